@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Quvenda needs.
+# Idempotent; run as root (or through sudo) on Debian 12.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config git
+  # Qt 6 and the libraries of the application
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
+  qt6-connectivity-dev qt6-positioning-dev qt6-l10n-tools libgl1-mesa-dev
+  libsqlite3-dev sqlite3 libmariadb-dev libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
+  # tests and benchmarks
+  libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+$SUDO apt-get update -qq
+if [ ${#missing[@]} -gt 0 ]; then
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,31 @@
+#include "app/data/DbDriver.h"
+
+#include "app/core/AppError.h"
+
+#ifndef QUVENDA_DB_DRIVER
+#define QUVENDA_DB_DRIVER "sqlite"
+#endif
+
+QString dbDriver()
+{
+    return QStringLiteral(QUVENDA_DB_DRIVER).toLower();
+}
+
+SqlDialect dbDialect()
+{
+    const QString driver = dbDriver();
+    return driver == QLatin1String("mysql") || driver == QLatin1String("mariadb") ? SqlDialect::Mysql
+                                                                                 : SqlDialect::Sqlite;
+}
+
+QString dialectName(SqlDialect dialect)
+{
+    return dialect == SqlDialect::Mysql ? QStringLiteral("mysql") : QStringLiteral("sqlite");
+}
+
+QString connectionUrl()
+{
+    if (dbDialect() == SqlDialect::Mysql)
+        throw AppError(QStringLiteral("The MySQL/MariaDB database option is not available in this build"));
+    return QString::fromLatin1(SQLITE_URL);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The database engine is fixed at build time (CMake option DB_DRIVER).
+enum class SqlDialect { Sqlite, Mysql };
+
+// The build setting as given, in lower case ("sqlite" by default).
+QString dbDriver();
+// Mysql for "mysql" and "mariadb", Sqlite for anything else.
+SqlDialect dbDialect();
+QString dialectName(SqlDialect dialect);
+
+inline constexpr const char *SQLITE_URL = "sqlite:quvenda.db";
+
+// The connection string the data store opens.
+QString connectionUrl();

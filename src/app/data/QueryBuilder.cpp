@@ -1,0 +1,743 @@
+#include "app/data/QueryBuilder.h"
+
+#include "app/core/AppError.h"
+#include "app/data/LockRetry.h"
+#include "app/data/SqlNames.h"
+#include "app/data/SqlitePragmas.h"
+#include "host/sql/SqlService.h"
+
+#include <cmath>
+#include <future>
+#include <mutex>
+
+namespace {
+
+// --- the shared connection slot --------------------------------------------------------
+
+using ConnectionFuture = std::shared_future<std::shared_ptr<QueuedConnection>>;
+
+std::mutex slotMutex;
+ConnectionFuture slot;
+quint64 slotGeneration = 0;
+
+void checkRecords(const QList<SqlRecord> &records, const char *operation)
+{
+    if (records.isEmpty())
+        throw AppError(QStringLiteral("%1 needs at least one record").arg(QLatin1String(operation)),
+                       QStringLiteral("EMPTY_RECORDS"));
+    const SqlRecord &firstRecord = records.first();
+    for (const SqlRecord &record : records) {
+        bool same = record.size() == firstRecord.size();
+        for (int i = 0; same && i < record.size(); ++i)
+            same = record.at(i).first == firstRecord.at(i).first;
+        if (!same)
+            throw AppError(QStringLiteral("%1: every record must have the same columns in the same order")
+                               .arg(QLatin1String(operation)),
+                           QStringLiteral("RECORD_SHAPE"));
+    }
+}
+
+bool truthy(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong() != 0;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return d != 0.0 && !std::isnan(d);
+    }
+    case QMetaType::QString:
+        return !value.toString().isEmpty();
+    default:
+        return true; // lists and records are objects, always truthy
+    }
+}
+
+void appendJoined(QString &sql, const QStringList &parts)
+{
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i)
+            sql += QLatin1String(", ");
+        sql += parts.at(i);
+    }
+}
+
+} // namespace
+
+// --- connection ------------------------------------------------------------------------
+
+std::shared_ptr<QueuedConnection> QueryBuilder::open()
+{
+    std::unique_lock lock(slotMutex);
+    if (slot.valid()) {
+        const ConnectionFuture pending = slot;
+        lock.unlock();
+        return pending.get();
+    }
+    std::promise<std::shared_ptr<QueuedConnection>> opening;
+    slot = opening.get_future().share();
+    const quint64 generation = ++slotGeneration;
+    lock.unlock();
+
+    try {
+        const QString url = connectionUrl();
+        SqlService &service = SqlService::instance();
+        const QString key = withLockRetry([&] { return service.load(url); });
+        auto connection = std::make_shared<QueuedConnection>(key, service.hold(key));
+        if (dbDialect() == SqlDialect::Sqlite)
+            applySqlitePragmas(*connection);
+        opening.set_value(connection);
+        return connection;
+    } catch (...) {
+        lock.lock();
+        if (generation == slotGeneration)
+            slot = {};
+        lock.unlock();
+        opening.set_exception(std::current_exception());
+        throw;
+    }
+}
+
+void QueryBuilder::close()
+{
+    ConnectionFuture closing;
+    {
+        std::lock_guard lock(slotMutex);
+        closing = std::exchange(slot, {});
+        ++slotGeneration;
+    }
+    if (!closing.valid())
+        return;
+    try {
+        const auto connection = closing.get();
+        connection->queue().queueWrite([&] { connection->close(); });
+    } catch (...) {
+        // Closing never fails: a connection that never opened has nothing to close.
+    }
+}
+
+bool QueryBuilder::inTransaction()
+{
+    return AccessQueue::shared().transactionDepth() > 0;
+}
+
+void QueryBuilder::transactionTurn(const std::function<void(QueuedConnection &)> &body)
+{
+    const auto connection = open();
+    AccessQueue &queue = connection->queue();
+    AccessQueue::Turn turn(queue);
+    const int depth = queue.enterTransaction();
+    struct Leave
+    {
+        AccessQueue &queue;
+        ~Leave() { queue.leaveTransaction(); }
+    } leave{queue};
+
+    const QString savepoint = QStringLiteral("quvenda_tx_%1").arg(depth);
+    if (depth == 0)
+        connection->execute(dbDialect() == SqlDialect::Mysql ? QStringLiteral("START TRANSACTION")
+                                                             : QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        connection->execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        body(*connection);
+        connection->execute(depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+    } catch (...) {
+        try {
+            if (depth == 0) {
+                connection->execute(QStringLiteral("ROLLBACK"));
+            } else {
+                connection->execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                connection->execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            }
+        } catch (...) {
+            // The caller wants the error that caused the rollback, not the rollback's own.
+        }
+        throw;
+    }
+}
+
+// --- building --------------------------------------------------------------------------
+
+QueryBuilder::QueryBuilder(QString tableName) : m_table(std::move(tableName)), m_dialect(dbDialect()) {}
+
+QueryBuilder QueryBuilder::table(const QString &name)
+{
+    sqlnames::requireTable(name);
+    return QueryBuilder(name);
+}
+
+QueryBuilder &QueryBuilder::dialect(SqlDialect dialect)
+{
+    m_dialect = dialect;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::select(const QStringList &columns)
+{
+    m_columns = columns.isEmpty() ? QStringList{QStringLiteral("*")} : columns;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::join(const QString &table, const QString &first, const QString &op,
+                                 const QString &second, const QString &type)
+{
+    sqlnames::requireTable(table);
+    sqlnames::requireColumn(first);
+    sqlnames::requireColumn(second);
+    sqlnames::requireComparison(op);
+    const QString joinType = type.toUpper();
+    if (joinType != QLatin1String("INNER") && joinType != QLatin1String("LEFT") && joinType != QLatin1String("RIGHT"))
+        throw AppError(QStringLiteral("Invalid join type: %1").arg(type), QStringLiteral("INVALID_SQL_NAME"));
+    m_joins.append(Join{joinType, table, first, op, second});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::leftJoin(const QString &table, const QString &first, const QString &op,
+                                     const QString &second)
+{
+    return join(table, first, op, second, QStringLiteral("LEFT"));
+}
+
+QueryBuilder &QueryBuilder::rightJoin(const QString &table, const QString &first, const QString &op,
+                                      const QString &second)
+{
+    return join(table, first, op, second, QStringLiteral("RIGHT"));
+}
+
+QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, const QVariant &value,
+                                  const QString &type)
+{
+    sqlnames::requireColumn(column);
+    const QString normalized = sqlnames::requireOperator(op);
+    const QString joinType = type.toUpper() == QLatin1String("OR") ? QStringLiteral("OR") : QStringLiteral("AND");
+    Condition condition{joinType, column, normalized, value, {}, nullptr};
+    if (normalized == QLatin1String("IN") || normalized == QLatin1String("NOT IN"))
+        condition.list = value.toList();
+    m_wheres.append(std::move(condition));
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::where(const QString &column, const QVariant &value)
+{
+    return where(column, QStringLiteral("="), value);
+}
+
+QueryBuilder &QueryBuilder::orWhere(const QString &column, const QString &op, const QVariant &value)
+{
+    return where(column, op, value, QStringLiteral("OR"));
+}
+
+QueryBuilder &QueryBuilder::orWhere(const QString &column, const QVariant &value)
+{
+    return where(column, QStringLiteral("="), value, QStringLiteral("OR"));
+}
+
+QueryBuilder &QueryBuilder::whereIn(const QString &column, const QVariantList &values)
+{
+    return where(column, QStringLiteral("IN"), QVariant(values));
+}
+
+QueryBuilder &QueryBuilder::orWhereIn(const QString &column, const QVariantList &values)
+{
+    return where(column, QStringLiteral("IN"), QVariant(values), QStringLiteral("OR"));
+}
+
+QueryBuilder &QueryBuilder::like(const QString &column, const QString &text)
+{
+    return where(column, QStringLiteral("like"), QString(QLatin1Char('%') + text + QLatin1Char('%')));
+}
+
+QueryBuilder &QueryBuilder::orLike(const QString &column, const QString &text)
+{
+    return where(column, QStringLiteral("like"), QString(QLatin1Char('%') + text + QLatin1Char('%')),
+                 QStringLiteral("OR"));
+}
+
+QueryBuilder &QueryBuilder::group(const std::function<void(QueryBuilder &)> &callback)
+{
+    QueryBuilder inner(m_table);
+    inner.m_dialect = m_dialect;
+    callback(inner);
+    Condition condition;
+    condition.nested = std::make_shared<QList<Condition>>(std::move(inner.m_wheres));
+    m_wheres.append(std::move(condition));
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::when(const QVariant &value, const WhenCallback &callback, const WhenCallback &otherwise)
+{
+    if (truthy(value)) {
+        if (callback)
+            callback(*this, value);
+    } else if (otherwise) {
+        otherwise(*this, value);
+    }
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::limit(qint64 value)
+{
+    m_limit = value;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::offset(qint64 value)
+{
+    m_offset = value;
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::orderByAsc(const QString &column)
+{
+    sqlnames::requireColumn(column);
+    for (auto &order : m_orders) {
+        if (order.first == column) {
+            order.second = QStringLiteral("ASC");
+            return *this;
+        }
+    }
+    m_orders.append({column, QStringLiteral("ASC")});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::orderByDesc(const QString &column)
+{
+    sqlnames::requireColumn(column);
+    for (auto &order : m_orders) {
+        if (order.first == column) {
+            order.second = QStringLiteral("DESC");
+            return *this;
+        }
+    }
+    m_orders.append({column, QStringLiteral("DESC")});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::groupBy(const QStringList &columns)
+{
+    for (const QString &column : columns)
+        sqlnames::requireColumn(column);
+    m_groups.append(columns);
+    return *this;
+}
+
+// --- rendering -------------------------------------------------------------------------
+
+QString QueryBuilder::quoteIdentifier(const QString &name) const
+{
+    const QChar quote = m_dialect == SqlDialect::Mysql ? QLatin1Char('`') : QLatin1Char('"');
+    return quote + name + quote;
+}
+
+QString QueryBuilder::quoteDotted(const QString &name) const
+{
+    QString quoted;
+    const QStringList parts = name.split(QLatin1Char('.'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i)
+            quoted += QLatin1Char('.');
+        quoted += parts.at(i) == QLatin1String("*") ? parts.at(i) : quoteIdentifier(parts.at(i));
+    }
+    return quoted;
+}
+
+void QueryBuilder::renderConditions(const QList<Condition> &conditions, QString &sql, SqlValues &values) const
+{
+    for (int n = 0; n < conditions.size(); ++n) {
+        const Condition &condition = conditions.at(n);
+        if (n)
+            sql += QLatin1Char(' ');
+        if (condition.nested) {
+            if (n) {
+                const QString type = condition.nested->isEmpty() || condition.nested->first().type.isEmpty()
+                                         ? QStringLiteral("AND")
+                                         : condition.nested->first().type;
+                sql += type + QLatin1Char(' ');
+            }
+            sql += QLatin1Char('(');
+            renderConditions(*condition.nested, sql, values);
+            sql += QLatin1Char(')');
+            continue;
+        }
+        if (n)
+            sql += condition.type + QLatin1Char(' ');
+        sql += quoteDotted(condition.column);
+        if (condition.op == QLatin1String("IN") || condition.op == QLatin1String("NOT IN")) {
+            sql += QLatin1Char(' ') + condition.op + QLatin1String(" (");
+            for (int i = 0; i < condition.list.size(); ++i) {
+                sql += i ? QLatin1String(", ?") : QLatin1String("?");
+                values.append(condition.list.at(i));
+            }
+            sql += QLatin1Char(')');
+        } else if (condition.value.isNull()) {
+            const bool negated = condition.op == QLatin1String("!=") || condition.op == QLatin1String("<>") ||
+                                 condition.op == QLatin1String("IS NOT");
+            sql += negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL");
+        } else {
+            sql += QLatin1Char(' ') + condition.op + QLatin1String(" ?");
+            values.append(condition.value);
+        }
+    }
+}
+
+void QueryBuilder::renderWhere(QString &sql, SqlValues &values) const
+{
+    if (m_wheres.isEmpty())
+        return;
+    sql += QLatin1String(" WHERE ");
+    renderConditions(m_wheres, sql, values);
+}
+
+void QueryBuilder::renderShortClauses(QString &sql, SqlValues &values) const
+{
+    for (const Join &join : m_joins)
+        sql += QLatin1Char(' ') + join.type + QLatin1String(" JOIN ") + join.table + QLatin1String(" ON ") +
+               join.first + QLatin1Char(' ') + join.op + QLatin1Char(' ') + join.second;
+    renderWhere(sql, values);
+    if (!m_groups.isEmpty()) {
+        sql += QLatin1String(" GROUP BY ");
+        for (int i = 0; i < m_groups.size(); ++i) {
+            if (i)
+                sql += QLatin1String(", ");
+            sql += quoteDotted(m_groups.at(i));
+        }
+    }
+}
+
+void QueryBuilder::renderFullClauses(QString &sql, SqlValues &values) const
+{
+    renderShortClauses(sql, values);
+    if (!m_orders.isEmpty()) {
+        sql += QLatin1String(" ORDER BY ");
+        for (int i = 0; i < m_orders.size(); ++i) {
+            if (i)
+                sql += QLatin1String(", ");
+            sql += quoteDotted(m_orders.at(i).first) + QLatin1Char(' ') + m_orders.at(i).second;
+        }
+    }
+    if (m_limit) {
+        sql += QLatin1String(" LIMIT ?");
+        values.append(*m_limit);
+    }
+    if (m_offset) {
+        sql += QLatin1String(" OFFSET ?");
+        values.append(*m_offset);
+    }
+}
+
+SqlStatement QueryBuilder::toGet() const
+{
+    SqlStatement statement;
+    statement.sql.reserve(96);
+    statement.sql += QLatin1String("SELECT ");
+    appendJoined(statement.sql, m_columns);
+    statement.sql += QLatin1String(" FROM ") + m_table;
+    renderFullClauses(statement.sql, statement.values);
+    return statement;
+}
+
+SqlStatement QueryBuilder::toFirst() const
+{
+    SqlStatement statement = toGet();
+    statement.sql += QLatin1String(" LIMIT 1");
+    return statement;
+}
+
+SqlStatement QueryBuilder::toExists() const
+{
+    SqlStatement statement;
+    statement.sql = QLatin1String("SELECT EXISTS (SELECT 1 FROM ") + m_table;
+    renderShortClauses(statement.sql, statement.values);
+    statement.sql += QLatin1String(") AS exists_value");
+    return statement;
+}
+
+SqlStatement QueryBuilder::toCount() const
+{
+    SqlStatement statement;
+    statement.sql = QLatin1String("SELECT COUNT(*) as count FROM ") + m_table;
+    renderShortClauses(statement.sql, statement.values);
+    return statement;
+}
+
+SqlStatement QueryBuilder::toTotal() const
+{
+    if (m_groups.isEmpty())
+        return toCount();
+    SqlStatement statement;
+    statement.sql = QLatin1String("SELECT COUNT(*) as count FROM (SELECT 1 FROM ") + m_table;
+    renderShortClauses(statement.sql, statement.values);
+    statement.sql += QLatin1String(") AS grouped_rows");
+    return statement;
+}
+
+SqlStatement QueryBuilder::toMax(const QString &column) const
+{
+    sqlnames::requireColumn(column);
+    SqlStatement statement;
+    statement.sql = QLatin1String("SELECT MAX(") + quoteDotted(column) + QLatin1String(") as max FROM ") + m_table;
+    renderShortClauses(statement.sql, statement.values);
+    return statement;
+}
+
+SqlStatement QueryBuilder::toInsert(const SqlRecord &record) const
+{
+    return toPulckInsert({record});
+}
+
+SqlStatement QueryBuilder::toPulckInsert(const QList<SqlRecord> &records) const
+{
+    checkRecords(records, "pulckInsert");
+    const SqlRecord &firstRecord = records.first();
+    SqlStatement statement;
+    statement.sql.reserve(64 + firstRecord.size() * (16 + 3 * records.size()));
+    statement.sql += QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (");
+    QString group = QStringLiteral("(");
+    for (int i = 0; i < firstRecord.size(); ++i) {
+        sqlnames::requireIdentifier(firstRecord.at(i).first);
+        if (i) {
+            statement.sql += QLatin1String(", ");
+            group += QLatin1String(", ");
+        }
+        statement.sql += quoteIdentifier(firstRecord.at(i).first);
+        group += QLatin1Char('?');
+    }
+    group += QLatin1Char(')');
+    statement.sql += QLatin1String(") VALUES ");
+    statement.values.reserve(records.size() * firstRecord.size());
+    for (int r = 0; r < records.size(); ++r) {
+        if (r)
+            statement.sql += QLatin1String(", ");
+        statement.sql += group;
+        for (const auto &field : records.at(r))
+            statement.values.append(field.second);
+    }
+    return statement;
+}
+
+SqlStatement QueryBuilder::toUpdate(const SqlRecord &record) const
+{
+    checkRecords({record}, "update");
+    SqlStatement statement;
+    statement.sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ");
+    for (int i = 0; i < record.size(); ++i) {
+        sqlnames::requireIdentifier(record.at(i).first);
+        if (i)
+            statement.sql += QLatin1String(", ");
+        statement.sql += quoteIdentifier(record.at(i).first) + QLatin1String(" = ?");
+        statement.values.append(record.at(i).second);
+    }
+    renderWhere(statement.sql, statement.values);
+    return statement;
+}
+
+SqlStatement QueryBuilder::toPulckUpdate(const QList<SqlRecord> &records, const QString &key) const
+{
+    checkRecords(records, "pulckUpdate");
+    sqlnames::requireIdentifier(key);
+    QList<QVariant> keys;
+    for (const SqlRecord &record : records) {
+        QVariant keyValue;
+        bool found = false;
+        for (const auto &field : record) {
+            if (field.first == key) {
+                keyValue = field.second;
+                found = true;
+            }
+        }
+        if (!found)
+            throw AppError(QStringLiteral("pulckUpdate: a record lacks the key column %1").arg(key),
+                           QStringLiteral("RECORD_SHAPE"));
+        keys.append(keyValue);
+    }
+    const QString quotedKey = quoteIdentifier(key);
+    SqlStatement statement;
+    statement.sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ");
+    bool firstColumn = true;
+    const SqlRecord &firstRecord = records.first();
+    for (int c = 0; c < firstRecord.size(); ++c) {
+        const QString &column = firstRecord.at(c).first;
+        if (column == key)
+            continue;
+        sqlnames::requireIdentifier(column);
+        if (!firstColumn)
+            statement.sql += QLatin1String(", ");
+        firstColumn = false;
+        statement.sql += quoteIdentifier(column) + QLatin1String(" = CASE");
+        for (int r = 0; r < records.size(); ++r) {
+            statement.sql += QLatin1String(" WHEN ") + quotedKey + QLatin1String(" = ? THEN ?");
+            statement.values.append(keys.at(r));
+            statement.values.append(records.at(r).at(c).second);
+        }
+        statement.sql += QLatin1String(" END");
+    }
+    if (firstColumn)
+        throw AppError(QStringLiteral("pulckUpdate: the records have no column to update"),
+                       QStringLiteral("RECORD_SHAPE"));
+    statement.sql += QLatin1String(" WHERE ") + quotedKey + QLatin1String(" IN (");
+    for (int r = 0; r < keys.size(); ++r) {
+        statement.sql += r ? QLatin1String(", ?") : QLatin1String("?");
+        statement.values.append(keys.at(r));
+    }
+    statement.sql += QLatin1Char(')');
+    return statement;
+}
+
+SqlStatement QueryBuilder::toDestroy() const
+{
+    SqlStatement statement;
+    statement.sql = QLatin1String("DELETE FROM ") + m_table;
+    renderWhere(statement.sql, statement.values);
+    return statement;
+}
+
+QString QueryBuilder::upsertClause(const SqlRecord &record, const QStringList &conflictColumns) const
+{
+    QString clause;
+    if (m_dialect == SqlDialect::Mysql) {
+        clause = QStringLiteral(" ON DUPLICATE KEY UPDATE ");
+        for (int i = 0; i < record.size(); ++i) {
+            const QString column = quoteIdentifier(record.at(i).first);
+            if (i)
+                clause += QLatin1String(", ");
+            clause += column + QLatin1String(" = VALUES(") + column + QLatin1Char(')');
+        }
+        return clause;
+    }
+    if (conflictColumns.isEmpty())
+        throw AppError(QStringLiteral("upsert needs at least one conflict column"), QStringLiteral("RECORD_SHAPE"));
+    clause = QStringLiteral(" ON CONFLICT(");
+    for (int i = 0; i < conflictColumns.size(); ++i) {
+        sqlnames::requireIdentifier(conflictColumns.at(i));
+        if (i)
+            clause += QLatin1String(", ");
+        clause += quoteIdentifier(conflictColumns.at(i));
+    }
+    clause += QLatin1String(") DO UPDATE SET ");
+    for (int i = 0; i < record.size(); ++i) {
+        const QString column = quoteIdentifier(record.at(i).first);
+        if (i)
+            clause += QLatin1String(", ");
+        clause += column + QLatin1String(" = excluded.") + column;
+    }
+    return clause;
+}
+
+SqlStatement QueryBuilder::toUpsert(const SqlRecord &record, const QStringList &conflictColumns) const
+{
+    return toPulckUpsert({record}, conflictColumns);
+}
+
+SqlStatement QueryBuilder::toPulckUpsert(const QList<SqlRecord> &records, const QStringList &conflictColumns) const
+{
+    SqlStatement statement = toPulckInsert(records);
+    statement.sql += upsertClause(records.first(), conflictColumns);
+    return statement;
+}
+
+// --- running ---------------------------------------------------------------------------
+
+SqlRows QueryBuilder::get()
+{
+    const SqlStatement statement = toGet();
+    return open()->select(statement.sql, statement.values);
+}
+
+SqlRows QueryBuilder::first()
+{
+    const SqlStatement statement = toFirst();
+    return open()->select(statement.sql, statement.values);
+}
+
+SqlRows QueryBuilder::findById(const QVariant &id, const QString &column)
+{
+    where(column, id);
+    return first();
+}
+
+bool QueryBuilder::exists()
+{
+    const SqlStatement statement = toExists();
+    const SqlRows rows = open()->select(statement.sql, statement.values);
+    return !rows.isEmpty() && rows.first().toInt(QStringLiteral("exists_value")) != 0;
+}
+
+qint64 QueryBuilder::count()
+{
+    const SqlStatement statement = toCount();
+    const SqlRows rows = open()->select(statement.sql, statement.values);
+    return rows.isEmpty() ? 0 : rows.first().toInt(QStringLiteral("count"));
+}
+
+QVariant QueryBuilder::max(const QString &column)
+{
+    const SqlStatement statement = toMax(column);
+    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const QVariant value = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("max"));
+    return value.isNull() ? QVariant(qint64(0)) : value;
+}
+
+SqlPage QueryBuilder::paginate(qint64 perPage, qint64 page)
+{
+    m_limit = perPage;
+    m_offset = (page - 1) * perPage;
+    const auto connection = open();
+    const SqlStatement rows = toGet();
+    const SqlStatement total = toTotal();
+    SqlPage result;
+    result.rows = connection->select(rows.sql, rows.values);
+    const SqlRows counted = connection->select(total.sql, total.values);
+    result.total = counted.isEmpty() ? 0 : counted.first().toInt(QStringLiteral("count"));
+    return result;
+}
+
+SqlExecResult QueryBuilder::insert(const SqlRecord &record)
+{
+    const SqlStatement statement = toInsert(record);
+    return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::pulckInsert(const QList<SqlRecord> &records)
+{
+    const SqlStatement statement = toPulckInsert(records);
+    return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::update(const SqlRecord &record)
+{
+    const SqlStatement statement = toUpdate(record);
+    return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::pulckUpdate(const QList<SqlRecord> &records, const QString &key)
+{
+    const SqlStatement statement = toPulckUpdate(records, key);
+    return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::destroy()
+{
+    const SqlStatement statement = toDestroy();
+    return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::upsert(const SqlRecord &record, const QStringList &conflictColumns)
+{
+    const SqlStatement statement = toUpsert(record, conflictColumns);
+    return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::pulckUpsert(const QList<SqlRecord> &records, const QStringList &conflictColumns)
+{
+    const SqlStatement statement = toPulckUpsert(records, conflictColumns);
+    return open()->execute(statement.sql, statement.values);
+}

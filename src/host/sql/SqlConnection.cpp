@@ -1,0 +1,271 @@
+#include "host/sql/SqlConnection.h"
+
+#include "host/sql/SqlError.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace {
+
+QString sqliteText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+std::shared_ptr<const SqlRowShape> shapeOf(sqlite3_stmt *statement)
+{
+    const int count = sqlite3_column_count(statement);
+    if (count == 0)
+        return nullptr;
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+    return std::make_shared<const SqlRowShape>(std::move(names));
+}
+
+// True when the rest of a statement text holds only white space or comments.
+bool onlyTrivia(sqlite3 *db, const char *tail)
+{
+    while (*tail) {
+        sqlite3_stmt *next = nullptr;
+        const char *rest = nullptr;
+        if (sqlite3_prepare_v2(db, tail, -1, &next, &rest) != SQLITE_OK)
+            return false;
+        if (next) {
+            sqlite3_finalize(next);
+            return false;
+        }
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    return true;
+}
+
+// Resets a statement when a run ends, whichever way it ends.
+struct StatementRun
+{
+    sqlite3_stmt *statement;
+    ~StatementRun()
+    {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path, const SqlConnectionOptions &options)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? sqliteText(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        throw SqlError(message, code);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    char *error = nullptr;
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "could not enable foreign keys");
+        const int code = sqlite3_extended_errcode(db);
+        sqlite3_free(error);
+        sqlite3_close_v2(db);
+        throw SqlError(message, code);
+    }
+    return std::unique_ptr<SqlConnection>(new SqlConnection(db, path, options));
+}
+
+SqlConnection::SqlConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options)
+    : m_db(db), m_path(std::move(path)), m_options(options),
+      m_openedAtMs(QDateTime::currentMSecsSinceEpoch())
+{
+}
+
+SqlConnection::~SqlConnection()
+{
+    for (Cached &entry : m_lru)
+        sqlite3_finalize(entry.statement);
+    sqlite3_close_v2(m_db);
+}
+
+void SqlConnection::fail(int code) const
+{
+    throw SqlError(sqliteText(m_db), code ? code : sqlite3_extended_errcode(m_db));
+}
+
+SqlConnection::Cached &SqlConnection::prepare(const QString &sql)
+{
+    if (auto found = m_cache.find(sql); found != m_cache.end()) {
+        m_lru.splice(m_lru.begin(), m_lru, found->second);
+        return *found->second;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!statement)
+        throw SqlError(QStringLiteral("empty statement"), SQLITE_MISUSE);
+    if (tail && !onlyTrivia(m_db, tail)) {
+        sqlite3_finalize(statement);
+        throw SqlError(QStringLiteral("only one SQL statement may be run per call"), SQLITE_MISUSE);
+    }
+    m_lru.push_front(Cached{sql, statement, shapeOf(statement)});
+    m_cache.emplace(sql, m_lru.begin());
+    evictOverflow();
+    return m_lru.front();
+}
+
+void SqlConnection::evictOverflow()
+{
+    while (int(m_lru.size()) > std::max(1, m_options.statementCacheSize)) {
+        Cached &oldest = m_lru.back();
+        sqlite3_finalize(oldest.statement);
+        m_cache.erase(oldest.sql);
+        m_lru.pop_back();
+    }
+}
+
+void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
+{
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected != values.size())
+        throw SqlError(QStringLiteral("the statement takes %1 values but %2 were given")
+                           .arg(expected)
+                           .arg(values.size()),
+                       SQLITE_RANGE);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(statement, index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+}
+
+SqlRows SqlConnection::select(const QString &sql, const SqlValues &values)
+{
+    std::lock_guard lock(m_mutex);
+    Cached &cached = prepare(sql);
+    sqlite3_stmt *statement = cached.statement;
+    StatementRun run{statement};
+    bind(statement, values);
+    SqlRows rows;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        const int count = sqlite3_column_count(statement);
+        // A schema change re-prepares the statement behind our back; "SELECT *" may then
+        // return other columns than the cached names.
+        if (!cached.shape || cached.shape->names.size() != count)
+            cached.shape = shapeOf(statement);
+        QVector<QVariant> values;
+        values.reserve(count);
+        for (int c = 0; c < count; ++c)
+            values.append(columnValue(statement, c));
+        rows.append(SqlRow(cached.shape, std::move(values)));
+    }
+    return rows;
+}
+
+SqlExecResult SqlConnection::execute(const QString &sql, const SqlValues &values)
+{
+    std::lock_guard lock(m_mutex);
+    sqlite3_stmt *statement = prepare(sql).statement;
+    StatementRun run{statement};
+    bind(statement, values);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return SqlExecResult{qint64(sqlite3_changes64(m_db)), qint64(sqlite3_last_insert_rowid(m_db))};
+}
+
+void SqlConnection::executeScript(const QString &sql)
+{
+    std::lock_guard lock(m_mutex);
+    const QByteArray text = sql.toUtf8();
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqlError(message, sqlite3_extended_errcode(m_db));
+    }
+}
+
+bool SqlConnection::inTransaction() const
+{
+    std::lock_guard lock(m_mutex);
+    return sqlite3_get_autocommit(m_db) == 0;
+}

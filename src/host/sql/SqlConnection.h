@@ -1,0 +1,68 @@
+#pragma once
+
+#include "host/sql/SqlRow.h"
+
+#include <QString>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+struct SqlConnectionOptions
+{
+    int busyTimeoutMs = 5000;
+    int statementCacheSize = 100;
+};
+
+// One SQLite connection with a cache of prepared statements. Every connection is opened
+// with foreign keys on and double-quoted string literals off, so a mistyped identifier is
+// an error instead of a silent text value. Calls are serialised by an internal mutex.
+class SqlConnection
+{
+public:
+    // Opens (creating when missing) the database file; throws SqlError with SQLite's text.
+    static std::unique_ptr<SqlConnection> open(const QString &path, const SqlConnectionOptions &options = {});
+    ~SqlConnection();
+    SqlConnection(const SqlConnection &) = delete;
+    SqlConnection &operator=(const SqlConnection &) = delete;
+
+    // Exactly one statement with positional "?" values. A second statement in the text,
+    // or a wrong number of values, fails before anything runs.
+    SqlRows select(const QString &sql, const SqlValues &values = {});
+    SqlExecResult execute(const QString &sql, const SqlValues &values = {});
+
+    // Several statements without values, for schema scripts only.
+    void executeScript(const QString &sql);
+
+    const QString &path() const { return m_path; }
+    qint64 openedAtMs() const { return m_openedAtMs; }
+    bool inTransaction() const;
+
+private:
+    SqlConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options);
+
+    struct Cached
+    {
+        QString sql;
+        sqlite3_stmt *statement = nullptr;
+        std::shared_ptr<const SqlRowShape> shape;
+    };
+    using CacheList = std::list<Cached>;
+
+    Cached &prepare(const QString &sql);
+    void bind(sqlite3_stmt *statement, const SqlValues &values);
+    [[noreturn]] void fail(int code) const;
+    void evictOverflow();
+
+    sqlite3 *m_db;
+    QString m_path;
+    SqlConnectionOptions m_options;
+    qint64 m_openedAtMs;
+    mutable std::mutex m_mutex;
+    CacheList m_lru; // most recently used first
+    std::unordered_map<QString, CacheList::iterator> m_cache;
+};

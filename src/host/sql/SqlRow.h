@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+// Column names of one result set, shared by all of its rows.
+struct SqlRowShape
+{
+    explicit SqlRowShape(QStringList names);
+    QStringList names;
+    QHash<QString, int> indexOf;
+};
+
+// One result row: column name to value. Values are null, qint64, double, QString or
+// QByteArray, as SQLite stored them.
+class SqlRow
+{
+public:
+    SqlRow() = default;
+    SqlRow(std::shared_ptr<const SqlRowShape> shape, QVector<QVariant> values)
+        : m_shape(std::move(shape)), m_values(std::move(values))
+    {
+    }
+
+    bool contains(const QString &column) const { return m_shape && m_shape->indexOf.contains(column); }
+    // The value of a column; an invalid QVariant when the row has no such column.
+    QVariant value(const QString &column) const;
+    QVariant value(int index) const { return m_values.value(index); }
+    bool isNull(const QString &column) const { return value(column).isNull(); }
+
+    qint64 toInt(const QString &column, qint64 fallback = 0) const;
+    double toDouble(const QString &column, double fallback = 0.0) const;
+    QString text(const QString &column) const;
+    bool toBool(const QString &column) const { return toInt(column) != 0; }
+
+    QStringList columns() const { return m_shape ? m_shape->names : QStringList{}; }
+    int size() const { return int(m_values.size()); }
+    QVariantMap toMap() const;
+    QJsonObject toJson() const;
+
+private:
+    std::shared_ptr<const SqlRowShape> m_shape;
+    QVector<QVariant> m_values;
+};
+
+using SqlRows = QVector<SqlRow>;
+using SqlValues = QVariantList;
+
+// What a write statement reports back.
+struct SqlExecResult
+{
+    qint64 rowsAffected = 0;
+    qint64 lastInsertId = 0;
+};
