@@ -1,0 +1,241 @@
+#include "app/core/AppError.h"
+#include "app/data/QueryBuilder.h"
+#include "support/TestDataDir.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using BuildFn = std::function<SqlStatement()>;
+Q_DECLARE_METATYPE(BuildFn)
+
+namespace {
+
+QueryBuilder sqlite(const QString &table)
+{
+    return std::move(QueryBuilder::table(table).dialect(SqlDialect::Sqlite));
+}
+
+QueryBuilder mysql(const QString &table)
+{
+    return std::move(QueryBuilder::table(table).dialect(SqlDialect::Mysql));
+}
+
+} // namespace
+
+class TestQueryBuilder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void renders_data()
+    {
+        QTest::addColumn<BuildFn>("build");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("values");
+
+        QTest::newRow("two-argument where is equality")
+            << BuildFn([] { return sqlite("t").where("a", 5).toGet(); })
+            << R"(SELECT * FROM t WHERE "a" = ?)" << QVariantList{5};
+        QTest::newRow("!= null is IS NOT NULL")
+            << BuildFn([] { return sqlite("t").where("a", "!=", QVariant()).toGet(); })
+            << R"(SELECT * FROM t WHERE "a" IS NOT NULL)" << QVariantList{};
+        QTest::newRow("null value is IS NULL")
+            << BuildFn([] { return sqlite("t").where("a", QVariant()).toGet(); })
+            << R"(SELECT * FROM t WHERE "a" IS NULL)" << QVariantList{};
+        QTest::newRow("or condition")
+            << BuildFn([] { return sqlite("t").where("x", 1).orWhere("y", 2).toGet(); })
+            << R"(SELECT * FROM t WHERE "x" = ? OR "y" = ?)" << QVariantList{1, 2};
+        QTest::newRow("group joins by its first condition's type")
+            << BuildFn([] {
+                   return sqlite("t")
+                       .where("x", 1)
+                       .group([](QueryBuilder &q) { q.orWhere("y", 2).orWhere("z", 3); })
+                       .toGet();
+               })
+            << R"(SELECT * FROM t WHERE "x" = ? OR ("y" = ? OR "z" = ?))" << QVariantList{1, 2, 3};
+        QTest::newRow("group first in the list")
+            << BuildFn([] {
+                   return sqlite("t").group([](QueryBuilder &q) { q.like("name", "a").orLike("sku", "a"); })
+                       .where("is_active", 1)
+                       .toGet();
+               })
+            << R"(SELECT * FROM t WHERE ("name" like ? OR "sku" like ?) AND "is_active" = ?)"
+            << QVariantList{"%a%", "%a%", 1};
+        QTest::newRow("empty whereIn")
+            << BuildFn([] { return sqlite("t").whereIn("id", {}).toGet(); })
+            << R"(SELECT * FROM t WHERE "id" IN ())" << QVariantList{};
+        QTest::newRow("whereIn binds in order")
+            << BuildFn([] { return sqlite("t").whereIn("id", {3, 1, 2}).toGet(); })
+            << R"(SELECT * FROM t WHERE "id" IN (?, ?, ?))" << QVariantList{3, 1, 2};
+        QTest::newRow("dotted order column")
+            << BuildFn([] { return sqlite("products as p").orderByDesc("p.created_at").toGet(); })
+            << R"(SELECT * FROM products as p ORDER BY "p"."created_at" DESC)" << QVariantList{};
+        QTest::newRow("default order column is id")
+            << BuildFn([] { return sqlite("t").orderByAsc().toGet(); })
+            << R"(SELECT * FROM t ORDER BY "id" ASC)" << QVariantList{};
+        QTest::newRow("re-ordered column keeps its place")
+            << BuildFn([] { return sqlite("t").orderByAsc("a").orderByAsc("b").orderByDesc("a").toGet(); })
+            << R"(SELECT * FROM t ORDER BY "a" DESC, "b" ASC)" << QVariantList{};
+        QTest::newRow("joins, select list, group and paging")
+            << BuildFn([] {
+                   return sqlite("products as p")
+                       .select("p.*", "c.name AS category")
+                       .leftJoin("categories as c", "c.id", "=", "p.category_id")
+                       .where("p.price", ">", 2)
+                       .groupBy("p.id")
+                       .limit(10)
+                       .offset(20)
+                       .toGet();
+               })
+            << R"(SELECT p.*, c.name AS category FROM products as p LEFT JOIN categories as c ON c.id = p.category_id WHERE "p"."price" > ? GROUP BY "p"."id" LIMIT ? OFFSET ?)"
+            << QVariantList{2, 10, 20};
+        QTest::newRow("limit 0 counts as set")
+            << BuildFn([] { return sqlite("t").limit(0).toGet(); })
+            << R"(SELECT * FROM t LIMIT ?)" << QVariantList{0};
+        QTest::newRow("first")
+            << BuildFn([] { return sqlite("t").where("a", 1).toFirst(); })
+            << R"(SELECT * FROM t WHERE "a" = ? LIMIT 1)" << QVariantList{1};
+        QTest::newRow("exists uses short clauses")
+            << BuildFn([] { return sqlite("t").where("a", 1).orderByAsc().limit(3).toExists(); })
+            << R"(SELECT EXISTS (SELECT 1 FROM t WHERE "a" = ?) AS exists_value)" << QVariantList{1};
+        QTest::newRow("count")
+            << BuildFn([] { return sqlite("t").where("a", 1).toCount(); })
+            << R"(SELECT COUNT(*) as count FROM t WHERE "a" = ?)" << QVariantList{1};
+        QTest::newRow("grouped total counts groups")
+            << BuildFn([] { return sqlite("t").groupBy("kind").toTotal(); })
+            << R"(SELECT COUNT(*) as count FROM (SELECT 1 FROM t GROUP BY "kind") AS grouped_rows)"
+            << QVariantList{};
+        QTest::newRow("max quotes its column")
+            << BuildFn([] { return sqlite("sales").toMax("invoice_number"); })
+            << R"(SELECT MAX("invoice_number") as max FROM sales)" << QVariantList{};
+        QTest::newRow("insert")
+            << BuildFn([] { return sqlite("t").toInsert({{"name", "a"}, {"price", 2.5}}); })
+            << R"(INSERT INTO t ("name", "price") VALUES (?, ?))" << QVariantList{"a", 2.5};
+        QTest::newRow("pulckInsert")
+            << BuildFn([] { return sqlite("t").toPulckInsert({{{"a", 1}, {"b", 2}}, {{"a", 3}, {"b", 4}}}); })
+            << R"(INSERT INTO t ("a", "b") VALUES (?, ?), (?, ?))" << QVariantList{1, 2, 3, 4};
+        QTest::newRow("update binds record then conditions")
+            << BuildFn([] { return sqlite("t").where("id", 9).toUpdate({{"name", "n"}, {"price", 1}}); })
+            << R"(UPDATE t SET "name" = ?, "price" = ? WHERE "id" = ?)" << QVariantList{"n", 1, 9};
+        QTest::newRow("pulckUpdate")
+            << BuildFn([] { return sqlite("t").toPulckUpdate({{{"id", 1}, {"price", 5}}, {{"id", 2}, {"price", 7}}}); })
+            << R"(UPDATE t SET "price" = CASE WHEN "id" = ? THEN ? WHEN "id" = ? THEN ? END WHERE "id" IN (?, ?))"
+            << QVariantList{1, 5, 2, 7, 1, 2};
+        QTest::newRow("destroy")
+            << BuildFn([] { return sqlite("t").where("a", "<", 3).toDestroy(); })
+            << R"(DELETE FROM t WHERE "a" < ?)" << QVariantList{3};
+        QTest::newRow("bare destroy")
+            << BuildFn([] { return sqlite("t").toDestroy(); }) << R"(DELETE FROM t)" << QVariantList{};
+        QTest::newRow("sqlite upsert")
+            << BuildFn([] { return sqlite("settings").toUpsert({{"key", "k"}, {"value", "v"}}, {"key"}); })
+            << R"(INSERT INTO settings ("key", "value") VALUES (?, ?) ON CONFLICT("key") DO UPDATE SET "key" = excluded."key", "value" = excluded."value")"
+            << QVariantList{"k", "v"};
+        QTest::newRow("mysql upsert and quoting")
+            << BuildFn([] { return mysql("settings").toUpsert({{"key", "k"}, {"value", "v"}}, {"key"}); })
+            << "INSERT INTO settings (`key`, `value`) VALUES (?, ?) ON DUPLICATE KEY UPDATE `key` = VALUES(`key`), `value` = VALUES(`value`)"
+            << QVariantList{"k", "v"};
+        QTest::newRow("mysql dotted quoting")
+            << BuildFn([] { return mysql("products as p").where("p.id", 1).toGet(); })
+            << "SELECT * FROM products as p WHERE `p`.`id` = ?" << QVariantList{1};
+        QTest::newRow("when truthy")
+            << BuildFn([] {
+                   return sqlite("t")
+                       .when(QStringLiteral("abc"), [](QueryBuilder &q, const QVariant &v) { q.like("name", v.toString()); })
+                       .when(QString(), [](QueryBuilder &q, const QVariant &) { q.where("never", 1); },
+                             [](QueryBuilder &q, const QVariant &) { q.where("otherwise", 1); })
+                       .when(0, [](QueryBuilder &q, const QVariant &) { q.where("zero", 1); })
+                       .toGet();
+               })
+            << R"(SELECT * FROM t WHERE "name" like ? AND "otherwise" = ?)" << QVariantList{"%abc%", 1};
+    }
+    void renders()
+    {
+        QFETCH(BuildFn, build);
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, values);
+        const SqlStatement statement = build();
+        QCOMPARE(statement.sql, sql);
+        QCOMPARE(statement.values, values);
+    }
+
+    void refusesUnsafeNames_data()
+    {
+        QTest::addColumn<std::function<void()>>("build");
+        QTest::newRow("table with injection") << std::function<void()>([] { QueryBuilder::table("t; DROP TABLE x"); });
+        QTest::newRow("column with quote") << std::function<void()>([] { sqlite("t").where("a\" = 1 --", 1); });
+        QTest::newRow("column with space") << std::function<void()>([] { sqlite("t").where("a b", 1); });
+        QTest::newRow("operator") << std::function<void()>([] { sqlite("t").where("a", "= 1 OR 1 =", 1); });
+        QTest::newRow("order column") << std::function<void()>([] { sqlite("t").orderByDesc("id; --"); });
+        QTest::newRow("group column") << std::function<void()>([] { sqlite("t").groupBy("(select 1)"); });
+        QTest::newRow("record key") << std::function<void()>([] { sqlite("t").toInsert({{"a) VALUES (1); --", 1}}); });
+        QTest::newRow("conflict key") << std::function<void()>([] { sqlite("t").toUpsert({{"a", 1}}, {"a\")"}); });
+        QTest::newRow("join column") << std::function<void()>([] { sqlite("t").join("u", "u.id OR 1", "=", "t.id"); });
+        QTest::newRow("join type") << std::function<void()>([] { sqlite("t").join("u", "u.id", "=", "t.id", "CROSS"); });
+        QTest::newRow("empty pulckInsert") << std::function<void()>([] { sqlite("t").toPulckInsert({}); });
+        QTest::newRow("ragged pulckInsert")
+            << std::function<void()>([] { sqlite("t").toPulckInsert({{{"a", 1}}, {{"b", 2}}}); });
+        QTest::newRow("empty pulckUpdate") << std::function<void()>([] { sqlite("t").toPulckUpdate({}); });
+        QTest::newRow("pulckUpdate without key")
+            << std::function<void()>([] { sqlite("t").toPulckUpdate({{{"price", 1}}}); });
+    }
+    void refusesUnsafeNames()
+    {
+        QFETCH(std::function<void()>, build);
+        QVERIFY_THROWS_EXCEPTION(AppError, build());
+    }
+
+    void runsAgainstARealDatabase()
+    {
+        TestDataDir dir;
+        auto db = QueryBuilder::open();
+        db->execute("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, kind TEXT, price REAL)");
+
+        QVERIFY(!QueryBuilder::table("items").exists());
+        QCOMPARE(QueryBuilder::table("items").max("id").toLongLong(), 0);
+        QVERIFY(QueryBuilder::table("items").where("id", 1).first().isEmpty());
+
+        const SqlExecResult inserted = QueryBuilder::table("items").insert({{"name", "tea"}, {"kind", "drink"}, {"price", 2.5}});
+        QCOMPARE(inserted.rowsAffected, 1);
+        QCOMPARE(inserted.lastInsertId, 1);
+        QueryBuilder::table("items").pulckInsert({{{"name", "coffee"}, {"kind", "drink"}, {"price", 3.0}},
+                                                  {{"name", "bread"}, {"kind", "food"}, {"price", 1.0}},
+                                                  {{"name", "cake"}, {"kind", "food"}, {"price", 4.0}}});
+        QVERIFY(QueryBuilder::table("items").exists());
+        QCOMPARE(QueryBuilder::table("items").count(), 4);
+        QCOMPARE(QueryBuilder::table("items").max("price").toDouble(), 4.0);
+
+        const SqlRows tea = QueryBuilder::table("items").findById(1);
+        QCOMPARE(tea.size(), 1);
+        QCOMPARE(tea.first().text("name"), QStringLiteral("tea"));
+        QCOMPARE(tea.first().toDouble("price"), 2.5);
+
+        QVERIFY(QueryBuilder::table("items").whereIn("id", {}).get().isEmpty());
+
+        const SqlPage page = QueryBuilder::table("items").orderByAsc().paginate(3, 2);
+        QCOMPARE(page.rows.size(), 1);
+        QCOMPARE(page.total, 4);
+        QCOMPARE(page.rows.first().text("name"), QStringLiteral("cake"));
+        const SqlPage groups = QueryBuilder::table("items").select("kind", "COUNT(*) AS n").groupBy("kind").paginate(10, 1);
+        QCOMPARE(groups.total, 2);
+
+        QueryBuilder::table("items").pulckUpdate({{{"id", 1}, {"price", 5.0}}, {{"id", 2}, {"price", 7.0}}});
+        QCOMPARE(QueryBuilder::table("items").findById(2).first().toDouble("price"), 7.0);
+
+        QueryBuilder::table("items").upsert({{"name", "tea"}, {"kind", "hot"}, {"price", 9.0}}, {"name"});
+        QCOMPARE(QueryBuilder::table("items").where("name", "tea").first().first().text("kind"), QStringLiteral("hot"));
+        QCOMPARE(QueryBuilder::table("items").count(), 4);
+
+        QCOMPARE(QueryBuilder::table("items").where("kind", "food").destroy().rowsAffected, 2);
+        // A constraint failure reaches the caller with SQLite's own text.
+        try {
+            QueryBuilder::table("items").insert({{"name", "coffee"}});
+            QFAIL("a duplicate name must be refused");
+        } catch (const std::exception &error) {
+            QVERIFY2(QString::fromUtf8(error.what()).contains("UNIQUE constraint failed"), error.what());
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQueryBuilder)
+#include "tst_QueryBuilder.moc"
