@@ -15,7 +15,11 @@ void AccessQueue::acquire()
         return;
     }
     const std::uint64_t ticket = m_nextTicket++;
-    m_turnChanged.wait(lock, [&] { return m_recursion == 0 && m_serving == ticket; });
+    if (m_recursion != 0 || m_serving != ticket) {
+        ++m_waiting;
+        m_turnChanged.wait(lock, [&] { return m_recursion == 0 && m_serving == ticket; });
+        --m_waiting;
+    }
     m_owner = self;
     m_recursion = 1;
 }
@@ -27,8 +31,10 @@ void AccessQueue::release()
         return;
     m_owner = std::thread::id();
     ++m_serving;
+    const bool waiters = m_waiting > 0;
     lock.unlock();
-    m_turnChanged.notify_all();
+    if (waiters)
+        m_turnChanged.notify_all();
 }
 
 int AccessQueue::transactionDepth() const

@@ -61,5 +61,6 @@ private:
     std::uint64_t m_serving = 0;
     std::thread::id m_owner;
     int m_recursion = 0;
+    int m_waiting = 0;
     int m_transactionDepth = 0;
 };

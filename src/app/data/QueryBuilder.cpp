@@ -1,3 +1,5 @@
+// Rendering runs for every statement: let "+" chains build each text in one allocation.
+#define QT_USE_QSTRINGBUILDER
 #include "app/data/QueryBuilder.h"
 
 #include "app/core/AppError.h"
@@ -18,15 +20,17 @@ using ConnectionFuture = std::shared_future<std::shared_ptr<QueuedConnection>>;
 
 std::mutex slotMutex;
 ConnectionFuture slot;
+std::shared_ptr<QueuedConnection> opened; // set once the slot's opening succeeded
 quint64 slotGeneration = 0;
 
-void checkRecords(const QList<SqlRecord> &records, const char *operation)
+void checkRecords(const SqlRecord *records, qsizetype count, const char *operation)
 {
-    if (records.isEmpty())
+    if (count == 0)
         throw AppError(QStringLiteral("%1 needs at least one record").arg(QLatin1String(operation)),
                        QStringLiteral("EMPTY_RECORDS"));
-    const SqlRecord &firstRecord = records.first();
-    for (const SqlRecord &record : records) {
+    const SqlRecord &firstRecord = records[0];
+    for (qsizetype r = 1; r < count; ++r) {
+        const SqlRecord &record = records[r];
         bool same = record.size() == firstRecord.size();
         for (int i = 0; same && i < record.size(); ++i)
             same = record.at(i).first == firstRecord.at(i).first;
@@ -77,6 +81,8 @@ void appendJoined(QString &sql, const QStringList &parts)
 std::shared_ptr<QueuedConnection> QueryBuilder::open()
 {
     std::unique_lock lock(slotMutex);
+    if (opened)
+        return opened;
     if (slot.valid()) {
         const ConnectionFuture pending = slot;
         lock.unlock();
@@ -94,6 +100,10 @@ std::shared_ptr<QueuedConnection> QueryBuilder::open()
         auto connection = std::make_shared<QueuedConnection>(key, service.hold(key));
         if (dbDialect() == SqlDialect::Sqlite)
             applySqlitePragmas(*connection);
+        lock.lock();
+        if (generation == slotGeneration)
+            opened = connection;
+        lock.unlock();
         opening.set_value(connection);
         return connection;
     } catch (...) {
@@ -112,6 +122,7 @@ void QueryBuilder::close()
     {
         std::lock_guard lock(slotMutex);
         closing = std::exchange(slot, {});
+        opened.reset();
         ++slotGeneration;
     }
     if (!closing.valid())
@@ -122,6 +133,12 @@ void QueryBuilder::close()
     } catch (...) {
         // Closing never fails: a connection that never opened has nothing to close.
     }
+}
+
+const QStringList &QueryBuilder::allColumns()
+{
+    static const QStringList star{QStringLiteral("*")};
+    return star;
 }
 
 bool QueryBuilder::inTransaction()
@@ -167,7 +184,13 @@ void QueryBuilder::transactionTurn(const std::function<void(QueuedConnection &)>
 
 // --- building --------------------------------------------------------------------------
 
-QueryBuilder::QueryBuilder(QString tableName) : m_table(std::move(tableName)), m_dialect(dbDialect()) {}
+QueryBuilder::QueryBuilder(QString tableName) : m_table(std::move(tableName)), m_dialect(buildDialect()) {}
+
+SqlDialect QueryBuilder::buildDialect()
+{
+    static const SqlDialect dialect = dbDialect(); // fixed at build time
+    return dialect;
+}
 
 QueryBuilder QueryBuilder::table(const QString &name)
 {
@@ -183,7 +206,7 @@ QueryBuilder &QueryBuilder::dialect(SqlDialect dialect)
 
 QueryBuilder &QueryBuilder::select(const QStringList &columns)
 {
-    m_columns = columns.isEmpty() ? QStringList{QStringLiteral("*")} : columns;
+    m_columns = columns.isEmpty() ? allColumns() : columns;
     return *this;
 }
 
@@ -332,21 +355,47 @@ QueryBuilder &QueryBuilder::groupBy(const QStringList &columns)
 
 // --- rendering -------------------------------------------------------------------------
 
+QChar QueryBuilder::quoteChar() const
+{
+    return m_dialect == SqlDialect::Mysql ? QLatin1Char('`') : QLatin1Char('"');
+}
+
+void QueryBuilder::appendIdentifier(QString &sql, QStringView name) const
+{
+    const QChar quote = quoteChar();
+    sql += quote;
+    sql += name;
+    sql += quote;
+}
+
+void QueryBuilder::appendDotted(QString &sql, QStringView name) const
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
+        const QStringView part = name.mid(start, dot < 0 ? -1 : dot - start);
+        if (part == QLatin1String("*"))
+            sql += part;
+        else
+            appendIdentifier(sql, part);
+        if (dot < 0)
+            return;
+        sql += QLatin1Char('.');
+        start = dot + 1;
+    }
+}
+
 QString QueryBuilder::quoteIdentifier(const QString &name) const
 {
-    const QChar quote = m_dialect == SqlDialect::Mysql ? QLatin1Char('`') : QLatin1Char('"');
-    return quote + name + quote;
+    QString quoted;
+    appendIdentifier(quoted, name);
+    return quoted;
 }
 
 QString QueryBuilder::quoteDotted(const QString &name) const
 {
     QString quoted;
-    const QStringList parts = name.split(QLatin1Char('.'));
-    for (int i = 0; i < parts.size(); ++i) {
-        if (i)
-            quoted += QLatin1Char('.');
-        quoted += parts.at(i) == QLatin1String("*") ? parts.at(i) : quoteIdentifier(parts.at(i));
-    }
+    appendDotted(quoted, name);
     return quoted;
 }
 
@@ -370,7 +419,7 @@ void QueryBuilder::renderConditions(const QList<Condition> &conditions, QString 
         }
         if (n)
             sql += condition.type + QLatin1Char(' ');
-        sql += quoteDotted(condition.column);
+        appendDotted(sql, condition.column);
         if (condition.op == QLatin1String("IN") || condition.op == QLatin1String("NOT IN")) {
             sql += QLatin1Char(' ') + condition.op + QLatin1String(" (");
             for (int i = 0; i < condition.list.size(); ++i) {
@@ -408,7 +457,7 @@ void QueryBuilder::renderShortClauses(QString &sql, SqlValues &values) const
         for (int i = 0; i < m_groups.size(); ++i) {
             if (i)
                 sql += QLatin1String(", ");
-            sql += quoteDotted(m_groups.at(i));
+            appendDotted(sql, m_groups.at(i));
         }
     }
 }
@@ -421,7 +470,8 @@ void QueryBuilder::renderFullClauses(QString &sql, SqlValues &values) const
         for (int i = 0; i < m_orders.size(); ++i) {
             if (i)
                 sql += QLatin1String(", ");
-            sql += quoteDotted(m_orders.at(i).first) + QLatin1Char(' ') + m_orders.at(i).second;
+            appendDotted(sql, m_orders.at(i).first);
+            sql += QLatin1Char(' ') + m_orders.at(i).second;
         }
     }
     if (m_limit) {
@@ -491,34 +541,35 @@ SqlStatement QueryBuilder::toMax(const QString &column) const
 
 SqlStatement QueryBuilder::toInsert(const SqlRecord &record) const
 {
-    return toPulckInsert({record});
+    return renderInsert(&record, 1);
 }
 
 SqlStatement QueryBuilder::toPulckInsert(const QList<SqlRecord> &records) const
 {
-    checkRecords(records, "pulckInsert");
-    const SqlRecord &firstRecord = records.first();
+    return renderInsert(records.constData(), records.size());
+}
+
+SqlStatement QueryBuilder::renderInsert(const SqlRecord *records, qsizetype count) const
+{
+    checkRecords(records, count, "pulckInsert");
+    const SqlRecord &firstRecord = records[0];
     SqlStatement statement;
-    statement.sql.reserve(64 + firstRecord.size() * (16 + 3 * records.size()));
-    statement.sql += QLatin1String("INSERT INTO ") + m_table + QLatin1String(" (");
-    QString group = QStringLiteral("(");
+    statement.sql.reserve(64 + firstRecord.size() * (16 + 3 * count));
+    statement.sql += QLatin1String("INSERT INTO ") % m_table % QLatin1String(" (");
     for (int i = 0; i < firstRecord.size(); ++i) {
         sqlnames::requireIdentifier(firstRecord.at(i).first);
-        if (i) {
+        if (i)
             statement.sql += QLatin1String(", ");
-            group += QLatin1String(", ");
-        }
-        statement.sql += quoteIdentifier(firstRecord.at(i).first);
-        group += QLatin1Char('?');
+        appendIdentifier(statement.sql, firstRecord.at(i).first);
     }
-    group += QLatin1Char(')');
     statement.sql += QLatin1String(") VALUES ");
-    statement.values.reserve(records.size() * firstRecord.size());
-    for (int r = 0; r < records.size(); ++r) {
-        if (r)
-            statement.sql += QLatin1String(", ");
-        statement.sql += group;
-        for (const auto &field : records.at(r))
+    statement.values.reserve(count * firstRecord.size());
+    for (qsizetype r = 0; r < count; ++r) {
+        statement.sql += r ? QLatin1String(", (") : QLatin1String("(");
+        for (int i = 0; i < firstRecord.size(); ++i)
+            statement.sql += i ? QLatin1String(", ?") : QLatin1String("?");
+        statement.sql += QLatin1Char(')');
+        for (const auto &field : records[r])
             statement.values.append(field.second);
     }
     return statement;
@@ -526,14 +577,15 @@ SqlStatement QueryBuilder::toPulckInsert(const QList<SqlRecord> &records) const
 
 SqlStatement QueryBuilder::toUpdate(const SqlRecord &record) const
 {
-    checkRecords({record}, "update");
+    checkRecords(&record, 1, "update");
     SqlStatement statement;
     statement.sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ");
     for (int i = 0; i < record.size(); ++i) {
         sqlnames::requireIdentifier(record.at(i).first);
         if (i)
             statement.sql += QLatin1String(", ");
-        statement.sql += quoteIdentifier(record.at(i).first) + QLatin1String(" = ?");
+        appendIdentifier(statement.sql, record.at(i).first);
+        statement.sql += QLatin1String(" = ?");
         statement.values.append(record.at(i).second);
     }
     renderWhere(statement.sql, statement.values);
@@ -542,7 +594,7 @@ SqlStatement QueryBuilder::toUpdate(const SqlRecord &record) const
 
 SqlStatement QueryBuilder::toPulckUpdate(const QList<SqlRecord> &records, const QString &key) const
 {
-    checkRecords(records, "pulckUpdate");
+    checkRecords(records.constData(), records.size(), "pulckUpdate");
     sqlnames::requireIdentifier(key);
     QList<QVariant> keys;
     for (const SqlRecord &record : records) {
@@ -634,7 +686,9 @@ QString QueryBuilder::upsertClause(const SqlRecord &record, const QStringList &c
 
 SqlStatement QueryBuilder::toUpsert(const SqlRecord &record, const QStringList &conflictColumns) const
 {
-    return toPulckUpsert({record}, conflictColumns);
+    SqlStatement statement = renderInsert(&record, 1);
+    statement.sql += upsertClause(record, conflictColumns);
+    return statement;
 }
 
 SqlStatement QueryBuilder::toPulckUpsert(const QList<SqlRecord> &records, const QStringList &conflictColumns) const

@@ -166,12 +166,19 @@ private:
     void renderShortClauses(QString &sql, SqlValues &values) const;
     void renderFullClauses(QString &sql, SqlValues &values) const;
     void renderWhere(QString &sql, SqlValues &values) const;
+    SqlStatement renderInsert(const SqlRecord *records, qsizetype count) const;
     QString upsertClause(const SqlRecord &record, const QStringList &conflictColumns) const;
 
     static void transactionTurn(const std::function<void(QueuedConnection &)> &body);
 
+    QChar quoteChar() const;
+    void appendIdentifier(QString &sql, QStringView name) const;
+    void appendDotted(QString &sql, QStringView name) const;
+    static SqlDialect buildDialect();
+    static const QStringList &allColumns();
+
     QString m_table;
-    QStringList m_columns{QStringLiteral("*")};
+    QStringList m_columns = allColumns();
     QList<Condition> m_wheres;
     QList<Join> m_joins;
     QList<QPair<QString, QString>> m_orders;

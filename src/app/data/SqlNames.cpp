@@ -2,24 +2,27 @@
 
 #include "app/core/AppError.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace sqlnames {
 
 namespace {
 
-const QRegularExpression &identifierPattern()
+// Hand-written scanners: these run for every clause of every statement, so no regex here.
+bool isIdentifierChars(QStringView name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}$"));
-    return pattern;
-}
-
-const QRegularExpression &tablePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,63}(\\s+(?i:as)\\s+[A-Za-z_][A-Za-z0-9_]{0,63})?$"));
-    return pattern;
+    if (name.isEmpty() || name.size() > 64)
+        return false;
+    const QChar first = name.front();
+    if (!(first == QLatin1Char('_') || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) ||
+          (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))))
+        return false;
+    for (const QChar c : name) {
+        if (!(c == QLatin1Char('_') || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    }
+    return true;
 }
 
 [[noreturn]] void refuse(const char *what, const QString &name)
@@ -32,25 +35,36 @@ const QRegularExpression &tablePattern()
 
 bool isIdentifier(const QString &name)
 {
-    return identifierPattern().match(name).hasMatch();
+    return isIdentifierChars(name);
 }
 
 bool isColumn(const QString &name)
 {
-    const QStringList parts = name.split(QLatin1Char('.'));
-    if (parts.size() > 3)
-        return false;
-    for (int i = 0; i < parts.size(); ++i) {
-        const bool star = parts.at(i) == QLatin1String("*") && i == parts.size() - 1 && parts.size() > 1;
-        if (!star && !isIdentifier(parts.at(i)))
+    QStringView rest(name);
+    for (int part = 0; part < 3; ++part) {
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        const QStringView piece = dot < 0 ? rest : rest.left(dot);
+        const bool last = dot < 0;
+        const bool star = last && part > 0 && piece == QLatin1String("*");
+        if (!star && !isIdentifierChars(piece))
             return false;
+        if (last)
+            return true;
+        rest = rest.mid(dot + 1);
     }
-    return true;
+    return false;
 }
 
 bool isTable(const QString &name)
 {
-    return tablePattern().match(name).hasMatch();
+    // "products" or "products as p" (any case of AS, any run of blanks).
+    const qsizetype blank = name.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return isIdentifierChars(name);
+    const QStringView table = QStringView(name).left(blank);
+    const QStringList words = name.mid(blank).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return isIdentifierChars(table) && words.size() == 2 && words.at(0).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0 &&
+           isIdentifierChars(words.at(1));
 }
 
 void requireIdentifier(const QString &name)
@@ -76,6 +90,8 @@ QString requireOperator(const QString &op)
     static const QStringList symbols{QStringLiteral("="),  QStringLiteral("!="), QStringLiteral("<>"),
                                      QStringLiteral("<"),  QStringLiteral("<="), QStringLiteral(">"),
                                      QStringLiteral(">=")};
+    if (op.size() == 1 && op.at(0) == QLatin1Char('='))
+        return op; // by far the most common
     const QString trimmed = op.trimmed();
     if (symbols.contains(trimmed))
         return trimmed;

@@ -1,0 +1,183 @@
+// Query builder against raw prepared SQLite statements: 10,000 single-row inserts in one
+// transaction and 10,000 point selects by id. Prints the builder/raw ratio of each.
+// The raw side does the least any Qt caller must: its texts come from and go to QString.
+#include "app/data/QueryBuilder.h"
+#include "support/TestDataDir.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kRows = 10'000;
+
+void createTable(sqlite3 *db)
+{
+    sqlite3_exec(db, "DROP TABLE IF EXISTS items; CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price REAL)",
+                 nullptr, nullptr, nullptr);
+}
+
+// --- raw ---------------------------------------------------------------------------------
+
+struct RawDb
+{
+    TestDataDir dir;
+    sqlite3 *db = nullptr;
+    RawDb()
+    {
+        sqlite3_open((dir.configDir() + "/raw.db").toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+        createTable(db);
+    }
+    ~RawDb() { sqlite3_close(db); }
+};
+
+void rawInserts(RawDb &raw)
+{
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v3(raw.db, "INSERT INTO items (name, price) VALUES (?, ?)", -1, SQLITE_PREPARE_PERSISTENT, &insert,
+                       nullptr);
+    const QString name = QStringLiteral("product");
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray text = name.toUtf8();
+        sqlite3_bind_text(insert, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 2, i * 0.5);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void rawSelects(RawDb &raw)
+{
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v3(raw.db, "SELECT * FROM items WHERE id = ? LIMIT 1", -1, SQLITE_PREPARE_PERSISTENT, &select,
+                       nullptr);
+    double sum = 0;
+    for (int i = 1; i <= kRows; ++i) {
+        sqlite3_bind_int64(select, 1, i);
+        if (sqlite3_step(select) == SQLITE_ROW) {
+            // Read every column, as the builder's rows do.
+            sum += double(sqlite3_column_int64(select, 0));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(select, 1)),
+                                                   sqlite3_column_bytes(select, 1));
+            benchmark::DoNotOptimize(name);
+            sum += sqlite3_column_double(select, 2);
+        }
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    benchmark::DoNotOptimize(sum);
+}
+
+// --- builder -----------------------------------------------------------------------------
+
+void builderInserts()
+{
+    QueryBuilder::transaction([](QueuedConnection &) {
+        for (int i = 0; i < kRows; ++i)
+            QueryBuilder::table(QStringLiteral("items"))
+                .insert({{QStringLiteral("name"), QStringLiteral("product")}, {QStringLiteral("price"), i * 0.5}});
+    });
+}
+
+void builderSelects()
+{
+    double sum = 0;
+    for (int i = 1; i <= kRows; ++i) {
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("items")).findById(i);
+        sum += rows.first().toDouble(QStringLiteral("price"));
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+double lastRaw[2];
+double lastBuilder[2];
+
+void BM_RawInsert(benchmark::State &state)
+{
+    RawDb raw;
+    for (auto _ : state) {
+        state.PauseTiming();
+        createTable(raw.db);
+        state.ResumeTiming();
+        rawInserts(raw);
+    }
+}
+
+void BM_BuilderInsert(benchmark::State &state)
+{
+    TestDataDir dir;
+    auto db = QueryBuilder::open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        db->runScript("DROP TABLE IF EXISTS items; CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
+        state.ResumeTiming();
+        builderInserts();
+    }
+}
+
+void BM_RawSelect(benchmark::State &state)
+{
+    RawDb raw;
+    rawInserts(raw);
+    for (auto _ : state)
+        rawSelects(raw);
+}
+
+void BM_BuilderSelect(benchmark::State &state)
+{
+    TestDataDir dir;
+    QueryBuilder::open()->runScript("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
+    builderInserts();
+    for (auto _ : state)
+        builderSelects();
+}
+
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// Collects the mean real time of each benchmark to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const double ms = run.GetAdjustedRealTime();
+            const std::string name = run.benchmark_name();
+            if (name.rfind("BM_RawInsert", 0) == 0)
+                lastRaw[0] = ms;
+            else if (name.rfind("BM_BuilderInsert", 0) == 0)
+                lastBuilder[0] = ms;
+            else if (name.rfind("BM_RawSelect", 0) == 0)
+                lastRaw[1] = ms;
+            else if (name.rfind("BM_BuilderSelect", 0) == 0)
+                lastBuilder[1] = ms;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (lastRaw[0] > 0 && lastRaw[1] > 0)
+        std::printf("\nbuilder/raw: inserts %.2fx, point selects %.2fx (target <= 1.30x)\n", lastBuilder[0] / lastRaw[0],
+                    lastBuilder[1] / lastRaw[1]);
+    return 0;
+}

@@ -1,0 +1,111 @@
+#include "app/core/AppError.h"
+#include "app/core/Clock.h"
+#include "app/data/FileStore.h"
+#include "support/TestDataDir.h"
+
+#include <QtTest>
+
+class TestFileStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void confinement_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("top-level file") << "notes.txt" << true;
+        QTest::newRow("nested") << "uploads/user/avatar/1_me.png" << true;
+        QTest::newRow("dot segment") << "exports/./list.xlsx" << true;
+        QTest::newRow("hidden file") << ".cookies" << true;
+        QTest::newRow("absolute") << "/etc/passwd" << false;
+        QTest::newRow("drive letter") << "C:/Windows/win.ini" << false;
+        QTest::newRow("drive without slash") << "c:evil" << false;
+        QTest::newRow("parent") << "../outside.txt" << false;
+        QTest::newRow("parent in the middle") << "uploads/../../outside.txt" << false;
+        QTest::newRow("backslash") << "uploads\\..\\x" << false;
+        QTest::newRow("nul") << QString("a") + QChar(0) + "b" << false;
+    }
+    void confinement()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        TestDataDir dir;
+        FileStore store;
+        if (accepted) {
+            store.createText(path, "x");
+            QVERIFY(store.exists(path));
+            QVERIFY(store.fullPath(path).startsWith(dir.localDataDir()));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(AppError, store.createText(path, "x"));
+            QVERIFY_THROWS_EXCEPTION(AppError, store.read(path));
+            QVERIFY_THROWS_EXCEPTION(AppError, store.url(path));
+            QVERIFY_THROWS_EXCEPTION(AppError, store.remove(path));
+        }
+    }
+
+    void linksOutOfTheFolderAreRefused()
+    {
+        TestDataDir dir;
+        QTemporaryDir outside;
+        QVERIFY(QFile::link(outside.path(), dir.localDataDir() + "/escape"));
+        FileStore store;
+        QVERIFY_THROWS_EXCEPTION(AppError, store.createText("escape/planted.txt", "x"));
+        QVERIFY(!QFile::exists(outside.path() + "/planted.txt"));
+    }
+
+    void createsParentsAndRoundTrips()
+    {
+        TestDataDir dir;
+        FileStore store;
+        QCOMPARE(store.createText("a/b/c.txt", QStringLiteral("مرحبا")), QStringLiteral("a/b/c.txt"));
+        QVERIFY(QFileInfo(dir.localDataDir() + "/a/b").isDir());
+        QCOMPARE(store.readText("a/b/c.txt"), QStringLiteral("مرحبا"));
+        store.update("a/b/c.txt", QByteArray("\x00\x01", 2));
+        QCOMPARE(store.read("a/b/c.txt"), QByteArray("\x00\x01", 2));
+        QCOMPARE(store.rename("a/b/c.txt", "d/e.bin"), QStringLiteral("d/e.bin"));
+        QVERIFY(!store.exists("a/b/c.txt"));
+        QVERIFY(store.exists("d/e.bin"));
+        QCOMPARE(store.url("d/e.bin"), QUrl::fromLocalFile(dir.localDataDir() + "/d/e.bin"));
+        QVERIFY(store.url(QString()).isEmpty());
+    }
+
+    void deleteTellsWhetherSomethingWasThere()
+    {
+        TestDataDir dir;
+        FileStore store;
+        QCOMPARE(store.remove("missing.txt"), false);
+        store.createText("f/x.txt", "x");
+        QVERIFY_THROWS_EXCEPTION(AppError, store.remove("f")); // not empty, not recursive
+        QCOMPARE(store.remove("f", true), true);
+        QVERIFY(!store.exists("f"));
+        store.ensureDir(QString()); // nothing to do
+    }
+
+    void readingAMissingFileFails()
+    {
+        TestDataDir dir;
+        QVERIFY_THROWS_EXCEPTION(AppError, FileStore().read("nope.bin"));
+    }
+
+    void savesUploads()
+    {
+        TestDataDir dir;
+        FakeClock clock(QDateTime::fromMSecsSinceEpoch(1765800000123));
+        ScopedClock scope(clock);
+        FileStore store;
+        const BrowserFile upload{QStringLiteral("me.png"), QByteArray("png")};
+        const QString path = store.saveBrowserFile(upload, QStringLiteral("user/avatar"));
+        QCOMPARE(path, QStringLiteral("uploads/user/avatar/1765800000123_me.png"));
+        QCOMPARE(store.read(path), QByteArray("png"));
+        QCOMPARE(store.saveBrowserFile(upload), QStringLiteral("1765800000123_me.png"));
+        // An uploaded name is reduced to its base name.
+        const BrowserFile sneaky{QStringLiteral("..\\..\\evil.exe"), QByteArray("x")};
+        QCOMPARE(store.saveBrowserFile(sneaky, QStringLiteral("user/avatar")),
+                 QStringLiteral("uploads/user/avatar/1765800000123_evil.exe"));
+        QCOMPARE(store.saveBrowserFile(upload, QString(), QStringLiteral("../given.png")), QStringLiteral("given.png"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileStore)
+#include "tst_FileStore.moc"
