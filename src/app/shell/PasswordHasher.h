@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Password hashes: bcrypt in the "$2b$" form. Verification also accepts hashes made
+// elsewhere in the "$2a$"/"$2y$" forms.
+class PasswordHasher
+{
+public:
+    virtual ~PasswordHasher() = default;
+    // A fresh salted hash; throws AppError when hashing is unavailable.
+    virtual QString hash(const QString &password) const = 0;
+    // False for a wrong password and for anything that is not a usable hash.
+    virtual bool verify(const QString &password, const QString &hash) const = 0;
+
+    // The hasher of this build (bcrypt cost 10).
+    static const PasswordHasher &standard();
+};
