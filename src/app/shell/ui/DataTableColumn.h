@@ -1,0 +1,44 @@
+#pragma once
+
+#include "host/sql/SqlRow.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+// One column of a DataTable: a title, the field it shows (or a function of the row), and
+// how it is drawn. `Name` is the first column of a list page: a split button labelled with
+// the row's name whose menu holds the row actions. `Active` draws the ActiveState tag.
+struct DataTableColumn
+{
+    enum class Kind { Text, Name, Active, Number };
+
+    QString title;
+    QString field;
+    Kind kind = Kind::Text;
+    std::function<QVariant(const SqlRow &)> value;   // overrides `field` when set
+    int width = 0;                                    // 0: stretch by content
+
+    static DataTableColumn make(const QString &title, const QString &field, Kind kind = Kind::Text)
+    {
+        DataTableColumn column;
+        column.title = title;
+        column.field = field;
+        column.kind = kind;
+        return column;
+    }
+
+    QVariant valueOf(const SqlRow &row) const { return value ? value(row) : row.value(field); }
+};
+
+// An entry of a row's action menu ("Show Record", "Edit Record", "Delete Record", ...).
+struct RowAction
+{
+    QString id;
+    QString label;
+    QString icon;                                      // a KitIcons name
+    std::function<void(const SqlRow &)> run;
+    std::function<bool(const SqlRow &)> enabled;       // the user's permission; empty: always
+    bool danger = false;
+};

@@ -1,0 +1,230 @@
+#include "app/shell/ui/ListStore.h"
+
+#include "app/core/Clock.h"
+
+#include <QDate>
+
+namespace {
+
+const QString kIsActive = QStringLiteral("is_active");
+const QString kDateRange = QStringLiteral("date_range");
+
+QString alias(const QString &table)
+{
+    // "products as p" -> "p"; "products" -> "".
+    const QStringList words = table.simplified().split(QLatin1Char(' '));
+    return words.size() == 3 && words.at(1).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0 ? words.at(2)
+                                                                                                  : QString();
+}
+
+QDate toDate(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return QDate::fromString(value.toString().left(10), Qt::ISODate);
+}
+
+} // namespace
+
+ListStore::ListStore(Options options, QObject *parent) : QObject(parent), m_options(std::move(options))
+{
+    m_filters.insert(kIsActive, QVariant());
+    m_filters.insert(kDateRange, QVariant());
+}
+
+void ListStore::setSearch(const QString &search)
+{
+    if (search == m_search && search.isNull() == m_search.isNull())
+        return;
+    m_search = search;
+    emit searchChanged();
+}
+
+void ListStore::setFilter(const QString &name, const QVariant &value)
+{
+    const QVariant old = m_filters.value(name);
+    if (m_filters.contains(name) && old == value && old.isNull() == value.isNull())
+        return;
+    m_filters.insert(name, value);
+    emit filtersChanged();
+}
+
+void ListStore::resetTableData()
+{
+    m_page = 1;
+    m_first = 0;
+    m_perPage = 10;
+}
+
+void ListStore::resetFilters()
+{
+    m_search = QString();
+    bool changed = false;
+    for (auto it = m_filters.begin(); it != m_filters.end(); ++it) {
+        if (!it.value().isNull()) {
+            it.value() = QVariant();
+            changed = true;
+        }
+    }
+    if (changed)
+        emit filtersChanged();
+}
+
+QString ListStore::writeTable() const
+{
+    return m_options.table.simplified().section(QLatin1Char(' '), 0, 0);
+}
+
+QString ListStore::column(const QString &name) const
+{
+    const QString prefix = alias(m_options.table);
+    return prefix.isEmpty() || name.contains(QLatin1Char('.')) ? name : prefix + QLatin1Char('.') + name;
+}
+
+QueryBuilder ListStore::baseQuery() const
+{
+    const QString prefix = alias(m_options.table);
+    QueryBuilder query = QueryBuilder::table(m_options.table);
+    if (!prefix.isEmpty())
+        query.select(prefix + QStringLiteral(".*"));
+    return query;
+}
+
+std::optional<QPair<QString, QString>> ListStore::dateRangeBounds(const QVariant &range)
+{
+    const QVariantList days = range.toList();
+    if (days.isEmpty())
+        return std::nullopt;
+    const QDate from = toDate(days.first());
+    if (!from.isValid())
+        return std::nullopt;
+    QDate to = days.size() > 1 ? toDate(days.at(1)) : QDate();
+    if (!to.isValid())
+        to = from;
+    return QPair<QString, QString>{from.toString(stamp::kDateFormat) + QStringLiteral(" 00:00:00"),
+                                   to.toString(stamp::kDateFormat) + QStringLiteral(" 23:59:59")};
+}
+
+void ListStore::applyFilters(QueryBuilder &query) const
+{
+    const QString keyword = m_search.trimmed();
+    if (!keyword.isEmpty() && !m_options.searchColumns.isEmpty()) {
+        query.group([&](QueryBuilder &group) {
+            // The group joins the conditions before it by its first condition's type.
+            bool firstColumn = true;
+            for (const QString &name : m_options.searchColumns) {
+                if (firstColumn)
+                    group.like(column(name), keyword);
+                else
+                    group.orLike(column(name), keyword);
+                firstColumn = false;
+            }
+        });
+    }
+    const QVariant active = m_filters.value(kIsActive);
+    if (!active.isNull() && (active.toString() == QLatin1String("1") || active.toString() == QLatin1String("0")))
+        query.where(column(m_options.activeColumn), active.toInt());
+    if (const auto bounds = dateRangeBounds(m_filters.value(kDateRange))) {
+        query.where(column(m_options.dateColumn), QStringLiteral(">="), bounds->first);
+        query.where(column(m_options.dateColumn), QStringLiteral("<="), bounds->second);
+    }
+}
+
+void ListStore::applyOrder(QueryBuilder &query) const
+{
+    query.orderByDesc(column(m_options.idColumn));
+}
+
+void ListStore::paginate()
+{
+    QueryBuilder query = baseQuery();
+    applyScope(query);
+    applyFilters(query);
+    applyOrder(query);
+    SqlPage page = query.paginate(m_perPage, m_page);
+    m_data = std::move(page.rows);
+    m_total = page.total;
+    emit dataChanged();
+}
+
+SqlRecord ListStore::toRecord(const QVariantMap &form, bool creating) const
+{
+    Q_UNUSED(creating);
+    SqlRecord record;
+    for (auto it = form.cbegin(); it != form.cend(); ++it) {
+        if (it.key() != m_options.idColumn)
+            record.append({it.key(), it.value()});
+    }
+    return record;
+}
+
+qint64 ListStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+{
+    const QString now = stamp::nowLocal();
+    if (id && !id->isNull()) {
+        SqlRecord record = toRecord(form, false);
+        record.append({QStringLiteral("updated_at"), now});
+        QueryBuilder::table(writeTable()).where(m_options.idColumn, *id).update(record);
+        replaceCachedRow(*id);
+        return id->toLongLong();
+    }
+    SqlRecord record = toRecord(form, true);
+    record.append({QStringLiteral("created_at"), now});
+    record.append({QStringLiteral("updated_at"), now});
+    const qint64 newId = QueryBuilder::table(writeTable()).insert(record).lastInsertId;
+    QueryBuilder read = baseQuery();
+    const SqlRows rows = read.where(column(m_options.idColumn), newId).get();
+    if (!rows.isEmpty())
+        m_data.prepend(rows.first());
+    ++m_tableKey;
+    emit dataChanged();
+    emit tableKeyChanged(m_tableKey);
+    return newId;
+}
+
+void ListStore::replaceCachedRow(const QVariant &id)
+{
+    QueryBuilder read = baseQuery();
+    const SqlRows rows = read.where(column(m_options.idColumn), id).get();
+    for (SqlRow &row : m_data) {
+        if (row.value(m_options.idColumn).toLongLong() == id.toLongLong() && !rows.isEmpty())
+            row = rows.first();
+    }
+    emit dataChanged();
+}
+
+void ListStore::destroy(const QVariant &id)
+{
+    QueryBuilder::table(writeTable()).where(m_options.idColumn, id).destroy();
+    m_data.erase(std::remove_if(m_data.begin(), m_data.end(),
+                                [&](const SqlRow &row) {
+                                    return row.value(m_options.idColumn).toLongLong() == id.toLongLong();
+                                }),
+                 m_data.end());
+    if (m_total && *m_total > 0)
+        m_total = *m_total - 1;
+    ++m_tableKey;
+    emit dataChanged();
+    emit tableKeyChanged(m_tableKey);
+}
+
+bool ListStore::isUnique(const QString &field, const QVariant &value, const QString &idField,
+                         const QVariant &idValue) const
+{
+    QueryBuilder query = QueryBuilder::table(m_options.table);
+    applyScope(query);
+    query.where(column(field), value);
+    if (!idField.isEmpty() && !idValue.isNull() && idValue.isValid())
+        query.where(column(idField), QStringLiteral("!="), idValue);
+    return !query.exists();
+}
+
+SqlRows ListStore::listActive() const
+{
+    QueryBuilder query = baseQuery();
+    applyScope(query);
+    query.where(column(m_options.activeColumn), 1).orderByAsc(column(m_options.nameColumn));
+    return query.get();
+}
