@@ -45,10 +45,10 @@ void rawInserts(RawDb &raw)
     const QString name = QStringLiteral("product");
     for (int i = 0; i < kRows; ++i) {
         const QByteArray text = name.toUtf8();
-        sqlite3_bind_text(insert, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 1, text.constData(), int(text.size()), SQLITE_STATIC);
         sqlite3_bind_double(insert, 2, i * 0.5);
         sqlite3_step(insert);
-        sqlite3_reset(insert);
+        sqlite3_reset(insert); // before `text` goes
     }
     sqlite3_finalize(insert);
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);

@@ -8,28 +8,28 @@ AccessQueue &AccessQueue::shared()
 
 void AccessQueue::acquire()
 {
-    std::unique_lock lock(m_mutex);
     const auto self = std::this_thread::get_id();
-    if (m_recursion > 0 && m_owner == self) {
+    if (m_owner.load(std::memory_order_relaxed) == self) {
         ++m_recursion;
         return;
     }
+    std::unique_lock lock(m_mutex);
     const std::uint64_t ticket = m_nextTicket++;
-    if (m_recursion != 0 || m_serving != ticket) {
+    if (m_owner.load(std::memory_order_relaxed) != std::thread::id() || m_serving != ticket) {
         ++m_waiting;
-        m_turnChanged.wait(lock, [&] { return m_recursion == 0 && m_serving == ticket; });
+        m_turnChanged.wait(lock, [&] { return m_owner.load(std::memory_order_relaxed) == std::thread::id() && m_serving == ticket; });
         --m_waiting;
     }
-    m_owner = self;
+    m_owner.store(self, std::memory_order_relaxed);
     m_recursion = 1;
 }
 
 void AccessQueue::release()
 {
-    std::unique_lock lock(m_mutex);
     if (--m_recursion > 0)
         return;
-    m_owner = std::thread::id();
+    std::unique_lock lock(m_mutex);
+    m_owner.store(std::thread::id(), std::memory_order_relaxed);
     ++m_serving;
     const bool waiters = m_waiting > 0;
     lock.unlock();
@@ -39,8 +39,10 @@ void AccessQueue::release()
 
 int AccessQueue::transactionDepth() const
 {
+    if (m_owner.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return 0;
     std::lock_guard lock(m_mutex);
-    return m_recursion > 0 && m_owner == std::this_thread::get_id() ? m_transactionDepth : 0;
+    return m_transactionDepth;
 }
 
 int AccessQueue::enterTransaction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -59,8 +60,10 @@ private:
     std::condition_variable m_turnChanged;
     std::uint64_t m_nextTicket = 0;
     std::uint64_t m_serving = 0;
-    std::thread::id m_owner;
-    int m_recursion = 0;
+    // Written under the mutex, read without it: only the owning thread can find its own id
+    // here, so re-entry by the owner (statements inside its transaction) takes no lock.
+    std::atomic<std::thread::id> m_owner{};
+    int m_recursion = 0; // touched by the owner only
     int m_waiting = 0;
     int m_transactionDepth = 0;
 };

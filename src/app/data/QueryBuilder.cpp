@@ -8,7 +8,9 @@
 #include "app/data/SqlitePragmas.h"
 #include "host/sql/SqlService.h"
 
+#include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <future>
 #include <mutex>
 
@@ -22,6 +24,11 @@ std::mutex slotMutex;
 ConnectionFuture slot;
 std::shared_ptr<QueuedConnection> opened; // set once the slot's opening succeeded
 quint64 slotGeneration = 0;
+// Every statement starts with open(): each thread keeps the connection it last saw, valid
+// while the slot's generation is unchanged, so the common case takes no lock.
+std::atomic<quint64> openedGeneration{0};
+thread_local std::shared_ptr<QueuedConnection> threadConnection;
+thread_local quint64 threadGeneration = 0;
 
 void checkRecords(const SqlRecord *records, qsizetype count, const char *operation)
 {
@@ -69,7 +76,7 @@ void appendJoined(QString &sql, const QStringList &parts)
 {
     for (int i = 0; i < parts.size(); ++i) {
         if (i)
-            sql += QLatin1String(", ");
+            sql += QStringView(u", ");
         sql += parts.at(i);
     }
 }
@@ -80,9 +87,15 @@ void appendJoined(QString &sql, const QStringList &parts)
 
 std::shared_ptr<QueuedConnection> QueryBuilder::open()
 {
+    const quint64 current = openedGeneration.load(std::memory_order_acquire);
+    if (current != 0 && current == threadGeneration)
+        return threadConnection;
     std::unique_lock lock(slotMutex);
-    if (opened)
+    if (opened) {
+        threadConnection = opened;
+        threadGeneration = slotGeneration;
         return opened;
+    }
     if (slot.valid()) {
         const ConnectionFuture pending = slot;
         lock.unlock();
@@ -101,8 +114,10 @@ std::shared_ptr<QueuedConnection> QueryBuilder::open()
         if (dbDialect() == SqlDialect::Sqlite)
             applySqlitePragmas(*connection);
         lock.lock();
-        if (generation == slotGeneration)
+        if (generation == slotGeneration) {
             opened = connection;
+            openedGeneration.store(generation, std::memory_order_release);
+        }
         lock.unlock();
         opening.set_value(connection);
         return connection;
@@ -124,6 +139,7 @@ void QueryBuilder::close()
         closing = std::exchange(slot, {});
         opened.reset();
         ++slotGeneration;
+        openedGeneration.store(0, std::memory_order_release);
     }
     if (!closing.valid())
         return;
@@ -218,7 +234,7 @@ QueryBuilder &QueryBuilder::join(const QString &table, const QString &first, con
     sqlnames::requireColumn(second);
     sqlnames::requireComparison(op);
     const QString joinType = type.toUpper();
-    if (joinType != QLatin1String("INNER") && joinType != QLatin1String("LEFT") && joinType != QLatin1String("RIGHT"))
+    if (joinType != QStringView(u"INNER") && joinType != QStringView(u"LEFT") && joinType != QStringView(u"RIGHT"))
         throw AppError(QStringLiteral("Invalid join type: %1").arg(type), QStringLiteral("INVALID_SQL_NAME"));
     m_joins.append(Join{joinType, table, first, op, second});
     return *this;
@@ -241,9 +257,9 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
 {
     sqlnames::requireColumn(column);
     const QString normalized = sqlnames::requireOperator(op);
-    const QString joinType = type.toUpper() == QLatin1String("OR") ? QStringLiteral("OR") : QStringLiteral("AND");
+    const QString joinType = type.toUpper() == QStringView(u"OR") ? QStringLiteral("OR") : QStringLiteral("AND");
     Condition condition{joinType, column, normalized, value, {}, nullptr};
-    if (normalized == QLatin1String("IN") || normalized == QLatin1String("NOT IN"))
+    if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
         condition.list = value.toList();
     m_wheres.append(std::move(condition));
     return *this;
@@ -276,12 +292,12 @@ QueryBuilder &QueryBuilder::orWhereIn(const QString &column, const QVariantList 
 
 QueryBuilder &QueryBuilder::like(const QString &column, const QString &text)
 {
-    return where(column, QStringLiteral("like"), QString(QLatin1Char('%') + text + QLatin1Char('%')));
+    return where(column, QStringLiteral("like"), QString(QChar(u'%') + text + QChar(u'%')));
 }
 
 QueryBuilder &QueryBuilder::orLike(const QString &column, const QString &text)
 {
-    return where(column, QStringLiteral("like"), QString(QLatin1Char('%') + text + QLatin1Char('%')),
+    return where(column, QStringLiteral("like"), QString(QChar(u'%') + text + QChar(u'%')),
                  QStringLiteral("OR"));
 }
 
@@ -357,7 +373,7 @@ QueryBuilder &QueryBuilder::groupBy(const QStringList &columns)
 
 QChar QueryBuilder::quoteChar() const
 {
-    return m_dialect == SqlDialect::Mysql ? QLatin1Char('`') : QLatin1Char('"');
+    return m_dialect == SqlDialect::Mysql ? QChar(u'`') : QChar(u'"');
 }
 
 void QueryBuilder::appendIdentifier(QString &sql, QStringView name) const
@@ -372,15 +388,15 @@ void QueryBuilder::appendDotted(QString &sql, QStringView name) const
 {
     qsizetype start = 0;
     for (;;) {
-        const qsizetype dot = name.indexOf(QLatin1Char('.'), start);
+        const qsizetype dot = name.indexOf(QChar(u'.'), start);
         const QStringView part = name.mid(start, dot < 0 ? -1 : dot - start);
-        if (part == QLatin1String("*"))
+        if (part == QStringView(u"*"))
             sql += part;
         else
             appendIdentifier(sql, part);
         if (dot < 0)
             return;
-        sql += QLatin1Char('.');
+        sql += QChar(u'.');
         start = dot + 1;
     }
 }
@@ -404,35 +420,35 @@ void QueryBuilder::renderConditions(const QList<Condition> &conditions, QString 
     for (int n = 0; n < conditions.size(); ++n) {
         const Condition &condition = conditions.at(n);
         if (n)
-            sql += QLatin1Char(' ');
+            sql += QChar(u' ');
         if (condition.nested) {
             if (n) {
                 const QString type = condition.nested->isEmpty() || condition.nested->first().type.isEmpty()
                                          ? QStringLiteral("AND")
                                          : condition.nested->first().type;
-                sql += type + QLatin1Char(' ');
+                sql += type + QChar(u' ');
             }
-            sql += QLatin1Char('(');
+            sql += QChar(u'(');
             renderConditions(*condition.nested, sql, values);
-            sql += QLatin1Char(')');
+            sql += QChar(u')');
             continue;
         }
         if (n)
-            sql += condition.type + QLatin1Char(' ');
+            sql += condition.type + QChar(u' ');
         appendDotted(sql, condition.column);
-        if (condition.op == QLatin1String("IN") || condition.op == QLatin1String("NOT IN")) {
-            sql += QLatin1Char(' ') + condition.op + QLatin1String(" (");
+        if (condition.op == QStringView(u"IN") || condition.op == QStringView(u"NOT IN")) {
+            sql += QChar(u' ') + condition.op + QStringView(u" (");
             for (int i = 0; i < condition.list.size(); ++i) {
-                sql += i ? QLatin1String(", ?") : QLatin1String("?");
+                sql += i ? QStringView(u", ?") : QStringView(u"?");
                 values.append(condition.list.at(i));
             }
-            sql += QLatin1Char(')');
+            sql += QChar(u')');
         } else if (condition.value.isNull()) {
-            const bool negated = condition.op == QLatin1String("!=") || condition.op == QLatin1String("<>") ||
-                                 condition.op == QLatin1String("IS NOT");
-            sql += negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL");
+            const bool negated = condition.op == QStringView(u"!=") || condition.op == QStringView(u"<>") ||
+                                 condition.op == QStringView(u"IS NOT");
+            sql += negated ? QStringView(u" IS NOT NULL") : QStringView(u" IS NULL");
         } else {
-            sql += QLatin1Char(' ') + condition.op + QLatin1String(" ?");
+            sql += QChar(u' ') + condition.op + QStringView(u" ?");
             values.append(condition.value);
         }
     }
@@ -442,21 +458,21 @@ void QueryBuilder::renderWhere(QString &sql, SqlValues &values) const
 {
     if (m_wheres.isEmpty())
         return;
-    sql += QLatin1String(" WHERE ");
+    sql += QStringView(u" WHERE ");
     renderConditions(m_wheres, sql, values);
 }
 
 void QueryBuilder::renderShortClauses(QString &sql, SqlValues &values) const
 {
     for (const Join &join : m_joins)
-        sql += QLatin1Char(' ') + join.type + QLatin1String(" JOIN ") + join.table + QLatin1String(" ON ") +
-               join.first + QLatin1Char(' ') + join.op + QLatin1Char(' ') + join.second;
+        sql += QChar(u' ') + join.type + QStringView(u" JOIN ") + join.table + QStringView(u" ON ") +
+               join.first + QChar(u' ') + join.op + QChar(u' ') + join.second;
     renderWhere(sql, values);
     if (!m_groups.isEmpty()) {
-        sql += QLatin1String(" GROUP BY ");
+        sql += QStringView(u" GROUP BY ");
         for (int i = 0; i < m_groups.size(); ++i) {
             if (i)
-                sql += QLatin1String(", ");
+                sql += QStringView(u", ");
             appendDotted(sql, m_groups.at(i));
         }
     }
@@ -466,55 +482,187 @@ void QueryBuilder::renderFullClauses(QString &sql, SqlValues &values) const
 {
     renderShortClauses(sql, values);
     if (!m_orders.isEmpty()) {
-        sql += QLatin1String(" ORDER BY ");
+        sql += QStringView(u" ORDER BY ");
         for (int i = 0; i < m_orders.size(); ++i) {
             if (i)
-                sql += QLatin1String(", ");
+                sql += QStringView(u", ");
             appendDotted(sql, m_orders.at(i).first);
-            sql += QLatin1Char(' ') + m_orders.at(i).second;
+            sql += QChar(u' ') + m_orders.at(i).second;
         }
     }
     if (m_limit) {
-        sql += QLatin1String(" LIMIT ?");
+        sql += QStringView(u" LIMIT ?");
         values.append(*m_limit);
     }
     if (m_offset) {
-        sql += QLatin1String(" OFFSET ?");
+        sql += QStringView(u" OFFSET ?");
         values.append(*m_offset);
     }
 }
 
+// --- rendered-text cache -----------------------------------------------------------------
+
+struct QueryBuilder::Rendered
+{
+    RenderKind kind;
+    QueryBuilder shape; // values are ignored when shapes are compared
+    QStringList recordKeys;
+    QString sql;
+};
+
+namespace {
+constexpr std::size_t kRenderedPerThread = 32;
+}
+
+bool QueryBuilder::sameConditions(const QList<Condition> &a, const QList<Condition> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Condition &x = a.at(i);
+        const Condition &y = b.at(i);
+        if (bool(x.nested) != bool(y.nested))
+            return false;
+        if (x.nested) {
+            if (!sameConditions(*x.nested, *y.nested))
+                return false;
+            continue;
+        }
+        if (x.value.isNull() != y.value.isNull() || x.list.size() != y.list.size() || x.type != y.type ||
+            x.op != y.op || x.column != y.column)
+            return false;
+    }
+    return true;
+}
+
+bool QueryBuilder::sameShape(const QueryBuilder &other) const
+{
+    if (m_dialect != other.m_dialect || bool(m_limit) != bool(other.m_limit) ||
+        bool(m_offset) != bool(other.m_offset) || m_table != other.m_table || m_columns != other.m_columns ||
+        m_groups != other.m_groups || m_orders != other.m_orders || m_joins.size() != other.m_joins.size())
+        return false;
+    for (qsizetype i = 0; i < m_joins.size(); ++i) {
+        const Join &x = m_joins.at(i);
+        const Join &y = other.m_joins.at(i);
+        if (x.type != y.type || x.table != y.table || x.first != y.first || x.op != y.op || x.second != y.second)
+            return false;
+    }
+    return sameConditions(m_wheres, other.m_wheres);
+}
+
+std::vector<std::unique_ptr<QueryBuilder::Rendered>> &QueryBuilder::renderedTexts()
+{
+    static thread_local std::vector<std::unique_ptr<Rendered>> texts;
+    return texts;
+}
+
+const QString *QueryBuilder::findRendered(RenderKind kind, const SqlRecord *record) const
+{
+    auto &texts = renderedTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Rendered &entry = *texts[i];
+        if (entry.kind != kind)
+            continue;
+        if (record) {
+            if (entry.recordKeys.size() != record->size())
+                continue;
+            bool sameKeys = true;
+            for (qsizetype k = 0; sameKeys && k < record->size(); ++k)
+                sameKeys = entry.recordKeys.at(k) == record->at(k).first;
+            if (!sameKeys)
+                continue;
+        }
+        if (!sameShape(entry.shape))
+            continue;
+        if (i > 0) // keep the hottest texts at the front
+            std::rotate(texts.begin(), texts.begin() + qsizetype(i), texts.begin() + qsizetype(i) + 1);
+        return &texts.front()->sql;
+    }
+    return nullptr;
+}
+
+void QueryBuilder::keepRendered(RenderKind kind, const SqlRecord *record, const QString &sql) const
+{
+    QStringList keys;
+    if (record) {
+        keys.reserve(record->size());
+        for (const auto &field : *record)
+            keys.append(field.first);
+    }
+    auto &texts = renderedTexts();
+    if (texts.size() >= kRenderedPerThread)
+        texts.pop_back();
+    texts.insert(texts.begin(), std::make_unique<Rendered>(Rendered{kind, *this, keys, sql}));
+}
+
+void QueryBuilder::collectConditionValues(const QList<Condition> &conditions, SqlValues &values)
+{
+    for (const Condition &condition : conditions) {
+        if (condition.nested)
+            collectConditionValues(*condition.nested, values);
+        else if (condition.op == u"IN" || condition.op == u"NOT IN")
+            values.append(condition.list);
+        else if (!condition.value.isNull())
+            values.append(condition.value);
+    }
+}
+
+void QueryBuilder::collectPagingValues(SqlValues &values) const
+{
+    if (m_limit)
+        values.append(*m_limit);
+    if (m_offset)
+        values.append(*m_offset);
+}
+
+// --- statements --------------------------------------------------------------------------
+
 SqlStatement QueryBuilder::toGet() const
 {
     SqlStatement statement;
+    if (const QString *sql = findRendered(RenderKind::Get, nullptr)) {
+        statement.sql = *sql;
+        collectConditionValues(m_wheres, statement.values);
+        collectPagingValues(statement.values);
+        return statement;
+    }
     statement.sql.reserve(96);
-    statement.sql += QLatin1String("SELECT ");
+    statement.sql += QStringView(u"SELECT ");
     appendJoined(statement.sql, m_columns);
-    statement.sql += QLatin1String(" FROM ") + m_table;
+    statement.sql += QStringView(u" FROM ") + m_table;
     renderFullClauses(statement.sql, statement.values);
+    keepRendered(RenderKind::Get, nullptr, statement.sql);
     return statement;
 }
 
 SqlStatement QueryBuilder::toFirst() const
 {
-    SqlStatement statement = toGet();
-    statement.sql += QLatin1String(" LIMIT 1");
+    SqlStatement statement;
+    if (const QString *sql = findRendered(RenderKind::First, nullptr)) {
+        statement.sql = *sql;
+        collectConditionValues(m_wheres, statement.values);
+        collectPagingValues(statement.values);
+        return statement;
+    }
+    statement = toGet();
+    statement.sql += QStringView(u" LIMIT 1");
+    keepRendered(RenderKind::First, nullptr, statement.sql);
     return statement;
 }
 
 SqlStatement QueryBuilder::toExists() const
 {
     SqlStatement statement;
-    statement.sql = QLatin1String("SELECT EXISTS (SELECT 1 FROM ") + m_table;
+    statement.sql = QStringView(u"SELECT EXISTS (SELECT 1 FROM ") + m_table;
     renderShortClauses(statement.sql, statement.values);
-    statement.sql += QLatin1String(") AS exists_value");
+    statement.sql += QStringView(u") AS exists_value");
     return statement;
 }
 
 SqlStatement QueryBuilder::toCount() const
 {
     SqlStatement statement;
-    statement.sql = QLatin1String("SELECT COUNT(*) as count FROM ") + m_table;
+    statement.sql = QStringView(u"SELECT COUNT(*) as count FROM ") + m_table;
     renderShortClauses(statement.sql, statement.values);
     return statement;
 }
@@ -524,9 +672,9 @@ SqlStatement QueryBuilder::toTotal() const
     if (m_groups.isEmpty())
         return toCount();
     SqlStatement statement;
-    statement.sql = QLatin1String("SELECT COUNT(*) as count FROM (SELECT 1 FROM ") + m_table;
+    statement.sql = QStringView(u"SELECT COUNT(*) as count FROM (SELECT 1 FROM ") + m_table;
     renderShortClauses(statement.sql, statement.values);
-    statement.sql += QLatin1String(") AS grouped_rows");
+    statement.sql += QStringView(u") AS grouped_rows");
     return statement;
 }
 
@@ -534,14 +682,23 @@ SqlStatement QueryBuilder::toMax(const QString &column) const
 {
     sqlnames::requireColumn(column);
     SqlStatement statement;
-    statement.sql = QLatin1String("SELECT MAX(") + quoteDotted(column) + QLatin1String(") as max FROM ") + m_table;
+    statement.sql = QStringView(u"SELECT MAX(") + quoteDotted(column) + QStringView(u") as max FROM ") + m_table;
     renderShortClauses(statement.sql, statement.values);
     return statement;
 }
 
 SqlStatement QueryBuilder::toInsert(const SqlRecord &record) const
 {
-    return renderInsert(&record, 1);
+    if (const QString *sql = findRendered(RenderKind::Insert, &record)) {
+        SqlStatement statement{*sql, {}};
+        statement.values.reserve(record.size());
+        for (const auto &field : record)
+            statement.values.append(field.second);
+        return statement;
+    }
+    SqlStatement statement = renderInsert(&record, 1);
+    keepRendered(RenderKind::Insert, &record, statement.sql);
+    return statement;
 }
 
 SqlStatement QueryBuilder::toPulckInsert(const QList<SqlRecord> &records) const
@@ -555,20 +712,20 @@ SqlStatement QueryBuilder::renderInsert(const SqlRecord *records, qsizetype coun
     const SqlRecord &firstRecord = records[0];
     SqlStatement statement;
     statement.sql.reserve(64 + firstRecord.size() * (16 + 3 * count));
-    statement.sql += QLatin1String("INSERT INTO ") % m_table % QLatin1String(" (");
+    statement.sql += QStringView(u"INSERT INTO ") % m_table % QStringView(u" (");
     for (int i = 0; i < firstRecord.size(); ++i) {
         sqlnames::requireIdentifier(firstRecord.at(i).first);
         if (i)
-            statement.sql += QLatin1String(", ");
+            statement.sql += QStringView(u", ");
         appendIdentifier(statement.sql, firstRecord.at(i).first);
     }
-    statement.sql += QLatin1String(") VALUES ");
+    statement.sql += QStringView(u") VALUES ");
     statement.values.reserve(count * firstRecord.size());
     for (qsizetype r = 0; r < count; ++r) {
-        statement.sql += r ? QLatin1String(", (") : QLatin1String("(");
+        statement.sql += r ? QStringView(u", (") : QStringView(u"(");
         for (int i = 0; i < firstRecord.size(); ++i)
-            statement.sql += i ? QLatin1String(", ?") : QLatin1String("?");
-        statement.sql += QLatin1Char(')');
+            statement.sql += i ? QStringView(u", ?") : QStringView(u"?");
+        statement.sql += QChar(u')');
         for (const auto &field : records[r])
             statement.values.append(field.second);
     }
@@ -577,18 +734,26 @@ SqlStatement QueryBuilder::renderInsert(const SqlRecord *records, qsizetype coun
 
 SqlStatement QueryBuilder::toUpdate(const SqlRecord &record) const
 {
-    checkRecords(&record, 1, "update");
     SqlStatement statement;
-    statement.sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ");
+    if (const QString *sql = findRendered(RenderKind::Update, &record)) {
+        statement.sql = *sql;
+        for (const auto &field : record)
+            statement.values.append(field.second);
+        collectConditionValues(m_wheres, statement.values);
+        return statement;
+    }
+    checkRecords(&record, 1, "update");
+    statement.sql = QStringView(u"UPDATE ") + m_table + QStringView(u" SET ");
     for (int i = 0; i < record.size(); ++i) {
         sqlnames::requireIdentifier(record.at(i).first);
         if (i)
-            statement.sql += QLatin1String(", ");
+            statement.sql += QStringView(u", ");
         appendIdentifier(statement.sql, record.at(i).first);
-        statement.sql += QLatin1String(" = ?");
+        statement.sql += QStringView(u" = ?");
         statement.values.append(record.at(i).second);
     }
     renderWhere(statement.sql, statement.values);
+    keepRendered(RenderKind::Update, &record, statement.sql);
     return statement;
 }
 
@@ -613,7 +778,7 @@ SqlStatement QueryBuilder::toPulckUpdate(const QList<SqlRecord> &records, const 
     }
     const QString quotedKey = quoteIdentifier(key);
     SqlStatement statement;
-    statement.sql = QLatin1String("UPDATE ") + m_table + QLatin1String(" SET ");
+    statement.sql = QStringView(u"UPDATE ") + m_table + QStringView(u" SET ");
     bool firstColumn = true;
     const SqlRecord &firstRecord = records.first();
     for (int c = 0; c < firstRecord.size(); ++c) {
@@ -622,32 +787,32 @@ SqlStatement QueryBuilder::toPulckUpdate(const QList<SqlRecord> &records, const 
             continue;
         sqlnames::requireIdentifier(column);
         if (!firstColumn)
-            statement.sql += QLatin1String(", ");
+            statement.sql += QStringView(u", ");
         firstColumn = false;
-        statement.sql += quoteIdentifier(column) + QLatin1String(" = CASE");
+        statement.sql += quoteIdentifier(column) + QStringView(u" = CASE");
         for (int r = 0; r < records.size(); ++r) {
-            statement.sql += QLatin1String(" WHEN ") + quotedKey + QLatin1String(" = ? THEN ?");
+            statement.sql += QStringView(u" WHEN ") + quotedKey + QStringView(u" = ? THEN ?");
             statement.values.append(keys.at(r));
             statement.values.append(records.at(r).at(c).second);
         }
-        statement.sql += QLatin1String(" END");
+        statement.sql += QStringView(u" END");
     }
     if (firstColumn)
         throw AppError(QStringLiteral("pulckUpdate: the records have no column to update"),
                        QStringLiteral("RECORD_SHAPE"));
-    statement.sql += QLatin1String(" WHERE ") + quotedKey + QLatin1String(" IN (");
+    statement.sql += QStringView(u" WHERE ") + quotedKey + QStringView(u" IN (");
     for (int r = 0; r < keys.size(); ++r) {
-        statement.sql += r ? QLatin1String(", ?") : QLatin1String("?");
+        statement.sql += r ? QStringView(u", ?") : QStringView(u"?");
         statement.values.append(keys.at(r));
     }
-    statement.sql += QLatin1Char(')');
+    statement.sql += QChar(u')');
     return statement;
 }
 
 SqlStatement QueryBuilder::toDestroy() const
 {
     SqlStatement statement;
-    statement.sql = QLatin1String("DELETE FROM ") + m_table;
+    statement.sql = QStringView(u"DELETE FROM ") + m_table;
     renderWhere(statement.sql, statement.values);
     return statement;
 }
@@ -660,8 +825,8 @@ QString QueryBuilder::upsertClause(const SqlRecord &record, const QStringList &c
         for (int i = 0; i < record.size(); ++i) {
             const QString column = quoteIdentifier(record.at(i).first);
             if (i)
-                clause += QLatin1String(", ");
-            clause += column + QLatin1String(" = VALUES(") + column + QLatin1Char(')');
+                clause += QStringView(u", ");
+            clause += column + QStringView(u" = VALUES(") + column + QChar(u')');
         }
         return clause;
     }
@@ -671,15 +836,15 @@ QString QueryBuilder::upsertClause(const SqlRecord &record, const QStringList &c
     for (int i = 0; i < conflictColumns.size(); ++i) {
         sqlnames::requireIdentifier(conflictColumns.at(i));
         if (i)
-            clause += QLatin1String(", ");
+            clause += QStringView(u", ");
         clause += quoteIdentifier(conflictColumns.at(i));
     }
-    clause += QLatin1String(") DO UPDATE SET ");
+    clause += QStringView(u") DO UPDATE SET ");
     for (int i = 0; i < record.size(); ++i) {
         const QString column = quoteIdentifier(record.at(i).first);
         if (i)
-            clause += QLatin1String(", ");
-        clause += column + QLatin1String(" = excluded.") + column;
+            clause += QStringView(u", ");
+        clause += column + QStringView(u" = excluded.") + column;
     }
     return clause;
 }

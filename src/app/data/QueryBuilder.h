@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 // A record to write: column names with their values, in the order they are rendered.
 using SqlRecord = QList<QPair<QString, QVariant>>;
@@ -161,6 +162,18 @@ private:
     {
         QString type, table, first, op, second;
     };
+
+    // Rendered texts are kept per thread and reused for builders of the same shape (same
+    // table, names, operators, null tests and list sizes), so a hot statement renders once.
+    enum class RenderKind : quint8 { Get, First, Insert, Update };
+    struct Rendered;
+    static std::vector<std::unique_ptr<Rendered>> &renderedTexts();
+    const QString *findRendered(RenderKind kind, const SqlRecord *record) const;
+    void keepRendered(RenderKind kind, const SqlRecord *record, const QString &sql) const;
+    bool sameShape(const QueryBuilder &other) const;
+    static bool sameConditions(const QList<Condition> &a, const QList<Condition> &b);
+    static void collectConditionValues(const QList<Condition> &conditions, SqlValues &values);
+    void collectPagingValues(SqlValues &values) const;
 
     void renderConditions(const QList<Condition> &conditions, QString &sql, SqlValues &values) const;
     void renderShortClauses(QString &sql, SqlValues &values) const;

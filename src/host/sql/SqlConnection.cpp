@@ -64,14 +64,18 @@ bool onlyTrivia(sqlite3 *db, const char *tail)
     return true;
 }
 
-// Resets a statement when a run ends, whichever way it ends.
+// Resets a statement when a run ends, whichever way it ends. Bindings need no clearing:
+// every run binds all of its parameters (bind() checks the count).
 struct StatementRun
 {
     sqlite3_stmt *statement;
+    QVarLengthArray<QByteArray, 8> &boundTexts;
     ~StatementRun()
     {
         sqlite3_reset(statement);
+        // Statically bound values must not be read after their buffers go.
         sqlite3_clear_bindings(statement);
+        boundTexts.clear();
     }
 };
 
@@ -124,8 +128,19 @@ void SqlConnection::fail(int code) const
 
 SqlConnection::Cached &SqlConnection::prepare(const QString &sql)
 {
+    // Callers that reuse one rendered text hand us the very same string data: a pointer
+    // check on the most recent statements spares hashing the text.
+    int probed = 0;
+    for (auto it = m_lru.begin(); it != m_lru.end() && probed < 4; ++it, ++probed) {
+        if (it->sql.constData() == sql.constData() && it->sql.size() == sql.size()) {
+            if (it != m_lru.begin())
+                m_lru.splice(m_lru.begin(), m_lru, it);
+            return m_lru.front();
+        }
+    }
     if (auto found = m_cache.find(sql); found != m_cache.end()) {
-        m_lru.splice(m_lru.begin(), m_lru, found->second);
+        if (found->second != m_lru.begin())
+            m_lru.splice(m_lru.begin(), m_lru, found->second);
         return *found->second;
     }
     const QByteArray text = sql.toUtf8();
@@ -159,6 +174,7 @@ void SqlConnection::evictOverflow()
 
 void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
 {
+    m_boundTexts.clear();
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != values.size())
         throw SqlError(QStringLiteral("the statement takes %1 values but %2 were given")
@@ -191,15 +207,17 @@ void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
                 rc = sqlite3_bind_double(statement, index, value.toDouble());
                 break;
             case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
+                // The values outlive the statement's run, so SQLite may read them in place.
+                const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
                 rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_TRANSIENT);
+                                         SQLITE_STATIC);
                 break;
             }
             default: {
-                const QByteArray text = value.toString().toUtf8();
+                m_boundTexts.append(value.toString().toUtf8());
+                const QByteArray &text = m_boundTexts.last();
                 rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                                         SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
             }
@@ -211,10 +229,9 @@ void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
 
 SqlRows SqlConnection::select(const QString &sql, const SqlValues &values)
 {
-    std::lock_guard lock(m_mutex);
     Cached &cached = prepare(sql);
     sqlite3_stmt *statement = cached.statement;
-    StatementRun run{statement};
+    StatementRun run{statement, m_boundTexts};
     bind(statement, values);
     SqlRows rows;
     for (;;) {
@@ -239,9 +256,8 @@ SqlRows SqlConnection::select(const QString &sql, const SqlValues &values)
 
 SqlExecResult SqlConnection::execute(const QString &sql, const SqlValues &values)
 {
-    std::lock_guard lock(m_mutex);
     sqlite3_stmt *statement = prepare(sql).statement;
-    StatementRun run{statement};
+    StatementRun run{statement, m_boundTexts};
     bind(statement, values);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -253,7 +269,6 @@ SqlExecResult SqlConnection::execute(const QString &sql, const SqlValues &values
 
 void SqlConnection::executeScript(const QString &sql)
 {
-    std::lock_guard lock(m_mutex);
     const QByteArray text = sql.toUtf8();
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
@@ -266,6 +281,5 @@ void SqlConnection::executeScript(const QString &sql)
 
 bool SqlConnection::inTransaction() const
 {
-    std::lock_guard lock(m_mutex);
     return sqlite3_get_autocommit(m_db) == 0;
 }

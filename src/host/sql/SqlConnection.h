@@ -2,11 +2,12 @@
 
 #include "host/sql/SqlRow.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <list>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 
 struct sqlite3;
@@ -20,7 +21,8 @@ struct SqlConnectionOptions
 
 // One SQLite connection with a cache of prepared statements. Every connection is opened
 // with foreign keys on and double-quoted string literals off, so a mistyped identifier is
-// an error instead of a silent text value. Calls are serialised by an internal mutex.
+// an error instead of a silent text value. One caller at a time: the pool leases each
+// connection to one holder, and the data store's access queue serialises its own holder.
 class SqlConnection
 {
 public:
@@ -62,7 +64,7 @@ private:
     QString m_path;
     SqlConnectionOptions m_options;
     qint64 m_openedAtMs;
-    mutable std::mutex m_mutex;
+    QVarLengthArray<QByteArray, 8> m_boundTexts; // UTF-8 of the text values being run
     CacheList m_lru; // most recently used first
     std::unordered_map<QString, CacheList::iterator> m_cache;
 };

@@ -2,19 +2,37 @@
 
 #include <QJsonValue>
 
+namespace {
+// Below this width a scan beats hashing the column name on every read.
+constexpr int kScanLimit = 16;
+} // namespace
+
 SqlRowShape::SqlRowShape(QStringList columnNames) : names(std::move(columnNames))
 {
+    if (names.size() <= kScanLimit)
+        return;
     indexOf.reserve(names.size());
     for (int i = 0; i < names.size(); ++i)
         indexOf.insert(names.at(i), i); // a repeated name keeps its last column, as a record would
+}
+
+int SqlRowShape::find(QStringView column) const
+{
+    if (names.size() > kScanLimit)
+        return indexOf.value(column.toString(), -1);
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        if (names.at(i) == column)
+            return int(i);
+    }
+    return -1;
 }
 
 QVariant SqlRow::value(const QString &column) const
 {
     if (!m_shape)
         return {};
-    const auto it = m_shape->indexOf.constFind(column);
-    return it == m_shape->indexOf.constEnd() ? QVariant() : m_values.at(*it);
+    const int index = m_shape->find(column);
+    return index < 0 ? QVariant() : m_values.at(index);
 }
 
 qint64 SqlRow::toInt(const QString &column, qint64 fallback) const

@@ -12,8 +12,11 @@
 struct SqlRowShape
 {
     explicit SqlRowShape(QStringList names);
+    // Index of a column, -1 when absent; a repeated name finds its last column.
+    int find(QStringView column) const;
+
     QStringList names;
-    QHash<QString, int> indexOf;
+    QHash<QString, int> indexOf; // only for wide rows; narrow ones are scanned
 };
 
 // One result row: column name to value. Values are null, qint64, double, QString or
@@ -27,7 +30,7 @@ public:
     {
     }
 
-    bool contains(const QString &column) const { return m_shape && m_shape->indexOf.contains(column); }
+    bool contains(const QString &column) const { return m_shape && m_shape->find(column) >= 0; }
     // The value of a column; an invalid QVariant when the row has no such column.
     QVariant value(const QString &column) const;
     QVariant value(int index) const { return m_values.value(index); }

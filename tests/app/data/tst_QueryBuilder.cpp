@@ -159,6 +159,31 @@ private slots:
         QCOMPARE(statement.values, values);
     }
 
+    // Texts are reused for builders of the same shape: what differs in the shape (a null
+    // test, a list size, a record's keys) must still render anew, and values are never reused.
+    void reusedTextsFollowTheShape()
+    {
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(sqlite("t").where("a", 5).toGet().values, QVariantList{5});
+            QCOMPARE(sqlite("t").where("a", 6).toGet().values, QVariantList{6});
+            QCOMPARE(sqlite("t").where("a", QVariant()).toGet().sql, QStringLiteral(R"(SELECT * FROM t WHERE "a" IS NULL)"));
+            QCOMPARE(sqlite("t").where("a", "!=", 1).toGet().sql, QStringLiteral(R"(SELECT * FROM t WHERE "a" != ?)"));
+            QCOMPARE(sqlite("t").whereIn("a", {1, 2}).toFirst().sql,
+                     QStringLiteral(R"(SELECT * FROM t WHERE "a" IN (?, ?) LIMIT 1)"));
+            const SqlStatement three = sqlite("t").whereIn("a", {7, 8, 9}).toFirst();
+            QCOMPARE(three.sql, QStringLiteral(R"(SELECT * FROM t WHERE "a" IN (?, ?, ?) LIMIT 1)"));
+            QCOMPARE(three.values, (QVariantList{7, 8, 9}));
+            QCOMPARE(sqlite("t").toInsert({{"a", 1}}).sql, QStringLiteral(R"(INSERT INTO t ("a") VALUES (?))"));
+            QCOMPARE(sqlite("t").toInsert({{"b", 2}}).sql, QStringLiteral(R"(INSERT INTO t ("b") VALUES (?))"));
+            QCOMPARE(sqlite("u").toInsert({{"b", 3}}).values, QVariantList{3});
+            QCOMPARE(mysql("u").toInsert({{"b", 3}}).sql, QStringLiteral("INSERT INTO u (`b`) VALUES (?)"));
+            const SqlStatement update = sqlite("t").where("id", round).toUpdate({{"name", "x"}});
+            QCOMPARE(update.values, (QVariantList{"x", round}));
+            QCOMPARE(sqlite("t").limit(5).offset(10).toGet().values, (QVariantList{5, 10}));
+            QCOMPARE(sqlite("t").limit(5).toGet().sql, QStringLiteral("SELECT * FROM t LIMIT ?"));
+        }
+    }
+
     void refusesUnsafeNames_data()
     {
         QTest::addColumn<std::function<void()>>("build");
