@@ -1,0 +1,25 @@
+CREATE TABLE offers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    {{uuid}},
+    name TEXT NOT NULL,
+    offer_type TEXT NOT NULL DEFAULT 'percentage_discount' CHECK (offer_type IN (
+        'percentage_discount', 'fixed_discount', 'fixed_price', 'tiered_discount', 'buy_x_get_y',
+        'buy_product_get_product', 'bundle_price', 'mix_and_match', 'spend_x_get_discount', 'coupon')),
+    value REAL NOT NULL DEFAULT 0,
+    max_discount REAL,
+    min_quantity REAL,
+    min_amount REAL,
+    buy_quantity REAL,
+    get_quantity REAL,
+    get_product_id INTEGER REFERENCES products (id) ON DELETE SET NULL,
+    reward_type TEXT CHECK (reward_type IN ('free', 'percentage', 'fixed_price')),
+    reward_value REAL,
+    bundle_price REAL,
+    discount_kind TEXT CHECK (discount_kind IN ('percentage', 'fixed')),
+    coupon_code TEXT,
+    starts_at DATETIME,
+    ends_at DATETIME,
+    is_active INTEGER DEFAULT 1,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);

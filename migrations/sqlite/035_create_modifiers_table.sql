@@ -1,0 +1,9 @@
+CREATE TABLE modifiers (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    {{uuid}},
+    name TEXT NOT NULL,
+    price REAL DEFAULT 0,
+    is_active INTEGER DEFAULT 1,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP
+);

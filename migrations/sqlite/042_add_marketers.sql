@@ -1,0 +1,59 @@
+-- foreign_keys: off
+-- The type check of contacts can only change by rebuilding the table. Foreign keys are off
+-- for this migration so that dropping the old table neither clears nor cascades the rows of
+-- other tables that refer to a contact; they keep their ids and point at the new table.
+CREATE TABLE contacts_new (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    {{uuid}},
+    type TEXT DEFAULT 'customer' CHECK (type IN ('customer', 'supplier', 'delivery', 'marketer')),
+    name TEXT NOT NULL,
+    business_name TEXT,
+    email TEXT,
+    phone TEXT,
+    mobile TEXT,
+    contact_number INTEGER,
+    address_line_1 TEXT,
+    address_line_2 TEXT,
+    city TEXT,
+    state TEXT,
+    country TEXT,
+    zip_code TEXT,
+    balance REAL DEFAULT 0,
+    credit_limit REAL DEFAULT 0,
+    pay_term_number INTEGER,
+    pay_term_type TEXT,
+    opening_balance REAL DEFAULT 0,
+    opening_balance_type TEXT,
+    tax_number TEXT,
+    vat_number TEXT,
+    accounting_account_id INTEGER,
+    commission_type TEXT DEFAULT 'percent' CHECK (commission_type IN ('percent', 'amount')),
+    commission_value REAL DEFAULT 0,
+    is_active INTEGER DEFAULT 1,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    UNIQUE (type, contact_number)
+);
+
+INSERT INTO contacts_new (
+    id, uuid, type, name, business_name, email, phone, mobile, contact_number,
+    address_line_1, address_line_2, city, state, country, zip_code, balance, credit_limit,
+    pay_term_number, pay_term_type, opening_balance, opening_balance_type, tax_number, vat_number,
+    accounting_account_id, is_active, created_at, updated_at)
+SELECT
+    id, uuid, type, name, business_name, email, phone, mobile, contact_number,
+    address_line_1, address_line_2, city, state, country, zip_code, balance, credit_limit,
+    pay_term_number, pay_term_type, opening_balance, opening_balance_type, tax_number, vat_number,
+    accounting_account_id, is_active, created_at, updated_at
+FROM contacts;
+
+-- Keep the id sequence, so ids of deleted contacts are never handed out again.
+DELETE FROM sqlite_sequence WHERE name = 'contacts_new';
+INSERT INTO sqlite_sequence (name, seq) SELECT 'contacts_new', seq FROM sqlite_sequence WHERE name = 'contacts';
+
+DROP TABLE contacts;
+ALTER TABLE contacts_new RENAME TO contacts;
+
+ALTER TABLE sales ADD COLUMN marketer_id INTEGER REFERENCES contacts (id) ON DELETE SET NULL;
+ALTER TABLE sales ADD COLUMN marketer_commission REAL DEFAULT 0;
+CREATE INDEX idx_sales_marketer ON sales (marketer_id);

@@ -1,0 +1,1 @@
+ALTER TABLE units ADD COLUMN is_fraction INTEGER DEFAULT 0;
