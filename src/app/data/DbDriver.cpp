@@ -8,12 +8,12 @@
 
 QString dbDriver()
 {
-    return QStringLiteral(QUVENDA_DB_DRIVER).toLower();
+    return QStringLiteral(QUVENDA_DB_DRIVER);
 }
 
 SqlDialect dbDialect()
 {
-    const QString driver = dbDriver();
+    const QString driver = dbDriver().toLower();
     return driver == QLatin1String("mysql") || driver == QLatin1String("mariadb") ? SqlDialect::Mysql
                                                                                  : SqlDialect::Sqlite;
 }

@@ -5,9 +5,9 @@
 // The database engine is fixed at build time (CMake option DB_DRIVER).
 enum class SqlDialect { Sqlite, Mysql };
 
-// The build setting as given, in lower case ("sqlite" by default).
+// The build setting as given ("sqlite" by default); it is also written into backups.
 QString dbDriver();
-// Mysql for "mysql" and "mariadb", Sqlite for anything else.
+// Mysql for "mysql" and "mariadb" in any letter case, Sqlite for anything else.
 SqlDialect dbDialect();
 QString dialectName(SqlDialect dialect);
 

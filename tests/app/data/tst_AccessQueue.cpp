@@ -1,6 +1,7 @@
 #include "app/core/AppError.h"
 #include "app/data/LockRetry.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SqlitePragmas.h"
 #include "host/sql/SqlConnection.h"
 #include "host/sql/SqlError.h"
 #include "support/TestDataDir.h"
@@ -42,6 +43,16 @@ private slots:
         QCOMPARE(db->select("PRAGMA busy_timeout").first().toInt("timeout"), 10000);
         QCOMPARE(db->select("PRAGMA foreign_keys").first().toInt("foreign_keys"), 1);
         QCOMPARE(QFileInfo(m_dir->databasePath()).exists(), true);
+    }
+
+    void journalModeOtherThanWalOnlyWarns()
+    {
+        // An in-memory database cannot use a write-ahead log: SQLite answers "memory".
+        auto pool = SqlPool::create(QStringLiteral(":memory:"));
+        QueuedConnection memory(QStringLiteral("memory"), pool->acquire());
+        QTest::ignoreMessage(QtWarningMsg, R"([db] WAL unavailable, journal_mode is "memory")");
+        applySqlitePragmas(memory);
+        QCOMPARE(memory.select("PRAGMA busy_timeout").first().toInt("timeout"), 10000);
     }
 
     void concurrentOpensShareOneConnection()
