@@ -1,5 +1,7 @@
 #include "host/config/AppPaths.h"
 
+#include "host/config/AppConfig.h"
+
 #include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
@@ -21,7 +23,7 @@ QString platformFolder(QStandardPaths::StandardLocation base)
 
 QString AppPaths::identifier()
 {
-    return QStringLiteral("com.qx.quvenda");
+    return AppConfig::get().identifier;
 }
 
 QString AppPaths::configDir()
