@@ -1,25 +1,17 @@
-#include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
+#include "host/NativeHost.h"
 
-#include <QApplication>
-#include <QMainWindow>
-
-#include <cstdio>
+#include <QLabel>
 
 int main(int argc, char *argv[])
 {
-    QApplication application(argc, argv);
-    try {
+    const int code = NativeHost::run(argc, argv, [](HostBridge &) -> QWidget * {
+        // The page opens its database itself; a failure here fails the start.
         QueryBuilder::open();
-    } catch (const std::exception &error) {
-        std::fprintf(stderr, "quvenda: could not open the database: %s\n", error.what());
-        return 101;
-    }
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("quvenda"));
-    window.resize(800, 600);
-    window.showMaximized();
-    const int code = application.exec();
+        auto *page = new QLabel(QStringLiteral("quvenda"));
+        page->setAlignment(Qt::AlignCenter);
+        return page;
+    });
     QueryBuilder::close();
     return code;
 }

@@ -1,0 +1,149 @@
+#include "host/NativeHost.h"
+
+#include "host/AppContext.h"
+#include "host/BridgeState.h"
+#include "host/HostBridge.h"
+#include "host/PrintJobGuard.h"
+#include "host/StartupError.h"
+#include "host/btprint/BtPrintService.h"
+#include "host/config/AppPaths.h"
+#include "host/dispatch/CommandDispatcher.h"
+#include "host/dispatch/HostEvents.h"
+#include "host/platform/TaskbarIdentity.h"
+#include "host/print/PrintCommands.h"
+#include "host/services/FsService.h"
+#include "host/services/HostServices.h"
+#include "host/services/HttpService.h"
+#include "host/services/OpenerService.h"
+#include "host/services/SingleInstance.h"
+#include "host/services/SqlHostService.h"
+#include "host/share/ShareService.h"
+#include "host/whatsapp/BridgeCommands.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace {
+
+void writeLine(const QString &line)
+{
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// A second start: un-minimise, show and focus the main window; nothing when it is gone.
+void bringForward(QMainWindow *window)
+{
+    if (!window)
+        return;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+QMainWindow *openMainWindow(const AppContext &context, const NativeHost::PageFactory &pageFactory, HostBridge &bridge)
+{
+    const WindowConfig *config = context.config.window(NativeHost::MainWindowLabel);
+    if (!config)
+        throw StartupError(QStringLiteral("building the application failed: no window %1 is configured")
+                               .arg(NativeHost::MainWindowLabel));
+    QWidget *page = nullptr;
+    try {
+        page = pageFactory ? pageFactory(bridge) : nullptr;
+    } catch (const std::exception &error) {
+        throw StartupError(QStringLiteral("building the application failed: %1").arg(QString::fromUtf8(error.what())));
+    }
+    if (!page)
+        throw StartupError(QStringLiteral("building the application failed: the page could not be made"));
+
+    auto *window = new QMainWindow;
+    window->setObjectName(config->label);
+    // A closed main window is gone for good, as the second-start rule expects.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(config->title);
+    window->resize(config->width, config->height);
+    window->setCentralWidget(page);
+    if (config->maximized)
+        window->showMaximized();
+    else
+        window->show();
+    return window;
+}
+
+// Runs once the configured windows exist.
+void onSetup(const QElapsedTimer &started, QMainWindow *window)
+{
+    writeLine(QStringLiteral("[startup] native init -> window ready in %1 ms").arg(started.elapsed()));
+    if (window)
+        TaskbarIdentity::resetWindow(window);
+}
+
+} // namespace
+
+int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
+{
+    QElapsedTimer started;
+    started.start();
+    TaskbarIdentity::setForProcess(TaskbarIdentityText);
+
+    QApplication application(argc, argv);
+    const AppConfig &config = AppConfig::get();
+    QApplication::setApplicationName(config.productName);
+    QApplication::setApplicationVersion(config.version);
+
+    QPointer<QMainWindow> mainWindow;
+    try {
+        HostServices services;
+        auto &single = services.add(std::make_unique<SingleInstance>(
+            config.identifier, AppPaths::localDataDir(),
+            [&mainWindow](const QStringList &, const QString &) { bringForward(mainWindow); }));
+        switch (single.start(QCoreApplication::arguments(), QDir::currentPath())) {
+        case SingleInstance::Outcome::HandedOver:
+            return 0;
+        case SingleInstance::Outcome::Failed:
+            throw StartupError(single.error());
+        case SingleInstance::Outcome::Primary:
+            break;
+        }
+        services.add(std::make_unique<SqlHostService>());
+        const FsService &files = services.add(std::make_unique<FsService>(config));
+        services.add(std::make_unique<HttpService>(
+            QDir(AppPaths::localDataDir()).filePath(QStringLiteral(".cookies")),
+            [&config](const QUrl &url) { return config.allowsHttpUrl(url); }));
+        services.add(std::make_unique<OpenerService>(config, files));
+        services.add(std::make_unique<BtPrintService>());
+        services.add(std::make_unique<ShareService>());
+
+        BridgeState bridgeState;
+        HostEvents events;
+        CommandDispatcher dispatcher(bridgeState);
+        PrintCommands::install(dispatcher);
+        BtPrintService::install(dispatcher);
+        ShareService::install(dispatcher);
+        BridgeCommands::install(dispatcher);
+        HostBridge bridge(dispatcher, events);
+
+        const AppContext context = AppContext::buildOnThread();
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context.defaultIcon)));
+
+        mainWindow = openMainWindow(context, pageFactory, bridge);
+        onSetup(started, mainWindow);
+
+        PrintJobGuard::installQuitRule(application);
+        // The exit event: the bridge process must not outlive the program.
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, [&bridgeState] { bridgeState.stop(); });
+        const int code = QApplication::exec();
+        delete mainWindow.data();
+        return code;
+    } catch (const StartupError &error) {
+        delete mainWindow.data();
+        writeLine(QStringLiteral("quvenda: %1").arg(QString::fromUtf8(error.what())));
+        return FatalExitCode;
+    }
+}

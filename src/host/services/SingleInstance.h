@@ -1,0 +1,55 @@
+#pragma once
+
+#include "host/services/HostService.h"
+
+#include <QLockFile>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Makes the program a single instance per user profile. The first start takes a lock file
+// in the given folder and listens on a local socket named from the application identifier
+// and that folder; a later start hands its arguments and working folder over that socket
+// and ends. A lock left by a crashed process is taken over (its owner no longer runs), and
+// a socket left behind is replaced by the new owner of the lock.
+class SingleInstance : public QObject, public HostService
+{
+    Q_OBJECT
+public:
+    using Handover = std::function<void(const QStringList &arguments, const QString &workingDir)>;
+
+    enum class Outcome {
+        Primary,    // this process is the running copy
+        HandedOver, // another copy runs and has the hand-over
+        Failed,     // another copy holds the lock but could not be reached
+    };
+
+    SingleInstance(QString identifier, QString lockFolder, Handover onSecondInstance, QObject *parent = nullptr);
+    ~SingleInstance() override;
+    const char *name() const override { return "single-instance"; }
+
+    Outcome start(const QStringList &arguments, const QString &workingDir);
+    // Why start() failed, for the one line on standard error.
+    QString error() const { return m_error; }
+
+    QString serverName() const;
+    static QString serverName(const QString &identifier, const QString &lockFolder);
+
+private:
+    bool becomePrimary();
+    bool handOver(const QByteArray &message);
+    void accept();
+    void receive(QLocalSocket *socket);
+
+    QString m_identifier;
+    QString m_folder;
+    Handover m_onSecondInstance;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    QString m_error;
+};
