@@ -1,0 +1,312 @@
+#include "ShellFixture.h"
+
+#include "app/core/AppError.h"
+#include "app/core/Clock.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/PasswordHasher.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+class TestAuthStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loginFailures_data();
+    void loginFailures();
+    void userNamesIgnoreCaseMobilesDoNot_data();
+    void userNamesIgnoreCaseMobilesDoNot();
+    void tokenIsStoredHashed();
+    void sessionExpiresAfterTwelveHours();
+    void rememberedSessionNeverExpires();
+    void signOutKeepsOnlyTheDeviceKeys();
+    void bootTakesRightsFromTheDatabase();
+    void bootRefusesAForeignSession_data();
+    void bootRefusesAForeignSession();
+    void registerOnlyTheFirstAdministrator();
+    void changePassword();
+    void resetAdminPassword();
+    void bcryptHashes();
+};
+
+void TestAuthStore::loginFailures_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown user") << "nobody" << "secret1" << "Mobile Or Username Is Invalid!";
+    QTest::newRow("wrong password") << "cashier" << "wrong" << "Password Is Invalid!";
+    QTest::newRow("inactive, wrong password") << "sleeper" << "wrong" << "Password Is Invalid!";
+    QTest::newRow("inactive, right password") << "sleeper" << "secret1" << "User Not Active!";
+}
+
+void TestAuthStore::loginFailures()
+{
+    QFETCH(QString, identifier);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    ShellFixture fixture;
+    ShellFixture::addUser("admin", "secret1", true);
+    ShellFixture::addUser("cashier", "secret1", false);
+    ShellFixture::addUser("sleeper", "secret1", false, {}, {}, 0);
+    AuthStore &auth = fixture.session->auth();
+    try {
+        auth.login(identifier, password);
+        QFAIL("sign-in succeeded");
+    } catch (const AppError &error) {
+        QCOMPARE(error.message(), message);
+    }
+    QVERIFY(!auth.isLoggedIn());
+    QVERIFY(!LocalStorage::shared().contains("token"));
+}
+
+void TestAuthStore::userNamesIgnoreCaseMobilesDoNot_data()
+{
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("stored name") << "cashier" << true;
+    QTest::newRow("capitals") << "CASHIER" << true;
+    QTest::newRow("mobile") << "0100200300" << true;
+    QTest::newRow("mobile with a blank") << "0100200300 " << false;
+    QTest::newRow("mobile prefix") << "0100200" << false;
+}
+
+void TestAuthStore::userNamesIgnoreCaseMobilesDoNot()
+{
+    QFETCH(QString, identifier);
+    QFETCH(bool, found);
+    ShellFixture fixture;
+    ShellFixture::addUser("cashier", "secret1", false, {}, "0100200300");
+    try {
+        fixture.session->auth().login(identifier, "secret1");
+        QVERIFY(found);
+        QCOMPARE(fixture.session->auth().user().value("username").toString(), QString("cashier"));
+    } catch (const AppError &error) {
+        QVERIFY(!found);
+        QCOMPARE(error.message(), QString("Mobile Or Username Is Invalid!"));
+    }
+}
+
+void TestAuthStore::tokenIsStoredHashed()
+{
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    AuthStore &auth = fixture.session->auth();
+    const QString token = LocalStorage::shared().getItem("token");
+    QVERIFY(QRegularExpression("^[A-Za-z0-9]{64}$").match(token).hasMatch());
+    QCOMPARE(auth.token(), token);
+    const QString stored = QueryBuilder::table("users").where("username", "admin").first().first().text("token");
+    QVERIFY(stored != token);
+    QCOMPARE(stored, AuthStore::tokenHash(token));
+    QCOMPARE(LocalStorage::shared().getItem("permissions"), QString("[]"));
+    QVERIFY(auth.hasPermission("users.delete"));
+    QVERIFY(AuthStore::generateToken(64) != AuthStore::generateToken(64));
+}
+
+void TestAuthStore::sessionExpiresAfterTwelveHours()
+{
+    FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)));
+    ScopedClock scoped(clock);
+    ShellFixture fixture;
+    ShellFixture::addUser("cashier", "secret1", false);
+    AuthStore &auth = fixture.session->auth();
+    auth.login("cashier", "secret1");
+    QCOMPARE(auth.user().value("token_expires_at").toString(), QString("2026-12-15 20:00:00"));
+    clock.advanceSecs(12 * 3600);
+    QVERIFY(!auth.isTokenExpired());
+    clock.advanceSecs(1);
+    QVERIFY(auth.isTokenExpired());
+}
+
+void TestAuthStore::rememberedSessionNeverExpires()
+{
+    FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)));
+    ScopedClock scoped(clock);
+    ShellFixture fixture;
+    ShellFixture::addUser("cashier", "secret1", false);
+    fixture.session->auth().login("cashier", "secret1", true);
+    QCOMPARE(LocalStorage::shared().getItem("remember"), QString("1"));
+    clock.advanceSecs(qint64(200) * 365 * 24 * 3600);
+    QVERIFY(!fixture.session->auth().isTokenExpired());
+    // It still holds at the next boot.
+    PageSession &next = fixture.reboot();
+    QVERIFY(next.checkStoredUser());
+    QVERIFY(next.auth().remember());
+    QVERIFY(!next.auth().isTokenExpired());
+}
+
+void TestAuthStore::signOutKeepsOnlyTheDeviceKeys()
+{
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    LocalStorage &storage = LocalStorage::shared();
+    for (const QString &key : AuthStore::DEVICE_KEYS())
+        storage.setItem(key, key + "-value");
+    for (const char *key : {"panelMenuLayout", "posHeldSales", "lastAutoBackupAt"})
+        storage.setItem(key, "x");
+    fixture.session->auth().logout();
+    QStringList expected = AuthStore::DEVICE_KEYS();
+    expected.sort();
+    QCOMPARE(storage.keys(), expected);
+    QCOMPARE(storage.getItem("locale"), QString("locale-value"));
+    QVERIFY(!fixture.session->auth().isLoggedIn());
+    QVERIFY(QueryBuilder::table("users").where("username", "admin").first().first().isNull("token"));
+    // The device file on disk says the same.
+    QCOMPARE(LocalStorage(LocalStorage::defaultFilePath()).keys(), expected);
+}
+
+void TestAuthStore::bootTakesRightsFromTheDatabase()
+{
+    ShellFixture fixture;
+    ShellFixture::addUser("admin", "secret1", true);
+    const qint64 role = ShellFixture::addRole("Cashier", {"pos.use"});
+    ShellFixture::addUser("cashier", "secret1", false, role);
+    fixture.session->auth().login("cashier", "secret1");
+
+    // Someone edits the device file to make the cashier an administrator.
+    LocalStorage &storage = LocalStorage::shared();
+    QJsonObject user = QJsonDocument::fromJson(storage.getItem("user").toUtf8()).object();
+    user.insert("is_admin", 1);
+    user.remove("role_name");
+    storage.setItem("user", QString::fromUtf8(QJsonDocument(user).toJson()));
+    storage.setItem("permissions", R"(["users.delete","settings.edit"])");
+    // Meanwhile the role gains a permission: it applies at this next start.
+    ShellFixture::addRole("Other", {});
+    const qint64 permission = QueryBuilder::table("permissions").insert({{"name", "home.view"}}).lastInsertId;
+    QueryBuilder::table("role_has_permissions").insert({{"role_id", role}, {"permission_id", permission}});
+
+    PageSession &next = fixture.reboot();
+    QVERIFY(next.checkStoredUser());
+    AuthStore &auth = next.auth();
+    QVERIFY(auth.isLoggedIn());
+    QVERIFY(!auth.isAdmin());
+    QVERIFY(!auth.hasPermission("users.delete"));
+    QVERIFY(auth.hasPermission("pos.use"));
+    QVERIFY(auth.hasPermission("home.view"));
+    QCOMPARE(auth.user().value("role_name").toString(), QString("Cashier"));
+    QVERIFY(!QJsonDocument::fromJson(storage.getItem("user").toUtf8()).object().value("is_admin").toInt());
+}
+
+void TestAuthStore::bootRefusesAForeignSession_data()
+{
+    QTest::addColumn<QString>("tamper");
+    QTest::newRow("user deleted") << "delete";
+    QTest::newRow("id swapped to the administrator") << "swap";
+    QTest::newRow("token rewritten") << "token";
+    QTest::newRow("signed in elsewhere") << "relogin";
+}
+
+void TestAuthStore::bootRefusesAForeignSession()
+{
+    QFETCH(QString, tamper);
+    ShellFixture fixture;
+    const qint64 admin = ShellFixture::addUser("admin", "secret1", true);
+    const qint64 cashier = ShellFixture::addUser("cashier", "secret1", false);
+    fixture.session->auth().login("cashier", "secret1");
+    LocalStorage &storage = LocalStorage::shared();
+    storage.setItem("locale", "en");
+    if (tamper == "delete") {
+        QueryBuilder::table("users").where("id", cashier).destroy();
+    } else if (tamper == "swap") {
+        QJsonObject user = QJsonDocument::fromJson(storage.getItem("user").toUtf8()).object();
+        user.insert("id", admin);
+        storage.setItem("user", QString::fromUtf8(QJsonDocument(user).toJson()));
+    } else if (tamper == "token") {
+        storage.setItem("token", AuthStore::generateToken());
+    } else {
+        fixture.session->auth().login("cashier", "secret1"); // a newer sign-in owns the row now
+        storage.setItem("token", AuthStore::generateToken());
+    }
+    PageSession &next = fixture.reboot();
+    QVERIFY(!next.checkStoredUser());
+    QCOMPARE(next.initialRouteName(), QString("login"));
+    QVERIFY(!next.auth().isLoggedIn());
+    QVERIFY(!storage.contains("token"));
+    QVERIFY(!storage.contains("user"));
+    QCOMPARE(storage.getItem("locale"), QString("en"));
+}
+
+void TestAuthStore::registerOnlyTheFirstAdministrator()
+{
+    ShellFixture fixture;
+    QVERIFY(!fixture.session->ensureAdminAccount());
+    QCOMPARE(fixture.session->initialRouteName(), QString("register"));
+    AuthStore &auth = fixture.session->auth();
+    const qint64 id = auth.registerAccount({"Owner", "", "owner", "", "secret1"});
+    const SqlRow row = QueryBuilder::table("users").findById(id).first();
+    QVERIFY(row.isNull("email"));
+    QVERIFY(row.isNull("mobile"));
+    QCOMPARE(row.toInt("is_admin"), 1);
+    QVERIFY(row.text("password").startsWith("$2b$10$"));
+    QVERIFY(AuthStore::hasAdminAccount());
+    try {
+        auth.registerAccount({"Intruder", "", "intruder", "", "secret1"});
+        QFAIL("a second administrator registered");
+    } catch (const AppError &error) {
+        QCOMPARE(error.code(), QString("ADMIN_EXISTS"));
+    }
+    QCOMPARE(QueryBuilder::table("users").count(), qint64(1));
+    auth.login("OWNER", "secret1");
+    QVERIFY(auth.isAdmin());
+}
+
+void TestAuthStore::changePassword()
+{
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    AuthStore &auth = fixture.session->auth();
+    const QString before = QueryBuilder::table("users").first().first().text("password");
+    try {
+        auth.changePassword("wrong", "newpass");
+        QFAIL("changed with a wrong current password");
+    } catch (const AppError &error) {
+        QCOMPARE(error.code(), QString("INVALID_CURRENT"));
+        QCOMPARE(error.message(), QString("Current password is incorrect"));
+    }
+    QCOMPARE(QueryBuilder::table("users").first().first().text("password"), before);
+    auth.changePassword("secret1", "newpass");
+    QVERIFY(auth.isLoggedIn());
+    auth.logout();
+    auth.login("admin", "newpass");
+    QVERIFY(auth.isLoggedIn());
+}
+
+void TestAuthStore::resetAdminPassword()
+{
+    ShellFixture fixture;
+    const qint64 admin = ShellFixture::addUser("admin", "secret1", true);
+    const qint64 cashier = ShellFixture::addUser("cashier", "secret1", false);
+    AuthStore &auth = fixture.session->auth();
+    const SqlRows admins = AuthStore::listAdminAccounts();
+    QCOMPARE(admins.size(), 1);
+    QCOMPARE(admins.first().toInt("id"), admin);
+    for (qint64 id : {cashier, qint64(999)}) {
+        try {
+            auth.resetAdminPassword(id, "another1");
+            QFAIL("reset a non-administrator");
+        } catch (const AppError &error) {
+            QCOMPARE(error.code(), QString("NOT_ADMIN"));
+        }
+    }
+    auth.resetAdminPassword(admin, "another1");
+    auth.login("admin", "another1");
+    QVERIFY(auth.isAdmin());
+}
+
+void TestAuthStore::bcryptHashes()
+{
+    const PasswordHasher &hasher = PasswordHasher::standard();
+    const QString hash = hasher.hash("كلمة-سر");
+    QVERIFY(hash.startsWith("$2b$10$"));
+    QCOMPARE(hash.size(), 60);
+    QVERIFY(hasher.verify("كلمة-سر", hash));
+    QVERIFY(!hasher.verify("كلمة-سء", hash));
+    // The same hash written in the older "$2a$" form verifies as well.
+    QVERIFY(hasher.verify("كلمة-سر", "$2a$" + hash.mid(4)));
+    QVERIFY(!hasher.verify("x", ""));
+    QVERIFY(!hasher.verify("x", "plain text"));
+    QVERIFY(hasher.hash("same") != hasher.hash("same"));
+}
+
+QTEST_GUILESS_MAIN(TestAuthStore)
+#include "tst_AuthStore.moc"
