@@ -17,7 +17,7 @@ bool ActiveState::isActive(const QVariant &value)
     return ok && number == 1.0;
 }
 
-QString ActiveState::text(const QVariant &value)
+QString ActiveState::label(const QVariant &value)
 {
     return isActive(value) ? t("Active") : t("Not Active");
 }
@@ -26,7 +26,7 @@ void ActiveState::setValue(const QVariant &value)
 {
     const bool active = isActive(value);
     const QColor tone = active ? UiTheme::colors().success : UiTheme::colors().danger;
-    QLabel::setText(text(value));
+    QLabel::setText(label(value));
     setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 6px; padding: 2px 10px;"
                                  " font-weight: 600; }")
                       .arg(UiTheme::soft(tone, 0.16).name(), tone.darker(UiTheme::colors().dark ? 70 : 120).name()));

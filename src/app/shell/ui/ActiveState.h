@@ -12,5 +12,5 @@ public:
     explicit ActiveState(const QVariant &value = {}, QWidget *parent = nullptr);
     void setValue(const QVariant &value);
     static bool isActive(const QVariant &value);
-    static QString text(const QVariant &value);
+    static QString label(const QVariant &value);
 };

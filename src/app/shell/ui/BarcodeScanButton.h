@@ -26,6 +26,8 @@ public:
 
     void open();
     void close();
+    // Shows the trigger when `always` is set or the window is small.
+    void updateVisibility();
     bool isOpen() const;
     ScanOverlay *overlay() const;
 
@@ -36,9 +38,6 @@ signals:
     void scan(const QString &code);
     void opened();
     void closed();
-
-    // Shows the trigger when `always` is set or the window is small.
-    void updateVisibility();
 
 private:
 

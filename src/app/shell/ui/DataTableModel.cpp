@@ -32,7 +32,7 @@ int DataTableModel::columnCount(const QModelIndex &parent) const
 QString DataTableModel::displayText(const QVariant &value, DataTableColumn::Kind kind)
 {
     if (kind == DataTableColumn::Kind::Active)
-        return ActiveState::text(value);
+        return ActiveState::label(value);
     if (value.isNull() || !value.isValid())
         return {};
     if (kind == DataTableColumn::Kind::Number || value.metaType().id() == QMetaType::Double)

@@ -76,6 +76,7 @@ void DateRangeField::setPlaceholder(const QString &text)
 void DateRangeField::openPicker()
 {
     m_popup->setLayoutDirection(layoutDirection());
+    m_freshPick = true;
     m_calendar->setSelectedDate(m_start.isValid() ? m_start : Clock::current().now().date());
     paintRange();
     m_popup->adjustSize();
@@ -87,7 +88,9 @@ void DateRangeField::openPicker()
 
 void DateRangeField::pickDay(const QDate &day)
 {
-    if (!m_start.isValid() || m_end.isValid() || day < m_start) {
+    // The first click after opening starts a new range.
+    if (m_freshPick || !m_start.isValid() || m_end.isValid() || day < m_start) {
+        m_freshPick = false;
         m_start = day;
         m_end = QDate();
     } else {

@@ -42,6 +42,7 @@ private:
     QVariant m_value;
     QDate m_start;
     QDate m_end;
+    bool m_freshPick = true;
     FieldButton *m_button;
     QFrame *m_popup;
     QCalendarWidget *m_calendar;

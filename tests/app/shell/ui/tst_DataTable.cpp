@@ -1,0 +1,270 @@
+#include "ItemsTable.h"
+
+#include "app/shell/ui/ConfirmDialog.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DataTableModel.h"
+#include "app/shell/ui/ListStore.h"
+#include "app/shell/ui/Paginator.h"
+#include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/ToastWindow.h"
+#include "support/TestDataDir.h"
+
+#include "app/i18n/Translator.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+ListStore::Options itemOptions()
+{
+    ListStore::Options options;
+    options.table = "items";
+    options.searchColumns = {"name", "sku"};
+    options.hasCodeSearch = true;
+    return options;
+}
+
+// The items of one branch, as an entity with a scope would be.
+class BranchItems : public ListStore
+{
+public:
+    explicit BranchItems(qint64 branch) : ListStore(itemOptions()), m_branch(branch) {}
+
+protected:
+    void applyScope(QueryBuilder &query) const override { query.where("branch_id", m_branch); }
+
+private:
+    qint64 m_branch;
+};
+
+QStringList names(const DataTable &table)
+{
+    QStringList shown;
+    for (int row = 0; row < table.model()->rowCount(); ++row)
+        shown << table.model()->row(row).text("name");
+    return shown;
+}
+
+} // namespace
+
+class TestDataTable : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pages_newest_first()
+    {
+        TestDataDir dir;
+        createItems(25);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.addNameColumn("Name").addColumn("SKU", "sku").addActiveColumn();
+        table.mount();
+        QCOMPARE(store.total(), std::optional<qint64>(25));
+        QCOMPARE(names(table).first(), QStringLiteral("Item 25"));
+        QCOMPARE(table.model()->rowCount(), 10);
+
+        table.paginator()->goToPage(3);
+        QCOMPARE(store.page(), 3);
+        QCOMPARE(names(table), (QStringList{"Item 5", "Item 4", "Item 3", "Item 2", "Item 1"}));
+
+        // A new page size keeps the page that holds the first row shown (row 21).
+        table.paginator()->choosePerPage(20);
+        QCOMPARE(store.perPage(), 20);
+        QCOMPARE(store.page(), 2);
+        QCOMPARE(table.model()->rowCount(), 5);
+    }
+
+    void filter_change_goes_back_to_page_one()
+    {
+        TestDataDir dir;
+        createItems(45);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.addNameColumn("Name");
+        table.mount();
+        table.paginator()->goToPage(3);
+        QCOMPARE(store.page(), 3);
+        QSignalSpy loaded(&table, &DataTable::loaded);
+        store.setFilter("is_active", 0);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(store.page(), 1);
+        QCOMPARE(store.first(), 0);
+        QCOMPARE(store.total(), std::optional<qint64>(15));
+        QCOMPARE(names(table).first(), QStringLiteral("Item 45"));
+        // Setting the same value again is no change and loads nothing.
+        store.setFilter("is_active", 0);
+        QCOMPARE(loaded.count(), 1);
+    }
+
+    void keyword_waits_for_the_pause_and_a_scan_does_not()
+    {
+        TestDataDir dir;
+        createItems(30);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.addNameColumn("Name");
+        table.mount();
+        table.paginator()->goToPage(2);
+        QSignalSpy loaded(&table, &DataTable::loaded);
+
+        QTest::keyClicks(table.searchBox(), "Item 2");
+        QCOMPARE(store.search(), QStringLiteral("Item 2"));
+        QCOMPARE(loaded.count(), 0);
+        QTest::qWait(200);
+        QTest::keyClicks(table.searchBox(), "7");
+        QTest::qWait(350);
+        QCOMPARE(loaded.count(), 0);   // 500 ms have not passed since the last keystroke
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 1000);
+        QCOMPARE(store.page(), 1);
+        QCOMPARE(names(table), QStringList{"Item 27"});
+
+        // A scan while a keyword load is pending: one load at once, none later.
+        QTest::keyClicks(table.searchBox(), "x");
+        table.applyScan("SKU000012");
+        QCOMPARE(loaded.count(), 2);
+        QCOMPARE(names(table), QStringList{"Item 12"});
+        QTest::qWait(650);
+        QCOMPARE(loaded.count(), 2);
+    }
+
+    void date_range_of_one_day()
+    {
+        TestDataDir dir;
+        createItems(10);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.mount();
+        store.setFilter("date_range", QVariantList{QDate(2026, 1, 3), QVariant()});
+        QCOMPARE(names(table), QStringList{"Item 3"});
+        store.setFilter("date_range", QVariantList{QDate(2026, 1, 3), QDate(2026, 1, 5)});
+        QCOMPARE(names(table), (QStringList{"Item 5", "Item 4", "Item 3"}));
+    }
+
+    void empty_table_says_no_data()
+    {
+        TestDataDir dir;
+        createItems(3);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.show();
+        table.mount();
+        QVERIFY(table.emptyLabel()->isHidden());
+        table.applyScan("nothing like this");
+        QVERIFY(!table.emptyLabel()->isHidden());
+    }
+
+    void failed_load_keeps_the_rows()
+    {
+        TestDataDir dir;
+        createItems(3);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.mount();
+        QCOMPARE(table.model()->rowCount(), 3);
+        QueryBuilder::open()->execute("DROP TABLE items", {});
+        QSignalSpy failed(&table, &DataTable::loadFailed);
+        table.load(true);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(table.model()->rowCount(), 3);
+        for (QWidget *box : QApplication::topLevelWidgets()) {
+            if (box->inherits("QMessageBox"))
+                box->close();
+        }
+    }
+
+    void is_unique_leaves_out_the_record_being_edited()
+    {
+        TestDataDir dir;
+        createItems(5);
+        BranchItems store(1);
+        QVERIFY(!store.isUnique("name", "Item 2"));
+        QVERIFY(store.isUnique("name", "Item 2", "id", 2));     // its own unchanged name
+        QVERIFY(!store.isUnique("name", "Item 2", "id", 3));    // another record's name
+        QVERIFY(store.isUnique("name", "Item 99"));
+        BranchItems elsewhere(2);
+        QVERIFY(elsewhere.isUnique("name", "Item 2"));           // other branch, other scope
+    }
+
+    void create_update_and_delete_keep_the_page_in_step()
+    {
+        TestDataDir dir;
+        createItems(3);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.addNameColumn("Name");
+        table.addDeleteAction();
+        table.mount();
+        const int key = store.tableKey();
+
+        const qint64 id = store.createOrUpdate({{"name", "Fresh"}, {"sku", "NEW1"}, {"is_active", 1}});
+        QCOMPARE(names(table).first(), QStringLiteral("Fresh"));
+        QCOMPARE(store.tableKey(), key + 1);
+        const SqlRow created = QueryBuilder::table("items").findById(id).first();
+        QVERIFY(!created.text("created_at").isEmpty());
+        QCOMPARE(created.text("created_at"), created.text("updated_at"));
+
+        store.createOrUpdate({{"name", "Renamed"}}, QVariant(id));
+        QCOMPARE(names(table).first(), QStringLiteral("Renamed"));
+        QCOMPARE(store.tableKey(), key + 1);
+
+        // Delete through the row menu and the "Danger Zone" question.
+        QMenu *menu = table.actionMenu(0);
+        QAction *remove = menu->findChild<QAction *>("delete");
+        QVERIFY(remove);
+        remove->trigger();
+        auto *question = table.findChild<ConfirmDialog *>();
+        QVERIFY(question);
+        QCOMPARE(question->header(), t("Danger Zone"));
+        QVERIFY(question->message().contains("Renamed") || !t("Do you want to delete this record?").contains("{name}"));
+        question->accept();
+        QCOMPARE(QueryBuilder::table("items").where("id", id).count(), 0);
+        QCOMPARE(names(table).first(), QStringLiteral("Item 3"));
+        QCOMPARE(store.tableKey(), key + 2);
+        const auto toasts = ToastService::current().toasts();
+        QVERIFY(!toasts.isEmpty());
+        QCOMPARE(toasts.last()->message().summary, t("Confirmed Proccess"));
+        QCOMPARE(toasts.last()->message().lifeMs, 3000);
+        delete menu;
+    }
+
+    void failed_delete_changes_nothing()
+    {
+        TestDataDir dir;
+        createItems(2);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.mount();
+        QueryBuilder::open()->execute("CREATE TRIGGER keep BEFORE DELETE ON items BEGIN SELECT RAISE(ABORT, 'in use'); END", {});
+        table.deleteRow(table.model()->row(0));
+        QCOMPARE(table.model()->rowCount(), 2);
+        const auto toasts = ToastService::current().toasts();
+        QCOMPARE(toasts.last()->message().severity, ToastSeverity::Error);
+        QCOMPARE(toasts.last()->message().summary, t("Rejected Proccess"));
+        QVERIFY(toasts.last()->message().detail.contains("in use"));
+    }
+
+    void row_action_permission_disables_the_entry()
+    {
+        TestDataDir dir;
+        createItems(1);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.addNameColumn("Name");
+        table.addShowAction([](const SqlRow &) {});
+        table.addEditAction([](const SqlRow &) {}, [](const SqlRow &) { return false; });
+        table.mount();
+        QMenu *menu = table.actionMenu(0);
+        QVERIFY(menu->findChild<QAction *>("show")->isEnabled());
+        QVERIFY(!menu->findChild<QAction *>("edit")->isEnabled());
+        delete menu;
+    }
+};
+
+QTEST_MAIN(TestDataTable)
+#include "tst_DataTable.moc"
