@@ -48,6 +48,7 @@ void AuthStore::readStorage()
     m_token = m_storage.getItem(QLatin1String(TokenKey));
     const QJsonDocument user = QJsonDocument::fromJson(m_storage.getItem(QLatin1String(UserKey)).toUtf8());
     m_user = user.isObject() ? user.object() : QJsonObject();
+    m_isAdmin = adminFlag(m_user);
     const QJsonDocument names = QJsonDocument::fromJson(m_storage.getItem(QLatin1String(PermissionsKey)).toUtf8());
     m_permissionList.clear();
     for (const QJsonValue &name : names.array())
@@ -79,9 +80,9 @@ std::optional<qint64> AuthStore::userId() const
     return qint64(id.toDouble());
 }
 
-bool AuthStore::isAdmin() const
+bool AuthStore::adminFlag(const QJsonObject &user)
 {
-    const QJsonValue flag = m_user.value(QLatin1String("is_admin"));
+    const QJsonValue flag = user.value(QLatin1String("is_admin"));
     return flag.toInt() == 1 || flag.toBool();
 }
 
@@ -91,7 +92,7 @@ bool AuthStore::hasPermission(const QString &permission) const
         return true;
     if (m_user.isEmpty())
         return false;
-    return isAdmin() || m_permissionSet.contains(permission);
+    return m_isAdmin || m_permissionSet.contains(permission);
 }
 
 void AuthStore::setToken(const QString &token)
@@ -107,6 +108,7 @@ void AuthStore::setToken(const QString &token)
 void AuthStore::setUser(const QJsonObject &user)
 {
     m_user = user;
+    m_isAdmin = adminFlag(user);
     if (user.isEmpty())
         m_storage.removeItem(QLatin1String(UserKey));
     else
@@ -234,6 +236,7 @@ void AuthStore::clearState()
 {
     m_token.clear();
     m_user = QJsonObject();
+    m_isAdmin = false;
     m_permissionList.clear();
     m_permissionSet.clear();
     m_remember = false;

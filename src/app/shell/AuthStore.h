@@ -76,7 +76,7 @@ public:
     // type, default_branch_id, token_expires_at, avatar, avatar_url.
     QJsonObject user() const { return m_user; }
     std::optional<qint64> userId() const;
-    bool isAdmin() const;
+    bool isAdmin() const { return m_isAdmin; }
     QStringList permissions() const { return m_permissionList; }
     bool remember() const { return m_remember; }
     // True for an empty name, for an administrator, or when the session holds the name.
@@ -130,6 +130,7 @@ signals:
 private:
     void readStorage();
     void clearState();
+    static bool adminFlag(const QJsonObject &user);
     // Role name and permission names of a role from the database.
     void loadRole(const QVariant &roleId, QString &roleName, QStringList &names) const;
     QJsonObject sessionUserRecord(const SqlRow &row, const QString &roleName, const QString &expiresAt) const;
@@ -141,5 +142,6 @@ private:
     QJsonObject m_user;
     QStringList m_permissionList;
     QSet<QString> m_permissionSet;
+    bool m_isAdmin = false; // cached from m_user
     bool m_remember = false;
 };
