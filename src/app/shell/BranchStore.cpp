@@ -225,6 +225,7 @@ void BranchStore::resetFilters()
 
 void BranchStore::paginate()
 {
+    requirePermission("branches.list");
     QueryBuilder query = QueryBuilder::table(QStringLiteral("branches"));
     if (!m_list.search.isEmpty()) {
         const QString search = m_list.search;

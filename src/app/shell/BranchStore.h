@@ -79,6 +79,7 @@ public:
     const BranchListState &list() const { return m_list; }
     void resetTableData();
     void resetFilters();
+    // Needs branches.list.
     void paginate();
     SqlRows listActive() const;
     // True when no branch has `field` = `value`, leaving out the row whose `idField`

@@ -339,3 +339,22 @@ std::optional<QString> downscaleImage(const QString &filePath, int maxSize, cons
         throw AppError(QStringLiteral("The image could not be read"), QStringLiteral("IMAGE_READ_FAILED"));
     return downscaleImage(image, maxSize, mime, quality);
 }
+
+bool isMobileViewport(double viewportWidth)
+{
+    return viewportWidth <= 768;
+}
+
+bool isAndroid()
+{
+#ifdef Q_OS_ANDROID
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool isNativeHost()
+{
+    return true;
+}

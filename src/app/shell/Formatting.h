@@ -53,6 +53,12 @@ QString formatFileSize(const QVariant &bytes, int decimals = 1);
 // The contact's mobile, else its phone, else none.
 std::optional<QString> contactPhone(const SqlRow &contact);
 
+// Platform tests. A viewport at most 768 px wide counts as a phone-sized screen; this
+// build runs as its own desktop host, never on Android.
+bool isMobileViewport(double viewportWidth);
+bool isAndroid();
+bool isNativeHost();
+
 // Scales an image down to fit in maxSize x maxSize (never up) and returns it as a data URL
 // of `mime` ("image/png", "image/jpeg", ...); `quality` (0..1) applies to lossy types.
 // Throws AppError when the file cannot be read or decoded; none for an empty path.

@@ -235,7 +235,12 @@ RouteLocation Router::guard(RouteLocation target)
         }
         // 4. An administrator goes through onboarding once.
         if (m_auth.isLoggedIn() && m_auth.isAdmin()) {
-            m_settings.load();
+            try {
+                m_settings.load();
+            } catch (const std::exception &error) {
+                // The shop's state stays as last read; the page shows the database error.
+                qWarning("router: cannot load the settings: %s", error.what());
+            }
             const bool toWelcome = target.name == QLatin1String("welcome");
             if (!m_settings.isOnboarded() && !toWelcome) {
                 target = RouteLocation{QStringLiteral("welcome"), {}, {}, {}};

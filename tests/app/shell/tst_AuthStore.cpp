@@ -214,8 +214,11 @@ void TestAuthStore::bootRefusesAForeignSession()
     } else if (tamper == "token") {
         storage.setItem("token", AuthStore::generateToken());
     } else {
-        fixture.session->auth().login("cashier", "secret1"); // a newer sign-in owns the row now
-        storage.setItem("token", AuthStore::generateToken());
+        // A later sign-in of the same user (another till) owns the row now; this device
+        // still holds the older token.
+        const QString older = storage.getItem("token");
+        fixture.session->auth().login("cashier", "secret1");
+        storage.setItem("token", older);
     }
     PageSession &next = fixture.reboot();
     QVERIFY(!next.checkStoredUser());

@@ -29,6 +29,7 @@ private slots:
     void cashierWithoutBranchesWorksInTheMain();
     void scopedBranchFollowsTheSwitch();
     void newBranchOffersEveryProduct();
+    void branchesPage();
 };
 
 void TestBranchStore::mainBranchCannotBeDeleted()
@@ -188,6 +189,38 @@ void TestBranchStore::newBranchOffersEveryProduct()
     // Stocking again adds nothing twice.
     fixture.session->branches().stockExistingProducts(id, "2026-12-15 10:00:00");
     QCOMPARE(rowsOf("product_branches", id), qint64(1234));
+}
+
+void TestBranchStore::branchesPage()
+{
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    BranchStore &branches = fixture.session->branches();
+    branches.createOrUpdate({"Downtown", "DT", "", "", true});
+    const qint64 mall = branches.createOrUpdate({"Mall", "ML", "", "0100", false});
+    branches.list().search = "dt";
+    branches.paginate();
+    QCOMPARE(branches.list().total.value_or(-1), qint64(1));
+    QCOMPARE(branches.list().data.first().text("name"), QString("Downtown"));
+    branches.resetFilters();
+    branches.list().isActive = 0;
+    branches.paginate();
+    QCOMPARE(branches.list().data.size(), 1);
+    QCOMPARE(branches.list().data.first().toInt("id"), mall);
+    QVERIFY(!branches.isUnique("name", "Mall"));
+    QVERIFY(branches.isUnique("name", "Mall", "id", mall));
+    QVERIFY(QueryBuilder::table("branches").findById(mall).first().isNull("code") == false);
+    QVERIFY(QueryBuilder::table("branches").findById(mall).first().isNull("address"));
+
+    // Without the rights the store refuses, whatever the page shows.
+    fixture.session->auth().logout();
+    ShellFixture::addUser("cashier", "secret1", false, ShellFixture::addRole("Cashier", {"pos.use"}));
+    fixture.session->auth().login("cashier", "secret1");
+    QVERIFY_THROWS_EXCEPTION(AppError, branches.paginate());
+    QVERIFY_THROWS_EXCEPTION(AppError, branches.createOrUpdate({"Sneaky", "", "", "", true}));
+    QVERIFY_THROWS_EXCEPTION(AppError, branches.destroy(mall));
+    QVERIFY(QueryBuilder::table("branches").findById(mall).size() == 1);
+    QVERIFY(!QueryBuilder::table("branches").where("name", "Sneaky").exists());
 }
 
 QTEST_GUILESS_MAIN(TestBranchStore)
