@@ -81,6 +81,13 @@ public:
         session->auth().login("admin", "secret1");
     }
 
+    // A user who is not an administrator, with a role holding `permissions`, signed in.
+    void signInCashier(const QStringList &permissions)
+    {
+        addUser("cashier", "secret1", false, addRole("Cashier", permissions));
+        session->auth().login("cashier", "secret1");
+    }
+
     std::unique_ptr<PageSession> session;
 
 private:

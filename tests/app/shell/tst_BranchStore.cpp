@@ -214,8 +214,7 @@ void TestBranchStore::branchesPage()
 
     // Without the rights the store refuses, whatever the page shows.
     fixture.session->auth().logout();
-    ShellFixture::addUser("cashier", "secret1", false, ShellFixture::addRole("Cashier", {"pos.use"}));
-    fixture.session->auth().login("cashier", "secret1");
+    fixture.signInCashier({"pos.use"});
     QVERIFY_THROWS_EXCEPTION(AppError, branches.paginate());
     QVERIFY_THROWS_EXCEPTION(AppError, branches.createOrUpdate({"Sneaky", "", "", "", true}));
     QVERIFY_THROWS_EXCEPTION(AppError, branches.destroy(mall));

@@ -68,8 +68,7 @@ void TestPermissions::hasPermission()
         fixture.signInAdmin();
         QCOMPARE(fixture.session->auth().permissions(), QStringList());
     } else if (user == "cashier") {
-        ShellFixture::addUser("cashier", "secret1", false, ShellFixture::addRole("Cashier", {"pos.use"}));
-        fixture.session->auth().login("cashier", "secret1");
+        fixture.signInCashier({"pos.use"});
     }
     QCOMPARE(fixture.session->auth().hasPermission(permission), granted);
     QCOMPARE(::hasPermission(permission), granted);
@@ -78,8 +77,7 @@ void TestPermissions::hasPermission()
 void TestPermissions::canKeepsAControlDisabled()
 {
     ShellFixture fixture;
-    ShellFixture::addUser("cashier", "secret1", false, ShellFixture::addRole("Cashier", {"pos.use"}));
-    fixture.session->auth().login("cashier", "secret1");
+    fixture.signInCashier({"pos.use"});
     QWidget form;
     auto *layout = new QVBoxLayout(&form);
     auto *remove = new QPushButton("Delete");
@@ -103,8 +101,7 @@ void TestPermissions::canKeepsAControlDisabled()
 void TestPermissions::canLeavesPermittedControlsAlone()
 {
     ShellFixture fixture;
-    ShellFixture::addUser("cashier", "secret1", false, ShellFixture::addRole("Cashier", {"pos.use"}));
-    fixture.session->auth().login("cashier", "secret1");
+    fixture.signInCashier({"pos.use"});
     QPushButton open("Open"), any("Any");
     QVERIFY(can(&open, "pos.use"));
     QVERIFY(can(&any, ""));
@@ -118,8 +115,7 @@ void TestPermissions::canLeavesPermittedControlsAlone()
 void TestPermissions::canOnActions()
 {
     ShellFixture fixture;
-    ShellFixture::addUser("cashier", "secret1", false, ShellFixture::addRole("Cashier", {"pos.use"}));
-    fixture.session->auth().login("cashier", "secret1");
+    fixture.signInCashier({"pos.use"});
     QAction remove("Delete");
     QVERIFY(!can(&remove, "users.delete"));
     remove.setEnabled(true);

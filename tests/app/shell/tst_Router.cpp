@@ -10,6 +10,17 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace {
+
+// A user with the dashboard only, signed in.
+void signInStaff(ShellFixture &fixture)
+{
+    ShellFixture::addUser("staff", "secret1", false, ShellFixture::addRole("Staff", {"home.view"}));
+    fixture.session->auth().login("staff", "secret1");
+}
+
+} // namespace
+
 class TestRouter : public QObject
 {
     Q_OBJECT
@@ -101,9 +112,7 @@ void TestRouter::expiredSessionIsSignedOut()
     FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)));
     ScopedClock scoped(clock);
     ShellFixture fixture;
-    const qint64 role = ShellFixture::addRole("Staff", {"home.view"});
-    ShellFixture::addUser("staff", "secret1", false, role);
-    fixture.session->auth().login("staff", "secret1");
+    signInStaff(fixture);
     Router &router = fixture.session->router();
     router.start();
     router.push("sales.index");
@@ -120,9 +129,7 @@ void TestRouter::failedSignOutStillEndsTheSession()
     FakeClock clock(QDateTime(QDate(2026, 12, 15), QTime(8, 0, 0)));
     ScopedClock scoped(clock);
     ShellFixture fixture;
-    const qint64 role = ShellFixture::addRole("Staff", {"home.view"});
-    ShellFixture::addUser("staff", "secret1", false, role);
-    fixture.session->auth().login("staff", "secret1");
+    signInStaff(fixture);
     Router &router = fixture.session->router();
     QStringList alerts;
     router.setAlertHandler([&](const QString &message) { alerts << message; });
@@ -142,9 +149,7 @@ void TestRouter::failedSignOutStillEndsTheSession()
 void TestRouter::changePasswordOpensTheProfileSection()
 {
     ShellFixture fixture;
-    const qint64 role = ShellFixture::addRole("Staff", {"home.view"});
-    ShellFixture::addUser("staff", "secret1", false, role);
-    fixture.session->auth().login("staff", "secret1");
+    signInStaff(fixture);
     Router &router = fixture.session->router();
     router.start();
     router.push("change-password");

@@ -195,9 +195,7 @@ void TestSettingStore::branchLayerChangesWithoutReload()
 void TestSettingStore::setNeedsTheRight()
 {
     ShellFixture fixture;
-    const qint64 role = ShellFixture::addRole("Cashier", {"pos.use", "settings.view"});
-    ShellFixture::addUser("cashier", "secret1", false, role);
-    fixture.session->auth().login("cashier", "secret1");
+    fixture.signInCashier({"pos.use", "settings.view"});
     SettingStore &settings = fixture.session->settings();
     settings.load();
     try {
