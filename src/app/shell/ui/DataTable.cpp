@@ -76,6 +76,7 @@ DataTable::DataTable(ListStore *store, QWidget *parent)
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("tableCard"));
+    card->setAttribute(Qt::WA_StyledBackground);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
     cardLayout->setSpacing(0);
@@ -320,7 +321,8 @@ void DataTable::refreshRows()
     m_empty->setVisible(m_model->rowCount() == 0 && !m_loading);
     m_empty->setGeometry(m_view->viewport()->rect());
     m_view->resizeColumnsToContents();
-    for (int i = 0; i < m_columns.size(); ++i) {
+    // The last column stretches over what is left.
+    for (int i = 0; i + 1 < m_columns.size(); ++i) {
         if (m_columns.at(i).width > 0)
             m_view->setColumnWidth(i, m_columns.at(i).width);
         else

@@ -35,9 +35,11 @@ QString DataTableModel::displayText(const QVariant &value, DataTableColumn::Kind
         return ActiveState::label(value);
     if (value.isNull() || !value.isValid())
         return {};
-    if (kind == DataTableColumn::Kind::Number || value.metaType().id() == QMetaType::Double)
-        return num::shortest(num::fromValue(value));
-    return value.toString();
+    const QString text = kind == DataTableColumn::Kind::Number || value.metaType().id() == QMetaType::Double
+                             ? num::shortest(num::fromValue(value))
+                             : value.toString();
+    // Dates, codes and numbers keep their left-to-right order inside right-to-left tables.
+    return text.isRightToLeft() || text.isEmpty() ? text : QStringLiteral("\u200E") + text;
 }
 
 QVariant DataTableModel::data(const QModelIndex &index, int role) const

@@ -59,7 +59,7 @@ void DialogForm::addWidget(QWidget *widget, int span)
         ++m_row;
         m_col = 0;
     }
-    m_grid->addWidget(widget, m_row, m_col, 1, span);
+    m_grid->addWidget(widget, m_row, m_col, 1, span, Qt::AlignTop);
     m_col += span;
     if (m_col >= 2) {
         ++m_row;

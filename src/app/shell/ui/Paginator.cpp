@@ -39,6 +39,7 @@ Paginator::Paginator(QWidget *parent) : QWidget(parent)
     row->addSpacing(10);
     m_size = new QComboBox;
     m_size->setObjectName(QStringLiteral("pageSize"));
+    m_size->setFixedWidth(84);
     for (int size : pageSizes())
         m_size->addItem(QString::number(size), size);
     row->addWidget(m_size);

@@ -1,0 +1,164 @@
+#include "ItemsTable.h"
+
+#include "app/i18n/Translator.h"
+#include "app/shell/boot/LoaderOverlay.h"
+#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DialogForm.h"
+#include "app/shell/ui/FormDate.h"
+#include "app/shell/ui/FormInput.h"
+#include "app/shell/ui/FormNumber.h"
+#include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/FormSwitch.h"
+#include "app/shell/ui/FormTextarea.h"
+#include "app/shell/ui/ListStore.h"
+#include "app/shell/ui/NoteButton.h"
+#include "support/TestDataDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QSet>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace {
+
+// The pictures go to the build folder, where they can be looked at after a run.
+QString renderDir()
+{
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Fails on an empty or one-colour picture.
+void checkAndSave(const QImage &image, const QString &name)
+{
+    QVERIFY2(!image.isNull() && image.width() > 100 && image.height() > 100, qPrintable(name));
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 7) {
+        for (int x = 0; x < image.width(); x += 7)
+            colours.insert(image.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 8, qPrintable(name + " looks empty"));
+    QVERIFY(image.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+void useLanguage(const QString &locale)
+{
+    Translator::instance().setLocale(locale);
+    QGuiApplication::setLayoutDirection(locale == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+} // namespace
+
+class TestScreenRendering : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void screens_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("ar-light") << "ar" << "light" << "blue";
+        QTest::newRow("ar-dark") << "ar" << "dark" << "emerald";
+        QTest::newRow("en-light") << "en" << "light" << "indigo";
+        QTest::newRow("en-dark") << "en" << "dark" << "purple";
+    }
+
+    void screens()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, mode);
+        QFETCH(QString, color);
+        const QString tag = locale + QLatin1Char('-') + mode;
+        TestDataDir dir;
+        createItems(14);
+        useLanguage(locale);
+        ThemeManager::apply("aura", color, mode);
+
+        // The loader, loading and failed.
+        {
+            QWidget window;
+            window.resize(960, 640);
+            LoaderPrefs prefs;
+            prefs.locale = locale;
+            prefs.dark = mode == "dark";
+            prefs.primary = ThemeManager::current().accent.value(500);
+            auto *loader = new LoaderOverlay(prefs, &window);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            loader->setBootStatus("db");
+            QTest::qWait(120);
+            checkAndSave(window.grab().toImage(), "loader-" + tag);
+            loader->showError("no such table: migrations (while running 004_sales.sql)");
+            QTest::qWait(60);
+            checkAndSave(window.grab().toImage(), "loader-failed-" + tag);
+        }
+
+        // A list page.
+        ListStore::Options options;
+        options.table = "items";
+        options.searchColumns = {"name", "sku"};
+        options.hasCodeSearch = true;
+        ListStore store(options);
+        {
+            QWidget page;
+            page.setObjectName("page");
+            page.setAttribute(Qt::WA_StyledBackground);
+            page.resize(1180, 760);
+            auto *column = new QVBoxLayout(&page);
+            column->setContentsMargins(28, 24, 28, 24);
+            column->setSpacing(16);
+            auto *title = new QLabel(t("Products"));
+            title->setObjectName("pageTitle");
+            column->addWidget(title);
+            auto *table = new DataTable(&store);
+            table->addNameColumn(t("Name"));
+            table->addColumn(t("SKU"), "sku");
+            table->addColumn(t("Created At"), "created_at");
+            table->addActiveColumn();
+            table->addShowAction([](const SqlRow &) {});
+            table->addEditAction([](const SqlRow &) {});
+            table->addDeleteAction();
+            table->addNewButton([] {});
+            column->addWidget(table, 1);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            table->mount();
+            QTest::qWait(50);
+            checkAndSave(page.grab().toImage(), "list-" + tag);
+        }
+
+        // A form dialog with the common fields.
+        {
+            QWidget parent;
+            parent.resize(900, 700);
+            store.paginate();
+            DialogForm dialog(&store, std::nullopt, &parent);
+            dialog.addField(new FormInput("name"))->setRequired(true);
+            auto *sku = dialog.addField(new FormInput("sku"));
+            sku->setLabel(t("SKU"));
+            sku->setScan(true);
+            dialog.addField(new FormNumber("price"));
+            auto *unit = dialog.addField(new FormSelect("unit_id"));
+            unit->setOptions({{1, t("Piece"), {}, {}}, {2, t("Box"), {}, {}}});
+            dialog.addField(new FormDate("expiry_date"));
+            dialog.addField(new FormSwitch("is_active"));
+            dialog.addField(new FormTextarea("description", 200), 2);
+            dialog.setDefaults({{"is_active", 1}, {"unit_id", 1}});
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            dialog.submit();   // the required name shows its error
+            QTest::qWait(50);
+            checkAndSave(dialog.grab().toImage(), "form-" + tag);
+        }
+    }
+};
+
+QTEST_MAIN(TestScreenRendering)
+#include "tst_ScreenRendering.moc"
