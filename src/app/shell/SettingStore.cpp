@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -359,13 +360,14 @@ QVariant SettingStore::storedText(const QVariant &value)
     }
 }
 
-QString SettingStore::permissionToWrite(const QString &key)
+QStringList SettingStore::permissionsToWrite(const QString &key)
 {
+    QStringList rights{QStringLiteral("settings.edit")};
     if (key == QLatin1String("label_options"))
-        return QStringLiteral("barcode_labels.view");
-    if (key == QLatin1String("allow_whatsapp") || key.startsWith(QLatin1String("whatsapp_")))
-        return QStringLiteral("whatsapp.edit");
-    return QStringLiteral("settings.edit");
+        rights << QStringLiteral("barcode_labels.view");
+    else if (key.startsWith(QLatin1String("whatsapp_")))
+        rights << QStringLiteral("whatsapp.edit");
+    return rights;
 }
 
 // --- life --------------------------------------------------------------------------------
@@ -445,7 +447,8 @@ void SettingStore::layerBranch(qint64 branchId)
 
 void SettingStore::set(const QString &key, const QVariant &value)
 {
-    if (!m_hasPermission || !m_hasPermission(permissionToWrite(key)))
+    const QStringList rights = permissionsToWrite(key);
+    if (!m_hasPermission || std::none_of(rights.begin(), rights.end(), m_hasPermission))
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
     const QVariant text = storedText(value);
     const QString now = stamp::nowLocal();

@@ -57,9 +57,10 @@ public:
     // The text `set` stores for a value: null stays null, true -> "true", 3 -> "3",
     // objects and arrays -> compact JSON.
     static QVariant storedText(const QVariant &value);
-    // The right needed to write a key: "settings.edit" unless the key belongs to a page
-    // of its own (label options: "barcode_labels.view"; WhatsApp keys: "whatsapp.edit").
-    static QString permissionToWrite(const QString &key);
+    // The rights that allow writing a key (any one suffices): "settings.edit", and for the
+    // keys kept by a page of their own also that page's right (label options:
+    // "barcode_labels.view"; the WhatsApp page's keys: "whatsapp.edit").
+    static QStringList permissionsToWrite(const QString &key);
 
     // --- loading and layering ---------------------------------------------------------
     // Reads every `settings` row unless already loaded (`force` reads again), then layers

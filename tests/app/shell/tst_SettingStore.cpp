@@ -54,6 +54,7 @@ private slots:
     void invoiceOptionsFollowFeatureSwitches();
     void branchLayerChangesWithoutReload();
     void setNeedsTheRight();
+    void pagesWriteTheirOwnKeys();
     void setWritesPerBranchKeysToTheActiveBranch();
     void applyBusinessCategory();
     void numberingReadsTheStore();
@@ -206,6 +207,19 @@ void TestSettingStore::setNeedsTheRight()
     }
     QVERIFY(!QueryBuilder::table("settings").where("key", "currency").exists());
     QCOMPARE(settings.currency(), QString("ج.م"));
+}
+
+void TestSettingStore::pagesWriteTheirOwnKeys()
+{
+    ShellFixture fixture;
+    fixture.signInCashier({"barcode_labels.view"});
+    SettingStore &settings = fixture.session->settings();
+    settings.load();
+    settings.set("label_options", QJsonObject{{"preset", "a4_sheet"}});
+    QCOMPARE(settings.labelOptions().value("preset").toString(), QString("a4_sheet"));
+    QCOMPARE(settings.labelOptions().value("show_price").toBool(), true);
+    QVERIFY_THROWS_EXCEPTION(AppError, settings.set("whatsapp_message", "Hi"));
+    QVERIFY_THROWS_EXCEPTION(AppError, settings.set("allow_whatsapp", false));
 }
 
 void TestSettingStore::setWritesPerBranchKeysToTheActiveBranch()
