@@ -269,6 +269,9 @@ bool Router::navigate(RouteLocation target, Mode mode)
         qWarning("router: unknown route %s", qPrintable(target.name));
         return false;
     }
+    // Going to where the page already is changes nothing (no guard, no new page).
+    if (mode != Mode::Traverse && m_ready && target == current())
+        return true;
     const RouteLocation resolved = guard(std::move(target));
     if (!resolved.isValid())
         return false;

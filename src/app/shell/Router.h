@@ -53,7 +53,8 @@ public:
     void start(const RouteLocation &initial = {QStringLiteral("login"), {}, {}, {}});
     bool isReady() const { return m_ready; }
 
-    // Navigate by name; return false when the name is unknown (the router stays).
+    // Navigate by name; return false when the name is unknown (the router stays). Going to
+    // the current location again is a no-op.
     bool push(const RouteLocation &target);
     bool push(const QString &name, const QVariantMap &params = {}, const QVariantMap &query = {},
               const QString &hash = {});

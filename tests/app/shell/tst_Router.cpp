@@ -226,6 +226,11 @@ void TestRouter::unknownRoutesAreRefused()
     router.start();
     QVERIFY(!router.push("no.such.route"));
     QCOMPARE(router.current().name, QString("login"));
+    // The same place again builds no new page and adds no history.
+    QSignalSpy navigated(&router, &Router::navigated);
+    QVERIFY(router.push("login"));
+    QCOMPARE(navigated.size(), 0);
+    QCOMPARE(router.history().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestRouter)
