@@ -13,7 +13,8 @@ namespace {
 std::atomic<HostBridge *> currentBridge{nullptr};
 }
 
-HostBridge::HostBridge(CommandDispatcher &dispatcher, HostEvents &events) : m_dispatcher(dispatcher), m_events(events)
+HostBridge::HostBridge(CommandDispatcher &dispatcher, HostEvents &events, const HostServices *services)
+    : m_dispatcher(dispatcher), m_events(events), m_services(services)
 {
     currentBridge.store(this);
 }

@@ -10,17 +10,20 @@
 
 #include <functional>
 
+#include "host/services/HostServices.h"
+
 class CommandDispatcher;
 class HostEvents;
 class QObject;
 
 // The application layer's way into the host: named commands (`invoke`), host events
-// (`listen`) and the test whether it runs inside the native host. The host creates one
-// bridge at start and hands it to the page factory; it is also reachable as current().
+// (`listen`), the host's built-in parts (`service<HttpService>()` and the like) and the test
+// whether it runs inside the native host. The host creates one bridge at start and hands it
+// to the page factory; it is also reachable as current().
 class HostBridge
 {
 public:
-    HostBridge(CommandDispatcher &dispatcher, HostEvents &events);
+    HostBridge(CommandDispatcher &dispatcher, HostEvents &events, const HostServices *services = nullptr);
     ~HostBridge();
     HostBridge(const HostBridge &) = delete;
     HostBridge &operator=(const HostBridge &) = delete;
@@ -43,10 +46,15 @@ public:
     QMetaObject::Connection listen(const QString &event, QObject *context,
                                    std::function<void(const HostEvent &event)> handler) const;
 
+    // A built-in part of the host (SqlHostService, FsService, HttpService, OpenerService);
+    // null when the host has none of that kind.
+    template <class T> T *service() const { return m_services ? m_services->find<T>() : nullptr; }
+
     CommandDispatcher &dispatcher() const { return m_dispatcher; }
     HostEvents &events() const { return m_events; }
 
 private:
     CommandDispatcher &m_dispatcher;
     HostEvents &m_events;
+    const HostServices *m_services;
 };

@@ -127,7 +127,7 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
         BtPrintService::install(dispatcher);
         ShareService::install(dispatcher);
         BridgeCommands::install(dispatcher);
-        HostBridge bridge(dispatcher, events);
+        HostBridge bridge(dispatcher, events, &services);
 
         const AppContext context = AppContext::buildOnThread();
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context.defaultIcon)));

@@ -4,8 +4,11 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+// initguid.h first, so the property keys below are defined here rather than only declared.
+#include <initguid.h>
 #include <propkey.h>
 #include <propvarutil.h>
+#include <shellapi.h>
 #include <shobjidl.h>
 
 void TaskbarIdentity::setForProcess(const QString &identity)
