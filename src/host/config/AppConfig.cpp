@@ -97,6 +97,9 @@ bool AppConfig::fileScopeAllows(const QString &absolutePath, const QString &loca
 {
     if (absolutePath.isEmpty() || absolutePath.contains(QChar(0)) || !QDir::isAbsolutePath(absolutePath))
         return false;
+    // ".." is refused outright: after a link it leads elsewhere than the cleaned path says.
+    if (QDir::fromNativeSeparators(absolutePath).split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return false;
     const QString root = realLocation(QDir(localDataDir).absolutePath());
     const QString path = realLocation(absolutePath);
     static const QString base = QStringLiteral("$APPLOCALDATA");

@@ -52,26 +52,24 @@ void PersistentCookieJar::save() const
     file.commit();
 }
 
-bool PersistentCookieJar::insertCookie(const QNetworkCookie &cookie)
+bool PersistentCookieJar::savedIf(bool changed) const
 {
-    const bool changed = QNetworkCookieJar::insertCookie(cookie);
     if (changed)
         save();
     return changed;
+}
+
+bool PersistentCookieJar::insertCookie(const QNetworkCookie &cookie)
+{
+    return savedIf(QNetworkCookieJar::insertCookie(cookie));
 }
 
 bool PersistentCookieJar::updateCookie(const QNetworkCookie &cookie)
 {
-    const bool changed = QNetworkCookieJar::updateCookie(cookie);
-    if (changed)
-        save();
-    return changed;
+    return savedIf(QNetworkCookieJar::updateCookie(cookie));
 }
 
 bool PersistentCookieJar::deleteCookie(const QNetworkCookie &cookie)
 {
-    const bool changed = QNetworkCookieJar::deleteCookie(cookie);
-    if (changed)
-        save();
-    return changed;
+    return savedIf(QNetworkCookieJar::deleteCookie(cookie));
 }

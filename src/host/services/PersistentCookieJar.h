@@ -22,6 +22,7 @@ public:
 private:
     void load();
     void save() const;
+    bool savedIf(bool changed) const;
 
     QString m_path;
 };

@@ -175,6 +175,8 @@ void tst_AppConfig::fileScope_data()
     QTest::newRow("relative") << "uploads/a.png" << false;
     QTest::newRow("empty") << "" << false;
     QTest::newRow("link out of the folder") << "@/link/secret.txt" << false;
+    QTest::newRow("link then dot-dot") << "@/link/../secret.txt" << false;
+    QTest::newRow("dot-dot that stays inside") << "@/uploads/../uploads/a.png" << false;
 }
 
 void tst_AppConfig::fileScope()
