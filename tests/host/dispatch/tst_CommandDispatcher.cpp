@@ -22,6 +22,7 @@ private slots:
     void dispatchTable();
     void eventLoopCommandsAnswerAtOnceOnGuiThread();
     void asyncCommandsRunOnWorkersAndAnswerOnGuiThread();
+    void eventLoopCommandCalledFromWorkerRunsOnGuiThread();
     void handlerFailurePassesTextUnchanged();
     void tableHasTheElevenCommands();
 
@@ -237,6 +238,20 @@ void tst_CommandDispatcher::asyncCommandsRunOnWorkersAndAnswerOnGuiThread()
     QCOMPARE(m_runs.size(), names.size());
     for (const Run &run : m_runs)
         QVERIFY2(!run.onGuiThread, qPrintable(run.command + " ran on the GUI thread"));
+}
+
+void tst_CommandDispatcher::eventLoopCommandCalledFromWorkerRunsOnGuiThread()
+{
+    QFuture<CommandReply> reply;
+    QThread *worker = QThread::create([&] { reply = m_dispatcher->dispatch("wa_bridge_send", {{"line", "ping"}}); });
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 5000);
+    delete worker;
+    QTRY_VERIFY_WITH_TIMEOUT(reply.isFinished(), 5000);
+    QVERIFY(reply.result().ok);
+    QCOMPARE(m_runs.size(), 1);
+    QVERIFY(m_runs.first().onGuiThread);
+    QCOMPARE(m_runs.first().args, QJsonObject({{"line", "ping"}}));
 }
 
 void tst_CommandDispatcher::handlerFailurePassesTextUnchanged()
