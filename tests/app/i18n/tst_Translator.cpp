@@ -78,7 +78,8 @@ void TestTranslator::lookup_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("only in English, read in Arabic") << "ar" << "AR" << "عربي";
+    QTest::newRow("only in English, read in Arabic") << "ar" << "amount" << "Amount";
+    QTest::newRow("AR reads the same in both") << "ar" << "AR" << "عربي";
     QTest::newRow("EN in Arabic") << "ar" << "EN" << "English";
     QTest::newRow("no English entry") << "en" << "aura" << "aura";
     QTest::newRow("Arabic entry") << "ar" << "aura" << "أورا";
