@@ -5,7 +5,12 @@
 #include "app/shell/BranchStore.h"
 #include "app/shell/PasswordHasher.h"
 
+#include "app/data/FileStore.h"
+
+#include <QDir>
+#include <QImage>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestAuthStore : public QObject
@@ -27,6 +32,7 @@ private slots:
     void changePassword();
     void resetAdminPassword();
     void bcryptHashes();
+    void updateProfileKeepsPicturesConsistent();
 };
 
 void TestAuthStore::loginFailures_data()
@@ -309,6 +315,37 @@ void TestAuthStore::bcryptHashes()
     QVERIFY(!hasher.verify("x", ""));
     QVERIFY(!hasher.verify("x", "plain text"));
     QVERIFY(hasher.hash("same") != hasher.hash("same"));
+}
+
+void TestAuthStore::updateProfileKeepsPicturesConsistent()
+{
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    ShellFixture::addUser("taken", "secret1", false);
+    AuthStore &auth = fixture.session->auth();
+    QTemporaryDir uploads;
+    const QString picture = uploads.filePath("me.png");
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+
+    auth.updateProfile({"Owner", "", "admin", "", picture});
+    const QString first = auth.user().value("avatar").toString();
+    QVERIFY(first.startsWith("uploads/user/avatar/"));
+    QVERIFY(fileStore().exists(first));
+    QVERIFY(auth.user().value("email").isNull());
+    QVERIFY(QueryBuilder::table("users").where("username", "admin").first().first().isNull("email"));
+
+    // A refused update (the user name is taken) keeps the old picture and drops the new one.
+    const QStringList before = QDir(fileStore().fullPath("uploads/user/avatar")).entryList(QDir::Files);
+    QVERIFY_THROWS_EXCEPTION(std::exception, auth.updateProfile({"Owner", "", "TAKEN", "", picture}));
+    QCOMPARE(QDir(fileStore().fullPath("uploads/user/avatar")).entryList(QDir::Files), before);
+    QCOMPARE(auth.user().value("avatar").toString(), first);
+    QCOMPARE(auth.user().value("username").toString(), QString("admin"));
+
+    // The empty text removes the picture and its file.
+    auth.updateProfile({"Owner", "", "admin", "", ""});
+    QVERIFY(auth.user().value("avatar").isNull());
+    QVERIFY(!fileStore().exists(first));
+    QVERIFY(QueryBuilder::table("users").where("username", "admin").first().first().isNull("avatar"));
 }
 
 QTEST_GUILESS_MAIN(TestAuthStore)
