@@ -2,7 +2,11 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/boot/LoaderOverlay.h"
+#include "app/shell/LocalStorage.h"
+#include "app/shell/ToolStore.h"
 #include "app/shell/theme/ThemeManager.h"
+#include "app/shell/theme/ToolsButton.h"
+#include "app/shell/theme/ToolsDrawer.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogForm.h"
 #include "app/shell/ui/FormDate.h"
@@ -132,6 +136,26 @@ private slots:
             table->mount();
             QTest::qWait(50);
             checkAndSave(page.grab().toImage(), "list-" + tag);
+        }
+
+        // The tools drawer over a page.
+        {
+            LocalStorage::shared().clear();
+            LocalStorage::shared().setItem("locale", locale);
+            LocalStorage::shared().setItem("mode", mode);
+            LocalStorage::shared().setItem("colorName", color);
+            ToolStore tool(LocalStorage::shared());
+            QWidget page;
+            page.setObjectName("page");
+            page.setAttribute(Qt::WA_StyledBackground);
+            page.resize(1000, 680);
+            auto *button = new ToolsButton(&page, tool, {});
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            checkAndSave(page.grab().toImage(), "tools-button-" + tag);
+            button->openDrawer();
+            QTest::qWait(350);
+            checkAndSave(page.grab().toImage(), "tools-drawer-" + tag);
         }
 
         // A form dialog with the common fields.

@@ -1,0 +1,169 @@
+#include "app/shell/LocalStorage.h"
+#include "app/shell/ToolStore.h"
+#include "app/shell/theme/FlipClock.h"
+#include "app/shell/theme/ModeReveal.h"
+#include "app/shell/theme/StyleSheetBuilder.h"
+#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/theme/ToolsButton.h"
+#include "app/shell/theme/ToolsDrawer.h"
+#include "app/shell/theme/WindowIcon.h"
+#include "app/shell/ui/UiTheme.h"
+#include "support/TestDataDir.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+class TestTheme : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { LocalStorage::shared().clear(); }
+
+    void every_style_sheet_is_complete()
+    {
+        for (const QString &theme : ToolStore::THEMES()) {
+            for (const QString &color : ToolStore::COLOR_NAMES()) {
+                for (bool dark : {false, true}) {
+                    const ThemePalette palette = ThemePalette::make(theme, color, dark);
+                    const QString sheet = StyleSheetBuilder::build(palette, "Cairo");
+                    QVERIFY(!sheet.contains(QLatin1Char('@')));
+                    QVERIFY(sheet.contains(palette.primary().name()));
+                    QVERIFY(sheet.contains("font-family: \"Cairo\""));
+                    QCOMPARE(palette.accent.size(), 11);
+                }
+            }
+        }
+    }
+
+    void primary_colours_data()
+    {
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("blue") << "blue" << "#3b82f6";
+        QTest::newRow("indigo") << "indigo" << "#6366f1";
+        QTest::newRow("emerald") << "emerald" << "#10b981";
+        QTest::newRow("fuchsia") << "fuchsia" << "#d946ef";
+        QTest::newRow("purple") << "purple" << "#a855f7";
+        QTest::newRow("yellow") << "yellow" << "#eab308";
+        QTest::newRow("unknown is blue") << "red" << "#3b82f6";
+    }
+    void primary_colours()
+    {
+        QFETCH(QString, color);
+        QFETCH(QString, hex);
+        QCOMPARE(ThemePalette::make("aura", color, false).primary().name(), hex);
+        ThemeManager::apply("nonsense", color, "light");
+        QCOMPARE(ThemeManager::current().theme, QStringLiteral("aura"));
+        QCOMPARE(UiTheme::colors().primary.name(), hex);
+        QVERIFY(qApp->styleSheet().contains(hex));
+    }
+
+    void window_icon_in_the_accent_colour()
+    {
+        for (const QString &color : ToolStore::COLOR_NAMES()) {
+            const QImage icon = WindowIcon::render(color);
+            QCOMPARE(icon.size(), QSize(64, 64));
+            QCOMPARE(int(icon.sizeInBytes()), 16384);
+        }
+        QCOMPARE(WindowIcon::render("red"), WindowIcon::render("blue"));
+        QVERIFY(WindowIcon::render("indigo") != WindowIcon::render("blue"));
+        QWidget window;
+        QVERIFY(WindowIcon::apply(&window, "emerald"));
+        QVERIFY(!window.windowIcon().isNull());
+    }
+
+    void language_and_theme_reload_only_when_changed()
+    {
+        TestDataDir dir;
+        LocalStorage::shared().setItem("locale", "ar");
+        ToolStore tool(LocalStorage::shared());
+        QWidget window;
+        window.resize(900, 600);
+        int reloads = 0;
+        ToolsDrawer drawer(&window, tool, [&] { ++reloads; });
+        QCOMPARE(ToolsDrawer::edgeFor(tool.isRtl()), Drawer::Edge::Left);
+        drawer.chooseLocale("ar");
+        QTest::qWait(ToolsDrawer::ReloadDelayMs + 50);
+        QCOMPARE(reloads, 0);
+        drawer.chooseLocale("en");
+        QCOMPARE(tool.locale(), QStringLiteral("ar"));   // stored 100 ms later
+        QTRY_COMPARE(reloads, 1);
+        QCOMPARE(LocalStorage::shared().getItem("locale"), QStringLiteral("en"));
+
+        ToolsDrawer again(&window, tool, [&] { ++reloads; });
+        again.chooseTheme("aura");
+        QTest::qWait(ToolsDrawer::ReloadDelayMs + 50);
+        QCOMPARE(reloads, 1);
+        again.chooseTheme("lara");
+        QTRY_COMPARE(reloads, 2);
+        QCOMPARE(LocalStorage::shared().getItem("theme"), QStringLiteral("lara"));
+    }
+
+    void colour_layout_and_mode_apply_at_once()
+    {
+        TestDataDir dir;
+        LocalStorage::shared().setItem("locale", "en");
+        ToolStore tool(LocalStorage::shared());
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        int reloads = 0;
+        ToolsButton button(&window, tool, [&] { ++reloads; });
+        QCOMPARE(button.geometry().right(), window.width() - 23);   // English: the bottom right corner
+        ToolsDrawer *drawer = button.openDrawer();
+        drawer->setReducedMotion(true);
+        drawer->chooseColor("fuchsia");
+        QCOMPARE(LocalStorage::shared().getItem("colorName"), QStringLiteral("fuchsia"));
+        QCOMPARE(ThemeManager::current().colorName, QStringLiteral("fuchsia"));
+        QVERIFY(drawer->findChild<QPushButton *>("color_fuchsia")->isChecked());
+        drawer->choosePanelLayout("vertical");
+        QCOMPARE(tool.panelMenuLayout(), QStringLiteral("vertical"));
+        drawer->chooseMode("dark");
+        QVERIFY(ThemeManager::current().dark);
+        QVERIFY(window.findChildren<ModeReveal *>().isEmpty());   // reduced motion: no reveal
+        QTest::qWait(150);
+        QCOMPARE(reloads, 0);
+        ThemeManager::apply("aura", "blue", "light");
+    }
+
+    void button_sits_on_the_end_side_in_arabic()
+    {
+        TestDataDir dir;
+        LocalStorage::shared().setItem("locale", "ar");
+        ToolStore tool(LocalStorage::shared());
+        QWidget window;
+        window.resize(900, 600);
+        ToolsButton button(&window, tool, {});
+        QCOMPARE(button.x(), 22);
+        button.setBottomInset(64);
+        QCOMPARE(button.geometry().bottom(), 600 - 22 - 64 - 1);
+    }
+
+    void reveal_reaches_the_farthest_corner()
+    {
+        // The corners of a 301 x 401 window are 300 and 400 pixels away.
+        QCOMPARE(ModeReveal::radiusFor(QRect(0, 0, 301, 401), QPoint(0, 0)), 500);
+        QCOMPARE(ModeReveal::radiusFor(QRect(0, 0, 301, 401), QPoint(300, 400)), 500);
+        QCOMPARE(ModeReveal::radiusFor(QRect(0, 0, 301, 401), QPoint(150, 200)), 250);
+    }
+
+    void clock_format_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("midnight") << QTime(0, 5, 9) << "12 : 05 : 09  AM";
+        QTest::newRow("noon") << QTime(12, 0, 0) << "12 : 00 : 00  PM";
+        QTest::newRow("evening") << QTime(21, 40, 1) << "09 : 40 : 01  PM";
+    }
+    void clock_format()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, text);
+        QCOMPARE(FlipClock::format(time), text);
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "tst_Theme.moc"
