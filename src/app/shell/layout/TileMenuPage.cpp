@@ -1,0 +1,113 @@
+#include "app/shell/layout/TileMenuPage.h"
+
+#include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/Router.h"
+#include "app/shell/ToolStore.h"
+#include "app/shell/layout/Avatar.h"
+#include "app/shell/layout/BranchIndicator.h"
+#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/layout/MenuButton.h"
+#include "app/shell/layout/MenuModel.h"
+#include "app/shell/layout/PlainAlert.h"
+#include "app/shell/layout/SidePanelMenu.h"
+#include "app/shell/layout/TopBar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QString TileMenuPage::referenceRoute(PageSession &session)
+{
+    const QString current = session.router().current().name;
+    return current == QLatin1String("menu.index") ? session.tool().lastRouteName() : current;
+}
+
+TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_menu(new SidePanelMenu(false, this))
+{
+    setObjectName(QStringLiteral("tileMenu"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    const QJsonObject user = session.auth().user();
+    const QString name = user.value(QLatin1String("name")).toString();
+    auto *head = new QPushButton(this);
+    head->setObjectName(QStringLiteral("accountTile"));
+    head->setCursor(Qt::PointingHandCursor);
+    auto *headRow = new QHBoxLayout(head);
+    headRow->setContentsMargins(12, 10, 12, 10);
+    auto *avatar = new Avatar(48, head);
+    avatar->setContent(Avatar::initials(name), Avatar::imagePathOf(user.value(QLatin1String("avatar_url")).toString()));
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    headRow->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    auto *nameLabel = new QLabel(name.isEmpty() ? t(QStringLiteral("Profile")) : name, head);
+    nameLabel->setObjectName(QStringLiteral("userName"));
+    const QString role = session.auth().isAdmin() ? t(QStringLiteral("Superadmin"))
+                                                  : (user.value(QLatin1String("role_name")).toString().isEmpty()
+                                                         ? t(QStringLiteral("User"))
+                                                         : user.value(QLatin1String("role_name")).toString());
+    auto *roleLabel = new QLabel(role, head);
+    roleLabel->setObjectName(QStringLiteral("userEmail"));
+    texts->addWidget(nameLabel);
+    texts->addWidget(roleLabel);
+    headRow->addLayout(texts, 1);
+    for (QWidget *child : head->findChildren<QWidget *>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    connect(head, &QPushButton::clicked, this, [this] { m_session.router().push(QStringLiteral("profile")); });
+    column->addWidget(head);
+
+    column->addWidget(new BranchIndicator(session, false, true, this));
+    if (const TopBar::IndicatorFactory factory = TopBar::shiftIndicatorFactory())
+        if (QWidget *shift = factory(session, false, this))
+            column->addWidget(shift);
+
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(10);
+    auto addTile = [&](const QString &icon, const QString &label, const QString &hash) {
+        auto *tile = new MenuButton(icon, t(label), this);
+        tile->setObjectName(QStringLiteral("accountTile"));
+        connect(tile, &QPushButton::clicked, this,
+                [this, hash] { m_session.router().push(QStringLiteral("profile"), {}, {}, hash); });
+        tiles->addWidget(tile, 1);
+    };
+    addTile(QStringLiteral("user"), QStringLiteral("Profile"), QString());
+    addTile(QStringLiteral("key"), QStringLiteral("Change Password"), QStringLiteral("#password"));
+    tiles->addStretch(1);
+    column->addLayout(tiles);
+
+    m_menu->setItems(MenuModel::menuItems(session, referenceRoute(session)));
+    m_menu->setMinimumHeight(280);
+    connect(m_menu, &SidePanelMenu::routeChosen, this, [this](const QString &route) { m_session.router().push(route); });
+    column->addWidget(m_menu, 1);
+
+    auto *logout = new MenuButton(QStringLiteral("sign-out"), t(QStringLiteral("Logout")), this);
+    logout->setObjectName(QStringLiteral("popoverDanger"));
+    logout->setToolTip(t(QStringLiteral("Sign out of your account")));
+    connect(logout, &QPushButton::clicked, this, [this] {
+        try {
+            m_session.auth().logout();
+        } catch (const std::exception &error) {
+            PlainAlert::show(this, errorText(error));
+            return;
+        }
+        m_session.router().push(QStringLiteral("login"));
+    });
+    column->addWidget(logout);
+    auto *hint = new QLabel(t(QStringLiteral("Sign out of your account")), this);
+    hint->setObjectName(QStringLiteral("userEmail"));
+    column->addWidget(hint);
+}
+
+QWidget *TileMenuPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
+{
+    auto *frame = new DashboardLayout(session, parent);
+    frame->setBreadcrumbs({t(QStringLiteral("Home")), t(QStringLiteral("Menu"))});
+    frame->setContent(new TileMenuPage(session, frame));
+    return frame;
+}

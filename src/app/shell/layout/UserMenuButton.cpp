@@ -1,0 +1,136 @@
+#include "app/shell/layout/UserMenuButton.h"
+
+#include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/Router.h"
+#include "app/shell/layout/Avatar.h"
+#include "app/shell/layout/MenuButton.h"
+#include "app/shell/layout/ShellStyle.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include "app/shell/layout/PlainAlert.h"
+#include <QVBoxLayout>
+
+UserMenuButton::UserMenuButton(PageSession &session, QWidget *parent)
+    : QToolButton(parent), m_session(session), m_avatar(new Avatar(34, this))
+{
+    setObjectName(QStringLiteral("barButton"));
+    setCursor(Qt::PointingHandCursor);
+    const QJsonObject user = session.auth().user();
+    const QString name = user.value(QLatin1String("name")).toString();
+    m_avatar->setContent(Avatar::firstLetter(name), Avatar::imagePathOf(user.value(QLatin1String("avatar_url")).toString()));
+    m_avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->addWidget(m_avatar);
+    setAccessibleName(name.isEmpty() ? t(QStringLiteral("Profile")) : name);
+    connect(this, &QToolButton::clicked, this, &UserMenuButton::openMenu);
+}
+
+QString UserMenuButton::avatarText() const
+{
+    return m_avatar->text();
+}
+
+void UserMenuButton::openMenu()
+{
+    if (m_menu)
+        m_menu->deleteLater();
+    m_menu = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
+    m_menu->setObjectName(QStringLiteral("popover"));
+    m_menu->setAttribute(Qt::WA_StyledBackground);
+    m_menu->setStyleSheet(ShellStyle::sheet());
+    m_menu->setMinimumWidth(250);
+    auto *column = new QVBoxLayout(m_menu);
+    column->setContentsMargins(8, 12, 8, 8);
+    column->setSpacing(2);
+
+    const QJsonObject user = m_session.auth().user();
+    const QString name = user.value(QLatin1String("name")).toString();
+    const QString email = user.value(QLatin1String("email")).toString();
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(8, 0, 8, 8);
+    header->setSpacing(10);
+    auto *avatar = new Avatar(42, m_menu);
+    avatar->setContent(Avatar::firstLetter(name), Avatar::imagePathOf(user.value(QLatin1String("avatar_url")).toString()));
+    header->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *nameLabel = new QLabel(name, m_menu);
+    nameLabel->setObjectName(QStringLiteral("userName"));
+    texts->addWidget(nameLabel);
+    if (!email.isEmpty()) {
+        auto *emailLabel = new QLabel(email, m_menu);
+        emailLabel->setObjectName(QStringLiteral("userEmail"));
+        texts->addWidget(emailLabel);
+    }
+    const QString role = m_session.auth().isAdmin() ? t(QStringLiteral("ADMIN"))
+                                                    : user.value(QLatin1String("role_name")).toString();
+    if (!role.isEmpty()) {
+        auto *badge = new QLabel(role, m_menu);
+        badge->setObjectName(QStringLiteral("roleBadge"));
+        texts->addWidget(badge, 0, Qt::AlignLeading);
+    }
+    header->addLayout(texts, 1);
+    column->addLayout(header);
+    auto addRule = [&] {
+        auto *rule = new QFrame(m_menu);
+        rule->setObjectName(QStringLiteral("popoverRule"));
+        rule->setFixedHeight(1);
+        column->addWidget(rule);
+    };
+    addRule();
+    auto addItem = [&](const QString &icon, const QString &label, const char *objectName, auto handler) {
+        auto *item = new MenuButton(icon, t(label), m_menu);
+        item->setObjectName(QLatin1String(objectName));
+        if (QLatin1String(objectName) == QLatin1String("popoverDanger"))
+            item->setIconColor(ShellStyle::danger());
+        connect(item, &QPushButton::clicked, this, [this, handler] {
+            if (m_menu)
+                m_menu->close();
+            (this->*handler)();
+        });
+        column->addWidget(item);
+    };
+    addItem(QStringLiteral("user"), QStringLiteral("Profile"), "popoverItem", &UserMenuButton::openProfile);
+    addItem(QStringLiteral("key"), QStringLiteral("Change Password"), "popoverItem", &UserMenuButton::openChangePassword);
+    addRule();
+    addItem(QStringLiteral("sign-out"), QStringLiteral("Logout"), "popoverDanger", &UserMenuButton::logout);
+
+    m_menu->adjustSize();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    QPoint anchor = mapToGlobal(QPoint(rtl ? 0 : width(), height() + 6));
+    if (!rtl)
+        anchor.rx() -= m_menu->width();
+    m_menu->move(anchor);
+    m_menu->show();
+}
+
+void UserMenuButton::openProfile()
+{
+    m_session.router().push(QStringLiteral("profile"));
+}
+
+void UserMenuButton::openChangePassword()
+{
+    if (m_session.router().current().name == QLatin1String("profile")) {
+        emit changePasswordOnPage();
+        return;
+    }
+    m_session.router().push(QStringLiteral("profile"), {}, {}, QStringLiteral("#password"));
+}
+
+void UserMenuButton::logout()
+{
+    try {
+        m_session.auth().logout();
+    } catch (const std::exception &error) {
+        PlainAlert::show(this, errorText(error));
+        return;
+    }
+    m_session.router().push(QStringLiteral("login"));
+}
