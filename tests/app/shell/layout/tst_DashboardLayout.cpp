@@ -1,0 +1,300 @@
+#include "app/shell/pages/ScreenFixture.h"
+
+#include "app/shell/BranchStore.h"
+#include "app/shell/SessionStorage.h"
+#include "app/shell/layout/BottomBar.h"
+#include "app/shell/layout/BranchIndicator.h"
+#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/layout/MenuBar.h"
+#include "app/shell/layout/MenuButton.h"
+#include "app/shell/layout/SidePanelMenu.h"
+#include "app/shell/layout/TileMenuPage.h"
+#include "app/shell/layout/TopBar.h"
+#include "app/shell/layout/UserMenuButton.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QStringList childLabels(const MenuBar *bar, const QString &rootLabel)
+{
+    QStringList labels;
+    for (QToolButton *root : bar->roots())
+        if (root->text() == rootLabel && root->menu())
+            for (QAction *action : root->menu()->actions())
+                labels.append(action->text());
+    return labels;
+}
+
+DashboardLayout *frameOf(ScreenFixture &fixture)
+{
+    return fixture.page<DashboardLayout>();
+}
+
+} // namespace
+
+class DashboardLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void arrangements_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("arrangement");
+        QTest::newRow("menu bar") << "horizontal" << 1280 << int(DashboardLayout::Arrangement::MenuBar);
+        QTest::newRow("bottom bar") << "horizontal" << 600 << int(DashboardLayout::Arrangement::BottomBar);
+        QTest::newRow("side panel") << "vertical" << 1280 << int(DashboardLayout::Arrangement::SidePanel);
+        QTest::newRow("drawer") << "vertical" << 600 << int(DashboardLayout::Arrangement::Drawer);
+    }
+
+    void arrangements()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, width);
+        QFETCH(int, arrangement);
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.session->tool().setPanelMenuLayout(layout);
+        fixture.signInOnboardedAdmin();
+        fixture.show(QSize(width, 800));
+        fixture.session->router().push(QStringLiteral("customers.index"));
+        QApplication::processEvents();
+        DashboardLayout *frame = frameOf(fixture);
+        QVERIFY(frame);
+        QCOMPARE(int(frame->arrangement()), arrangement);
+        switch (DashboardLayout::Arrangement(arrangement)) {
+        case DashboardLayout::Arrangement::MenuBar:
+            QVERIFY(frame->topBar() && frame->topBar()->menuBar());
+            QVERIFY(!frame->bottomBar() && !frame->sidePanel());
+            break;
+        case DashboardLayout::Arrangement::BottomBar:
+            QVERIFY(!frame->topBar());
+            QVERIFY(frame->bottomBar());
+            QCOMPARE(frame->bottomBar()->entries().size(), 4);
+            break;
+        case DashboardLayout::Arrangement::SidePanel:
+            QVERIFY(frame->sidePanel() && frame->topBar() && frame->topBar()->startToggle());
+            // The group of the active entry is the one open.
+            QCOMPARE(frame->sidePanel()->openGroup(), QStringLiteral("2"));
+            break;
+        case DashboardLayout::Arrangement::Drawer:
+            QVERIFY(frame->drawer() && frame->topBar()->startToggle());
+            QVERIFY(!frame->drawer()->isOpen());
+            frame->topBar()->startToggle()->click();
+            QVERIFY(frame->drawer()->isOpen());
+            break;
+        }
+    }
+
+    void collapsedPanelIsAStripUntilHovered()
+    {
+        ScreenFixture fixture(QStringLiteral("ar"));
+        fixture.session->tool().setPanelMenuLayout(QStringLiteral("vertical"));
+        fixture.signInOnboardedAdmin();
+        fixture.show();
+        fixture.session->router().push(QStringLiteral("products.index"));
+        QApplication::processEvents();
+        DashboardLayout *frame = frameOf(fixture);
+        QCOMPARE(frame->panelSlotWidth(), SidePanelMenu::ExpandedWidth);
+        // Right-to-left and open: the arrow points right, the way the panel will go.
+        QCOMPARE(frame->topBar()->collapseArrow(), QStringLiteral("angle-double-right"));
+        frame->topBar()->startToggle()->click();
+        QTRY_VERIFY(frame->sidePanel() && frame->sidePanel()->isCollapsed());
+        QVERIFY(fixture.session->tool().panelMenuCollapsed());
+        QCOMPARE(frame->panelSlotWidth(), SidePanelMenu::CollapsedWidth);
+        QCOMPARE(frame->topBar()->collapseArrow(), QStringLiteral("angle-double-left"));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(frame->sidePanel(), &enter);
+        QVERIFY(frame->isPanelHoverExpanded());
+        QCOMPARE(frame->sidePanel()->width(), SidePanelMenu::ExpandedWidth);
+        QCOMPARE(frame->panelSlotWidth(), SidePanelMenu::CollapsedWidth);
+    }
+
+    void posButtonFollowsThePermission_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("with pos.use") << QStringList{"home.view", "pos.use"} << true;
+        QTest::newRow("without") << QStringList{"home.view"} << false;
+    }
+
+    void posButtonFollowsThePermission()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, enabled);
+        ScreenFixture fixture(QStringLiteral("en"));
+        ScreenFixture::addUser("admin", "secret1", true);
+        ScreenFixture::addUser("cashier", "secret1", false, ScreenFixture::addRole("Cashier", permissions));
+        fixture.session->auth().login("cashier", "secret1");
+        fixture.show();
+        DashboardLayout *frame = frameOf(fixture);
+        QVERIFY(frame);
+        QPushButton *pos = frame->topBar()->posButton();
+        QVERIFY(pos->isVisible());
+        QCOMPARE(pos->isEnabled(), enabled);
+    }
+
+    void menusFollowSettingsWithoutReload()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin();
+        fixture.session->settings().set(QStringLiteral("allow_tax"), true);
+        fixture.show();
+        fixture.session->router().push(QStringLiteral("sales.index"));
+        QApplication::processEvents();
+        DashboardLayout *frame = frameOf(fixture);
+        QSignalSpy reloads(fixture.session.get(), &PageSession::reloadRequested);
+        QVERIFY(childLabels(frame->topBar()->menuBar(), QStringLiteral("Settings")).contains(QStringLiteral("Tax Rates")));
+        QVERIFY(childLabels(frame->topBar()->menuBar(), QStringLiteral("Reports")).contains(QStringLiteral("VAT Report")));
+        fixture.session->settings().set(QStringLiteral("allow_tax"), false);
+        QTRY_VERIFY(!childLabels(frame->topBar()->menuBar(), QStringLiteral("Settings")).contains(QStringLiteral("Tax Rates")));
+        QVERIFY(!childLabels(frame->topBar()->menuBar(), QStringLiteral("Reports")).contains(QStringLiteral("VAT Report")));
+        QCOMPARE(frameOf(fixture), frame);
+        QCOMPARE(reloads.count(), 0);
+    }
+
+    void priceCheckKey_data()
+    {
+        QTest::addColumn<bool>("scanOn");
+        QTest::addColumn<QString>("binding");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("F1 in a field") << true << QString() << int(Qt::Key_F1) << true << QString();
+        QTest::newRow("scan off") << false << QString() << int(Qt::Key_F1) << false << QString();
+        QTest::newRow("letter types") << true << QStringLiteral("P") << int(Qt::Key_P) << false << QStringLiteral("p");
+    }
+
+    void priceCheckKey()
+    {
+        QFETCH(bool, scanOn);
+        QFETCH(QString, binding);
+        QFETCH(int, key);
+        QFETCH(bool, opens);
+        QFETCH(QString, typed);
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin();
+        fixture.session->settings().set(QStringLiteral("allow_barcode_scan"), scanOn);
+        if (!binding.isEmpty())
+            fixture.session->settings().set(QStringLiteral("keyboard_shortcuts"),
+                                            QJsonObject{{"price_check", binding}});
+        fixture.show();
+        fixture.session->router().push(QStringLiteral("customers.index"));
+        QApplication::processEvents();
+        DashboardLayout *frame = frameOf(fixture);
+        auto *field = new QLineEdit(frame->content());
+        field->show();
+        fixture.view->activateWindow();
+        field->setFocus();
+        QSignalSpy opened(frame, &DashboardLayout::priceCheckRequested);
+        QTest::keyClick(field, Qt::Key(key), Qt::NoModifier);
+        QCOMPARE(opened.count(), opens ? 1 : 0);
+        QCOMPARE(field->text(), typed);
+    }
+
+    void branchSwitcher()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin();
+        fixture.session->settings().set(QStringLiteral("allow_branches"), true);
+        fixture.session->branches().loadForUser();
+        fixture.show();
+        DashboardLayout *frame = frameOf(fixture);
+        BranchIndicator *pill = frame->topBar()->branchIndicator();
+        QVERIFY(pill->isShown());
+        // One branch: static text.
+        QVERIFY(!pill->canSwitch());
+        QTest::mouseClick(pill, Qt::LeftButton);
+        QVERIFY(!pill->isPopoverOpen());
+
+        const qint64 second = QueryBuilder::table("branches").insert({{"name", "Downtown"}, {"code", "DT"}}).lastInsertId;
+        fixture.session->branches().loadForUser();
+        QApplication::processEvents();
+        pill = frameOf(fixture)->topBar()->branchIndicator();
+        QVERIFY(pill->canSwitch());
+        QSignalSpy reloads(fixture.session.get(), &PageSession::reloadRequested);
+        pill->togglePopover();
+        QVERIFY(pill->isPopoverOpen());
+        QVERIFY(pill->rowFor(second));
+        // The active branch closes the popover and does not reload.
+        pill->choose(BranchStore::MainBranchId);
+        QVERIFY(!pill->isPopoverOpen());
+        QCOMPARE(reloads.count(), 0);
+        pill->togglePopover();
+        pill->rowFor(second)->click();
+        QCOMPARE(fixture.session->branches().currentBranchId(), second);
+        QCOMPARE(reloads.count(), 1);
+        QVERIFY(!pill->switchingId());
+        QVERIFY(fixture.session->sessionStorage().getItem(QStringLiteral("reloadRoute")).contains(QStringLiteral("home")));
+    }
+
+    void userMenuSignsOut()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin(QStringLiteral("  sara ahmed"));
+        fixture.show();
+        UserMenuButton *user = frameOf(fixture)->topBar()->userButton();
+        QCOMPARE(user->avatarText(), QStringLiteral("S"));
+        user->logout();
+        QApplication::processEvents();
+        QVERIFY(!fixture.session->auth().isLoggedIn());
+        QCOMPARE(fixture.session->router().current().name, QStringLiteral("login"));
+    }
+
+    void changePasswordOpensTheProfileSection()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin();
+        fixture.show();
+        frameOf(fixture)->topBar()->userButton()->openChangePassword();
+        QApplication::processEvents();
+        QCOMPARE(fixture.session->router().current().name, QStringLiteral("profile"));
+        QCOMPARE(fixture.session->router().current().hash, QStringLiteral("#password"));
+    }
+
+    void tileMenuMarksThePreviousPage()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.session->tool().setPanelMenuLayout(QStringLiteral("horizontal"));
+        fixture.signInOnboardedAdmin();
+        fixture.show(QSize(600, 900));
+        fixture.session->router().push(QStringLiteral("suppliers.index"));
+        QApplication::processEvents();
+        fixture.session->router().push(QStringLiteral("menu.index"));
+        QApplication::processEvents();
+        auto *tiles = fixture.page<TileMenuPage>();
+        QVERIFY(tiles);
+        QCOMPARE(TileMenuPage::referenceRoute(*fixture.session), QStringLiteral("suppliers.index"));
+        QStringList active;
+        for (MenuButton *button : tiles->menu()->entryButtons())
+            if (button->property("active").toBool())
+                active.append(button->property("route").toString());
+        QCOMPARE(active, QStringList{"suppliers.index"});
+        QCOMPARE(tiles->menu()->openGroup(), QStringLiteral("2"));
+    }
+
+    void placeholdersForEveryLaterPage()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin();
+        fixture.show();
+        for (const RouteDef &route : Router::routes()) {
+            if (route.auth != RouteAuth::Required || !route.redirectTo.isEmpty())
+                continue;
+            QVERIFY2(Router::pageFactory(route.name), qPrintable(route.name));
+        }
+        fixture.session->router().push(QStringLiteral("reports.vat"));
+        QApplication::processEvents();
+        QVERIFY(frameOf(fixture));
+        QCOMPARE(frameOf(fixture)->breadcrumbs().last(), QStringLiteral("VAT Report"));
+    }
+};
+
+QTEST_MAIN(DashboardLayoutTest)
+#include "tst_DashboardLayout.moc"
