@@ -11,6 +11,7 @@
 #include "app/shell/ToolStore.h"
 #include "app/shell/boot/LoaderOverlay.h"
 #include "app/shell/theme/ThemeManager.h"
+#include "app/shell/theme/WindowIcon.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGuiApplication>
@@ -114,6 +115,8 @@ void BootSequence::afterMigrations(const QString &error)
         m_step = 9;
         if (m_mount)
             m_mount(m_session);
+        if (m_loader && m_loader->parentWidget())
+            WindowIcon::apply(m_loader->parentWidget()->window(), tool.effectiveColorName());
     } catch (const std::exception &failure) {
         fail(errorText(failure));
         return;

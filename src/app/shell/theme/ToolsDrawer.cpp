@@ -6,6 +6,7 @@
 #include "app/shell/theme/ModeReveal.h"
 #include "app/shell/theme/ThemeManager.h"
 #include "app/shell/theme/WindowIcon.h"
+#include "app/shell/ui/FormField.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 
@@ -112,7 +113,7 @@ ToolsDrawer::ToolsDrawer(QWidget *window, ToolStore &tool, std::function<void()>
     themeGrid->setContentsMargins(0, 0, 0, 0);
     int index = 0;
     for (const QString &name : ToolStore::THEMES()) {
-        auto *button = choice(t(name), QString(), tool.effectiveTheme() == name, QStringLiteral("theme_") + name);
+        auto *button = choice(FormField::titleCase(t(name)), QString(), tool.effectiveTheme() == name, QStringLiteral("theme_") + name);
         connect(button, &QPushButton::clicked, this, [this, name] { chooseTheme(name); });
         themeGrid->addWidget(button, index / 2, index % 2);
         ++index;
