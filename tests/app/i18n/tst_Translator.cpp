@@ -27,7 +27,9 @@ QString literal(const QString &escaped)
 QMap<QString, QString> keysUsedInCode()
 {
     static const QRegularExpression call(QString::fromLatin1(
-        "(?<![A-Za-z0-9_.>:])t\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|QString\\(|u)?\"((?:[^\"\\\\]|\\\\.)*)\""));
+        "(?<![A-Za-z0-9_.>:])t\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|QString\\(|u)?((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
+    // Adjacent literals ("a" "b") are one key.
+    static const QRegularExpression piece(QString::fromLatin1("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QMap<QString, QString> keys; // key -> first file using it
     QDirIterator files(QStringLiteral(QUVENDA_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -39,7 +41,10 @@ QMap<QString, QString> keysUsedInCode()
         const QString text = QString::fromUtf8(file.readAll());
         auto matches = call.globalMatch(text);
         while (matches.hasNext()) {
-            const QString key = literal(matches.next().captured(1));
+            QString key;
+            auto pieces = piece.globalMatch(matches.next().captured(1));
+            while (pieces.hasNext())
+                key += literal(pieces.next().captured(1));
             if (!keys.contains(key))
                 keys.insert(key, path.mid(QStringLiteral(QUVENDA_SOURCE_DIR).size() + 1));
         }
