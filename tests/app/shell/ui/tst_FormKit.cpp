@@ -4,6 +4,8 @@
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/DialogForm.h"
+#include "app/data/MigrationRunner.h"
+#include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormField.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormSelect.h"
@@ -317,6 +319,37 @@ private slots:
         QCOMPARE(select.currentLabel(), QStringLiteral("Box"));
         select.choose({1, "Piece", {}, {}});
         QCOMPARE(select.value().toInt(), 1);
+    }
+
+    void contact_select_searches_its_type()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        auto add = [](const QString &type, const QString &name, const QVariant &business, const QVariant &mobile,
+                      const QVariant &phone) {
+            return QueryBuilder::table("contacts")
+                .insert({{"type", type}, {"name", name}, {"business_name", business}, {"mobile", mobile}, {"phone", phone}})
+                .lastInsertId;
+        };
+        add("customer", "Samir", "Samir Foods", "0551112222", QVariant());
+        const qint64 huda = add("customer", "Huda", QVariant(), QVariant(), "011445566");
+        add("supplier", "Sam Supplies", QVariant(), "0559998888", QVariant());
+
+        QCOMPARE(FormContactSelect::search("customer", "").size(), 2);
+        const SelectOptions byMobile = FormContactSelect::search("customer", "0551");
+        QCOMPARE(byMobile.size(), 1);
+        QCOMPARE(byMobile.first().label, QStringLiteral("Samir"));
+        QVERIFY(byMobile.first().detail.endsWith("0551112222"));
+        QCOMPARE(FormContactSelect::search("customer", "Foods").size(), 1);   // business name
+        QCOMPARE(FormContactSelect::search("supplier", "Sam").size(), 1);
+        QCOMPARE(FormContactSelect::search("customer", "Sam").size(), 1);
+
+        FormContactSelect select("customer_id");
+        QSignalSpy announced(&select, &FormSelect::selected);
+        select.setValue(huda);
+        QCOMPARE(select.currentLabel(), QStringLiteral("Huda"));
+        QCOMPARE(announced.count(), 1);
+        QVERIFY(select.shownOptions().first().detail.endsWith("011445566"));   // the phone without a mobile
     }
 
     void date_range_apply_with_only_a_start()

@@ -1,6 +1,9 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/BarcodeDecoder.h"
+#include "app/shell/ui/BarcodeScanButton.h"
+#include "app/shell/ui/CameraScanner.h"
+#include "app/shell/ui/ScanOverlay.h"
 #include "app/shell/ui/ScanSession.h"
 #include "app/shell/ui/ScanTones.h"
 
@@ -8,6 +11,8 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <QLineEdit>
+#include <QMediaDevices>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
@@ -197,6 +202,38 @@ private slots:
         QImage blank(640, 480, QImage::Format_RGB32);
         blank.fill(Qt::gray);
         QCOMPARE(BarcodeDecoder::decode(blank), QString());
+    }
+
+    void overlay_without_a_camera_shows_why_and_closes_clean()
+    {
+        if (!QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has a camera");
+        QWidget window;
+        auto *field = new QLineEdit(&window);
+        auto *button = new BarcodeScanButton(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setFocus();
+        QSignalSpy opened(button, &BarcodeScanButton::opened);
+        QSignalSpy closed(button, &BarcodeScanButton::closed);
+        button->open();
+        QCOMPARE(opened.count(), 1);
+        QVERIFY(button->isOpen());
+        QVERIFY(!field->hasFocus());   // a keyboard scanner's field lets go of the keys
+        ScanOverlay *overlay = button->overlay();
+        QCOMPARE(overlay->errorText(), t("No camera found"));
+        QVERIFY(!overlay->isStarting());
+        QVERIFY(!overlay->camera()->isRunning());
+        QCOMPARE(overlay->titleText(), t("Scan barcode"));
+        button->open();   // already open: nothing
+        QCOMPARE(opened.count(), 1);
+        button->close();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!button->isOpen());
+
+        button->setScanDisabled(true);
+        button->open();
+        QVERIFY(!button->isOpen());
     }
 
     void scan_box()
