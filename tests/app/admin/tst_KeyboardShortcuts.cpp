@@ -1,7 +1,11 @@
 #include "app/admin/KeyboardShortcuts.h"
 #include "app/admin/ShortcutListener.h"
+#include "app/admin/ui/ShortcutRecorder.h"
+#include "app/admin/ui/ShortcutScopeTag.h"
+#include "app/i18n/Translator.h"
 
 #include <QLineEdit>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -167,6 +171,52 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QTest::keyClick(&window, Qt::Key_F4);
         QCOMPARE(spy.count(), 1);
+    }
+
+    void recorder_captures_one_combination()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *recorder = new ShortcutRecorder;
+        auto *other = new QLineEdit;
+        layout->addWidget(recorder);
+        layout->addWidget(other);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        recorder->setValue("ctrl+shift+m");
+        QCOMPARE(recorder->shownText(), QStringLiteral("\u200E") + "Ctrl + Shift + M");
+        QSignalSpy changed(recorder, &ShortcutRecorder::valueChanged);
+
+        QTest::mouseClick(recorder, Qt::LeftButton);
+        QVERIFY(recorder->isRecording());
+        QCOMPARE(recorder->shownText(), t("Press keys…"));
+        QTest::keyClick(other, Qt::Key_Shift, Qt::ShiftModifier);    // a modifier alone waits
+        QVERIFY(recorder->isRecording());
+        QTest::keyClick(other, Qt::Key_Escape);                       // Escape changes nothing
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->value(), QStringLiteral("ctrl+shift+m"));
+        QCOMPARE(changed.count(), 0);
+
+        recorder->startRecording();
+        QTest::keyClick(other, Qt::Key_A);                            // withheld from the field
+        QCOMPARE(other->text(), QString());
+        QCOMPARE(recorder->value(), QStringLiteral("A"));             // any combination is taken
+        QCOMPARE(changed.count(), 1);
+
+        recorder->startRecording();
+        QTest::mouseClick(other, Qt::LeftButton);                     // a press elsewhere stops
+        QVERIFY(!recorder->isRecording());
+        QCOMPARE(recorder->value(), QStringLiteral("A"));
+
+        recorder->findChild<QToolButton *>("shortcutClear")->click();
+        QCOMPARE(recorder->value(), QString());
+        QCOMPARE(recorder->shownText(), t("Not set"));
+    }
+
+    void scope_tags()
+    {
+        QCOMPARE(ShortcutScopeTag("global").text(), t("Everywhere"));
+        QCOMPARE(ShortcutScopeTag().text(), t("POS"));
     }
 };
 
