@@ -58,17 +58,23 @@ ToastWindow::ToastWindow(const ToastMessage &message)
     icon->setAlignment(Qt::AlignTop);
     row->addWidget(icon, 0, Qt::AlignTop);
 
+    // Texts line up on the reading side whatever script they are in (a database message in
+    // an Arabic window).
+    const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter
+                               | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *summary = new QLabel(message.summary);
     summary->setObjectName(QStringLiteral("toastSummary"));
     summary->setWordWrap(true);
+    summary->setAlignment(side);
     summary->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(accent.darker(UiTheme::colors().dark ? 80 : 125).name()));
     texts->addWidget(summary);
     if (!message.detail.isEmpty()) {
         auto *detail = new QLabel(message.detail);
         detail->setObjectName(QStringLiteral("toastDetail"));
         detail->setWordWrap(true);
+        detail->setAlignment(side);
         detail->setStyleSheet(QStringLiteral("color: %1;").arg(UiTheme::colors().text.name()));
         texts->addWidget(detail);
     }

@@ -7,7 +7,10 @@
 #include "app/shell/theme/ThemeManager.h"
 #include "app/shell/theme/ToolsButton.h"
 #include "app/shell/theme/ToolsDrawer.h"
+#include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/ToastWindow.h"
 #include "app/shell/ui/DialogForm.h"
 #include "app/shell/ui/FormDate.h"
 #include "app/shell/ui/FormInput.h"
@@ -40,7 +43,7 @@ QString renderDir()
 // Fails on an empty or one-colour picture.
 void checkAndSave(const QImage &image, const QString &name)
 {
-    QVERIFY2(!image.isNull() && image.width() > 100 && image.height() > 100, qPrintable(name));
+    QVERIFY2(!image.isNull() && image.width() > 100 && image.height() > 40, qPrintable(name));
     QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 7) {
         for (int x = 0; x < image.width(); x += 7)
@@ -99,6 +102,14 @@ private slots:
             loader->setBootStatus("db");
             QTest::qWait(120);
             checkAndSave(window.grab().toImage(), "loader-" + tag);
+            {
+                auto *happy = new LoaderOverlay(prefs, &window);
+                happy->show();
+                happy->finish(true);
+                QTest::qWait(400);
+                checkAndSave(window.grab().toImage(), "loader-celebrating-" + tag);
+                delete happy;
+            }
             loader->showError("no such table: migrations (while running 004_sales.sql)");
             QTest::qWait(60);
             checkAndSave(window.grab().toImage(), "loader-failed-" + tag);
@@ -156,6 +167,21 @@ private slots:
             button->openDrawer();
             QTest::qWait(350);
             checkAndSave(page.grab().toImage(), "tools-drawer-" + tag);
+        }
+
+        // Toasts and the delete question.
+        {
+            ToastService toasts;
+            ToastWindow *ok = toasts.success(t("Success Proccess"), t("New record created successfully"), 0);
+            ToastWindow *bad = toasts.error(t("Rejected Proccess"), QStringLiteral("UNIQUE constraint failed: items.sku"), 0);
+            QVERIFY(QTest::qWaitForWindowExposed(bad));
+            checkAndSave(ok->grab().toImage(), "toast-success-" + tag);
+            checkAndSave(bad->grab().toImage(), "toast-error-" + tag);
+            QWidget parent;
+            ConfirmDialog *question = ConfirmDialog::askDelete(&parent, "Item 4", [] {});
+            QVERIFY(QTest::qWaitForWindowExposed(question));
+            checkAndSave(question->grab().toImage(), "confirm-" + tag);
+            question->reject();
         }
 
         // A form dialog with the common fields.
