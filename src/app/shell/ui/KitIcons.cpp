@@ -64,12 +64,19 @@ bool KitIcons::has(const QString &name)
 
 QPixmap KitIcons::pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
 {
-    const QString body = paths().value(name);
+    return fromPath(paths().value(name), color, size, devicePixelRatio);
+}
+
+QPixmap KitIcons::fromPath(const QString &svgBody, const QColor &color, int size, qreal devicePixelRatio,
+                           double strokeWidth)
+{
     const QColor stroke = color.isValid() ? color : UiTheme::colors().text;
     const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
-                                       R"(stroke="%1" stroke-width="1.9" stroke-linecap="round" )"
-                                       R"(stroke-linejoin="round">%2</svg>)")
-                            .arg(stroke.name(), body);
+                                       R"(stroke="%1" stroke-width="%2" stroke-linecap="round" )"
+                                       R"(stroke-linejoin="round">%3</svg>)")
+                            .arg(stroke.name())
+                            .arg(strokeWidth)
+                            .arg(svgBody);
     const int pixels = qMax(1, int(size * devicePixelRatio));
     QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);

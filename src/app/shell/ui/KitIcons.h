@@ -14,6 +14,9 @@ public:
     static QIcon icon(const QString &name, const QColor &color = {}, int size = 18);
     static QPixmap pixmap(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     static bool has(const QString &name);
+    // Renders any 24 x 24 stroke path body (for screens with icons of their own).
+    static QPixmap fromPath(const QString &svgBody, const QColor &color, int size, qreal devicePixelRatio = 1.0,
+                            double strokeWidth = 1.9);
     // The icon of a row action: SHOW, EDIT, DELETE, PRINT.
     static QString actionIcon(const QString &action);
 };
