@@ -3,6 +3,10 @@
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"
+#include "app/shell/ui/DialogForm.h"
+#include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/FormInput.h"
+#include "app/shell/ui/ListPage.h"
 #include "app/shell/ui/ListStore.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
@@ -15,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -263,6 +268,41 @@ private slots:
         QVERIFY(menu->findChild<QAction *>("show")->isEnabled());
         QVERIFY(!menu->findChild<QAction *>("edit")->isEnabled());
         delete menu;
+    }
+
+    void list_page_wires_the_dialogs()
+    {
+        TestDataDir dir;
+        createItems(4);
+        ListPage page("Items", new ListStore(itemOptions()));
+        page.store()->setParent(&page);
+        page.table()->addNameColumn("Name").addColumn("SKU", "sku").addActiveColumn("Status");
+        page.setFormFactory([&page](const std::optional<SqlRow> &record, QWidget *parent) {
+            auto *dialog = new DialogForm(page.store(), record, parent);
+            dialog->addField(new FormInput("name"))->setRequired(true);
+            dialog->setUnique("name");
+            return dialog;
+        });
+        page.addStandardActions({true, true, false, false});
+        page.show();
+        QCOMPARE(page.table()->model()->rowCount(), 4);   // mounted on first show
+
+        QMenu *menu = page.table()->actionMenu(0);
+        QVERIFY(menu->findChild<QAction *>("show")->isEnabled());
+        QVERIFY(!menu->findChild<QAction *>("edit")->isEnabled());
+        QVERIFY(!menu->findChild<QAction *>("delete")->isEnabled());
+        delete menu;
+
+        DialogShow *shown = page.openShow(page.table()->model()->row(0));
+        QCOMPARE(shown->rowCount(), 3);
+        shown->close();
+
+        DialogForm *dialog = page.openForm();
+        QVERIFY(dialog && !dialog->isEditing());
+        dialog->field("name")->setValue("Fifth");
+        dialog->submit();
+        QCOMPARE(page.table()->model()->row(0).text("name"), QStringLiteral("Fifth"));
+        QVERIFY(page.findChild<QPushButton *>("addNewButton")->isVisibleTo(&page));
     }
 };
 

@@ -18,6 +18,7 @@
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormSwitch.h"
 #include "app/shell/ui/FormTextarea.h"
+#include "app/shell/ui/ListPage.h"
 #include "app/shell/ui/ListStore.h"
 #include "app/shell/ui/NoteButton.h"
 #include "support/TestDataDir.h"
@@ -122,29 +123,15 @@ private slots:
         options.hasCodeSearch = true;
         ListStore store(options);
         {
-            QWidget page;
-            page.setObjectName("page");
-            page.setAttribute(Qt::WA_StyledBackground);
+            ListPage page(t("Products"), &store);
             page.resize(1180, 760);
-            auto *column = new QVBoxLayout(&page);
-            column->setContentsMargins(28, 24, 28, 24);
-            column->setSpacing(16);
-            auto *title = new QLabel(t("Products"));
-            title->setObjectName("pageTitle");
-            column->addWidget(title);
-            auto *table = new DataTable(&store);
-            table->addNameColumn(t("Name"));
-            table->addColumn(t("SKU"), "sku");
-            table->addColumn(t("Created At"), "created_at");
-            table->addActiveColumn();
-            table->addShowAction([](const SqlRow &) {});
-            table->addEditAction([](const SqlRow &) {});
-            table->addDeleteAction();
-            table->addNewButton([] {});
-            column->addWidget(table, 1);
+            page.table()->addNameColumn(t("Name"));
+            page.table()->addColumn(t("SKU"), "sku");
+            page.table()->addColumn(t("Created At"), "created_at");
+            page.table()->addActiveColumn();
+            page.addStandardActions({});
             page.show();
             QVERIFY(QTest::qWaitForWindowExposed(&page));
-            table->mount();
             QTest::qWait(50);
             checkAndSave(page.grab().toImage(), "list-" + tag);
         }

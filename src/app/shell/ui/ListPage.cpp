@@ -1,0 +1,71 @@
+#include "app/shell/ui/ListPage.h"
+
+#include "app/shell/ui/ActiveState.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DataTableModel.h"
+#include "app/shell/ui/DialogForm.h"
+#include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/ListStore.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ListPage::ListPage(const QString &title, ListStore *store, QWidget *parent)
+    : QWidget(parent), m_store(store), m_table(new DataTable(store)), m_title(new QLabel(title))
+{
+    setObjectName(QStringLiteral("page"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 24, 28, 24);
+    column->setSpacing(16);
+    m_title->setObjectName(QStringLiteral("pageTitle"));
+    column->addWidget(m_title);
+    column->addWidget(m_table, 1);
+}
+
+void ListPage::addStandardActions(const Rights &rights)
+{
+    const auto allowed = [](bool right) { return [right](const SqlRow &) { return right; }; };
+    m_table->addShowAction([this](const SqlRow &row) { openShow(row); }, allowed(rights.show));
+    m_table->addEditAction([this](const SqlRow &row) { openForm(row); }, allowed(rights.edit));
+    m_table->addDeleteAction(allowed(rights.remove));
+    m_table->addNewButton([this] { openForm(); }, rights.create);
+}
+
+DialogForm *ListPage::openForm(const std::optional<SqlRow> &record)
+{
+    if (!m_formFactory)
+        return nullptr;
+    DialogForm *dialog = m_formFactory(record, this);
+    if (!dialog)
+        return nullptr;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+DialogShow *ListPage::openShow(const SqlRow &record)
+{
+    DialogShow *dialog = m_showFactory ? m_showFactory(record, this) : nullptr;
+    if (!dialog) {
+        dialog = new DialogShow({}, this);
+        for (const DataTableColumn &column : m_table->model()->columns()) {
+            const QVariant value = column.valueOf(record);
+            if (column.kind == DataTableColumn::Kind::Active)
+                dialog->addWidgetRow(column.title, new ActiveState(value));
+            else
+                dialog->addRow(column.title, DataTableModel::displayText(value, column.kind));
+        }
+    }
+    dialog->open();
+    return dialog;
+}
+
+void ListPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_mounted) {
+        m_mounted = true;
+        m_table->mount();
+    }
+}

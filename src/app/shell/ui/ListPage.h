@@ -1,0 +1,77 @@
+#pragma once
+
+#include "host/sql/SqlRow.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DataTable;
+class DialogForm;
+class DialogShow;
+class ListStore;
+class QLabel;
+class QVBoxLayout;
+
+// The frame of every entity list page: the title, the DataTable of the entity's ListStore
+// and the common row actions wired to the entity's dialogs. A page only names its columns
+// and builds its dialogs:
+//
+//   UnitsPage::UnitsPage(QWidget *parent) : ListPage(t("Units"), new UnitStore(this), parent)
+//   {
+//       table()->addNameColumn(t("Name")).addColumn(t("Short Name"), "short_name").addActiveColumn();
+//       setFormFactory([this](const std::optional<SqlRow> &record, QWidget *parent) {
+//           auto *dialog = new DialogForm(store(), record, parent);
+//           dialog->addField(new FormInput("name"))->setRequired(true);
+//           dialog->addField(new FormSwitch("is_active"));
+//           dialog->setUnique("name");
+//           dialog->setDefaults({{"is_active", 1}});
+//           return dialog;
+//       });
+//       addStandardActions({can("units.view"), can("units.create"), can("units.edit"), can("units.delete")});
+//   }
+//
+// The first time the page shows, the table mounts (resetTableData, resetFilters, paginate).
+class ListPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Rights
+    {
+        bool show = true;
+        bool create = true;
+        bool edit = true;
+        bool remove = true;
+    };
+    using FormFactory = std::function<DialogForm *(const std::optional<SqlRow> &record, QWidget *parent)>;
+    using ShowFactory = std::function<DialogShow *(const SqlRow &record, QWidget *parent)>;
+
+    ListPage(const QString &title, ListStore *store, QWidget *parent = nullptr);
+
+    ListStore *store() const { return m_store; }
+    DataTable *table() const { return m_table; }
+    QLabel *titleLabel() const { return m_title; }
+
+    void setFormFactory(FormFactory factory) { m_formFactory = std::move(factory); }
+    // Without one, "Show Record" lists the table's columns of the row.
+    void setShowFactory(ShowFactory factory) { m_showFactory = std::move(factory); }
+    // Show, Edit and Delete in the row menus (disabled without the right) and "Add New".
+    void addStandardActions(const Rights &rights);
+
+    // What the actions open; the dialog is returned for callers and tests.
+    DialogForm *openForm(const std::optional<SqlRow> &record = std::nullopt);
+    DialogShow *openShow(const SqlRow &record);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    ListStore *m_store;
+    DataTable *m_table;
+    QLabel *m_title;
+    FormFactory m_formFactory;
+    ShowFactory m_showFactory;
+    bool m_mounted = false;
+};
