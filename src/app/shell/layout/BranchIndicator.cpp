@@ -36,6 +36,8 @@ BranchIndicator::BranchIndicator(PageSession &session, std::optional<bool> compa
     texts->setSpacing(0);
     m_caption->setObjectName(QStringLiteral("branchCaption"));
     m_name->setObjectName(QStringLiteral("branchName"));
+    ShellStyle::alignStart(m_name);
+    ShellStyle::alignStart(m_caption);
     texts->addWidget(m_caption);
     texts->addWidget(m_name);
     m_caret->setFixedSize(14, 14);

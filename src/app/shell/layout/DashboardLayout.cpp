@@ -236,6 +236,12 @@ void DashboardLayout::buildChrome()
     if (m_bottomBar)
         m_column->addWidget(m_bottomBar);
 
+    // Small screens give the page card's content more room.
+    const int inner = tool.isMobileScreen() ? 8 : 24;
+    m_frameLayout->setContentsMargins(inner, inner, inner, inner);
+    m_scroll->widget()->layout()->setContentsMargins(tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20,
+                                                     tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20);
+
     m_panelSlot->setVisible(m_panel != nullptr);
     if (m_panel) {
         m_panelSlot->setFixedWidth(tool.panelMenuCollapsed() ? SidePanelMenu::CollapsedWidth : SidePanelMenu::ExpandedWidth);

@@ -12,6 +12,9 @@ MenuBar::MenuBar(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    // The bar may be cut on a narrow window rather than hold the window wide.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setMinimumWidth(0);
 }
 
 void MenuBar::setIconsOnly(bool iconsOnly)

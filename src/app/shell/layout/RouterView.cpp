@@ -11,6 +11,9 @@ RouterView::RouterView(PageSession &session, QWidget *parent) : QWidget(parent),
     setObjectName(QStringLiteral("pageHost"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    // A page's minimum size never holds the window wide: below 768 px the frame switches
+    // to its small-screen arrangement instead.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
     connect(&session.router(), &Router::navigated, this, [this] { showCurrent(); });
     if (session.router().current().isValid())
         showCurrent();

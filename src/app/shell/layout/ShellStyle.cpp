@@ -3,6 +3,7 @@
 #include "app/shell/theme/ThemeManager.h"
 
 #include <QHash>
+#include <QLabel>
 #include <QStringList>
 #include <QStyle>
 #include <QWidget>
@@ -33,6 +34,12 @@ void ShellStyle::setFlag(QWidget *widget, const char *name, bool value)
         each->style()->unpolish(each);
         each->style()->polish(each);
     }
+}
+
+void ShellStyle::alignStart(QLabel *label)
+{
+    const bool rtl = label->isRightToLeft();
+    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 bool ShellStyle::dark() { return ThemeManager::current().dark; }

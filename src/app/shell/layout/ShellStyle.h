@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // The style of the frame and the account screens (top bar, menus, side panel, bottom bar,
@@ -23,6 +24,9 @@ public:
     static bool dark();
     // Sets a boolean style property and repolishes the widget and its children.
     static void setFlag(QWidget *widget, const char *name, bool value);
+    // Aligns a label to the reading start whatever the script of its text (a Latin name in
+    // an Arabic screen stays on the right).
+    static void alignStart(QLabel *label);
     // Light mode keeps the area behind the page cards at #f7f7f7.
     static QColor ground();
 };

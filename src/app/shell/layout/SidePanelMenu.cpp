@@ -11,8 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-SidePanelMenu::SidePanelMenu(bool withCloseButton, QWidget *parent)
-    : QWidget(parent), m_brand(new BrandBlock(60, this)), m_scroll(new QScrollArea(this))
+SidePanelMenu::SidePanelMenu(bool withCloseButton, QWidget *parent, bool embedded)
+    : QWidget(parent), m_embedded(embedded), m_brand(new BrandBlock(60, this)), m_scroll(new QScrollArea(this))
 {
     setObjectName(QStringLiteral("sidePanel"));
     setAttribute(Qt::WA_StyledBackground);
@@ -31,6 +31,11 @@ SidePanelMenu::SidePanelMenu(bool withCloseButton, QWidget *parent)
         head->addWidget(m_close, 0, Qt::AlignTop);
     }
     column->addLayout(head);
+    if (embedded) {
+        column->setContentsMargins(0, 0, 0, 0);
+        m_brand->hide();
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,6 +106,8 @@ void SidePanelMenu::setItems(const QList<MenuEntry> &items)
     column->addStretch();
     m_scroll->setWidget(m_list);
     openGroupByKey(initialKey);
+    if (m_embedded)
+        m_scroll->setMinimumHeight(m_list->sizeHint().height());
     refreshLabels();
 }
 
@@ -109,6 +116,8 @@ void SidePanelMenu::openGroupByKey(const QString &key)
     m_openKey = m_groupBodies.contains(key) ? key : QString();
     for (auto it = m_groupBodies.begin(); it != m_groupBodies.end(); ++it)
         it.value()->setVisible(!m_collapsed && it.key() == m_openKey);
+    if (m_embedded && m_list)
+        m_scroll->setMinimumHeight(m_list->sizeHint().height());
     for (auto it = m_groupButtons.begin(); it != m_groupButtons.end(); ++it)
         it.value()->setTrailing(m_collapsed ? QString()
                                             : (it.key() == m_openKey ? QStringLiteral("angle-down")

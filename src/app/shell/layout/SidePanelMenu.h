@@ -21,7 +21,8 @@ public:
     static constexpr int ExpandedWidth = 288;  // 18rem
     static constexpr int CollapsedWidth = 80;  // 5rem
 
-    explicit SidePanelMenu(bool withCloseButton, QWidget *parent = nullptr);
+    // `embedded`: part of a page (the tile menu): no brand block and no scrolling of its own.
+    explicit SidePanelMenu(bool withCloseButton, QWidget *parent = nullptr, bool embedded = false);
 
     void setItems(const QList<MenuEntry> &items);
     void setCollapsed(bool collapsed);
@@ -39,6 +40,7 @@ signals:
 private:
     void refreshLabels();
 
+    bool m_embedded = false;
     bool m_collapsed = false;
     QString m_openKey;
     BrandBlock *m_brand;

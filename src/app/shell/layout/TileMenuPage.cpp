@@ -12,6 +12,7 @@
 #include "app/shell/layout/MenuButton.h"
 #include "app/shell/layout/MenuModel.h"
 #include "app/shell/layout/PlainAlert.h"
+#include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
 
@@ -27,7 +28,7 @@ QString TileMenuPage::referenceRoute(PageSession &session)
 }
 
 TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_menu(new SidePanelMenu(false, this))
+    : QWidget(parent), m_session(session), m_menu(new SidePanelMenu(false, this, true))
 {
     setObjectName(QStringLiteral("tileMenu"));
     auto *column = new QVBoxLayout(this);
@@ -48,12 +49,14 @@ TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
     auto *texts = new QVBoxLayout;
     auto *nameLabel = new QLabel(name.isEmpty() ? t(QStringLiteral("Profile")) : name, head);
     nameLabel->setObjectName(QStringLiteral("userName"));
+    ShellStyle::alignStart(nameLabel);
     const QString role = session.auth().isAdmin() ? t(QStringLiteral("Superadmin"))
                                                   : (user.value(QLatin1String("role_name")).toString().isEmpty()
                                                          ? t(QStringLiteral("User"))
                                                          : user.value(QLatin1String("role_name")).toString());
     auto *roleLabel = new QLabel(role, head);
     roleLabel->setObjectName(QStringLiteral("userEmail"));
+    ShellStyle::alignStart(roleLabel);
     texts->addWidget(nameLabel);
     texts->addWidget(roleLabel);
     headRow->addLayout(texts, 1);
@@ -78,11 +81,9 @@ TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
     };
     addTile(QStringLiteral("user"), QStringLiteral("Profile"), QString());
     addTile(QStringLiteral("key"), QStringLiteral("Change Password"), QStringLiteral("#password"));
-    tiles->addStretch(1);
     column->addLayout(tiles);
 
     m_menu->setItems(MenuModel::menuItems(session, referenceRoute(session)));
-    m_menu->setMinimumHeight(280);
     connect(m_menu, &SidePanelMenu::routeChosen, this, [this](const QString &route) { m_session.router().push(route); });
     column->addWidget(m_menu, 1);
 

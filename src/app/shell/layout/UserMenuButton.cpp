@@ -62,10 +62,12 @@ void UserMenuButton::openMenu()
     texts->setSpacing(2);
     auto *nameLabel = new QLabel(name, m_menu);
     nameLabel->setObjectName(QStringLiteral("userName"));
+    ShellStyle::alignStart(nameLabel);
     texts->addWidget(nameLabel);
     if (!email.isEmpty()) {
         auto *emailLabel = new QLabel(email, m_menu);
         emailLabel->setObjectName(QStringLiteral("userEmail"));
+        ShellStyle::alignStart(emailLabel);
         texts->addWidget(emailLabel);
     }
     const QString role = m_session.auth().isAdmin() ? t(QStringLiteral("ADMIN"))

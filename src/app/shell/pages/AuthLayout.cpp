@@ -70,6 +70,9 @@ AuthLayout::AuthLayout(const QString &title, QWidget *parent)
     m_heading->setObjectName(QStringLiteral("heroTitle"));
     m_heading->setAlignment(Qt::AlignCenter);
     m_slogan->setObjectName(QStringLiteral("heroSlogan"));
+    // Spaced capitals suit Latin text; Arabic letters must stay joined.
+    if (layoutDirection() == Qt::RightToLeft)
+        m_slogan->setStyleSheet(QStringLiteral("letter-spacing: 0px;"));
     m_slogan->setAlignment(Qt::AlignCenter);
     m_slogan->setWordWrap(true);
     heroColumn->addWidget(m_heading);

@@ -102,6 +102,10 @@ ForgotPassword::ForgotPassword(PageSession &session, QWidget *parent)
 void ForgotPassword::setStep(Step step)
 {
     m_step = step;
+    // Only the shown step takes room.
+    const int index = step == Step::Proof ? 0 : (step == Step::Reset ? 1 : 2);
+    for (int i = 0; i < m_steps->count(); ++i)
+        m_steps->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     switch (step) {
     case Step::Proof:
         m_steps->setCurrentIndex(0);

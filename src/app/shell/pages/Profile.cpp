@@ -121,10 +121,12 @@ QWidget *Profile::buildHeader()
     texts->setSpacing(4);
     m_nameLabel = new QLabel(card);
     m_nameLabel->setObjectName(QStringLiteral("placeholderTitle"));
+    ShellStyle::alignStart(m_nameLabel);
     m_roleBadge = new QLabel(card);
     m_roleBadge->setObjectName(QStringLiteral("roleBadge"));
     m_emailLabel = new QLabel(card);
     m_emailLabel->setObjectName(QStringLiteral("userEmail"));
+    ShellStyle::alignStart(m_emailLabel);
     texts->addWidget(m_nameLabel);
     texts->addWidget(m_roleBadge, 0, Qt::AlignLeading);
     texts->addWidget(m_emailLabel);

@@ -86,6 +86,7 @@ Register::Register(PageSession &session, QWidget *parent)
     });
     codeColumn->addWidget(m_continue);
     codeColumn->addStretch();
+    codePage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_steps->addWidget(codePage);
 }
 
@@ -135,6 +136,7 @@ void Register::submit()
     m_password->setValue(QString());
     m_confirmation->setValue(QString());
     m_code->setText(AdminRecovery::formatCode(code));
+    m_steps->widget(0)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_steps->setCurrentIndex(1);
     emit registered();
 }

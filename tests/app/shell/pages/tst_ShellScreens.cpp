@@ -2,6 +2,9 @@
 
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/pages/Login.h"
+#include "app/shell/pages/Register.h"
+#include "app/shell/ui/FormInput.h"
+#include "app/shell/ui/FormPassword.h"
 
 #include <QDir>
 #include <QImage>
@@ -68,6 +71,56 @@ private slots:
         QVERIFY(fixture.page<DashboardLayout>());
         QTest::qWait(50);
         verifyPicture(view.grab().toImage(), QStringLiteral("dashboard-%1").arg(QTest::currentDataTag()));
+    }
+
+    void renderAccountScreens_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("ar") << "ar" << "light";
+        QTest::newRow("en-dark") << "en" << "dark";
+    }
+
+    void renderAccountScreens()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ScreenFixture fixture(locale, mode);
+        RouterView &view = fixture.show();
+        QCOMPARE(fixture.session->router().current().name, QStringLiteral("register"));
+        verifyPicture(view.grab().toImage(), QStringLiteral("register-%1").arg(tag));
+        auto *registration = fixture.page<Register>();
+        registration->nameField()->setValue(QStringLiteral("Sara Ahmed"));
+        registration->usernameField()->setValue(QStringLiteral("admin"));
+        registration->passwordField()->setValue(QStringLiteral("secret1"));
+        registration->confirmationField()->setValue(QStringLiteral("secret1"));
+        registration->submit();
+        QApplication::processEvents();
+        verifyPicture(view.grab().toImage(), QStringLiteral("recovery-code-%1").arg(tag));
+
+        fixture.session->router().push(QStringLiteral("login"));
+        fixture.session->router().push(QStringLiteral("forgot-password"));
+        QApplication::processEvents();
+        verifyPicture(view.grab().toImage(), QStringLiteral("forgot-%1").arg(tag));
+
+        fixture.session->auth().login("admin", "secret1");
+        fixture.session->router().push(QStringLiteral("home"));
+        QApplication::processEvents();
+        QCOMPARE(fixture.session->router().current().name, QStringLiteral("welcome"));
+        QTest::qWait(50);
+        verifyPicture(view.grab().toImage(), QStringLiteral("welcome-%1").arg(tag));
+
+        QueryBuilder::table("settings").upsert({{"key", "onboarded"}, {"value", "true"}}, {"key"});
+        fixture.session->settings().load(true);
+        fixture.session->router().push(QStringLiteral("profile"));
+        QApplication::processEvents();
+        verifyPicture(view.grab().toImage(), QStringLiteral("profile-%1").arg(tag));
+
+        view.resize(420, 820);
+        fixture.session->router().push(QStringLiteral("menu.index"));
+        QApplication::processEvents();
+        verifyPicture(view.grab().toImage(), QStringLiteral("tiles-%1").arg(tag));
     }
 };
 
