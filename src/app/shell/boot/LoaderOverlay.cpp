@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 LoaderOverlay::LoaderOverlay(const LoaderPrefs &prefs, QWidget *parent) : QWidget(parent), m_prefs(prefs)
@@ -18,7 +19,21 @@ LoaderOverlay::LoaderOverlay(const LoaderPrefs &prefs, QWidget *parent) : QWidge
     const QColor text = prefs.dark ? QColor(0xfa, 0xfa, 0xfa) : QColor(0x27, 0x27, 0x2a);
     const QColor muted = prefs.dark ? QColor(0xa1, 0xa1, 0xaa) : QColor(0x71, 0x71, 0x7a);
 
-    auto *column = new QVBoxLayout(this);
+    // The content scrolls when the window is shorter than it (a long failure message).
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("loaderScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, #loaderContent { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("loaderContent"));
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
+    auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(18);
     column->addStretch(1);
