@@ -203,27 +203,26 @@ void ToolsDrawer::refreshChoices()
 
 void ToolsDrawer::chooseLocale(const QString &locale)
 {
+    if (locale != m_tool.effectiveLocale())
+        storeAndReload([this, locale] { m_tool.setLocale(locale); });
     refreshChoices();
-    if (locale == m_tool.effectiveLocale() || m_reloadQueued)
-        return;
-    m_reloadQueued = true;
-    QTimer::singleShot(ReloadDelayMs, this, [this, locale] {
-        close();
-        m_tool.setLocale(locale);
-        if (m_reload)
-            m_reload();
-    });
 }
 
 void ToolsDrawer::chooseTheme(const QString &theme)
 {
+    if (theme != m_tool.effectiveTheme())
+        storeAndReload([this, theme] { m_tool.setTheme(theme); });
     refreshChoices();
-    if (theme == m_tool.effectiveTheme() || m_reloadQueued)
+}
+
+void ToolsDrawer::storeAndReload(std::function<void()> store)
+{
+    if (m_reloadQueued)
         return;
     m_reloadQueued = true;
-    QTimer::singleShot(ReloadDelayMs, this, [this, theme] {
+    QTimer::singleShot(ReloadDelayMs, this, [this, store = std::move(store)] {
         close();
-        m_tool.setTheme(theme);
+        store();
         if (m_reload)
             m_reload();
     });

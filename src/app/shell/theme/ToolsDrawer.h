@@ -36,6 +36,8 @@ private:
     QWidget *section(const QString &title, QWidget *body);
     QPushButton *choice(const QString &text, const QString &icon, bool checked, const QString &name);
     void refreshChoices();
+    // Language and theme: stored 100 ms later, the drawer closed, then the page reloads.
+    void storeAndReload(std::function<void()> store);
 
     ToolStore &m_tool;
     std::function<void()> m_reload;
