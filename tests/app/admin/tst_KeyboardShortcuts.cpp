@@ -5,6 +5,7 @@
 #include "app/i18n/Translator.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -171,6 +172,26 @@ private slots:
         QCOMPARE(spy.count(), 0);
         QTest::keyClick(&window, Qt::Key_F4);
         QCOMPARE(spy.count(), 1);
+    }
+
+    void bound_key_wins_over_a_button_shortcut()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *button = new QPushButton("Clear");
+        button->setShortcut(QKeySequence(Qt::Key_F4));
+        layout->addWidget(button);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        ShortcutListener listener([] { return defaultBindings(); }, {}, &window);
+        QSignalSpy spy(&listener, &ShortcutListener::activated);
+        QTest::keyClick(&window, Qt::Key_F4);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(clicked.count(), 0);
+        QTest::keyClick(&window, Qt::Key_F4, Qt::NoModifier);
+        QCOMPARE(spy.count(), 2);
     }
 
     void recorder_captures_one_combination()
