@@ -253,7 +253,8 @@ QPushButton *DataTable::addNewButton(std::function<void()> onClick, bool allowed
     button->setObjectName(QStringLiteral("addNewButton"));
     button->setProperty("variant", "primary");
     button->setCursor(Qt::PointingHandCursor);
-    button->setVisible(allowed);
+    // Like every guarded control, a refused one stays in place, disabled.
+    button->setEnabled(allowed);
     connect(button, &QPushButton::clicked, this, [onClick = std::move(onClick)] {
         if (onClick)
             onClick();

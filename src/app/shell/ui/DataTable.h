@@ -62,6 +62,7 @@ public:
 
     // The header's actions slot.
     void addHeaderWidget(QWidget *widget);
+    // "Add New"; disabled without the create right (or guard it with can(button, ...)).
     QPushButton *addNewButton(std::function<void()> onClick, bool allowed = true);
     // The filters slot under the header.
     void setFiltersWidget(QWidget *widget);

@@ -302,7 +302,7 @@ private slots:
         dialog->field("name")->setValue("Fifth");
         dialog->submit();
         QCOMPARE(page.table()->model()->row(0).text("name"), QStringLiteral("Fifth"));
-        QVERIFY(page.findChild<QPushButton *>("addNewButton")->isVisibleTo(&page));
+        QVERIFY(page.findChild<QPushButton *>("addNewButton")->isEnabled());
     }
 };
 
