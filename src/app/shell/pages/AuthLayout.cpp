@@ -4,7 +4,10 @@
 #include "app/shell/layout/AppLogo.h"
 #include "app/shell/layout/ShellStyle.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,12 +84,24 @@ AuthLayout::AuthLayout(const QString &title, QWidget *parent)
 
     m_formColumn->setObjectName(QStringLiteral("authForm"));
     m_formColumn->setAttribute(Qt::WA_StyledBackground);
-    auto *outer = new QVBoxLayout(m_formColumn);
+    // The form scrolls when the window is shorter than it.
+    auto *columnLayout = new QVBoxLayout(m_formColumn);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(m_formColumn);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columnLayout->addWidget(m_scroll);
+    auto *scrolled = new QWidget;
+    scrolled->setObjectName(QStringLiteral("authForm"));
+    scrolled->setAttribute(Qt::WA_StyledBackground);
+    m_scroll->setWidget(scrolled);
+    auto *outer = new QVBoxLayout(scrolled);
     outer->setContentsMargins(32, 32, 32, 32);
     outer->addStretch();
     auto *centred = new QHBoxLayout;
     centred->addStretch();
-    auto *formHost = new QWidget(m_formColumn);
+    auto *formHost = new QWidget(scrolled);
     formHost->setMaximumWidth(420);
     formHost->setMinimumWidth(300);
     m_form = new QVBoxLayout(formHost);
@@ -122,6 +137,20 @@ void AuthLayout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     arrange();
+    if (auto *focus = qobject_cast<QLineEdit *>(QApplication::focusWidget()); focus && isAncestorOf(focus))
+        revealLater(focus);
+}
+
+void AuthLayout::revealLater(QWidget *field)
+{
+    QPointer<QWidget> target(field);
+    QTimer::singleShot(RevealDelayMs, this, [this, target] {
+        if (!target)
+            return;
+        // The whole field, not only its cursor, comes into view with the margin around it.
+        const QPoint centre = target->mapTo(m_scroll->widget(), target->rect().center());
+        m_scroll->ensureVisible(centre.x(), centre.y(), RevealMargin, target->height() / 2 + RevealMargin);
+    });
 }
 
 void AuthLayout::releaseFocus()
@@ -148,6 +177,8 @@ void AuthLayout::watchInputs()
 
 bool AuthLayout::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusIn)
+        revealLater(static_cast<QWidget *>(watched));
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -4,6 +4,7 @@
 
 class AppLogo;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 // The frame of the signed-out pages: a hero column in the accent colour with the animated
@@ -16,6 +17,9 @@ class AuthLayout : public QWidget
 public:
     static constexpr int CompactHeight = 620;
     static constexpr int TwoColumnWidth = 900;
+    // A focused field is scrolled at least this far into view, this long after the focus.
+    static constexpr int RevealMargin = 24;
+    static constexpr int RevealDelayMs = 120;
 
     AuthLayout(const QString &title, QWidget *parent = nullptr);
 
@@ -23,6 +27,7 @@ public:
     QVBoxLayout *form() const { return m_form; }
     bool isCompact() const { return m_compact; }
     AppLogo *logo() const { return m_logo; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     QString title() const { return m_title; }
     // Takes the focus off the active field (after a submit).
     void releaseFocus();
@@ -34,6 +39,7 @@ protected:
 
 private:
     void arrange();
+    void revealLater(QWidget *field);
     void watchInputs();
 
     QString m_title;
@@ -42,6 +48,7 @@ private:
     QLabel *m_heading;
     QLabel *m_slogan;
     QWidget *m_formColumn;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_form;
     bool m_compact = false;
     bool m_twoColumns = true;

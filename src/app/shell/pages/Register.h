@@ -28,6 +28,7 @@ public:
     FormPassword *confirmationField() const { return m_confirmation; }
     QPushButton *submitButton() const { return m_submit; }
     QPushButton *continueButton() const { return m_continue; }
+    AuthLayout *authLayout() const { return m_layout; }
     // The code shown after registration ("ABCD-EFGH-..."), empty before.
     QString shownRecoveryCode() const;
 

@@ -11,7 +11,13 @@
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 
+#include "app/shell/layout/AppLogo.h"
+#include "app/shell/pages/AuthLayout.h"
+
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -367,6 +373,29 @@ private slots:
         profile->savePassword();
         QCOMPARE(profile->newPasswordField()->value().toString(), QString());
         QVERIFY(BcryptHasher().verify("fresh12", QueryBuilder::table("users").first().first().text("password")));
+    }
+
+    void shortWindowsCompactAndRevealTheField()
+    {
+        ScreenFixture fixture(QStringLiteral("ar"));
+        fixture.show(QSize(1000, 480));
+        auto *form = fixture.page<Register>();
+        AuthLayout *layout = form->authLayout();
+        QVERIFY(layout->isCompact());
+        QCOMPARE(layout->logo()->logoSize(), 56);
+        QScrollArea *scroll = layout->scrollArea();
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QApplication::setActiveWindow(fixture.view.get());
+        QVERIFY(QTest::qWaitForWindowActive(fixture.view.get()));
+        form->confirmationField()->lineEdit()->setFocus();
+        QLineEdit *edit = form->confirmationField()->lineEdit();
+        const auto bottomInView = [&] { return edit->mapTo(scroll->viewport(), QPoint(0, edit->height() - 1)).y(); };
+        QVERIFY(bottomInView() > scroll->viewport()->height());
+        QTRY_VERIFY(bottomInView() <= scroll->viewport()->height() - AuthLayout::RevealMargin);
+        fixture.view->resize(1000, 800);
+        QApplication::processEvents();
+        QVERIFY(!layout->isCompact());
+        QCOMPARE(layout->logo()->logoSize(), 120);
     }
 
     void fieldRules()
