@@ -23,6 +23,8 @@ public:
     static constexpr int CodeLength = 20;
 
     explicit AdminRecovery(AuthStore &auth, const PasswordHasher &hasher);
+    // The hasher is kept by reference: a temporary would dangle.
+    AdminRecovery(AuthStore &auth, const PasswordHasher &&hasher) = delete;
 
     // Registers the first administrator and stores a new recovery code in one transaction;
     // returns the code to show once. Failures (an administrator exists, a duplicate user

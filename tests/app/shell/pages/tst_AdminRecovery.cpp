@@ -42,7 +42,8 @@ private slots:
     void registrationKeepsOnlyTheHash()
     {
         ScreenFixture fixture;
-        AdminRecovery recovery(fixture.session->auth(), BcryptHasher(4));
+        const BcryptHasher hasher(4);
+        AdminRecovery recovery(fixture.session->auth(), hasher);
         QVERIFY(!AdminRecovery::isConfigured());
         const QString code = recovery.registerFirstAdmin(adminForm());
         QCOMPARE(code.size(), AdminRecovery::CodeLength);

@@ -42,7 +42,8 @@ QString registerAdmin(ScreenFixture &fixture, const QString &username = QStringL
     form.name = QStringLiteral("Owner ") + username;
     form.username = username;
     form.password = QStringLiteral("secret1");
-    return AdminRecovery(fixture.session->auth(), BcryptHasher(4)).registerFirstAdmin(form);
+    static const BcryptHasher quick(4);
+    return AdminRecovery(fixture.session->auth(), quick).registerFirstAdmin(form);
 }
 
 } // namespace
@@ -219,7 +220,8 @@ private slots:
         QVERIFY(AuthStore::hasAdminAccount());
         const QString shown = form->shownRecoveryCode();
         QCOMPARE(shown.size(), AdminRecovery::CodeLength + 4);
-        QVERIFY(AdminRecovery(fixture.session->auth(), BcryptHasher(4)).unlock(shown));
+        const BcryptHasher hasher(4);
+        QVERIFY(AdminRecovery(fixture.session->auth(), hasher).unlock(shown));
         QVERIFY(!form->continueButton()->isEnabled());
     }
 
