@@ -2,6 +2,8 @@
 
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
+#include "app/shell/AdminRecovery.h"
+#include "app/shell/PasswordHasher.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
@@ -72,6 +74,8 @@ Profile::Profile(PageSession &session, DashboardLayout *frame, QWidget *parent)
     row->addWidget(buildPersonal(), 3);
     column->addLayout(row);
     column->addWidget(buildPassword());
+    if (session.auth().isAdmin())
+        column->addWidget(buildRecovery());
     column->addStretch();
     fillFromUser();
     if (frame)
@@ -238,6 +242,58 @@ QWidget *Profile::buildPassword()
     tipsBody->addStretch();
     row->addWidget(tips, 2);
     return m_passwordSection;
+}
+
+QWidget *Profile::buildRecovery()
+{
+    QVBoxLayout *body = nullptr;
+    QWidget *card = sectionCard(QStringLiteral("Recovery Code"),
+                                QStringLiteral("Resets the administrator password from the sign-in screen"), body);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    m_recoveryPassword = new FormPassword(QStringLiteral("current_password"), card);
+    m_recoveryPassword->setRequired(true);
+    row->addWidget(m_recoveryPassword, 1);
+    auto *renew = new QPushButton(t(QStringLiteral("New Recovery Code")), card);
+    renew->setProperty("variant", QStringLiteral("outlined"));
+    connect(renew, &QPushButton::clicked, this, &Profile::renewRecoveryCode);
+    row->addWidget(renew, 0, Qt::AlignBottom);
+    body->addLayout(row);
+    m_recoveryCode = new QLabel(card);
+    m_recoveryCode->setObjectName(QStringLiteral("codeBox"));
+    m_recoveryCode->setAttribute(Qt::WA_StyledBackground);
+    m_recoveryCode->setAlignment(Qt::AlignCenter);
+    m_recoveryCode->setLayoutDirection(Qt::LeftToRight);
+    m_recoveryCode->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_recoveryCode->hide();
+    body->addWidget(m_recoveryCode);
+    return card;
+}
+
+void Profile::renewRecoveryCode()
+{
+    const QString password = m_recoveryPassword->value().toString();
+    if (!AuthPageParts::check(m_recoveryPassword, FieldRules::required(m_recoveryPassword->title(), password)))
+        return;
+    QString code;
+    try {
+        code = AdminRecovery(m_session.auth(), PasswordHasher::standard()).renewCode(password);
+    } catch (const AppError &error) {
+        if (error.code() == QLatin1String("INVALID_CURRENT"))
+            m_recoveryPassword->setError(t(QStringLiteral("Current password is incorrect")));
+        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        return;
+    } catch (const std::exception &error) {
+        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        return;
+    }
+    m_recoveryPassword->setValue(QString());
+    m_recoveryPassword->clearError();
+    // Shown once: the page keeps no copy once it closes.
+    m_recoveryCode->setText(AdminRecovery::formatCode(code));
+    m_recoveryCode->show();
+    ToastService::current().success(t(QStringLiteral("Success Proccess")),
+                                    t(QStringLiteral("Write the new recovery code down; the old one no longer works.")), 5000);
 }
 
 void Profile::fillFromUser()

@@ -53,6 +53,10 @@ public:
     // Scrolls the frame to the password section after the next render.
     void scrollToPassword();
     bool scrolledToPassword() const { return m_scrolledToPassword; }
+    // Administrators: a new recovery code, after proving the current password.
+    void renewRecoveryCode();
+    FormPassword *recoveryPasswordField() const { return m_recoveryPassword; }
+    QLabel *recoveryCodeBox() const { return m_recoveryCode; }
     // Green check marks of the three tips.
     static bool tipLength(const QString &password);
     static bool tipMix(const QString &password);
@@ -68,6 +72,7 @@ private:
     QWidget *buildDetails();
     QWidget *buildPersonal();
     QWidget *buildPassword();
+    QWidget *buildRecovery();
 
     PageSession &m_session;
     QPointer<DashboardLayout> m_frame;
@@ -89,4 +94,6 @@ private:
     QPushButton *m_savePassword = nullptr;
     QList<QLabel *> m_tips;
     bool m_scrolledToPassword = false;
+    FormPassword *m_recoveryPassword = nullptr;
+    QLabel *m_recoveryCode = nullptr;
 };

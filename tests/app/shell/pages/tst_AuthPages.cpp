@@ -400,6 +400,31 @@ private slots:
         QCOMPARE(layout->logo()->logoSize(), 120);
     }
 
+    void administratorRenewsTheRecoveryCode()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        const QString old = registerAdmin(fixture);
+        QueryBuilder::table("settings").upsert({{"key", "onboarded"}, {"value", "true"}}, {"key"});
+        fixture.session->settings().load(true);
+        fixture.session->auth().login("owner", "secret1");
+        fixture.show();
+        fixture.session->router().push(QStringLiteral("profile"));
+        QApplication::processEvents();
+        auto *profile = fixture.page<Profile>();
+        QVERIFY(profile->recoveryPasswordField());
+        profile->recoveryPasswordField()->setValue("wrong12");
+        profile->renewRecoveryCode();
+        QCOMPARE(profile->recoveryPasswordField()->errorMessage(), QStringLiteral("Current password is incorrect"));
+        QVERIFY(!profile->recoveryCodeBox()->isVisibleTo(profile));
+        profile->recoveryPasswordField()->setValue("secret1");
+        profile->renewRecoveryCode();
+        const QString shown = profile->recoveryCodeBox()->text();
+        QVERIFY(profile->recoveryCodeBox()->isVisibleTo(profile));
+        const BcryptHasher hasher(4);
+        QVERIFY(!AdminRecovery(fixture.session->auth(), hasher).unlock(old));
+        QVERIFY(AdminRecovery(fixture.session->auth(), hasher).unlock(shown));
+    }
+
     void fieldRules()
     {
         Translator::instance().setLocale(QStringLiteral("en"));
