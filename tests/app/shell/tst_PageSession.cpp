@@ -70,6 +70,7 @@ void TestPageSession::reloadBootsANewSessionOnTheKeptRoute()
 {
     TestDataDir dir;
     int boots = 0;
+    QStringList events; // outlives the host, which still reports its last session ending
     PageSessionHost host([&](PageSession &session) {
         ++boots;
         session.openDatabase();
@@ -84,7 +85,6 @@ void TestPageSession::reloadBootsANewSessionOnTheKeptRoute()
         session.router().start({session.initialRouteName(), {}, {}, {}});
         session.router().restoreReloadRoute();
     });
-    QStringList events;
     connect(&host, &PageSessionHost::sessionEnding, this, [&] { events << "ending"; });
     connect(&host, &PageSessionHost::sessionStarted, this, [&] { events << "started"; });
     host.start();
