@@ -1,6 +1,5 @@
 #include "app/shell/layout/TileMenuPage.h"
 
-#include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
@@ -11,7 +10,7 @@
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/MenuButton.h"
 #include "app/shell/layout/MenuModel.h"
-#include "app/shell/layout/PlainAlert.h"
+#include "app/shell/layout/SignOut.h"
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
@@ -90,15 +89,7 @@ TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
     auto *logout = new MenuButton(QStringLiteral("sign-out"), t(QStringLiteral("Logout")), this);
     logout->setObjectName(QStringLiteral("popoverDanger"));
     logout->setToolTip(t(QStringLiteral("Sign out of your account")));
-    connect(logout, &QPushButton::clicked, this, [this] {
-        try {
-            m_session.auth().logout();
-        } catch (const std::exception &error) {
-            PlainAlert::show(this, errorText(error));
-            return;
-        }
-        m_session.router().push(QStringLiteral("login"));
-    });
+    connect(logout, &QPushButton::clicked, this, [this] { SignOut::run(m_session, this); });
     column->addWidget(logout);
     auto *hint = new QLabel(t(QStringLiteral("Sign out of your account")), this);
     hint->setObjectName(QStringLiteral("userEmail"));
