@@ -16,7 +16,8 @@ SidePanelMenu::SidePanelMenu(bool withCloseButton, QWidget *parent, bool embedde
 {
     setObjectName(QStringLiteral("sidePanel"));
     setAttribute(Qt::WA_StyledBackground);
-    setProperty("edge", QStringLiteral("start"));
+    // The rule between the panel and the page sits on the panel's reading-end side.
+    setProperty("edge", layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 16, 12, 12);
     column->setSpacing(12);
