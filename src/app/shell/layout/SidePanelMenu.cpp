@@ -98,7 +98,12 @@ void SidePanelMenu::setItems(const QList<MenuEntry> &items)
         }
         body->hide();
         const QString key = entry.key;
-        connect(button, &QPushButton::clicked, this, [this, key] { openGroupByKey(m_openKey == key ? QString() : key); });
+        connect(button, &QPushButton::clicked, this, [this, key] {
+            const bool opening = m_openKey != key;
+            openGroupByKey(opening ? key : QString());
+            if (opening)
+                emit groupOpened(key);
+        });
         column->addWidget(button);
         column->addWidget(body);
         m_groupButtons.insert(entry.key, button);
