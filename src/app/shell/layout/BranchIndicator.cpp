@@ -8,6 +8,7 @@
 #include "app/shell/ToolStore.h"
 #include "app/shell/layout/MenuButton.h"
 #include "app/shell/layout/MenuIcons.h"
+#include "app/shell/layout/Popover.h"
 #include "app/shell/layout/ShellStyle.h"
 
 #include <QFrame>
@@ -98,13 +99,7 @@ void BranchIndicator::togglePopover()
         return;
     }
     buildPopover();
-    m_popover->adjustSize();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPoint anchor = mapToGlobal(QPoint(rtl ? 0 : width(), height() + 6));
-    if (!rtl)
-        anchor.rx() -= m_popover->width();
-    m_popover->move(anchor);
-    m_popover->show();
+    static_cast<Popover *>(m_popover.data())->showUnder(this);
 }
 
 MenuButton *BranchIndicator::rowFor(qint64 branchId) const
@@ -121,14 +116,9 @@ void BranchIndicator::buildPopover()
 {
     if (m_popover)
         m_popover->deleteLater();
-    m_popover = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
-    m_popover->setObjectName(QStringLiteral("popover"));
-    m_popover->setAttribute(Qt::WA_StyledBackground);
-    m_popover->setStyleSheet(ShellStyle::sheet());
-    m_popover->setMinimumWidth(260);
-    auto *column = new QVBoxLayout(m_popover);
-    column->setContentsMargins(8, 10, 8, 8);
-    column->setSpacing(2);
+    auto *popover = new Popover(this, 260);
+    m_popover = popover;
+    QVBoxLayout *column = popover->column();
     auto *header = new QHBoxLayout;
     header->setContentsMargins(8, 0, 8, 6);
     auto *title = new QLabel(t(QStringLiteral("Switch Branch")), m_popover);

@@ -3,8 +3,6 @@
 #include "app/shell/ui/KitIcons.h"
 
 #include <QHash>
-#include <QPainter>
-#include <QSvgRenderer>
 
 namespace {
 
@@ -97,21 +95,8 @@ QPixmap MenuIcons::draw(const QString &name, const QColor &color, int size, qrea
     const QString key = bare(name);
     if (!paths().contains(key) && KitIcons::has(key))
         return KitIcons::pixmap(key, color, size, devicePixelRatio);
-    const QString body = paths().value(key, QStringLiteral(R"(<circle cx="12" cy="12" r="2.5"/>)"));
-    const QString svg = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
-                                       R"(stroke="%1" stroke-width="1.8" stroke-linecap="round" )"
-                                       R"(stroke-linejoin="round">%2</svg>)")
-                            .arg(color.name(), body);
-    const int pixels = qMax(1, int(size * devicePixelRatio));
-    QPixmap pixmap(pixels, pixels);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(svg.toUtf8());
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
+    return KitIcons::fromPath(paths().value(key, QStringLiteral(R"(<circle cx="12" cy="12" r="2.5"/>)")), color, size,
+                              devicePixelRatio, 1.8);
 }
 
 QIcon MenuIcons::icon(const QString &name, const QColor &color, int size)

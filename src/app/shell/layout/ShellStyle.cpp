@@ -79,7 +79,8 @@ QString ShellStyle::sheet()
 #topBar { background: @cardGlass; border-bottom: 1px solid @border; }
 #bottomBar { background: @cardGlass; border-top: 1px solid @border; }
 #sidePanel { background: @card; border: none; }
-#sidePanel[edge="start"] { border-right: 1px solid @border; }
+#sidePanel[edge="left"] { border-right: 1px solid @border; }
+#sidePanel[edge="right"] { border-left: 1px solid @border; }
 #pageFrame { background: @card; border: 1px solid @border; border-radius: 14px; }
 #brandName { color: @primary; font-size: 17px; font-weight: 800; letter-spacing: 1px; }
 #brandSlogan { color: @muted; font-size: 11px; }

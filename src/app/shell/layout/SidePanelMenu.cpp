@@ -16,7 +16,8 @@ SidePanelMenu::SidePanelMenu(bool withCloseButton, QWidget *parent, bool embedde
 {
     setObjectName(QStringLiteral("sidePanel"));
     setAttribute(Qt::WA_StyledBackground);
-    setProperty("edge", QStringLiteral("start"));
+    // The rule between the panel and the page sits on the panel's reading-end side.
+    setProperty("edge", layoutDirection() == Qt::RightToLeft ? QStringLiteral("right") : QStringLiteral("left"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 16, 12, 12);
     column->setSpacing(12);
@@ -97,7 +98,12 @@ void SidePanelMenu::setItems(const QList<MenuEntry> &items)
         }
         body->hide();
         const QString key = entry.key;
-        connect(button, &QPushButton::clicked, this, [this, key] { openGroupByKey(m_openKey == key ? QString() : key); });
+        connect(button, &QPushButton::clicked, this, [this, key] {
+            const bool opening = m_openKey != key;
+            openGroupByKey(opening ? key : QString());
+            if (opening)
+                emit groupOpened(key);
+        });
         column->addWidget(button);
         column->addWidget(body);
         m_groupButtons.insert(entry.key, button);

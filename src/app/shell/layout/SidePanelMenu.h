@@ -36,6 +36,8 @@ public:
 signals:
     void routeChosen(const QString &route);
     void closeRequested();
+    // The user opened a group (not the first display's open group).
+    void groupOpened(const QString &key);
 
 private:
     void refreshLabels();

@@ -1,6 +1,5 @@
 #include "app/shell/layout/TileMenuPage.h"
 
-#include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
@@ -11,12 +10,15 @@
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/MenuButton.h"
 #include "app/shell/layout/MenuModel.h"
-#include "app/shell/layout/PlainAlert.h"
+#include "app/shell/layout/SignOut.h"
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -27,8 +29,8 @@ QString TileMenuPage::referenceRoute(PageSession &session)
     return current == QLatin1String("menu.index") ? session.tool().lastRouteName() : current;
 }
 
-TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
-    : QWidget(parent), m_session(session), m_menu(new SidePanelMenu(false, this, true))
+TileMenuPage::TileMenuPage(PageSession &session, QScrollArea *scroller, QWidget *parent)
+    : QWidget(parent), m_session(session), m_menu(new SidePanelMenu(false, this, true)), m_scroller(scroller)
 {
     setObjectName(QStringLiteral("tileMenu"));
     auto *column = new QVBoxLayout(this);
@@ -85,30 +87,75 @@ TileMenuPage::TileMenuPage(PageSession &session, QWidget *parent)
 
     m_menu->setItems(MenuModel::menuItems(session, referenceRoute(session)));
     connect(m_menu, &SidePanelMenu::routeChosen, this, [this](const QString &route) { m_session.router().push(route); });
+    connect(m_menu, &SidePanelMenu::groupOpened, this, &TileMenuPage::scrollGroupToTop);
     column->addWidget(m_menu, 1);
 
     auto *logout = new MenuButton(QStringLiteral("sign-out"), t(QStringLiteral("Logout")), this);
     logout->setObjectName(QStringLiteral("popoverDanger"));
     logout->setToolTip(t(QStringLiteral("Sign out of your account")));
-    connect(logout, &QPushButton::clicked, this, [this] {
-        try {
-            m_session.auth().logout();
-        } catch (const std::exception &error) {
-            PlainAlert::show(this, errorText(error));
-            return;
-        }
-        m_session.router().push(QStringLiteral("login"));
-    });
+    connect(logout, &QPushButton::clicked, this, [this] { SignOut::run(m_session, this); });
     column->addWidget(logout);
     auto *hint = new QLabel(t(QStringLiteral("Sign out of your account")), this);
     hint->setObjectName(QStringLiteral("userEmail"));
     column->addWidget(hint);
 }
 
+void TileMenuPage::scrollGroupToTop(const QString &key)
+{
+    MenuButton *group = m_menu->groupButton(key);
+    if (!m_scroller || !group)
+        return;
+    QScrollBar *bar = m_scroller->verticalScrollBar();
+    QPointer<QScrollArea> scroller = m_scroller;
+    QPointer<MenuButton> button = group;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    auto *frames = new QTimer(this);
+    frames->setInterval(16);
+    connect(frames, &QTimer::timeout, this, [bar, scroller, button, clock, frames] {
+        // Measured at every frame: the opened group's entries are laid out meanwhile.
+        const int target = scroller && button ? qBound(bar->minimum(), button->mapTo(scroller->widget(), QPoint(0, 0)).y(),
+                                                        bar->maximum())
+                                              : bar->value();
+        const int remaining = target - bar->value();
+        if (clock->elapsed() >= GroupScrollMs || remaining == 0) {
+            bar->setValue(target);
+            frames->stop();
+            frames->deleteLater();
+            delete clock;
+            return;
+        }
+        bar->setValue(bar->value() + (remaining / 4 != 0 ? remaining / 4 : (remaining > 0 ? 1 : -1)));
+    });
+    frames->start();
+}
+
+void TileMenuPage::centreActiveEntry()
+{
+    if (!m_scroller)
+        return;
+    for (MenuButton *entry : m_menu->entryButtons()) {
+        if (!entry->property("active").toBool() || !entry->isVisibleTo(m_menu))
+            continue;
+        const QPoint centre = entry->mapTo(m_scroller->widget(), entry->rect().center());
+        m_scroller->ensureVisible(centre.x(), centre.y(), 0, m_scroller->viewport()->height() / 2);
+        return;
+    }
+}
+
+void TileMenuPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    QTimer::singleShot(0, this, &TileMenuPage::centreActiveEntry);
+}
+
 QWidget *TileMenuPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
 {
     auto *frame = new DashboardLayout(session, parent);
     frame->setBreadcrumbs({t(QStringLiteral("Home")), t(QStringLiteral("Menu"))});
-    frame->setContent(new TileMenuPage(session, frame));
+    frame->setContent(new TileMenuPage(session, frame->scrollArea(), frame));
     return frame;
 }

@@ -11,6 +11,7 @@
 #include "app/shell/layout/BranchIndicator.h"
 #include "app/shell/layout/MenuBar.h"
 #include "app/shell/layout/MenuIcons.h"
+#include "app/shell/layout/Popover.h"
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/UserMenuButton.h"
 
@@ -139,22 +140,12 @@ void TopBar::openMorePopover()
         m_morePopover->close();
         m_morePopover->deleteLater();
     }
-    m_morePopover = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
-    m_morePopover->setObjectName(QStringLiteral("popover"));
-    m_morePopover->setAttribute(Qt::WA_StyledBackground);
-    m_morePopover->setStyleSheet(ShellStyle::sheet());
-    m_morePopover->setMinimumWidth(240);
-    auto *column = new QVBoxLayout(m_morePopover);
-    column->setContentsMargins(10, 10, 10, 10);
+    auto *popover = new Popover(this, 240);
+    m_morePopover = popover;
+    QVBoxLayout *column = popover->column();
     column->addWidget(new BranchIndicator(m_session, false, true, m_morePopover));
     if (const IndicatorFactory factory = shiftIndicatorFactory())
         if (QWidget *shift = factory(m_session, false, m_morePopover))
             column->addWidget(shift);
-    m_morePopover->adjustSize();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPoint anchor = m_more->mapToGlobal(QPoint(rtl ? 0 : m_more->width(), m_more->height() + 6));
-    if (!rtl)
-        anchor.rx() -= m_morePopover->width();
-    m_morePopover->move(anchor);
-    m_morePopover->show();
+    popover->showUnder(m_more);
 }

@@ -1,6 +1,5 @@
 #include "app/shell/layout/UserMenuButton.h"
 
-#include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
@@ -12,7 +11,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include "app/shell/layout/PlainAlert.h"
+#include "app/shell/layout/Popover.h"
+#include "app/shell/layout/SignOut.h"
 #include <QVBoxLayout>
 
 UserMenuButton::UserMenuButton(PageSession &session, QWidget *parent)
@@ -40,14 +40,9 @@ void UserMenuButton::openMenu()
 {
     if (m_menu)
         m_menu->deleteLater();
-    m_menu = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint);
-    m_menu->setObjectName(QStringLiteral("popover"));
-    m_menu->setAttribute(Qt::WA_StyledBackground);
-    m_menu->setStyleSheet(ShellStyle::sheet());
-    m_menu->setMinimumWidth(250);
-    auto *column = new QVBoxLayout(m_menu);
-    column->setContentsMargins(8, 12, 8, 8);
-    column->setSpacing(2);
+    auto *popover = new Popover(this, 250);
+    m_menu = popover;
+    QVBoxLayout *column = popover->column();
 
     const QJsonObject user = m_session.auth().user();
     const QString name = user.value(QLatin1String("name")).toString();
@@ -103,13 +98,7 @@ void UserMenuButton::openMenu()
     addRule();
     addItem(QStringLiteral("sign-out"), QStringLiteral("Logout"), "popoverDanger", &UserMenuButton::logout);
 
-    m_menu->adjustSize();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    QPoint anchor = mapToGlobal(QPoint(rtl ? 0 : width(), height() + 6));
-    if (!rtl)
-        anchor.rx() -= m_menu->width();
-    m_menu->move(anchor);
-    m_menu->show();
+    popover->showUnder(this);
 }
 
 void UserMenuButton::openProfile()
@@ -128,11 +117,5 @@ void UserMenuButton::openChangePassword()
 
 void UserMenuButton::logout()
 {
-    try {
-        m_session.auth().logout();
-    } catch (const std::exception &error) {
-        PlainAlert::show(this, errorText(error));
-        return;
-    }
-    m_session.router().push(QStringLiteral("login"));
+    SignOut::run(m_session, this);
 }

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -277,6 +279,17 @@ private slots:
                 active.append(button->property("route").toString());
         QCOMPARE(active, QStringList{"suppliers.index"});
         QCOMPARE(tiles->menu()->openGroup(), QStringLiteral("2"));
+
+        // Opening another group brings it to the top of the list.
+        QScrollArea *scroll = frameOf(fixture)->scrollArea();
+        MenuButton *reports = tiles->menu()->groupButton(QStringLiteral("7"));
+        reports->click();
+        QCOMPARE(tiles->menu()->openGroup(), QStringLiteral("7"));
+        const auto target = [&] {
+            return qMin(reports->mapTo(scroll->widget(), QPoint(0, 0)).y(), scroll->verticalScrollBar()->maximum());
+        };
+        QTRY_VERIFY(target() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(scroll->verticalScrollBar()->value(), target(), 2000);
     }
 
     void placeholdersForEveryLaterPage()

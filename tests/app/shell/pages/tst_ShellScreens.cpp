@@ -1,6 +1,8 @@
 #include "ScreenFixture.h"
 
 #include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/layout/TopBar.h"
+#include "app/shell/layout/UserMenuButton.h"
 #include "app/shell/pages/Login.h"
 #include "app/shell/pages/Register.h"
 #include "app/shell/ui/FormInput.h"
@@ -71,6 +73,15 @@ private slots:
         QVERIFY(fixture.page<DashboardLayout>());
         QTest::qWait(50);
         verifyPicture(view.grab().toImage(), QStringLiteral("dashboard-%1").arg(QTest::currentDataTag()));
+
+        UserMenuButton *user = fixture.page<DashboardLayout>()->topBar()->userButton();
+        user->openMenu();
+        QApplication::processEvents();
+        QVERIFY(user->menu() && user->menu()->isVisible());
+        const QImage menu = user->menu()->grab().toImage();
+        QVERIFY(!menu.isNull() && menu.width() >= 250);
+        menu.save(outputDir() + QStringLiteral("/user-menu-%1.png").arg(QTest::currentDataTag()));
+        user->menu()->close();
     }
 
     void renderAccountScreens_data()
