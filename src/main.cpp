@@ -1,17 +1,11 @@
 #include "app/data/QueryBuilder.h"
+#include "app/shell/root/PageRoot.h"
 #include "host/NativeHost.h"
-
-#include <QLabel>
 
 int main(int argc, char *argv[])
 {
-    const int code = NativeHost::run(argc, argv, [](HostBridge &) -> QWidget * {
-        // The page opens its database itself; a failure here fails the start.
-        QueryBuilder::open();
-        auto *page = new QLabel(QStringLiteral("quvenda"));
-        page->setAlignment(Qt::AlignCenter);
-        return page;
-    });
+    // The host knows nothing of the application: it shows whatever page the factory builds.
+    const int code = NativeHost::run(argc, argv, [](HostBridge &) -> QWidget * { return new PageRoot; });
     QueryBuilder::close();
     return code;
 }

@@ -145,6 +145,12 @@ void LoaderOverlay::finish(bool celebrate)
 void LoaderOverlay::fadeOut()
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Qt cannot paint a graphics effect inside another one: the status line, faded out while
+    // celebrating, leaves with its effect before the whole overlay fades.
+    if (m_status->graphicsEffect()) {
+        m_status->hide();
+        m_status->setGraphicsEffect(nullptr);
+    }
     auto *effect = new QGraphicsOpacityEffect(this);
     setGraphicsEffect(effect);
     auto *animation = new QPropertyAnimation(effect, "opacity", this);
