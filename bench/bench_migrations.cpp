@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include "support/RunTimes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 
 namespace {
 
-double lastMs = 0;
 
 void BM_MigrateFreshDatabase(benchmark::State &state)
 {
@@ -30,26 +31,15 @@ void BM_MigrateFreshDatabase(benchmark::State &state)
 
 BENCHMARK(BM_MigrateFreshDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-class TimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            lastMs = run.GetAdjustedRealTime();
-    }
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\nfresh database to the last migration: %.1f ms (target < 200 ms)\n", lastMs);
+    RunTimes times;
+    times.runAll(argc, argv);
+    std::printf("\nfresh database to the last migration: %.1f ms (target < 200 ms)\n",
+                times.of("BM_MigrateFreshDatabase"));
     return 0;
 }

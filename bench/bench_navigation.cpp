@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "support/RunTimes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,8 +26,6 @@
 namespace {
 
 QString selfPath;
-double startupMs = 0;
-double navigationMs = 0;
 
 // The child: boot a page session on the given folders and report once the sign-in page is
 // on screen.
@@ -121,20 +121,6 @@ void BM_NavigateBetweenFramePages(benchmark::State &state)
 
 BENCHMARK(BM_NavigateBetweenFramePages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-class TimeReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            if (run.benchmark_name().find("ProcessStart") != std::string::npos)
-                startupMs = run.GetAdjustedRealTime();
-            else
-                navigationMs = run.GetAdjustedRealTime();
-        }
-    }
-};
 
 } // namespace
 
@@ -146,11 +132,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     selfPath = QCoreApplication::applicationFilePath();
-    benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\nprocess start to the sign-in page: %.1f ms (target < 1000 ms)\n", startupMs);
-    std::printf("navigation between two frame pages: %.2f ms (target < 50 ms)\n", navigationMs);
+    RunTimes times;
+    times.runAll(argc, argv);
+    std::printf("\nprocess start to the sign-in page: %.1f ms (target < 1000 ms)\n", times.of("BM_ProcessStartToSignIn"));
+    std::printf("navigation between two frame pages: %.2f ms (target < 50 ms)\n",
+                times.of("BM_NavigateBetweenFramePages"));
     return 0;
 }

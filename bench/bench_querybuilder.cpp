@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include "support/RunTimes.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -97,8 +99,6 @@ void builderSelects()
     benchmark::DoNotOptimize(sum);
 }
 
-double lastRaw[2];
-double lastBuilder[2];
 
 void BM_RawInsert(benchmark::State &state)
 {
@@ -145,39 +145,17 @@ BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// Collects the mean real time of each benchmark to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const double ms = run.GetAdjustedRealTime();
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_RawInsert", 0) == 0)
-                lastRaw[0] = ms;
-            else if (name.rfind("BM_BuilderInsert", 0) == 0)
-                lastBuilder[0] = ms;
-            else if (name.rfind("BM_RawSelect", 0) == 0)
-                lastRaw[1] = ms;
-            else if (name.rfind("BM_BuilderSelect", 0) == 0)
-                lastBuilder[1] = ms;
-        }
-    }
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (lastRaw[0] > 0 && lastRaw[1] > 0)
-        std::printf("\nbuilder/raw: inserts %.2fx, point selects %.2fx (target <= 1.30x)\n", lastBuilder[0] / lastRaw[0],
-                    lastBuilder[1] / lastRaw[1]);
+    RunTimes times;
+    times.runAll(argc, argv);
+    const double rawInsert = times.of("BM_RawInsert"), rawSelect = times.of("BM_RawSelect");
+    if (rawInsert > 0 && rawSelect > 0)
+        std::printf("\nbuilder/raw: inserts %.2fx, point selects %.2fx (target <= 1.30x)\n",
+                    times.of("BM_BuilderInsert") / rawInsert, times.of("BM_BuilderSelect") / rawSelect);
     return 0;
 }

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "support/RunTimes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,8 +43,6 @@ void fillSettings()
     QueryBuilder::table("branch_settings").pulckInsert(branch);
 }
 
-double lastLoad = 0;
-double lastRaw = 0;
 
 void BM_SettingsLoad(benchmark::State &state)
 {
@@ -97,33 +97,17 @@ BENCHMARK(BM_SettingsLoad)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_RawSettingsRead)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_HasPermission)->Arg(1)->Arg(10)->Arg(60)->Arg(183)->Unit(benchmark::kNanosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs) {
-            const std::string name = run.benchmark_name();
-            if (name.rfind("BM_SettingsLoad", 0) == 0)
-                lastLoad = run.GetAdjustedRealTime();
-            else if (name.rfind("BM_RawSettingsRead", 0) == 0)
-                lastRaw = run.GetAdjustedRealTime();
-        }
-    }
-};
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (lastLoad > 0 && lastRaw > 0)
-        std::printf("\nsettings load %.3f ms (target < 2 ms); store/raw reads %.2fx\n", lastLoad / 1000.0,
-                    lastLoad / lastRaw);
+    RunTimes times;
+    times.runAll(argc, argv);
+    const double load = times.of("BM_SettingsLoad");
+    const double raw = times.of("BM_RawSettingsRead");
+    if (load > 0 && raw > 0)
+        std::printf("\nsettings load %.3f ms (target < 2 ms); store/raw reads %.2fx\n", load / 1000.0, load / raw);
     return 0;
 }
