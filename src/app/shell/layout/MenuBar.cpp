@@ -12,6 +12,7 @@ MenuBar::MenuBar(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
+    row->addStretch(1); // entries sit at the start of the bar
     // The bar may be cut on a narrow window rather than hold the window wide.
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setMinimumWidth(0);
@@ -61,7 +62,7 @@ void MenuBar::setItems(const QList<MenuEntry> &items)
             const QString route = entry.route;
             connect(root, &QToolButton::clicked, this, [this, route] { emit routeChosen(route); });
         }
-        row->addWidget(root);
+        row->insertWidget(row->count() - 1, root);
         m_roots.append(root);
     }
     setIconsOnly(m_iconsOnly);

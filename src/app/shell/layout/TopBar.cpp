@@ -61,7 +61,9 @@ TopBar::TopBar(PageSession &session, Start start, QWidget *parent)
         row->addSpacing(8);
         m_menuBar = new MenuBar(this);
         connect(m_menuBar, &MenuBar::routeChosen, this, &TopBar::routeChosen);
-        row->addWidget(m_menuBar);
+        // The bar takes the free width itself: it ignores its size hint, so beside a
+        // stretch it would get none and show no entry at all.
+        row->addWidget(m_menuBar, 1);
     } else {
         m_toggle = new QToolButton(this);
         m_toggle->setObjectName(QStringLiteral("barButton"));
@@ -75,8 +77,8 @@ TopBar::TopBar(PageSession &session, Start start, QWidget *parent)
         }
         connect(m_toggle, &QToolButton::clicked, this, &TopBar::toggleRequested);
         row->addWidget(m_toggle);
+        row->addStretch(1);
     }
-    row->addStretch(1);
 
     const bool hasShift = session.settings().allowShift();
     const bool hasBranch = session.settings().allowBranches() && session.branches().activeId().has_value();

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/layout/MenuBar.h"
 #include "app/shell/layout/TopBar.h"
 #include "app/shell/layout/UserMenuButton.h"
 #include "app/shell/pages/Login.h"
@@ -72,6 +73,12 @@ private slots:
         QApplication::processEvents();
         QVERIFY(fixture.page<DashboardLayout>());
         QTest::qWait(50);
+        if (MenuBar *bar = fixture.page<DashboardLayout>()->topBar()->menuBar()) {
+            // The menu bar shares the top bar with a stretch: its entries must still show.
+            QVERIFY(!bar->roots().isEmpty());
+            QVERIFY(bar->roots().first()->isVisible());
+            QVERIFY(bar->roots().first()->width() > 0);
+        }
         verifyPicture(view.grab().toImage(), QStringLiteral("dashboard-%1").arg(QTest::currentDataTag()));
 
         UserMenuButton *user = fixture.page<DashboardLayout>()->topBar()->userButton();
