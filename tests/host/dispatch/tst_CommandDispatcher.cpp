@@ -217,17 +217,18 @@ void tst_CommandDispatcher::asyncCommandsRunOnWorkersAndAnswerOnGuiThread()
     const QStringList names{"print_invoice", "print_document", "bt_list_devices", "bt_print_receipt", "save_file", "share_file"};
     QHash<QString, int> answers;
     QHash<QString, bool> answeredOnGui;
+    // Kept per command for the whole test: the answers arrive after each call has returned.
+    QHash<QString, bool> returned;
+    QHash<QString, bool> answeredBeforeReturn;
     for (const QString &name : names) {
-        bool answeredBeforeReturn = false;
-        bool returned = false;
         m_bridge->invoke(name, args, this, [&, name](const CommandReply &reply) {
             answers[name] += 1;
             answeredOnGui[name] = QThread::currentThread() == thread() && reply.ok;
-            if (!returned)
-                answeredBeforeReturn = true;
+            if (!returned.value(name))
+                answeredBeforeReturn[name] = true;
         });
-        returned = true;
-        QVERIFY2(!answeredBeforeReturn, qPrintable(name));
+        returned[name] = true;
+        QVERIFY2(!answeredBeforeReturn.value(name), qPrintable(name));
     }
     QTRY_COMPARE_WITH_TIMEOUT(answers.size(), names.size(), 5000);
     QTest::qWait(20);
