@@ -337,27 +337,24 @@ QueryBuilder &QueryBuilder::offset(qint64 value)
 
 QueryBuilder &QueryBuilder::orderByAsc(const QString &column)
 {
-    sqlnames::requireColumn(column);
-    for (auto &order : m_orders) {
-        if (order.first == column) {
-            order.second = QStringLiteral("ASC");
-            return *this;
-        }
-    }
-    m_orders.append({column, QStringLiteral("ASC")});
-    return *this;
+    return orderBy(column, QStringLiteral("ASC"));
 }
 
 QueryBuilder &QueryBuilder::orderByDesc(const QString &column)
 {
+    return orderBy(column, QStringLiteral("DESC"));
+}
+
+QueryBuilder &QueryBuilder::orderBy(const QString &column, const QString &direction)
+{
     sqlnames::requireColumn(column);
     for (auto &order : m_orders) {
-        if (order.first == column) {
-            order.second = QStringLiteral("DESC");
+        if (order.first == column) { // keeps its place, takes the new direction
+            order.second = direction;
             return *this;
         }
     }
-    m_orders.append({column, QStringLiteral("DESC")});
+    m_orders.append({column, direction});
     return *this;
 }
 
@@ -617,15 +614,22 @@ void QueryBuilder::collectPagingValues(SqlValues &values) const
 
 // --- statements --------------------------------------------------------------------------
 
+bool QueryBuilder::reuseSelectText(RenderKind kind, SqlStatement &statement) const
+{
+    const QString *sql = findRendered(kind, nullptr);
+    if (!sql)
+        return false;
+    statement.sql = *sql;
+    collectConditionValues(m_wheres, statement.values);
+    collectPagingValues(statement.values);
+    return true;
+}
+
 SqlStatement QueryBuilder::toGet() const
 {
     SqlStatement statement;
-    if (const QString *sql = findRendered(RenderKind::Get, nullptr)) {
-        statement.sql = *sql;
-        collectConditionValues(m_wheres, statement.values);
-        collectPagingValues(statement.values);
+    if (reuseSelectText(RenderKind::Get, statement))
         return statement;
-    }
     statement.sql.reserve(96);
     statement.sql += QStringView(u"SELECT ");
     appendJoined(statement.sql, m_columns);
@@ -638,12 +642,8 @@ SqlStatement QueryBuilder::toGet() const
 SqlStatement QueryBuilder::toFirst() const
 {
     SqlStatement statement;
-    if (const QString *sql = findRendered(RenderKind::First, nullptr)) {
-        statement.sql = *sql;
-        collectConditionValues(m_wheres, statement.values);
-        collectPagingValues(statement.values);
+    if (reuseSelectText(RenderKind::First, statement))
         return statement;
-    }
     statement = toGet();
     statement.sql += QStringView(u" LIMIT 1");
     keepRendered(RenderKind::First, nullptr, statement.sql);

@@ -169,12 +169,14 @@ private:
     struct Rendered;
     static std::vector<std::unique_ptr<Rendered>> &renderedTexts();
     const QString *findRendered(RenderKind kind, const SqlRecord *record) const;
+    bool reuseSelectText(RenderKind kind, SqlStatement &statement) const;
     void keepRendered(RenderKind kind, const SqlRecord *record, const QString &sql) const;
     bool sameShape(const QueryBuilder &other) const;
     static bool sameConditions(const QList<Condition> &a, const QList<Condition> &b);
     static void collectConditionValues(const QList<Condition> &conditions, SqlValues &values);
     void collectPagingValues(SqlValues &values) const;
 
+    QueryBuilder &orderBy(const QString &column, const QString &direction);
     void renderConditions(const QList<Condition> &conditions, QString &sql, SqlValues &values) const;
     void renderShortClauses(QString &sql, SqlValues &values) const;
     void renderFullClauses(QString &sql, SqlValues &values) const;
