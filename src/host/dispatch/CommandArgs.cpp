@@ -74,35 +74,35 @@ QString CommandArgs::mismatch(const QJsonValue &value, const QString &expected)
     return QStringLiteral("invalid type: %1, expected %2").arg(unexpected(value), expected);
 }
 
-CommandArgs CommandArgs::decode(const QString &command, const QList<ArgSpec> &specs, const QJsonObject &input)
+CommandArgs CommandArgs::decode(const QString &command, const QList<ArgumentRule> &rules, const QJsonObject &input)
 {
     CommandArgs args;
-    for (const ArgSpec &spec : specs) {
+    for (const ArgumentRule &rule : rules) {
         const auto reject = [&](const QString &why) {
-            throw CommandError(QStringLiteral("invalid args `%1` for command `%2`: %3").arg(spec.key, command, why));
+            throw CommandError(QStringLiteral("invalid args `%1` for command `%2`: %3").arg(rule.key, command, why));
         };
-        const bool present = input.contains(spec.key);
-        const QJsonValue value = input.value(spec.key);
-        switch (spec.type) {
+        const bool present = input.contains(rule.key);
+        const QJsonValue value = input.value(rule.key);
+        switch (rule.type) {
         case ArgType::Text:
             if (!present)
-                reject(QStringLiteral("command %1 missing required key %2").arg(command, spec.key));
+                reject(QStringLiteral("command %1 missing required key %2").arg(command, rule.key));
             if (!value.isString())
                 reject(mismatch(value, QStringLiteral("a string")));
-            args.m_values.insert(spec.key, value);
+            args.m_values.insert(rule.key, value);
             break;
         case ArgType::OptionalText:
             if (present && !value.isNull() && !value.isString())
                 reject(mismatch(value, QStringLiteral("a string")));
-            args.m_values.insert(spec.key, present ? value : QJsonValue(QJsonValue::Null));
+            args.m_values.insert(rule.key, present ? value : QJsonValue(QJsonValue::Null));
             break;
         case ArgType::OptionalPageSetup:
             if (!present || value.isNull()) {
-                args.m_values.insert(spec.key, QJsonValue::Null);
+                args.m_values.insert(rule.key, QJsonValue::Null);
                 break;
             }
             try {
-                args.m_values.insert(spec.key, decodePageSetup(value));
+                args.m_values.insert(rule.key, decodePageSetup(value));
             } catch (const std::invalid_argument &error) {
                 reject(QString::fromStdString(error.what()));
             }

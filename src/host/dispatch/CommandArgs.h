@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/dispatch/ArgSpec.h"
+#include "host/dispatch/ArgumentRule.h"
 #include "host/dispatch/PageSetup.h"
 
 #include <QJsonObject>
@@ -16,7 +16,7 @@ class CommandArgs
 {
 public:
     // Throws CommandError with "invalid args `{key}` for command `{command}`: ...".
-    static CommandArgs decode(const QString &command, const QList<ArgSpec> &specs, const QJsonObject &input);
+    static CommandArgs decode(const QString &command, const QList<ArgumentRule> &rules, const QJsonObject &input);
 
     QString text(const QString &key) const;
     // Empty when the argument was missing or null.

@@ -8,12 +8,12 @@
 
 namespace {
 
-ArgSpec text(const char *key)
+ArgumentRule text(const char *key)
 {
     return {QString::fromLatin1(key), ArgType::Text};
 }
 
-ArgSpec optionalText(const char *key)
+ArgumentRule optionalText(const char *key)
 {
     return {QString::fromLatin1(key), ArgType::OptionalText};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "host/dispatch/ArgSpec.h"
+#include "host/dispatch/ArgumentRule.h"
 #include "host/dispatch/CommandArgs.h"
 #include "host/dispatch/CommandReply.h"
 
@@ -38,7 +38,7 @@ public:
     {
         QString name;
         Runs runs;
-        QList<ArgSpec> args;
+        QList<ArgumentRule> args;
     };
 
     explicit CommandDispatcher(BridgeState &state, QObject *parent = nullptr);

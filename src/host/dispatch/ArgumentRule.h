@@ -10,7 +10,7 @@ enum class ArgType {
 };
 
 // One named argument of a command, in the order arguments are decoded.
-struct ArgSpec
+struct ArgumentRule
 {
     QString key;
     ArgType type;
