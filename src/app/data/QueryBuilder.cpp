@@ -586,10 +586,28 @@ void QueryBuilder::keepRendered(RenderKind kind, const SqlRecord *record, const 
         for (const auto &field : *record)
             keys.append(field.first);
     }
+    auto entry = std::make_unique<Rendered>(Rendered{kind, *this, keys, sql});
+    forgetValues(entry->shape.m_wheres); // a kept shape must not hold on to large values
     auto &texts = renderedTexts();
     if (texts.size() >= kRenderedPerThread)
         texts.pop_back();
-    texts.insert(texts.begin(), std::make_unique<Rendered>(Rendered{kind, *this, keys, sql}));
+    texts.insert(texts.begin(), std::move(entry));
+}
+
+void QueryBuilder::forgetValues(QList<Condition> &conditions)
+{
+    for (Condition &condition : conditions) {
+        if (condition.nested) {
+            auto copy = std::make_shared<QList<Condition>>(*condition.nested);
+            forgetValues(*copy);
+            condition.nested = std::move(copy);
+            continue;
+        }
+        // What the shape compares survives: whether there is a value, and the list's size.
+        if (!condition.value.isNull())
+            condition.value = QVariant(true);
+        condition.list = QVariantList(condition.list.size(), QVariant(true));
+    }
 }
 
 void QueryBuilder::collectConditionValues(const QList<Condition> &conditions, SqlValues &values)

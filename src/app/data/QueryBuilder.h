@@ -174,6 +174,7 @@ private:
     bool sameShape(const QueryBuilder &other) const;
     static bool sameConditions(const QList<Condition> &a, const QList<Condition> &b);
     static void collectConditionValues(const QList<Condition> &conditions, SqlValues &values);
+    static void forgetValues(QList<Condition> &conditions);
     void collectPagingValues(SqlValues &values) const;
 
     QueryBuilder &orderBy(const QString &column, const QString &direction);
