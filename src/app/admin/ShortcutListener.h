@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/admin/KeyboardShortcuts.h"
+#include "app/shell/KeyboardShortcuts.h"
 
 #include <QObject>
 #include <QPointer>

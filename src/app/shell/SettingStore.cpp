@@ -292,26 +292,6 @@ const QJsonObject &SettingStore::DEFAULT_NUMBER_PREFIXES()
     return prefixes;
 }
 
-const ShortcutBindings &SettingStore::DEFAULT_KEYBOARD_SHORTCUTS()
-{
-    static const ShortcutBindings bindings{
-        {QStringLiteral("price_check"), QStringLiteral("F1")},
-        {QStringLiteral("focus_search"), QStringLiteral("F2")},
-        {QStringLiteral("new_customer"), QStringLiteral("F3")},
-        {QStringLiteral("clear_cart"), QStringLiteral("F4")},
-        {QStringLiteral("hold_sale"), QStringLiteral("F6")},
-        {QStringLiteral("held_sales"), QStringLiteral("F7")},
-        {QStringLiteral("recent_invoices"), QStringLiteral("F8")},
-        {QStringLiteral("print_last_invoice"), QStringLiteral("Ctrl+Enter")},
-        {QStringLiteral("manage_tables"), QStringLiteral("Ctrl+Shift+M")},
-        {QStringLiteral("pay_cash"), QStringLiteral("F9")},
-        {QStringLiteral("pay_card"), QStringLiteral("F10")},
-        {QStringLiteral("pay_transfer"), QStringLiteral("F11")},
-        {QStringLiteral("pay_deferred"), QStringLiteral("Ctrl+D")},
-    };
-    return bindings;
-}
-
 QVariant SettingStore::castSettingValue(const QString &key, const QVariant &stored)
 {
     if (!stored.isValid() || stored.isNull())
@@ -652,18 +632,7 @@ int SettingStore::numberPadStart() const { return countAtLeast("number_pad_start
 
 ShortcutBindings SettingStore::keyboardShortcuts() const
 {
-    const QJsonObject stored = jsonObject("keyboard_shortcuts");
-    ShortcutBindings bindings;
-    bindings.reserve(DEFAULT_KEYBOARD_SHORTCUTS().size());
-    for (const auto &[action, combination] : DEFAULT_KEYBOARD_SHORTCUTS()) {
-        if (!stored.contains(action)) {
-            bindings.append({action, combination});
-            continue;
-        }
-        const QJsonValue value = stored.value(action);
-        bindings.append({action, value.isNull() ? QString("") : value.toVariant().toString()});
-    }
-    return bindings;
+    return shortcuts::effectiveBindings(jsonObject("keyboard_shortcuts"));
 }
 
 bool SettingStore::allowShift() const { return flag("allow_shift"); }

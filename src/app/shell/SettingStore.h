@@ -10,14 +10,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/shell/KeyboardShortcuts.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
 
 class SettingNumberSettings;
-
-// Action key to key combination text, in the order of the shortcut catalogue.
-using ShortcutBindings = QList<QPair<QString, QString>>;
 
 // The shop's settings: the `settings` rows for the installation with the `branch_settings`
 // rows of the active branch laid over the per-branch keys. Loaded once per page session;
@@ -49,7 +48,6 @@ public:
     static const QJsonObject &DEFAULT_LABEL_OPTIONS();
     static const QJsonObject &DEFAULT_CATALOG_OPTIONS();
     static const QJsonObject &DEFAULT_NUMBER_PREFIXES();
-    static const ShortcutBindings &DEFAULT_KEYBOARD_SHORTCUTS();
 
     // A stored text (or null) cast for its key: null -> default; numeric keys -> number
     // (not finite -> default, "" -> 0); boolean keys -> true only for true/"true"/"1"/1.

@@ -1,6 +1,6 @@
 #include "app/admin/ui/ShortcutRecorder.h"
 
-#include "app/admin/KeyboardShortcuts.h"
+#include "app/shell/KeyboardShortcuts.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"

@@ -1,4 +1,4 @@
-#include "app/admin/KeyboardShortcuts.h"
+#include "app/shell/KeyboardShortcuts.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -176,7 +176,11 @@ ShortcutBindings defaultBindings()
 
 ShortcutBindings effectiveBindings(const QString &storedJson)
 {
-    const QJsonObject stored = QJsonDocument::fromJson(storedJson.toUtf8()).object();
+    return effectiveBindings(QJsonDocument::fromJson(storedJson.toUtf8()).object());
+}
+
+ShortcutBindings effectiveBindings(const QJsonObject &stored)
+{
     ShortcutBindings bindings;
     for (const ShortcutAction &action : SHORTCUT_ACTIONS) {
         const QString key = QString::fromLatin1(action.key);

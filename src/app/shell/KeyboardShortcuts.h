@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 
+class QJsonObject;
 class QKeyEvent;
 
 // One action of the till that a key combination can run.
@@ -43,6 +44,7 @@ QString findShortcutAction(const ShortcutBindings &bindings, const QString &text
 // the stored text where the object has the action (null counts as ""), else its default.
 // Unreadable JSON counts as an empty object.
 ShortcutBindings effectiveBindings(const QString &storedJson);
+ShortcutBindings effectiveBindings(const QJsonObject &stored);
 ShortcutBindings defaultBindings();
 const ShortcutAction *actionByKey(const QString &key);
 
