@@ -6,6 +6,7 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "host/HostBridge.h"
 #include "host/sql/SqlRow.h"
 
 #include <QBuffer>
@@ -356,5 +357,5 @@ bool isAndroid()
 
 bool isNativeHost()
 {
-    return true;
+    return HostBridge::isNativeHost(); // the host knows whether its bridge is up
 }
