@@ -2,6 +2,8 @@
 
 #include "host/sql/SqlError.h"
 
+#include <QDateTime>
+
 #include <sqlite3.h>
 
 SqlLease::SqlLease(std::shared_ptr<SqlPool> pool, std::unique_ptr<SqlConnection> connection)
@@ -48,9 +50,8 @@ SqlLease SqlPool::acquire()
             throw SqlError(QStringLiteral("attempted to acquire a connection on a closed pool"), SQLITE_MISUSE);
         const auto now = Clock::now();
         // Drop idle connections that sat unused too long or outlived their lifetime.
-        while (!m_idle.empty() && (now - m_idle.front().since > m_options.idleTimeout ||
-                                   now - m_idle.front().opened > m_options.maxLifetime)) {
-            m_openedAt.erase(m_idle.front().connection.get());
+        while (!m_idle.empty() &&
+               (now - m_idle.front().since > m_options.idleTimeout || outlived(*m_idle.front().connection))) {
             m_idle.pop_front();
             --m_open;
         }
@@ -64,8 +65,6 @@ SqlLease SqlPool::acquire()
             lock.unlock();
             try {
                 auto connection = SqlConnection::open(m_path, m_options.connection);
-                lock.lock();
-                m_openedAt.emplace(connection.get(), Clock::now());
                 return SqlLease(shared_from_this(), std::move(connection));
             } catch (...) {
                 lock.lock();
@@ -82,17 +81,14 @@ SqlLease SqlPool::acquire()
 void SqlPool::giveBack(std::unique_ptr<SqlConnection> connection)
 {
     std::unique_lock lock(m_mutex);
-    const auto now = Clock::now();
-    const auto opened = m_openedAt.count(connection.get()) ? m_openedAt[connection.get()] : now;
-    if (m_closed || now - opened > m_options.maxLifetime || connection->inTransaction()) {
-        m_openedAt.erase(connection.get());
+    if (m_closed || outlived(*connection) || connection->inTransaction()) {
         --m_open;
         lock.unlock();
         connection.reset(); // a connection left inside a transaction is never reused
         m_available.notify_one();
         return;
     }
-    m_idle.push_back(Idle{std::move(connection), now, opened});
+    m_idle.push_back(Idle{std::move(connection), Clock::now()});
     lock.unlock();
     m_available.notify_one();
 }
@@ -104,11 +100,15 @@ void SqlPool::close()
         std::lock_guard lock(m_mutex);
         m_closed = true;
         closing.swap(m_idle);
-        for (const Idle &idle : closing)
-            m_openedAt.erase(idle.connection.get());
         m_open -= int(closing.size());
     }
     m_available.notify_all();
+}
+
+bool SqlPool::outlived(const SqlConnection &connection) const
+{
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - connection.openedAtMs();
+    return age > m_options.maxLifetime.count();
 }
 
 int SqlPool::openCount() const

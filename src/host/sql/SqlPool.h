@@ -63,15 +63,14 @@ private:
     {
         std::unique_ptr<SqlConnection> connection;
         Clock::time_point since;
-        Clock::time_point opened;
     };
+    bool outlived(const SqlConnection &connection) const;
 
     const QString m_path;
     const SqlPoolOptions m_options;
     mutable std::mutex m_mutex;
     std::condition_variable m_available;
     std::deque<Idle> m_idle;
-    std::unordered_map<const SqlConnection *, Clock::time_point> m_openedAt;
     int m_open = 0;
     bool m_closed = false;
 };
