@@ -1,4 +1,4 @@
-#include "app/admin/KeyboardShortcuts.h"
+#include "app/shell/KeyboardShortcuts.h"
 #include "app/admin/ShortcutListener.h"
 #include "app/admin/ui/ShortcutRecorder.h"
 #include "app/admin/ui/ShortcutScopeTag.h"
