@@ -1,5 +1,6 @@
 #include "host/sql/SqlConnection.h"
 
+#include "host/config/OwnerOnly.h"
 #include "host/sql/SqlError.h"
 
 #include <QDateTime>
@@ -84,6 +85,9 @@ struct StatementRun
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path, const SqlConnectionOptions &options)
 {
     sqlite3 *db = nullptr;
+    // The file is made first, owner-only: SQLite gives its journal files the same modes.
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")))
+        OwnerOnly::makeFile(path);
     const QByteArray file = path.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);

@@ -6,6 +6,10 @@
 
 #include <thread>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <sqlite3.h>
 
 class TestSqlService : public QObject
@@ -87,6 +91,31 @@ private slots:
         QVERIFY(!row.value("missing").isValid());
         QCOMPARE(row.toJson().value("t").toString(), QStringLiteral("نص"));
         QCOMPARE(sql.execute("sqlite:test.db", "UPDATE v SET r = ? WHERE i > ?", {3.0, 0}).rowsAffected, 1);
+    }
+
+    void theDatabaseIsTheOwnersOnly()
+    {
+#ifdef Q_OS_UNIX
+        const mode_t previous = umask(022); // what a default account gives everything else
+        sql.load("sqlite:test.db");
+        sql.execute("sqlite:test.db", "PRAGMA journal_mode = WAL");
+        sql.execute("sqlite:test.db", "CREATE TABLE t (a INTEGER)");
+        umask(previous);
+        const auto ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+        const auto ownerOnlyFolder = ownerOnlyFile | QFile::ExeOwner;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        for (const QString &file : {QStringLiteral("/test.db"), QStringLiteral("/test.db-wal")}) {
+            QVERIFY2(QFileInfo::exists(configDir() + file), qPrintable(file));
+            QCOMPARE(QFile::permissions(configDir() + file) & (ownerOnlyFile | others), ownerOnlyFile);
+        }
+        // The folders made for it, up to the first that already existed.
+        for (const QString &folder : {configDir(), QFileInfo(configDir()).path(),
+                                      QFileInfo(QFileInfo(configDir()).path()).path()})
+            QCOMPARE(QFile::permissions(folder) & (ownerOnlyFolder | others), ownerOnlyFolder);
+#else
+        QSKIP("file modes are a Unix matter");
+#endif
     }
 
     void refusesWrongValueCountsAndSecondStatements()
