@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace {
 
 QString sqliteText(sqlite3 *db)
@@ -196,14 +198,23 @@ void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
             case QMetaType::Bool:
                 rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
                 break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                // SQLite integers are signed 64-bit: a larger value would come back as
+                // another number (-1 for the largest), so it is refused, not stored.
+                if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                    throw SqlError(QStringLiteral("the value %1 at position %2 is too large for an integer column")
+                                       .arg(value.toULongLong())
+                                       .arg(index),
+                                   SQLITE_RANGE);
+                rc = sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
+                break;
             case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Long:
             case QMetaType::LongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
                 rc = sqlite3_bind_int64(statement, index, value.toLongLong());
                 break;
             case QMetaType::Double:

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <thread>
 
 #ifdef Q_OS_UNIX
@@ -91,6 +92,31 @@ private slots:
         QVERIFY(!row.value("missing").isValid());
         QCOMPARE(row.toJson().value("t").toString(), QStringLiteral("نص"));
         QCOMPARE(sql.execute("sqlite:test.db", "UPDATE v SET r = ? WHERE i > ?", {3.0, 0}).rowsAffected, 1);
+    }
+
+    void unsignedIntegersBeyondTheSignedRangeAreRefused_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("largest signed") << QVariant(quint64(std::numeric_limits<qint64>::max())) << true;
+        QTest::newRow("one beyond") << QVariant(quint64(std::numeric_limits<qint64>::max()) + 1) << false;
+        QTest::newRow("largest unsigned") << QVariant(std::numeric_limits<quint64>::max()) << false;
+        QTest::newRow("unsigned long") << QVariant::fromValue(std::numeric_limits<unsigned long>::max())
+                                       << (sizeof(unsigned long) < 8);
+    }
+    void unsignedIntegersBeyondTheSignedRangeAreRefused()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, stored);
+        sql.load("sqlite:test.db");
+        sql.execute("sqlite:test.db", "CREATE TABLE u (i INTEGER)");
+        if (stored) {
+            sql.execute("sqlite:test.db", "INSERT INTO u VALUES (?)", {value});
+            QCOMPARE(quint64(sql.select("sqlite:test.db", "SELECT i FROM u").first().toInt("i")), value.toULongLong());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(SqlError, sql.execute("sqlite:test.db", "INSERT INTO u VALUES (?)", {value}));
+            QCOMPARE(sql.select("sqlite:test.db", "SELECT COUNT(*) AS n FROM u").first().toInt("n"), 0);
+        }
     }
 
     void theDatabaseIsTheOwnersOnly()
