@@ -116,7 +116,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path, const Sq
 
 SqlConnection::SqlConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options)
     : m_db(db), m_path(std::move(path)), m_options(options),
-      m_openedAtMs(QDateTime::currentMSecsSinceEpoch())
+      m_openedAtMs(QDateTime::currentMSecsSinceEpoch()), m_busyTimeoutMs(options.busyTimeoutMs)
 {
 }
 
@@ -292,6 +292,12 @@ void SqlConnection::executeScript(const QString &sql)
         sqlite3_free(error);
         throw SqlError(message, sqlite3_extended_errcode(m_db));
     }
+}
+
+void SqlConnection::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(m_db, ms);
+    m_busyTimeoutMs = ms;
 }
 
 bool SqlConnection::inTransaction() const
