@@ -22,4 +22,9 @@ void applySqlitePragmas(QueuedConnection &connection)
     } catch (const std::exception &error) {
         qWarning().noquote() << "[db] could not set busy_timeout:" << errorText(error);
     }
+    try {
+        connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[db] could not set cache_size:" << errorText(error);
+    }
 }

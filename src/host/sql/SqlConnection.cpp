@@ -195,8 +195,19 @@ void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
             rc = sqlite3_bind_null(statement, index);
         } else {
             switch (value.typeId()) {
+            // The common types are read in place: QVariant's conversions cost more than the
+            // binding itself.
             case QMetaType::Bool:
-                rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
+                rc = sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
+                break;
+            case QMetaType::Int:
+                rc = sqlite3_bind_int64(statement, index, *static_cast<const int *>(value.constData()));
+                break;
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(statement, index, *static_cast<const qlonglong *>(value.constData()));
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
                 break;
             case QMetaType::ULong:
             case QMetaType::ULongLong:
@@ -209,15 +220,12 @@ void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
                                    SQLITE_RANGE);
                 rc = sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
                 break;
-            case QMetaType::Int:
             case QMetaType::UInt:
             case QMetaType::Long:
-            case QMetaType::LongLong:
             case QMetaType::Short:
             case QMetaType::UShort:
                 rc = sqlite3_bind_int64(statement, index, value.toLongLong());
                 break;
-            case QMetaType::Double:
             case QMetaType::Float:
                 rc = sqlite3_bind_double(statement, index, value.toDouble());
                 break;

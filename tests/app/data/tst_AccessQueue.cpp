@@ -42,6 +42,7 @@ private slots:
         auto db = QueryBuilder::open();
         QCOMPARE(db->select("PRAGMA journal_mode").first().text("journal_mode"), QStringLiteral("wal"));
         QCOMPARE(db->select("PRAGMA busy_timeout").first().toInt("timeout"), 10000);
+        QCOMPARE(db->select("PRAGMA cache_size").first().toInt("cache_size"), -kSqliteCacheKiB);
         QCOMPARE(db->select("PRAGMA foreign_keys").first().toInt("foreign_keys"), 1);
         QCOMPARE(QFileInfo(m_dir->databasePath()).exists(), true);
     }
