@@ -14,6 +14,7 @@
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
 #include "app/shell/ui/Drawer.h"
+#include "app/shell/ui/ToastService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -241,6 +242,13 @@ void DashboardLayout::buildChrome()
     m_frameLayout->setContentsMargins(inner, inner, inner, inner);
     m_scroll->widget()->layout()->setContentsMargins(tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20,
                                                      tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20);
+
+    // Toasts stand on the reading-start side: at the bottom under the menu bar, where the top
+    // bar's end holds the POS button and the avatar, at the top in every other arrangement.
+    ToastService::current().setPlacement(this,
+                                         m_arrangement == Arrangement::MenuBar ? ToastService::Edge::Bottom
+                                                                               : ToastService::Edge::Top,
+                                         tool.isMobileScreen());
 
     m_panelSlot->setVisible(m_panel != nullptr);
     if (m_panel) {
