@@ -194,12 +194,16 @@ void DashboardLayout::buildChrome()
         break;
     case Arrangement::Drawer: {
         m_topBar = new TopBar(m_session, TopBar::Start::DrawerToggle, this);
-        const int width = qMin(SidePanelMenu::ExpandedWidth, int(this->width() * 0.85) > 0 ? int(this->width() * 0.85)
-                                                                                            : SidePanelMenu::ExpandedWidth);
-        m_drawer = new Drawer(window(), QString(), rtl ? Drawer::Edge::Right : Drawer::Edge::Left, width);
+        // 18rem, at most 85% of the window, measured when it opens (this frame may not be laid out yet).
+        m_drawer = new Drawer(window(), QString(), rtl ? Drawer::Edge::Right : Drawer::Edge::Left,
+                              SidePanelMenu::ExpandedWidth);
+        m_drawer->setMaxShare(0.85);
+        // The drawer hangs on the window, outside this frame: it takes the frame's look itself.
+        m_drawer->setStyleSheet(ShellStyle::sheet());
         auto *menu = new SidePanelMenu(true, m_drawer->panel());
         menu->setItems(m_items);
-        m_drawer->content()->addWidget(menu);
+        // The menu has its brand head, its close button and its scrolling: one of each.
+        m_drawer->setPanelWidget(menu);
         connect(menu, &SidePanelMenu::routeChosen, this, [this](const QString &target) {
             toggleDrawer();
             navigate(target);
