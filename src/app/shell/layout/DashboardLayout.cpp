@@ -153,6 +153,11 @@ void DashboardLayout::setContent(QWidget *content)
         m_frameLayout->addWidget(content, 1);
 }
 
+int DashboardLayout::bottomInset() const
+{
+    return m_bottomBar ? m_bottomBar->sizeHint().height() : 0;
+}
+
 int DashboardLayout::panelSlotWidth() const
 {
     return m_panelSlot->isVisible() ? m_panelSlot->width() : 0;
@@ -260,6 +265,7 @@ void DashboardLayout::buildChrome()
         m_panel->show();
     }
     placePanel();
+    emit bottomInsetChanged(bottomInset());
 }
 
 void DashboardLayout::rebuildMenus()
