@@ -71,6 +71,10 @@ private slots:
         QVERIFY(login);
         QTest::qWait(50);
         verifyPicture(view.grab().toImage(), QStringLiteral("login-%1").arg(QTest::currentDataTag()));
+        // The keyboard focus shows in the accent colour.
+        login->submitButton()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        verifyPicture(view.grab().toImage(), QStringLiteral("login-focus-%1").arg(QTest::currentDataTag()));
 
         fixture.session->auth().login("admin", "secret1");
         fixture.session->router().push(QStringLiteral("products.index"));

@@ -68,6 +68,11 @@ private slots:
         QVERIFY(button->geometry().right() < 200); // Arabic: the bottom-left corner
         QVERIFY(button->geometry().bottom() > 700);
         const QPointer<ToolsButton> old(button);
+        const QString shots = qEnvironmentVariable("QUVENDA_SCREENSHOT_DIR");
+        if (!reduce && !shots.isEmpty()) {
+            QTest::qWait(800);
+            root->grab().save(shots + QStringLiteral("/first-screen-tools-ar.png"));
+        }
         ToolsDrawer *drawer = button->openDrawer();
         QCOMPARE(drawer->reducedMotion(), reduce);
         auto *english = drawer->findChild<QPushButton *>(QStringLiteral("locale_en"));
@@ -78,6 +83,13 @@ private slots:
                                  20000);
         QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
         QVERIFY(root->toolsButton()->geometry().left() > 1000); // English: the bottom-right corner
+        if (!reduce && !shots.isEmpty()) {
+            QTest::qWait(800); // the loader fades out
+            root->grab().save(shots + QStringLiteral("/first-screen-tools-en.png"));
+            root->toolsButton()->openDrawer();
+            QTest::qWait(400);
+            root->grab().save(shots + QStringLiteral("/first-screen-drawer-en.png"));
+        }
         QCOMPARE(root->session()->router().current().name, QStringLiteral("register"));
         root.reset();
         LocalStorage::shared().clear();
