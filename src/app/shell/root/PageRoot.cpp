@@ -8,13 +8,14 @@
 #include "app/shell/boot/LoaderPrefs.h"
 #include "app/shell/layout/RouterView.h"
 #include "app/shell/pages/ShellPages.h"
+#include "app/shell/root/SubsystemPages.h"
 
 #include <QVBoxLayout>
 
 PageRoot::PageRoot(QWidget *parent)
     : QWidget(parent), m_sessions([this](PageSession &session) { boot(session); })
 {
-    static const bool pagesRegistered = (registerShellPages(), true);
+    static const bool pagesRegistered = (registerShellPages(), registerSubsystemPages(), true);
     Q_UNUSED(pagesRegistered);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -4,12 +4,13 @@
 #include "app/shell/layout/RouterView.h"
 #include "app/shell/root/PageRoot.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QtTest>
 
 // The application as the main window shows it: boot behind the loader, mount the outlet,
 // survive reloads and its own destruction.
-class TestPageRoot : public QObject
+class TestPageRoot : public WidgetTestCase
 {
     Q_OBJECT
 
