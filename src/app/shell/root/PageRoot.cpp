@@ -14,13 +14,14 @@
 #include "app/shell/ui/LockWaitIndicator.h"
 #include "app/shell/ui/theme/ToolsButton.h"
 #include "host/platform/MotionPreference.h"
+#include "app/shell/root/SubsystemPages.h"
 
 #include <QVBoxLayout>
 
 PageRoot::PageRoot(QWidget *parent)
     : QWidget(parent), m_sessions([this](PageSession &session) { boot(session); })
 {
-    static const bool pagesRegistered = (registerShellPages(), true);
+    static const bool pagesRegistered = (registerShellPages(), registerSubsystemPages(), true);
     Q_UNUSED(pagesRegistered);
     // Before the first session: a store waiting for another program's lock during the
     // boot already keeps the window alive.

@@ -1,4 +1,4 @@
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/BranchStore.h"
 #include "app/shell/SessionStorage.h"
@@ -12,6 +12,7 @@
 #include "app/shell/layout/TopBar.h"
 #include "app/shell/layout/UserMenuButton.h"
 #include "app/shell/ui/ToastService.h"
+#include "support/WidgetTestCase.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -41,7 +42,7 @@ DashboardLayout *frameOf(ScreenFixture &fixture)
 
 } // namespace
 
-class DashboardLayoutTest : public QObject
+class DashboardLayoutTest : public WidgetTestCase
 {
     Q_OBJECT
 

@@ -1,4 +1,4 @@
-#include "ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/layout/Avatar.h"
@@ -13,6 +13,7 @@
 
 #include "app/shell/layout/AppLogo.h"
 #include "app/shell/pages/AuthLayout.h"
+#include "support/WidgetTestCase.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ QString registerAdmin(ScreenFixture &fixture, const QString &username = QStringL
 
 } // namespace
 
-class AuthPagesTest : public QObject
+class AuthPagesTest : public WidgetTestCase
 {
     Q_OBJECT
 

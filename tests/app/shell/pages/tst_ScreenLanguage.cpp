@@ -1,4 +1,4 @@
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/layout/UserMenuButton.h"
 #include "app/shell/ui/theme/ToolsDrawer.h"

@@ -1,4 +1,5 @@
-#include "ScreenFixture.h"
+#include "support/ScreenFixture.h"
+#include "support/Screenshots.h"
 
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/MenuBar.h"
@@ -10,6 +11,7 @@
 #include "app/shell/pages/Register.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
+#include "support/WidgetTestCase.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,28 +22,18 @@
 // Renders the sign-in page and the dashboard frame offscreen in both languages and modes,
 // writes the pictures (to QUVENDA_SCREENSHOT_DIR when set) and fails on a crash or a blank
 // picture.
-class ShellScreensTest : public QObject
+class ShellScreensTest : public WidgetTestCase
 {
     Q_OBJECT
 
 private:
-    static QString outputDir()
-    {
-        const QString dir = qEnvironmentVariable("QUVENDA_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quvenda-shots"));
-        QDir().mkpath(dir);
-        return dir;
-    }
-
     // At least a few hundred distinct colours: a real screen, not an empty fill.
     static void verifyPicture(const QImage &image, const QString &name)
     {
         QVERIFY2(!image.isNull(), qPrintable(name));
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        QVERIFY2(colours.size() > 200, qPrintable(QStringLiteral("%1: %2 colours").arg(name).arg(colours.size())));
-        QVERIFY(image.save(outputDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        const int colours = Screenshots::colourCount(image);
+        QVERIFY2(colours > 200, qPrintable(QStringLiteral("%1: %2 colours").arg(name).arg(colours)));
+        QVERIFY(Screenshots::save(image, name));
     }
 
 private slots:
@@ -95,7 +87,7 @@ private slots:
         QVERIFY(user->menu() && user->menu()->isVisible());
         const QImage menu = user->menu()->grab().toImage();
         QVERIFY(!menu.isNull() && menu.width() >= 250);
-        menu.save(outputDir() + QStringLiteral("/user-menu-%1.png").arg(QTest::currentDataTag()));
+        Screenshots::save(menu, QStringLiteral("user-menu-%1").arg(QTest::currentDataTag()));
         user->menu()->close();
     }
 

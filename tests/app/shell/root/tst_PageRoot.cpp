@@ -9,6 +9,7 @@
 #include "app/shell/ui/theme/ToolsDrawer.h"
 #include "support/FixedMotionPreference.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QPushButton>
 
@@ -16,7 +17,7 @@
 
 // The application as the main window shows it: boot behind the loader, mount the outlet,
 // survive reloads and its own destruction.
-class TestPageRoot : public QObject
+class TestPageRoot : public WidgetTestCase
 {
     Q_OBJECT
 

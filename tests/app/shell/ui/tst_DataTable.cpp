@@ -14,6 +14,7 @@
 #include "support/TestDataDir.h"
 
 #include "app/i18n/Translator.h"
+#include "support/WidgetTestCase.h"
 
 #include <QAction>
 #include <QLabel>
@@ -57,7 +58,7 @@ QStringList names(const DataTable &table)
 
 } // namespace
 
-class TestDataTable : public QObject
+class TestDataTable : public WidgetTestCase
 {
     Q_OBJECT
 
