@@ -440,3 +440,35 @@ qint64 AuthStore::registerAccount(const RegisterForm &form)
             .lastInsertId;
     });
 }
+
+AccountDetails AuthStore::accountDetails() const
+{
+    AccountDetails details;
+    const std::optional<qint64> id = userId();
+    if (!id)
+        return details;
+    const SqlRows rows = QueryBuilder::table(QStringLiteral("users"))
+                             .select(QStringLiteral("is_active"), QStringLiteral("last_login_at"), QStringLiteral("created_at"))
+                             .where(QStringLiteral("id"), *id)
+                             .first();
+    if (rows.isEmpty())
+        return details;
+    details.isActive = rows.first().value(QStringLiteral("is_active"));
+    details.lastLoginAt = rows.first().value(QStringLiteral("last_login_at"));
+    details.createdAt = rows.first().value(QStringLiteral("created_at"));
+    return details;
+}
+
+bool AuthStore::isTakenByAnother(const QString &field, const QString &value) const
+{
+    static const QStringList uniqueFields{QStringLiteral("username"), QStringLiteral("email"), QStringLiteral("mobile")};
+    if (!uniqueFields.contains(field))
+        throw AppError(QStringLiteral("Not a unique user field: ") + field, QStringLiteral("INVALID_FIELD"));
+    const std::optional<qint64> id = userId();
+    if (value.trimmed().isEmpty() || !id)
+        return false;
+    return QueryBuilder::table(QStringLiteral("users"))
+        .where(field, value.trimmed())
+        .where(QStringLiteral("id"), QStringLiteral("!="), *id)
+        .exists();
+}

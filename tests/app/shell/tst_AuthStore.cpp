@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
@@ -35,6 +35,8 @@ private slots:
     void updateProfileKeepsPicturesConsistent();
     void unusableAvatarNeverBlocksSigningIn_data();
     void unusableAvatarNeverBlocksSigningIn();
+    void ownRowLookups_data();
+    void ownRowLookups();
 };
 
 void TestAuthStore::loginFailures_data()
@@ -93,6 +95,42 @@ void TestAuthStore::userNamesIgnoreCaseMobilesDoNot()
         QVERIFY(!found);
         QCOMPARE(error.message(), QString("Mobile Or Username Is Invalid!"));
     }
+}
+
+// The profile page's look-ups: uniqueness leaves out the signed-in user's own row, an
+// empty value is free, and only the three unique fields are accepted as names.
+void TestAuthStore::ownRowLookups_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("taken"); // 0 free, 1 taken, -1 refused name
+    QTest::newRow("own user name") << "username" << "cashier" << 0;
+    QTest::newRow("own name, other case") << "username" << "CASHIER" << 0;
+    QTest::newRow("another's user name") << "username" << "admin" << 1;
+    QTest::newRow("another's mobile") << "mobile" << "0100200300" << 1;
+    QTest::newRow("empty mobile") << "mobile" << "" << 0;
+    QTest::newRow("free e-mail") << "email" << "new@shop.test" << 0;
+    QTest::newRow("not a unique field") << "password" << "x" << -1;
+}
+
+void TestAuthStore::ownRowLookups()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, taken);
+    ShellFixture fixture;
+    ShellFixture::addUser("admin", "secret1", true, {}, "0100200300");
+    ShellFixture::addUser("cashier", "secret1", false);
+    AuthStore &auth = fixture.session->auth();
+    QVERIFY(auth.accountDetails().isActive.isNull()); // nobody signed in
+    auth.login("cashier", "secret1");
+    QCOMPARE(auth.accountDetails().isActive.toInt(), 1);
+    QVERIFY(!auth.accountDetails().lastLoginAt.isNull());
+    if (taken < 0) {
+        QVERIFY_THROWS_EXCEPTION(AppError, auth.isTakenByAnother(field, value));
+        return;
+    }
+    QCOMPARE(auth.isTakenByAnother(field, value), taken == 1);
 }
 
 void TestAuthStore::tokenIsStoredHashed()

@@ -58,7 +58,7 @@ Register::Register(PageSession &session, QWidget *parent)
     form->addStretch();
     m_steps->addWidget(formPage);
     connect(m_submit, &QPushButton::clicked, this, &Register::submit);
-    connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this, &Register::submit);
+    AuthPageParts::submitOnEnter({m_name, m_mobile, m_username, m_password, m_confirmation}, this, [this] { submit(); });
 
     // Step 2: the recovery code, shown once.
     m_codePanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);

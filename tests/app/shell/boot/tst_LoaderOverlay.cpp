@@ -6,6 +6,7 @@
 #include "app/shell/ui/boot/DbConfigEditor.h"
 #include "app/data/DbConfig.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -13,13 +14,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class TestLoaderOverlay : public QObject
+class TestLoaderOverlay : public WidgetTestCase
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
+        WidgetTestCase::init();
         LocalStorage::shared().clear();
         SessionStorage::shared().clear();
     }
@@ -127,6 +129,7 @@ private slots:
         LoaderPrefs prefs;
         prefs.isReload = true;
         LoaderOverlay loader(prefs);
+        QTest::ignoreMessage(QtWarningMsg, "Boot failed: disk I/O error");
         loader.showError("disk I/O error");
         QCOMPARE(loader.state(), LoaderOverlay::State::Failed);
         QVERIFY(loader.statusVisible());   // shown again after a reload

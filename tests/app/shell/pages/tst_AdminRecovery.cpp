@@ -1,7 +1,8 @@
-#include "ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/shell/AdminRecovery.h"
+#include "support/WidgetTestCase.h"
 
 #include <QtTest>
 
@@ -34,7 +35,7 @@ QString errorCode(const std::function<void()> &call)
 
 } // namespace
 
-class AdminRecoveryTest : public QObject
+class AdminRecoveryTest : public WidgetTestCase
 {
     Q_OBJECT
 
