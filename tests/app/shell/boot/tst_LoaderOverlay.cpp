@@ -151,7 +151,8 @@ private slots:
         loader.resize(900, 1000);
         loader.showDbConfigEditor();
         QVERIFY(!loader.dbConfigEditor()); // only the failure screen offers it
-        loader.showError("Access denied for user 'quvenda_user'@'localhost' (using password: YES)");
+        QTest::ignoreMessage(QtWarningMsg, "Boot failed: Access denied");
+        loader.showError("Access denied");
         loader.showDbConfigEditor();
         loader.showDbConfigEditor(); // once
         DbConfigEditor *editor = loader.dbConfigEditor();
