@@ -28,10 +28,7 @@ QString DocumentFrame::receiptCss(const QString &design, bool rtl, int fontPx)
     const Geometry g = geometry(design);
     const QString end = rtl ? QStringLiteral("left") : QStringLiteral("right");
     const QString fonts = rtl ? QStringLiteral("'Tajawal', Tahoma, Arial, sans-serif") : QStringLiteral("Tahoma, Arial, sans-serif");
-    QString css;
-    if (rtl)
-        css += printfmt::printFontCss();
-    css += QStringLiteral("@page{size:%1;margin:%2}"
+    QString css = QStringLiteral("@page{size:%1;margin:%2}"
                           "html,body{margin:0;padding:0;background:#fff;color:#000;"
                           "-webkit-print-color-adjust:exact;print-color-adjust:exact}"
                           "body{font-family:%3;font-size:%4px}"
@@ -67,7 +64,8 @@ QString DocumentFrame::receiptCss(const QString &design, bool rtl, int fontPx)
                               ".items td{padding:1px}"
                               ".totals td{padding:1px}");
     }
-    return css;
+    // The embedded faces last: they are most of the text, and nothing above scans them.
+    return rtl ? printfmt::printFontCss() + css : css;
 }
 
 QString DocumentFrame::page(const QString &title, const QString &css, const QString &content)

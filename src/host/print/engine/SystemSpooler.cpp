@@ -3,7 +3,10 @@
 #include "host/print/engine/DocumentRenderer.h"
 #include "host/print/engine/PrintFailure.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -81,11 +84,28 @@ QPageLayout SystemSpooler::pageLayoutFor(const PrintRequest &request, const QStr
         return QPageLayout(size, page.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                            QPageLayout::Millimeter);
     }
+    // Asking the print system for a printer's defaults costs tens of milliseconds; they are
+    // kept for a minute, so that a receipt after every sale does not pay for it each time.
+    struct Known
+    {
+        QPageLayout layout;
+        QDeadlineTimer expires;
+    };
+    static QMutex mutex;
+    static QHash<QString, Known> known;
+    {
+        QMutexLocker lock(&mutex);
+        const auto found = known.constFind(printer);
+        if (found != known.constEnd() && !found->expires.hasExpired())
+            return found->layout;
+    }
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
     QPrinter device(info, QPrinter::HighResolution);
     QPageLayout layout = device.pageLayout();
     if (!layout.isValid())
         layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(6, 6, 6, 6), QPageLayout::Millimeter);
+    QMutexLocker lock(&mutex);
+    known.insert(printer, {layout, QDeadlineTimer(60000)});
     return layout;
 }
 
