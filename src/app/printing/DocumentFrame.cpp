@@ -135,8 +135,10 @@ QString DocumentFrame::detailsTable(const QList<std::pair<QString, QString>> &ro
     const QString start = startSide();
     QString html = QStringLiteral("<table class=\"details\" dir=\"%1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">").arg(direction);
     // Label and value in one cell, so that a long value wraps under its own label.
-    const auto cell = [&start](const std::pair<QString, QString> &row) {
-        return QStringLiteral("<td align=\"%1\" width=\"50%\"><b>%2:</b> %3</td>").arg(start, escapeHtml(row.first), escapeHtml(isolateValue(row.second)));
+    const QString width = twoColumns ? QStringLiteral("50%") : QStringLiteral("100%");
+    const auto cell = [&start, &width](const std::pair<QString, QString> &row) {
+        return QStringLiteral("<td align=\"%1\" width=\"%2\"><b>%3:</b> %4</td>")
+            .arg(start, width, escapeHtml(row.first), escapeHtml(isolateValue(row.second)));
     };
     const int perRow = twoColumns ? 2 : 1;
     for (qsizetype i = 0; i < rows.size(); i += perRow) {

@@ -158,7 +158,10 @@ QString ReceiptDocument::build(const Input &input)
     body += QStringLiteral("</tbody></table>") + DocumentFrame::separator();
 
     // Totals.
-    const auto money = [&](double value) { return DocumentFrame::isolate(formatAmount(value, currency, digits)); };
+    const auto money = [&](double value, const QString &sign = QString()) {
+        return DocumentFrame::isolate(sign + formatAmount(value, currency, digits));
+    };
+    const QString minus = QStringLiteral("- ");
     const QString end = DocumentFrame::endSide();
     QString totals;
     // On A4 the totals take 320px at the end side: a spacer cell holds the rest.
@@ -175,9 +178,9 @@ QString ReceiptDocument::build(const Input &input)
     if (total("tax"))
         totalRow(QStringLiteral("Tax"), money(sale.taxTotal));
     if (total("line_discount") && lineDiscounts > 0)
-        totalRow(QStringLiteral("Total Line Discount"), QStringLiteral("- ") + money(lineDiscounts));
+        totalRow(QStringLiteral("Total Line Discount"), money(lineDiscounts, minus));
     if (total("invoice_discount") && sale.discount > 0)
-        totalRow(QStringLiteral("Invoice Discount"), QStringLiteral("- ") + money(sale.discount));
+        totalRow(QStringLiteral("Invoice Discount"), money(sale.discount, minus));
     if (total("total"))
         totalRow(QStringLiteral("Total"), money(sale.grandTotal), true);
     if (total("paid"))

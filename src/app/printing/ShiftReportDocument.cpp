@@ -25,7 +25,10 @@ QString ShiftReportDocument::build(const ShiftReport &shift, const PrintSettings
     const int digits = settings.effectiveDigits();
     const QString number = numbering::formatShiftNumber(shift.shiftNumber);
     const auto when = [](const QVariant &value) { return formatDateTime(value).value_or(QStringLiteral("-")); };
-    const auto money = [&](double value) { return DocumentFrame::isolate(printfmt::formatAmount(value, settings.currency, digits)); };
+    const auto money = [&](double value, const QString &sign = QString()) {
+        return DocumentFrame::isolate(sign + printfmt::formatAmount(value, settings.currency, digits));
+    };
+    const QString minus = QStringLiteral("- ");
     const QString direction = DocumentFrame::dir();
     const QString end = DocumentFrame::endSide();
 
@@ -54,7 +57,7 @@ QString ShiftReportDocument::build(const ShiftReport &shift, const PrintSettings
     section("Sales Summary");
     line("Total Sales", shift.totalSales);
     if (shift.totalSalesRefunds > 0)
-        figure(t(QStringLiteral("Total Sales Refunds")), QStringLiteral("- ") + money(shift.totalSalesRefunds));
+        figure(t(QStringLiteral("Total Sales Refunds")), money(shift.totalSalesRefunds, minus));
     line("Net Sales", shift.netSales);
     line("Cash Sales Total", shift.cashSalesTotal);
     line("Card Sales Total", shift.cardSalesTotal);
@@ -72,13 +75,13 @@ QString ShiftReportDocument::build(const ShiftReport &shift, const PrintSettings
     if (shift.cashIn > 0)
         line("Cash In", shift.cashIn);
     if (shift.cashOut > 0)
-        figure(t(QStringLiteral("Cash Out")), QStringLiteral("- ") + money(shift.cashOut));
+        figure(t(QStringLiteral("Cash Out")), money(shift.cashOut, minus));
     figure(t(QStringLiteral("Total Cash in Safe")), money(shift.cashInSafe), true);
     if (shift.closingCash) {
         const double difference = shift.cashDifference.value_or(0);
         line("Counted Cash", *shift.closingCash);
         figure(QStringLiteral("%1 (%2)").arg(t(QStringLiteral("Cash Difference")), t(ShiftReport::differenceStatus(difference))),
-               (difference < 0 ? QStringLiteral("- ") : QString()) + money(std::fabs(difference)), true);
+               money(std::fabs(difference), difference < 0 ? minus : QString()), true);
     }
     body += QStringLiteral("<table class=\"totals figures\" dir=\"%1\" width=\"100%\" cellspacing=\"0\">%2</table>").arg(direction, rows);
     body += DocumentFrame::separator() + DocumentFrame::footer(settings);
