@@ -1,7 +1,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/printing/ui/PrintDialogRoute.h"
 #include "app/shell/root/PageRoot.h"
-#include "host/NativeHost.h"
+#include "host/start/NativeHost.h"
 
 int main(int argc, char *argv[])
 {
