@@ -12,6 +12,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libmariadb-dev libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
   # tests and benchmarks
   libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+  # the independent reader of backup files (zipfile with PBKDF2 and AES-GCM)
+  python3 python3-cryptography
 )
 
 SUDO=""
