@@ -254,6 +254,23 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
 
         // Rows arrive in the file's table order; references are checked once, at COMMIT.
         connection.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        // Every row also lands in its random-uuid index: with the small default page cache
+        // nearly each insert would evict and re-read a page through the log. A larger cache
+        // for the restore only, given back however it ends.
+        const QVariant cacheSize = connection.select(QStringLiteral("PRAGMA cache_size")).value(0).value(0);
+        connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-RestoreCacheKiB));
+        struct CacheBack
+        {
+            QueuedConnection &connection;
+            qint64 size;
+            ~CacheBack()
+            {
+                try {
+                    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(size));
+                } catch (...) {
+                }
+            }
+        } cacheBack{connection, cacheSize.toLongLong()};
         for (auto it = order.crbegin(); it != order.crend(); ++it)
             connection.execute(QStringLiteral("DELETE FROM %1").arg(SchemaCatalog::quoted(*it)));
 

@@ -37,6 +37,7 @@ public:
     static QJsonObject check(const OpenText &open);
 
     static constexpr int MaxBoundValues = 900;
+    static constexpr int RestoreCacheKiB = 96 * 1024;
 
 private:
     struct Plan;
