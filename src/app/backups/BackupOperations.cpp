@@ -22,6 +22,10 @@ namespace {
 
 std::atomic<bool> busy{false};
 
+// The data entry is hundreds of megabytes of repetitive JSON: the fastest level already shrinks
+// it several times over, and the backup is done in a fraction of the time of level 6.
+constexpr int BackupDeflateLevel = 1;
+
 QString notRecognizedMessage() { return QStringLiteral("This file is not a recognized Quvenda backup"); }
 
 [[noreturn]] void missingData()
@@ -96,7 +100,7 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
     withBackupLock([&] {
         const QDateTime moment = Clock::current().now();
         reportProgress(progress, {QStringLiteral("snapshot"), 0, 0, {}, {}});
-        ZipWriter writer(moment);
+        ZipWriter writer(moment, BackupDeflateLevel);
         SnapshotWriter snapshot(databasePath());
         snapshot.write([&](QByteArrayView piece) { writer.write(piece); }, progress,
                        [&](const QJsonObject &meta) {

@@ -4,6 +4,7 @@
 #include "app/backups/SnapshotWriter.h"
 #include "app/core/AppError.h"
 #include "app/data/DbDriver.h"
+#include "app/data/AccessQueue.h"
 #include "app/data/QueryBuilder.h"
 
 #include <QHash>
@@ -161,6 +162,32 @@ private:
     bool m_shaped = false;
 };
 
+// Foreign keys off for a scope, checked to have switched (the pragma is silently ignored
+// inside a transaction), and on again however the scope ends.
+class ForeignKeysOff
+{
+public:
+    explicit ForeignKeysOff(QueuedConnection &connection) : m_connection(connection) { set(false); }
+    ~ForeignKeysOff()
+    {
+        try {
+            set(true);
+        } catch (...) {
+        }
+    }
+
+private:
+    void set(bool on)
+    {
+        m_connection.execute(on ? QStringLiteral("PRAGMA foreign_keys = ON") : QStringLiteral("PRAGMA foreign_keys = OFF"));
+        const SqlRows rows = m_connection.select(QStringLiteral("PRAGMA foreign_keys"));
+        if (rows.isEmpty() || rows.first().toBool(QStringLiteral("foreign_keys")) != on)
+            throw AppError(QStringLiteral("Foreign keys could not be switched for the restore"), QStringLiteral("RESTORE_KEYS"));
+    }
+
+    QueuedConnection &m_connection;
+};
+
 } // namespace
 
 SnapshotRestorer::Plan SnapshotRestorer::readPlan(const OpenText &open, std::unique_ptr<JsonPullParser> &parser)
@@ -242,6 +269,15 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
     if (!result.rowCount.isDouble())
         result.rowCount = QJsonValue();
 
+    // Foreign keys are off for the restore's turn of the queue (they can only change outside a
+    // transaction): the tables are emptied without firing any referential action and refilled
+    // in the file's order, and every reference is checked once before COMMIT.
+    const auto shared = QueryBuilder::open();
+    AccessQueue::Turn turn(shared->queue());
+    if (QueryBuilder::inTransaction())
+        throw AppError(QStringLiteral("A restore cannot run inside a transaction"), QStringLiteral("RESTORE_NESTED"));
+    ForeignKeysOff keysOff(*shared);
+
     QueryBuilder::transaction([&](QueuedConnection &connection) {
         const SchemaCatalog catalog([&](const QString &sql) { return texts(connection, sql); });
         const QStringList current = catalog.referenceOrder();
@@ -252,8 +288,6 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
         const QSet<QString> restoring(order.cbegin(), order.cend());
         const QSet<QString> existing(current.cbegin(), current.cend());
 
-        // Rows arrive in the file's table order; references are checked once, at COMMIT.
-        connection.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
         // Every row also lands in its random-uuid index: with the small default page cache
         // nearly each insert would evict and re-read a page through the log. A larger cache
         // for the restore only, given back however it ends.
@@ -324,6 +358,11 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
         parser->expect('}');
         if (refilled.size() != restoring.size())
             damaged();
+        const SqlRows broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
+        if (!broken.isEmpty())
+            throw AppError(QStringLiteral("The backup is inconsistent: rows of table \"%1\" refer to missing rows of table \"%2\"")
+                               .arg(broken.first().text(QStringLiteral("table")), broken.first().text(QStringLiteral("parent"))),
+                           QStringLiteral("BACKUP_INCONSISTENT"));
         result.tables = int(refilled.size());
     });
     return result;

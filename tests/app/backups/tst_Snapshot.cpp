@@ -149,7 +149,8 @@ private slots:
         QTest::newRow("broken json") << "cut:200" << "Backup data is damaged (invalid JSON)";
         QTest::newRow("unknown column in the last table")
             << "column" << "Column \"no_such_column\" of table \"installment_contract_items\" in the backup does not exist in this database";
-        QTest::newRow("reference to a missing row") << "dangling" << "FOREIGN KEY constraint failed";
+        QTest::newRow("reference to a missing row") << "dangling"
+                                                    << "The backup is inconsistent: rows of table \"sale_items\" refer to missing rows of table \"sales\"";
         QTest::newRow("table listed but absent") << "absent" << "Backup data is damaged (invalid JSON)";
     }
     void refusedBeforeAnythingIsDeleted()
@@ -191,6 +192,7 @@ private slots:
         const QStringList before = dump();
         QCOMPARE(restoreError(text), message);
         QCOMPARE(dump(), before);
+        QCOMPARE(QueryBuilder::open()->select("PRAGMA foreign_keys").value(0).toInt("foreign_keys"), 1);
     }
 
     void tablesOutsideEitherSide()
