@@ -1,7 +1,7 @@
 #include "app/backups/ui/BackupsPages.h"
 #include "app/data/QueryBuilder.h"
 #include "app/shell/root/PageRoot.h"
-#include "host/NativeHost.h"
+#include "host/start/NativeHost.h"
 
 int main(int argc, char *argv[])
 {

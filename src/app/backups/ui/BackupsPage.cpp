@@ -8,7 +8,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/CanGuard.h"
+#include "app/shell/ui/CanGuard.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Route.h"
@@ -143,9 +143,9 @@ void BackupsPage::build()
     m_table->setColumnWidth(0, 44);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // Cell widgets do not size their columns: fixed widths that fit both languages.
-    for (const auto &[column, width] : {std::pair{2, 190}, std::pair{3, 110}, std::pair{4, 390}}) {
-        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Fixed);
-        m_table->setColumnWidth(column, width);
+    for (const auto &[section, width] : {std::pair{2, 190}, std::pair{3, 110}, std::pair{4, 390}}) {
+        m_table->horizontalHeader()->setSectionResizeMode(section, QHeaderView::Fixed);
+        m_table->setColumnWidth(section, width);
     }
     m_table->verticalHeader()->setDefaultSectionSize(64);
     body->addWidget(m_table, 1);

@@ -4,7 +4,7 @@
 #include "app/backups/ui/BackupsPage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
-#include "app/shell/boot/BootSequence.h"
+#include "app/shell/ui/boot/BootSequence.h"
 
 void registerBackupsPages()
 {
