@@ -14,6 +14,8 @@ PACKAGES=(
   libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
   # printing: the CUPS client library, and the real print system the printing tests use
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  # the independent reader of backup files (zipfile with PBKDF2 and AES-GCM)
+  python3 python3-cryptography
 )
 
 SUDO=""
