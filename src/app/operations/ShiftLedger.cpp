@@ -1,5 +1,6 @@
 #include "app/operations/ShiftLedger.h"
 
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 
 namespace shiftledger {
@@ -24,25 +25,13 @@ void applyTotals(const QVariant &shiftId, const ShiftTotals &delta, const QStrin
     QueryBuilder::open()->execute(sql, values);
 }
 
-ShiftTotals summarize(const QVariant &shiftId)
+const QString &summarizeSql()
 {
-    ShiftTotals totals;
-    if (!shiftId.isValid() || shiftId.isNull())
-        return totals;
-    // One round trip; every sub-select walks one table through its shift_id index. CASE keeps
-    // the clamping portable between the two dialects.
+    // One round trip: one pass over the shift's sales and one over each other table, each
+    // through its shift_id index. The later payments of a cash sale are summed once per sale.
+    const bool mysql = dbDialect() == SqlDialect::Mysql;
     static const QString sql = QStringLiteral(
-        "SELECT "
-        "(SELECT COALESCE(SUM(grand_total), 0) FROM sales WHERE shift_id = ? AND status = 'completed') AS ts, "
-        "(SELECT COALESCE(SUM(CASE WHEN received < 0 THEN 0 WHEN received > total THEN total ELSE received END), 0) "
-        "   FROM (SELECT COALESCE(s.grand_total, 0) AS total, COALESCE(s.paid_amount, 0) - COALESCE("
-        "           (SELECT SUM(p.amount) FROM payments p WHERE p.payable_type = 'sale' AND p.payable_id = s.id), 0)"
-        "           AS received FROM sales s"
-        "         WHERE s.shift_id = ? AND s.status = 'completed' AND s.payment_method = 'cash') AS cash_sales) AS cs, "
-        "(SELECT COALESCE(SUM(grand_total), 0) FROM sales WHERE shift_id = ? AND status = 'completed'"
-        "   AND payment_method = 'card') AS ks, "
-        "(SELECT COALESCE(SUM(grand_total), 0) FROM sales WHERE shift_id = ? AND status = 'completed'"
-        "   AND payment_method = 'transfer') AS trs, "
+        "SELECT s.ts, s.cs, s.ks, s.trs, "
         "(SELECT COALESCE(SUM(grand_total), 0) FROM sale_returns WHERE shift_id = ?) AS sr, "
         "(SELECT COALESCE(SUM(CASE WHEN payment_method = 'cash' THEN grand_total ELSE 0 END), 0)"
         "   FROM sale_returns WHERE shift_id = ?) AS sr_cash, "
@@ -54,8 +43,26 @@ ShiftTotals summarize(const QVariant &shiftId)
         "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE shift_id = ? AND direction = 'out'"
         "   AND payment_method = 'cash') AS pay_out, "
         "(SELECT COALESCE(SUM(amount), 0) FROM vouchers WHERE shift_id = ? AND type = 'payment'"
-        "   AND status = 'active' AND payment_method = 'cash') AS vo_out");
-    static const qsizetype placeholders = sql.count(QLatin1Char('?'));
+        "   AND status = 'active' AND payment_method = 'cash') AS vo_out "
+        "FROM (SELECT COALESCE(SUM(grand_total), 0) AS ts, "
+        "  COALESCE(SUM(CASE WHEN payment_method = 'cash' THEN %1(0, %2(COALESCE(grand_total, 0), "
+        "    COALESCE(paid_amount, 0) - COALESCE((SELECT SUM(p.amount) FROM payments p"
+        "      WHERE p.payable_type = 'sale' AND p.payable_id = sales.id), 0))) ELSE 0 END), 0) AS cs, "
+        "  COALESCE(SUM(CASE WHEN payment_method = 'card' THEN grand_total ELSE 0 END), 0) AS ks, "
+        "  COALESCE(SUM(CASE WHEN payment_method = 'transfer' THEN grand_total ELSE 0 END), 0) AS trs "
+        "  FROM sales WHERE shift_id = ? AND status = 'completed') AS s")
+        .arg(mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX"),
+             mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN"));
+    return sql;
+}
+
+ShiftTotals summarize(const QVariant &shiftId)
+{
+    ShiftTotals totals;
+    if (!shiftId.isValid() || shiftId.isNull())
+        return totals;
+    const QString &sql = summarizeSql();
+    const qsizetype placeholders = sql.count(QLatin1Char('?'));
     SqlValues values;
     for (qsizetype i = 0; i < placeholders; ++i)
         values << shiftId;

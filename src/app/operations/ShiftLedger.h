@@ -17,5 +17,7 @@ void applyTotals(const QVariant &shiftId, const ShiftTotals &delta, const QStrin
 // the drawer received at checkout: min(grand total, max(0, paid amount less the sale's later
 // payments)); the later payments count as cash in when they were made.
 ShiftTotals summarize(const QVariant &shiftId);
+// The one statement behind summarize; every "?" takes the shift id.
+const QString &summarizeSql();
 
 } // namespace shiftledger
