@@ -1,9 +1,11 @@
 #include "app/purchasing/LedgerFixture.h"
 
 #include "app/contacts/CommissionLedger.h"
+#include "app/contacts/CommissionPayForm.h"
 #include "app/contacts/CommissionRules.h"
 #include "app/contacts/CommissionStatus.h"
 #include "app/core/AppError.h"
+#include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
 
 #include <QtTest>
@@ -209,6 +211,27 @@ private slots:
                  QStringLiteral("paid"));
         QCOMPARE(errorOf([&] { commission::payMarketerCommission(stale, -1); }),
                  QStringLiteral("Amount must be greater than zero"));
+    }
+
+    void drawerModes()
+    {
+        LedgerFixture fx;
+        const qint64 marketer = addMarketer();
+        const qint64 sale = addSale(marketer, 10.005, 2, "2026-03-01");
+        addSale(marketer, 5, 0, "2026-03-02");
+        const auto round = [](double v) { return num::roundHalfUp(v, 2); };
+        const SqlRow saleRow = QueryBuilder::table("sales").findById(sale).first();
+        const CommissionPayForm one = CommissionPayForm::load(CommissionPayForm::Mode::Sale, saleRow, round);
+        QCOMPARE(one.unpaid, 8.01);
+        QCOMPARE(one.validate(0)->key, QStringLiteral("validate.min.numeric"));
+        QCOMPARE(one.validate(8.02)->key, QStringLiteral("validate.max.numeric"));
+        QVERIFY(!one.validate(8.01));
+        const SqlRow person = QueryBuilder::table("contacts").findById(marketer).first();
+        const CommissionPayForm all = CommissionPayForm::load(CommissionPayForm::Mode::Marketer, person, round);
+        QCOMPARE(all.commission, 15.01);
+        QCOMPARE(all.unpaid, 13.01);
+        QCOMPARE(all.pay(person, 13.01), 13.01);
+        QCOMPARE(CommissionPayForm::load(CommissionPayForm::Mode::Marketer, person, round).unpaid, 0.0);
     }
 
     void labels()

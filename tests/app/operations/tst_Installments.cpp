@@ -5,6 +5,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/InstallmentMath.h"
+#include "app/operations/InstallmentPlanRules.h"
 #include "app/operations/InstallmentPlanStore.h"
 
 #include <QJsonArray>
@@ -150,6 +151,38 @@ private slots:
         QCOMPARE(generated.last().dueAfterValue, 8);
         QCOMPARE(generated.last().dueAfterType, QStringLiteral("days"));
         QCOMPARE(totalSharePercent(generated), 100.0);
+    }
+
+    void formRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QVariant>("down");
+        QTest::addColumn<QVariant>("interest");
+        QTest::addColumn<QList<double>>("shares");
+        QTest::addColumn<QString>("key");
+
+        QTest::newRow("valid") << "Easy" << QVariant("20") << QVariant("") << QList<double>{50, 50} << "";
+        QTest::newRow("name required") << " " << QVariant(0) << QVariant(0) << QList<double>{100} << "validate.required";
+        QTest::newRow("not a number") << "Easy" << QVariant("x") << QVariant(0) << QList<double>{100} << "validate.numeric";
+        QTest::newRow("negative interest") << "Easy" << QVariant(0) << QVariant(-1) << QList<double>{100} << "validate.numeric";
+        QTest::newRow("down above 100") << "Easy" << QVariant(101) << QVariant(0) << QList<double>{100}
+                                        << "{field} cannot be more than {max}%";
+        QTest::newRow("no share") << "Easy" << QVariant(0) << QVariant(0) << QList<double>{0}
+                                  << "Add at least one payment with a share.";
+        QTest::newRow("shares off") << "Easy" << QVariant(0) << QVariant(0) << QList<double>{50, 49.99}
+                                    << "The shares should add up to 100%.";
+        QTest::newRow("within a hundredth") << "Easy" << QVariant(0) << QVariant(0)
+                                            << QList<double>{33.3333, 33.3333, 33.3334} << "";
+    }
+    void formRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(QVariant, down);
+        QFETCH(QVariant, interest);
+        QFETCH(QList<double>, shares);
+        QFETCH(QString, key);
+        const auto problem = planrules::validate(name, false, down, interest, plan(0, 0, shares).items);
+        QCOMPARE(problem ? problem->key : QString(), key);
     }
 
     void storeSavesItemsAndProducts()

@@ -5,7 +5,10 @@
 #include "app/operations/ShiftStore.h"
 #include "app/purchasing/ContactBalance.h"
 #include "app/purchasing/DocumentPayments.h"
+#include "app/purchasing/PaymentFormRules.h"
 #include "app/purchasing/PaymentStore.h"
+
+#include "app/core/Numbers.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -325,6 +328,29 @@ private slots:
         QCOMPARE(shift.active()->toDouble("cash_in"), 0.0);
         store.remove("sale", LedgerFixture::document("sale", id), payments::findPayment(added.id));
         QCOMPARE(shift.active()->toDouble("cash_in"), 0.0);
+    }
+
+    void dialogRules()
+    {
+        LedgerFixture fx;
+        QCOMPARE(paymentform::offeredMethods(false, true, true), (QStringList{"card", "transfer"}));
+        QCOMPARE(paymentform::initialMethod({}), QStringLiteral("cash"));
+        QCOMPARE(paymentform::initialMethod({"card"}), QStringLiteral("card"));
+        const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 50);
+        const PaymentResult paid = payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {});
+        const SqlRow doc = LedgerFixture::document("sale", id);
+        QCOMPARE(paymentform::ceiling(doc, std::nullopt), 10.0);
+        const double ceiling = paymentform::ceiling(doc, payments::findPayment(paid.id));
+        QCOMPARE(ceiling, 50.0);
+        const auto round = [](double v) { return num::roundHalfUp(v, 2); };
+        QCOMPARE(paymentform::validate("", 10, ceiling, round)->key, QStringLiteral("validate.required"));
+        QCOMPARE(paymentform::validate("cash", 0, ceiling, round)->key, QStringLiteral("validate.min.numeric"));
+        const auto above = paymentform::validate("cash", 50.01, ceiling, round);
+        QCOMPARE(above->key, QStringLiteral("validate.max.numeric"));
+        QCOMPARE(above->params.value("max").toDouble(), 50.0);
+        QVERIFY(!paymentform::validate("cash", 50, ceiling, round));
+        QCOMPARE(paymentform::partyName(doc), QString());
+        QCOMPARE(paymentform::voucherTagKey(payments::listPayments("sale", id).first()), QString());
     }
 
     void withoutShiftNothingIsCounted()
