@@ -71,16 +71,12 @@ void ContactStore::requirePermission(const char *action) const
 
 void ContactStore::resetTableData()
 {
-    m_list.page = 1;
-    m_list.first = 0;
-    m_list.perPage = 10;
+    m_list.resetTableData();
 }
 
 void ContactStore::resetFilters()
 {
-    m_list.search.clear();
-    m_list.isActive = QVariant();
-    m_list.dateRange.clear();
+    m_list.resetFilters();
 }
 
 void ContactStore::paginate()
@@ -98,9 +94,8 @@ void ContactStore::paginate()
             group.where("c.contact_number", search).orLike("c.name", search).orLike("c.business_name", search);
         });
     }
-    const QString active = m_list.isActive.toString();
-    if (active == QLatin1String("1") || active == QLatin1String("0"))
-        query.where("c.is_active", active.toInt());
+    if (m_list.activeFilter() >= 0)
+        query.where("c.is_active", m_list.activeFilter());
     if (const std::optional<DateRange> range = dateRangeFilter(m_list.dateRange)) {
         query.where("c.created_at", ">=", range->from);
         query.where("c.created_at", "<=", range->to);
@@ -163,14 +158,10 @@ qint64 ContactStore::createOrUpdate(const QVariantMap &form, const std::optional
         return QueryBuilder::table(QStringLiteral("contacts")).insert(record).lastInsertId;
     });
     if (const std::optional<SqlRow> row = find(id)) {
-        if (existing) {
-            for (SqlRow &shown : m_list.data)
-                if (shown.toInt("id") == id)
-                    shown = *row;
-        } else {
-            m_list.data.prepend(*row);
-            ++m_list.tableKey;
-        }
+        if (existing)
+            m_list.replaceRow(*row);
+        else
+            m_list.prependRow(*row);
     }
     emit changed();
     return id;
@@ -212,8 +203,7 @@ void ContactStore::destroy(const QVariant &id)
     requireType();
     requirePermission("delete");
     QueryBuilder::table(QStringLiteral("contacts")).where("id", id).where("type", m_type).destroy();
-    m_list.data.removeIf([&](const SqlRow &row) { return row.toInt("id") == id.toLongLong(); });
-    ++m_list.tableKey;
+    m_list.removeRow(id);
     emit changed();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/QueryBuilder.h"
+#include "app/operations/ListState.h"
 #include "host/sql/SqlRow.h"
 
 #include <QObject>
@@ -11,19 +12,6 @@
 
 class PageSession;
 
-struct ContactListState
-{
-    int tableKey = 0;
-    int page = 1;
-    int first = 0;
-    int perPage = 10;
-    qint64 total = 0;
-    SqlRows data;
-    bool hasSearch = true;
-    QString search;
-    QVariant isActive;      // null, 1 or 0
-    QVariantList dateRange; // on created_at
-};
 
 struct ContactImportSkip
 {
@@ -50,7 +38,7 @@ public:
     void setContactType(const QString &type);
     const QString &contactType() const { return m_type; }
 
-    ContactListState &list() { return m_list; }
+    ListState &list() { return m_list; }
     void resetTableData();
     void resetFilters();
     void paginate();
@@ -79,5 +67,5 @@ private:
 
     PageSession &m_session;
     QString m_type;
-    ContactListState m_list;
+    ListState m_list;
 };

@@ -43,16 +43,12 @@ void InstallmentPlanStore::requirePermission(const char *permission) const
 
 void InstallmentPlanStore::resetTableData()
 {
-    m_list.page = 1;
-    m_list.first = 0;
-    m_list.perPage = 10;
+    m_list.resetTableData();
 }
 
 void InstallmentPlanStore::resetFilters()
 {
-    m_list.search.clear();
-    m_list.isActive = QVariant();
-    m_list.dateRange.clear();
+    m_list.resetFilters();
 }
 
 void InstallmentPlanStore::paginate()
@@ -60,9 +56,8 @@ void InstallmentPlanStore::paginate()
     QueryBuilder query = plansWithCounts();
     if (!m_list.search.trimmed().isEmpty())
         query.like("p.name", m_list.search.trimmed());
-    const QString active = m_list.isActive.toString();
-    if (active == QLatin1String("1") || active == QLatin1String("0"))
-        query.where("p.is_active", active.toInt());
+    if (m_list.activeFilter() >= 0)
+        query.where("p.is_active", m_list.activeFilter());
     if (const std::optional<DateRange> range = dateRangeFilter(m_list.dateRange)) {
         query.where("p.created_at", ">=", range->from);
         query.where("p.created_at", "<=", range->to);
@@ -104,8 +99,7 @@ qint64 InstallmentPlanStore::createOrUpdate(const InstallmentPlanForm &form, con
     if (existing) {
         refreshRow(id);
     } else if (const std::optional<SqlRow> row = findWithCounts(id)) {
-        m_list.data.prepend(*row);
-        ++m_list.tableKey;
+        m_list.prependRow(*row);
         emit changed();
     }
     return id;
@@ -155,8 +149,7 @@ void InstallmentPlanStore::destroy(const QVariant &id)
         QueryBuilder::table(QStringLiteral("installment_contracts")).where("plan_id", id).update({{"plan_id", QVariant()}});
         QueryBuilder::table(QStringLiteral("installment_plans")).where("id", id).destroy();
     });
-    m_list.data.removeIf([&](const SqlRow &row) { return row.toInt("id") == id.toLongLong(); });
-    ++m_list.tableKey;
+    m_list.removeRow(id);
     emit changed();
 }
 
@@ -183,9 +176,7 @@ void InstallmentPlanStore::refreshRow(const QVariant &id)
     const std::optional<SqlRow> row = findWithCounts(id);
     if (!row)
         return;
-    for (SqlRow &shown : m_list.data)
-        if (shown.toInt("id") == id.toLongLong())
-            shown = *row;
+    m_list.replaceRow(*row);
     emit changed();
 }
 

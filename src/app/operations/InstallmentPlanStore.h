@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/operations/InstallmentMath.h"
+#include "app/operations/ListState.h"
 #include "host/sql/SqlRow.h"
 
 #include <QObject>
@@ -20,19 +21,6 @@ struct InstallmentPlanForm
     QList<installment::PlanItem> payments;
 };
 
-struct InstallmentPlanListState
-{
-    int tableKey = 0;
-    int page = 1;
-    int first = 0;
-    int perPage = 10;
-    qint64 total = 0;
-    SqlRows data;
-    bool hasSearch = true;
-    QString search;
-    QVariant isActive;
-    QVariantList dateRange;
-};
 
 // Installment plans with their schedule items and the products they are offered for.
 // Every list row carries products_count, payments_count and shares_total.
@@ -42,7 +30,7 @@ class InstallmentPlanStore : public QObject
 public:
     InstallmentPlanStore(PageSession &session, QObject *parent = nullptr);
 
-    InstallmentPlanListState &list() { return m_list; }
+    ListState &list() { return m_list; }
     void resetTableData();
     void resetFilters();
     void paginate();
@@ -71,5 +59,5 @@ private:
     void requirePermission(const char *permission) const;
 
     PageSession &m_session;
-    InstallmentPlanListState m_list;
+    ListState m_list;
 };

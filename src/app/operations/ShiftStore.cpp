@@ -136,8 +136,7 @@ SqlRow ShiftStore::start(const QVariant &openingBalance)
     const SqlRow row = *findWithJoins(id);
     m_active = row;
     m_stale = false;
-    m_list.data.prepend(row);
-    ++m_list.tableKey;
+    m_list.prependRow(row);
     emit activeChanged();
     emit listChanged();
     setPromptVisible(false);
@@ -175,7 +174,7 @@ std::optional<SqlRow> ShiftStore::closeActive(const std::optional<QString> &note
     });
     const std::optional<SqlRow> closed = findWithJoins(id);
     if (closed)
-        replaceInList(*closed);
+        m_list.replaceRow(*closed);
     m_active.reset();
     m_stale = false;
     ++m_list.tableKey;
@@ -281,13 +280,6 @@ void ShiftStore::setPromptVisible(bool visible)
     emit promptVisibleChanged(visible);
 }
 
-void ShiftStore::replaceInList(const SqlRow &row)
-{
-    for (SqlRow &existing : m_list.data)
-        if (existing.toInt("id") == row.toInt("id"))
-            existing = row;
-}
-
 void ShiftStore::requirePermission(const char *permission) const
 {
     if (!m_session.auth().hasPermission(QLatin1String(permission)))
@@ -296,17 +288,14 @@ void ShiftStore::requirePermission(const char *permission) const
 
 void ShiftStore::resetTableData()
 {
-    m_list.page = 1;
-    m_list.first = 0;
-    m_list.perPage = 10;
+    m_list.resetTableData();
 }
 
 void ShiftStore::resetFilters()
 {
-    m_list.search.clear();
+    m_list.resetFilters();
     m_list.status = QVariant();
     m_list.userId = QVariant();
-    m_list.dateRange.clear();
 }
 
 void ShiftStore::paginate()
@@ -361,10 +350,9 @@ qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<Sql
     });
     if (const std::optional<SqlRow> row = findWithJoins(id)) {
         if (existing) {
-            replaceInList(*row);
+            m_list.replaceRow(*row);
         } else {
-            m_list.data.prepend(*row);
-            ++m_list.tableKey;
+            m_list.prependRow(*row);
         }
     }
     emit listChanged();
@@ -376,8 +364,7 @@ void ShiftStore::destroy(const QVariant &id)
 {
     requirePermission("shifts.delete");
     QueryBuilder::table(QStringLiteral("shifts")).where("id", id).destroy();
-    m_list.data.removeIf([&](const SqlRow &row) { return row.toInt("id") == id.toLongLong(); });
-    ++m_list.tableKey;
+    m_list.removeRow(id);
     emit listChanged();
     loadActiveShift();
 }

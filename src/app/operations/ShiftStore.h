@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/operations/ListState.h"
 #include "app/operations/ShiftSummary.h"
 #include "app/operations/ShiftTotals.h"
 #include "host/sql/SqlRow.h"
@@ -23,19 +24,10 @@ struct ShiftForm
     QString notes;
 };
 
-struct ShiftListState
+struct ShiftListState : ListState
 {
-    int tableKey = 0;
-    int page = 1;
-    int first = 0;
-    int perPage = 10;
-    qint64 total = 0;
-    SqlRows data;
-    bool hasSearch = true;
-    QString search;
-    QVariant status;        // null, "open" or "closed"
-    QVariant userId;        // null or a cashier
-    QVariantList dateRange; // on start_time
+    QVariant status; // null, "open" or "closed"
+    QVariant userId; // null or a cashier
 };
 
 // The signed-in user's open shift in the active branch and every write to `shifts`.
@@ -99,7 +91,6 @@ private:
     void markStale();
     void settleGate(bool answer);
     void setPromptVisible(bool visible);
-    void replaceInList(const SqlRow &row);
     void requirePermission(const char *permission) const;
 
     PageSession &m_session;

@@ -41,52 +41,48 @@ PaymentResult PaymentStore::create(const QString &kind, const SqlRow &document, 
     return result;
 }
 
-PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
-                                   const QString &paymentMethod, const QString &notes)
+void PaymentStore::changeStoredPayment(const SqlRow &payment, const std::function<ShiftTotals(const SqlRow &)> &change)
 {
-    const PayableType &type = PayableType::of(kind);
     ShiftStore &shift = m_session.store<ShiftStore>();
     const QVariant shiftId = shift.activeId();
     bool touchedShift = false;
-    const PaymentResult result = QueryBuilder::transaction([&](QueuedConnection &) {
+    QueryBuilder::transaction([&](QueuedConnection &) {
         const SqlRow stored = payments::findPayment(payment.value("id"));
-        const PaymentResult changed = payments::updatePayment(kind, document, payment, amount, paymentMethod, notes);
+        const ShiftTotals delta = change(stored);
+        // Only a payment recorded in the open shift moves its totals.
         if (shiftId.isValid() && !shiftId.isNull() && stored.toInt("shift_id") == shiftId.toLongLong()) {
-            const ShiftTotals before = ShiftTotals::cashEffect(type.direction, stored.text("payment_method"),
-                                                               num::fromValue(stored.value("amount")));
-            const ShiftTotals after = ShiftTotals::cashEffect(type.direction, paymentMethod, changed.amount);
-            shiftledger::applyTotals(shiftId, after - before, stamp::nowLocal());
-            touchedShift = true;
+            shiftledger::applyTotals(shiftId, delta, stamp::nowLocal());
+            touchedShift = !delta.isZero();
         }
-        return changed;
     });
     if (touchedShift)
         shift.loadActiveShift();
     emit changed();
+}
+
+PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
+                                   const QString &paymentMethod, const QString &notes)
+{
+    const PayableType &type = PayableType::of(kind);
+    PaymentResult result;
+    changeStoredPayment(payment, [&](const SqlRow &stored) {
+        result = payments::updatePayment(kind, document, payment, amount, paymentMethod, notes);
+        return ShiftTotals::cashEffect(type.direction, paymentMethod, result.amount) -
+               ShiftTotals::cashEffect(type.direction, stored.text("payment_method"),
+                                       num::fromValue(stored.value("amount")));
+    });
     return result;
 }
 
 double PaymentStore::remove(const QString &kind, const SqlRow &document, const SqlRow &payment)
 {
     const PayableType &type = PayableType::of(kind);
-    ShiftStore &shift = m_session.store<ShiftStore>();
-    const QVariant shiftId = shift.activeId();
-    bool touchedShift = false;
-    const double paid = QueryBuilder::transaction([&](QueuedConnection &) {
-        const SqlRow stored = payments::findPayment(payment.value("id"));
-        const double newPaid = payments::removePayment(kind, document, payment);
-        if (shiftId.isValid() && !shiftId.isNull() && stored.toInt("shift_id") == shiftId.toLongLong()) {
-            shiftledger::applyTotals(shiftId,
-                                     -ShiftTotals::cashEffect(type.direction, stored.text("payment_method"),
-                                                              num::fromValue(stored.value("amount"))),
-                                     stamp::nowLocal());
-            touchedShift = true;
-        }
-        return newPaid;
+    double paid = 0;
+    changeStoredPayment(payment, [&](const SqlRow &stored) {
+        paid = payments::removePayment(kind, document, payment);
+        return -ShiftTotals::cashEffect(type.direction, stored.text("payment_method"),
+                                        num::fromValue(stored.value("amount")));
     });
-    if (touchedShift)
-        shift.loadActiveShift();
-    emit changed();
     return paid;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/operations/ShiftTotals.h"
 #include "app/purchasing/DocumentPayments.h"
 
 #include <QObject>
+
+#include <functional>
 
 class PageSession;
 
@@ -28,5 +31,9 @@ signals:
     void changed();
 
 private:
+    // Runs `change` on the stored payment in one transaction and adds the shift delta it
+    // returns to the open shift when the payment was recorded in it.
+    void changeStoredPayment(const SqlRow &payment, const std::function<ShiftTotals(const SqlRow &stored)> &change);
+
     PageSession &m_session;
 };

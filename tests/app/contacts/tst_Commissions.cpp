@@ -41,15 +41,6 @@ double paidOf(qint64 sale)
     return QueryBuilder::table("sales").findById(sale).first().toDouble("paid_marketer_commission");
 }
 
-QString errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return errorText(error);
-    }
-    return {};
-}
 
 } // namespace
 
@@ -187,9 +178,9 @@ private slots:
                                   .first();
         QCOMPARE(listed.toDouble("commission_balance"), 7.0);
 
-        QCOMPARE(errorOf([&] { commission::payMarketerCommissions(marketer, 7.01); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { commission::payMarketerCommissions(marketer, 7.01); }),
                  QStringLiteral("Amount exceeds the unpaid commission"));
-        QCOMPARE(errorOf([&] { commission::payMarketerCommissions(marketer, 0); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { commission::payMarketerCommissions(marketer, 0); }),
                  QStringLiteral("Amount must be greater than zero"));
         QCOMPARE(commission::payMarketerCommissions(marketer, 7).sales, 2);
         QCOMPARE(commission::marketerCommissionTotals(marketer).balance, 0.0);
@@ -203,13 +194,13 @@ private slots:
         const qint64 sale = addSale(marketer, 10, 0, "2026-03-01");
         const SqlRow stale = QueryBuilder::table("sales").findById(sale).first();
         QCOMPARE(commission::payMarketerCommission(stale, 8), 8.0);
-        QCOMPARE(errorOf([&] { commission::payMarketerCommission(stale, 5); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { commission::payMarketerCommission(stale, 5); }),
                  QStringLiteral("Amount exceeds the unpaid commission"));
         QCOMPARE(paidOf(sale), 8.0);
         QCOMPARE(commission::payMarketerCommission(stale, 2), 2.0);
         QCOMPARE(CommissionStatus::ofSaleMarketer(QueryBuilder::table("sales").findById(sale).first())->value,
                  QStringLiteral("paid"));
-        QCOMPARE(errorOf([&] { commission::payMarketerCommission(stale, -1); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { commission::payMarketerCommission(stale, -1); }),
                  QStringLiteral("Amount must be greater than zero"));
     }
 

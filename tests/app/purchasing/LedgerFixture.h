@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/purchasing/PayableType.h"
 #include "app/shell/ShellFixture.h"
 
 #include <QVariant>
+
+#include <functional>
 
 // A migrated database with a signed-in administrator, and the few rows money tests need:
 // contacts and the four kinds of document, written as their own writers would leave them.
@@ -45,6 +48,17 @@ public:
         if (kind == QLatin1String("purchase"))
             record.append({"status", status});
         return QueryBuilder::table(type.table).insert(record).lastInsertId;
+    }
+
+    // The text of what `call` throws, or empty when it succeeds.
+    static QString errorOf(const std::function<void()> &call)
+    {
+        try {
+            call();
+        } catch (const std::exception &error) {
+            return errorText(error);
+        }
+        return {};
     }
 
     static SqlRow document(const QString &kind, qint64 id)

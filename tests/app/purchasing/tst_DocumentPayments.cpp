@@ -15,16 +15,6 @@
 
 namespace {
 
-QString errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const std::exception &error) {
-        return errorText(error);
-    }
-    return {};
-}
-
 double sumPayments(const QString &kind, qint64 id)
 {
     return QueryBuilder::open()
@@ -50,7 +40,7 @@ private slots:
         QCOMPARE(result.paidAmount, 100.0);
         QCOMPARE(LedgerFixture::document("sale", id).toDouble("paid_amount"), 100.0);
         QCOMPARE(LedgerFixture::balanceOf(customer), 0.0);
-        QCOMPARE(errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 1, "cash", {}, {}); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 1, "cash", {}, {}); }),
                  QStringLiteral("Nothing due to pay"));
     }
 
@@ -72,7 +62,7 @@ private slots:
         LedgerFixture fx;
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 100 - 5e-7);
         const QString error =
-            errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 1, "cash", {}, {}); });
+            LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 1, "cash", {}, {}); });
         QCOMPARE(error, QStringLiteral("Nothing due to pay"));
         QCOMPARE(sumPayments("sale", id), 0.0);
     }
@@ -92,7 +82,7 @@ private slots:
         const SqlRow payment = payments::findPayment(first.id);
         QCOMPARE(payment.text("payment_method"), QStringLiteral("card"));
         QCOMPARE(payment.text("notes"), QStringLiteral("late"));
-        QCOMPARE(errorOf([&] {
+        QCOMPARE(LedgerFixture::errorOf([&] {
                      payments::updatePayment("sale", LedgerFixture::document("sale", id), payment, 0, "cash", {});
                  }),
                  QStringLiteral("Amount must be greater than zero"));
@@ -125,9 +115,9 @@ private slots:
                                      .lastInsertId;
         const SqlRow payment = payments::findPayment(paymentId);
         const SqlRow doc = LedgerFixture::document("sale", id);
-        QCOMPARE(errorOf([&] { payments::updatePayment("sale", doc, payment, 10, "cash", {}); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { payments::updatePayment("sale", doc, payment, 10, "cash", {}); }),
                  QStringLiteral("Managed by its voucher from the Vouchers page"));
-        QCOMPARE(errorOf([&] { payments::removePayment("sale", doc, payment); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { payments::removePayment("sale", doc, payment); }),
                  QStringLiteral("Managed by its voucher from the Vouchers page"));
         QVERIFY(!payments::findPayment(paymentId).isNull("id"));
 
@@ -144,7 +134,7 @@ private slots:
         const qint64 a = LedgerFixture::addDocument("sale", {}, 100, 0);
         const qint64 b = LedgerFixture::addDocument("sale", {}, 100, 0);
         const PaymentResult paid = payments::addPayment("sale", LedgerFixture::document("sale", a), 10, "cash", {}, {});
-        QVERIFY(!errorOf([&] {
+        QVERIFY(!LedgerFixture::errorOf([&] {
                      payments::removePayment("sale", LedgerFixture::document("sale", b), payments::findPayment(paid.id));
                  }).isEmpty());
         QCOMPARE(LedgerFixture::document("sale", b).toDouble("paid_amount"), 0.0);
@@ -177,7 +167,7 @@ private slots:
         QueryBuilder::open()->execute("CREATE TRIGGER fail_balance BEFORE UPDATE OF balance ON contacts "
                                       "BEGIN SELECT RAISE(ABORT, 'balance refused'); END");
         const QString error =
-            errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {}); });
+            LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {}); });
         QVERIFY2(error.contains("balance refused"), qPrintable(error));
         QCOMPARE(sumPayments("sale", id), 0.0);
         QCOMPARE(QueryBuilder::table("payments").count(), qint64(0));
