@@ -4,6 +4,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
+#include "app/purchasing/ui/FigureBox.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -17,30 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QWidget *box(const QString &title, QLabel *&value, bool highlighted, QWidget *parent)
-{
-    auto *frame = new QWidget(parent);
-    frame->setObjectName(QStringLiteral("commissionFigure"));
-    frame->setStyleSheet(highlighted ? QStringLiteral("#commissionFigure { border: 1px solid #10b981; border-radius: 8px; "
-                                                      "background: rgba(16, 185, 129, 0.10); }")
-                                     : QStringLiteral("#commissionFigure { border: 1px solid palette(midlight); "
-                                                      "border-radius: 8px; }"));
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(10, 6, 10, 6);
-    auto *caption = new QLabel(title, frame);
-    caption->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
-    caption->setWordWrap(true);
-    value = new QLabel(frame);
-    value->setStyleSheet(QStringLiteral("font-weight: 700;"));
-    layout->addWidget(caption);
-    layout->addWidget(value);
-    return frame;
-}
-
-} // namespace
 
 QString PayCommissionDrawer::buttonText(CommissionPayForm::Mode mode)
 {
@@ -90,16 +67,18 @@ PayCommissionDrawer::PayCommissionDrawer(PageSession &session, CommissionPayForm
     content->addWidget(nameLabel);
 
     auto *figures = new QHBoxLayout;
-    figures->addWidget(box(t(QStringLiteral("Total Commission")), m_total, false, m_drawer->panel()));
-    figures->addWidget(box(t(QStringLiteral("Paid Commission")), m_paidValue, false, m_drawer->panel()));
-    figures->addWidget(box(t(QStringLiteral("Unpaid Commission")), m_unpaid, true, m_drawer->panel()));
+    m_total = new FigureBox(t(QStringLiteral("Total Commission")), {}, m_drawer->panel());
+    m_paidValue = new FigureBox(t(QStringLiteral("Paid Commission")), {}, m_drawer->panel());
+    m_unpaid = new FigureBox(t(QStringLiteral("Unpaid Commission")), QColor(0x10, 0xb9, 0x81), m_drawer->panel());
+    for (FigureBox *figure : {m_total, m_paidValue, m_unpaid})
+        figures->addWidget(figure);
     content->addLayout(figures);
 
     m_session.settings().load();
     m_amount = new FormNumber(QStringLiteral("amount"), m_session.settings().roundingDigits(), false, m_drawer->panel());
     m_amount->setRequired(true);
+    connect(m_amount, &FormField::valueChanged, m_amount, &FormField::clearError);
     connect(m_amount, &FormField::edited, this, [this] {
-        m_amount->clearError();
         const QVariant typed = m_amount->value();
         if (!typed.isNull() && typed.toDouble() > m_form.unpaid)
             m_amount->setValue(m_form.unpaid);
@@ -127,9 +106,9 @@ void PayCommissionDrawer::refresh()
 {
     const SettingStore &settings = m_session.settings();
     m_form = CommissionPayForm::load(m_mode, m_record, [&](double v) { return settings.round(v); });
-    m_total->setText(formatMoney(m_form.commission));
-    m_paidValue->setText(formatMoney(m_form.paid));
-    m_unpaid->setText(formatMoney(m_form.unpaid));
+    m_total->setValue(formatMoney(m_form.commission));
+    m_paidValue->setValue(formatMoney(m_form.paid));
+    m_unpaid->setValue(formatMoney(m_form.unpaid));
     m_amount->setValue(m_form.unpaid);
     m_pay->setEnabled(m_form.unpaid > 0);
 }

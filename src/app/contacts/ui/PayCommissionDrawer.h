@@ -6,6 +6,7 @@
 #include <QObject>
 
 class Drawer;
+class FigureBox;
 class FormNumber;
 class PageSession;
 class QLabel;
@@ -40,9 +41,9 @@ private:
     SqlRow m_record;
     CommissionPayForm m_form;
     Drawer *m_drawer;
-    QLabel *m_total = nullptr;
-    QLabel *m_paidValue = nullptr;
-    QLabel *m_unpaid = nullptr;
+    FigureBox *m_total = nullptr;
+    FigureBox *m_paidValue = nullptr;
+    FigureBox *m_unpaid = nullptr;
     QLabel *m_error = nullptr;
     FormNumber *m_amount = nullptr;
     QPushButton *m_pay = nullptr;

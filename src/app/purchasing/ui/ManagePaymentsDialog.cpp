@@ -1,5 +1,7 @@
 #include "app/purchasing/ui/ManagePaymentsDialog.h"
 
+#include "app/purchasing/ui/FigureBox.h"
+
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
@@ -71,9 +73,11 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, QString kind, S
     who->addWidget(number);
     who->addWidget(partyLabel);
     head->addLayout(who, 1);
-    head->addWidget(figure(t(QStringLiteral("Grand Total")), m_totalValue, false));
-    head->addWidget(figure(t(QStringLiteral("Paid")), m_paidValue, false));
-    head->addWidget(figure(t(QStringLiteral("Due")), m_dueValue, true));
+    m_totalValue = new FigureBox(t(QStringLiteral("Grand Total")), {}, this);
+    m_paidValue = new FigureBox(t(QStringLiteral("Paid")), {}, this);
+    m_dueValue = new FigureBox(t(QStringLiteral("Due")), QColor(0xf5, 0x9e, 0x0b), this);
+    for (FigureBox *box : {m_totalValue, m_paidValue, m_dueValue})
+        head->addWidget(box);
     frame.body->addLayout(head);
 
     m_table = new QTableWidget(0, 5, this);
@@ -137,25 +141,6 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, QString kind, S
     resetForm();
 }
 
-QWidget *ManagePaymentsDialog::figure(const QString &title, QLabel *&value, bool highlighted)
-{
-    auto *box = new QWidget(this);
-    box->setObjectName(QStringLiteral("paymentFigure"));
-    box->setStyleSheet(highlighted ? QStringLiteral("#paymentFigure { border: 1px solid #f59e0b; border-radius: 8px; "
-                                                    "background: rgba(245, 158, 11, 0.08); }")
-                                   : QStringLiteral("#paymentFigure { border: 1px solid palette(midlight); "
-                                                    "border-radius: 8px; }"));
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 6, 12, 6);
-    auto *caption = new QLabel(title, box);
-    caption->setStyleSheet(QStringLiteral("color: palette(mid); font-size: 11px;"));
-    value = new QLabel(box);
-    value->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 14px;"));
-    layout->addWidget(caption);
-    layout->addWidget(value);
-    return box;
-}
-
 double ManagePaymentsDialog::due() const
 {
     return std::max(0.0, num::fromValue(m_document.value("grand_total")) - m_paid);
@@ -168,9 +153,9 @@ double ManagePaymentsDialog::ceiling() const
 
 void ManagePaymentsDialog::refreshHead()
 {
-    m_totalValue->setText(formatMoney(m_document.value("grand_total")));
-    m_paidValue->setText(formatMoney(m_paid));
-    m_dueValue->setText(formatMoney(due()));
+    m_totalValue->setValue(formatMoney(m_document.value("grand_total")));
+    m_paidValue->setValue(formatMoney(m_paid));
+    m_dueValue->setValue(formatMoney(due()));
 }
 
 void ManagePaymentsDialog::reload()

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class FigureBox;
 class FormNumber;
 class FormSelect;
 class FormTextarea;
@@ -43,7 +44,6 @@ private:
     void reload();
     void refreshHead();
     double ceiling() const;
-    QWidget *figure(const QString &title, QLabel *&value, bool highlighted);
     QWidget *actionsFor(const SqlRow &payment);
 
     PageSession &m_session;
@@ -54,9 +54,9 @@ private:
     std::optional<SqlRow> m_editing;
     QStringList m_methods;
 
-    QLabel *m_totalValue = nullptr;
-    QLabel *m_paidValue = nullptr;
-    QLabel *m_dueValue = nullptr;
+    FigureBox *m_totalValue = nullptr;
+    FigureBox *m_paidValue = nullptr;
+    FigureBox *m_dueValue = nullptr;
     QTableWidget *m_table = nullptr;
     QLabel *m_empty = nullptr;
     QLabel *m_formTitle = nullptr;
