@@ -8,6 +8,7 @@
 #include "app/shell/boot/LoaderPrefs.h"
 #include "app/shell/layout/RouterView.h"
 #include "app/shell/pages/ShellPages.h"
+#include "app/shell/ui/LockWaitIndicator.h"
 
 #include <QVBoxLayout>
 
@@ -16,6 +17,9 @@ PageRoot::PageRoot(QWidget *parent)
 {
     static const bool pagesRegistered = (registerShellPages(), true);
     Q_UNUSED(pagesRegistered);
+    // Before the first session: a store waiting for another program's lock during the
+    // boot already keeps the window alive.
+    new LockWaitIndicator(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
