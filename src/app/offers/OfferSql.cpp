@@ -61,21 +61,32 @@ void checkProductExpression(const QString &expression)
 
 SqlStatement activeProductOffersSql(const QString &now, const OfferBranch &branch)
 {
+    // One table in the derived table's FROM lets SQLite flatten it into the caller's LEFT
+    // JOIN, so only the caller's products are looked at (through idx_product_offers_product)
+    // instead of every assignment of every offer.
     const QString at = effectiveNow(now);
-    const std::optional<qint64> branchId = branch.resolve();
-    const QString types = priceTypeList();
     SqlStatement piece;
-    QString sql = QStringLiteral(
-        "(SELECT po.product_id AS product_id, o.id AS offer_id, o.name AS offer_name, o.offer_type AS offer_type,"
-        " o.value AS offer_value, o.max_discount AS offer_max_discount, o.min_quantity AS offer_min_quantity"
-        " FROM product_offers po JOIN offers o ON o.id = po.offer_id"
-        " WHERE o.offer_type IN (%1) AND ")
-                      .arg(types);
-    sql += validInBranch(QStringLiteral("o"), at, branchId, piece.values);
-    sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM product_offers po2 JOIN offers o2 ON o2.id = po2.offer_id"
-                          " WHERE po2.product_id = po.product_id AND o2.id > o.id AND o2.offer_type IN (%1) AND ")
+    QString sql = QStringLiteral("(SELECT po.product_id AS product_id, po.offer_id AS offer_id");
+    const QList<QPair<const char *, const char *>> columns{{"name", "offer_name"},
+                                                           {"offer_type", "offer_type"},
+                                                           {"value", "offer_value"},
+                                                           {"max_discount", "offer_max_discount"},
+                                                           {"min_quantity", "offer_min_quantity"}};
+    for (const auto &[column, name] : columns)
+        sql += QStringLiteral(", (SELECT ox.%1 FROM offers ox WHERE ox.id = po.offer_id) AS %2")
+                   .arg(QLatin1String(column), QLatin1String(name));
+    const QString types = priceTypeList();
+    const std::optional<qint64> branchId = branch.resolve();
+    sql += QStringLiteral(" FROM product_offers po WHERE EXISTS (SELECT 1 FROM offers o WHERE o.id = po.offer_id"
+                          " AND o.offer_type IN (%1) AND ")
                .arg(types);
-    sql += validInBranch(QStringLiteral("o2"), at, branchId, piece.values);
+    sql += validInBranch(QStringLiteral("o"), at, branchId, piece.values);
+    // The newest valid price offer of the product wins.
+    sql += QStringLiteral(") AND NOT EXISTS (SELECT 1 FROM product_offers pn JOIN offers n ON n.id = pn.offer_id"
+                          " WHERE pn.product_id = po.product_id AND pn.offer_id > po.offer_id"
+                          " AND n.offer_type IN (%1) AND ")
+               .arg(types);
+    sql += validInBranch(QStringLiteral("n"), at, branchId, piece.values);
     sql += QStringLiteral(")) AS ofr");
     piece.sql = sql;
     return piece;

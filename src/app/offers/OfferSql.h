@@ -39,6 +39,9 @@ inline const QStringList OFFER_COLUMNS = {
 // branch, the newest (greatest id) when several are valid. An empty `now` is the current
 // local time. Join it on the product for top-level products and on
 // COALESCE(parent_id, id) where variants are looked up, so a variant takes its parent's offer.
+// The piece flattens into the caller's join and costs a few index look-ups per product; a
+// paged caller cuts its page first ("FROM (SELECT ... LIMIT ? OFFSET ?) p LEFT JOIN ..."),
+// since SQLite evaluates the join for the rows an OFFSET skips as well.
 SqlStatement activeProductOffersSql(const QString &now = {}, const OfferBranch &branch = OfferBranch::active());
 
 // The column "... AS has_any_offer": 1 when some valid offer of any kind in the branch lists
