@@ -96,6 +96,12 @@ struct Ledger
             write(random() % 2 + 1, pick(random), in, double(random() % 20 + 1), in ? double(random() % 40 + 1) : 0);
         }
         sqlite3_finalize(move);
+        // For the closing notes only: how the figures move with a covering ledger index that no
+        // migration creates (QUVENDA_BENCH_LEDGER_INDEX=1).
+        if (qEnvironmentVariableIntValue("QUVENDA_BENCH_LEDGER_INDEX") == 1)
+            sqlite3_exec(db, "CREATE INDEX bench_ledger_order ON stock_movements (branch_id, product_id, type, "
+                             "occurred_at, id, quantity, unit_cost)",
+                         nullptr, nullptr, nullptr);
         sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
@@ -128,6 +134,15 @@ int pageOffset(int iteration)
     return (iteration * 7919 % (kProducts / kPageSize)) * kPageSize;
 }
 
+// Prints how SQLite runs a statement (for the closing notes of a run).
+void printPlan(const char *title, const QString &sql)
+{
+    std::printf("plan of %s:\n", title);
+    for (const SqlRow &row : QueryBuilder::open()->select("EXPLAIN QUERY PLAN " + sql))
+        std::printf("  %s\n", qPrintable(row.text("detail")));
+}
+
+// A page cut by its first id (as a list scrolled page by page): 60 products, 60 stock sums.
 void BM_StockPage(benchmark::State &state)
 {
     Ledger::instance();
@@ -136,9 +151,9 @@ void BM_StockPage(benchmark::State &state)
     for (auto _ : state) {
         const SqlRows rows = QueryBuilder::table("products as p")
                                  .select("p.id", "p.name", stock)
+                                 .where("p.id", ">", pageOffset(iteration++))
                                  .orderByAsc("p.id")
                                  .limit(kPageSize)
-                                 .offset(pageOffset(iteration++))
                                  .get();
         if (rows.size() != kPageSize)
             state.SkipWithError("short page");
@@ -152,12 +167,12 @@ void BM_RawStockPage(benchmark::State &state)
     RawDb raw(Ledger::instance().dir.databasePath());
     sqlite3_stmt *page = raw.prepare(
         "SELECT p.id, p.name, COALESCE((SELECT SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END) FROM "
-        "stock_movements WHERE branch_id = 1 AND product_id = p.id), 0) AS stock_quantity FROM products p ORDER BY "
-        "p.id LIMIT ? OFFSET ?");
+        "stock_movements WHERE branch_id = 1 AND product_id = p.id), 0) AS stock_quantity FROM products p WHERE "
+        "p.id > ? ORDER BY p.id LIMIT ?");
     int iteration = 0;
     for (auto _ : state) {
-        sqlite3_bind_int(page, 1, kPageSize);
-        sqlite3_bind_int(page, 2, pageOffset(iteration++));
+        sqlite3_bind_int(page, 1, pageOffset(iteration++));
+        sqlite3_bind_int(page, 2, kPageSize);
         while (sqlite3_step(page) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_int64(page, 0));
             const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(page, 1)));
@@ -169,6 +184,25 @@ void BM_RawStockPage(benchmark::State &state)
     sqlite3_finalize(page);
 }
 BENCHMARK(BM_RawStockPage)->Unit(benchmark::kMillisecond);
+
+// The same page reached by OFFSET: SQLite works out the skipped rows' columns too, so the
+// cost grows with the page number. For reference only.
+void BM_StockPageByOffset(benchmark::State &state)
+{
+    Ledger::instance();
+    const QString stock = StockQuantities::stockQuantitySql(1, {"p", "stock_quantity"});
+    int iteration = 0;
+    for (auto _ : state) {
+        const SqlRows rows = QueryBuilder::table("products as p")
+                                 .select("p.id", "p.name", stock)
+                                 .orderByAsc("p.id")
+                                 .limit(kPageSize)
+                                 .offset(pageOffset(iteration++))
+                                 .get();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_StockPageByOffset)->Unit(benchmark::kMillisecond);
 
 void BM_CostSaleLines(benchmark::State &state)
 {
@@ -243,5 +277,9 @@ int main(int argc, char **argv)
     };
     line("stock of a 60-product page", "BM_StockPage", "BM_RawStockPage", 20);
     line("costSaleLines, 20 lines x 200 layers", "BM_CostSaleLines", "BM_RawCostSaleLines", 5);
+    printPlan("the layers", "SELECT quantity, unit_cost FROM stock_movements WHERE branch_id = 1 AND product_id = 1 AND "
+                            "type = 'in' ORDER BY occurred_at DESC, id DESC LIMIT 200 OFFSET 0");
+    printPlan("the stock on hand", "SELECT COALESCE(SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END), 0) "
+                                   "FROM stock_movements WHERE branch_id = 1 AND product_id = 1");
     return 0;
 }
