@@ -3,6 +3,9 @@
 #include "app/catalog/StockBranch.h"
 #include "app/data/SqlNames.h"
 
+#include <cmath>
+#include <optional>
+
 QString StockQuantities::checkedAlias(const QString &alias)
 {
     sqlnames::requireIdentifier(alias);
@@ -138,4 +141,17 @@ QString StockQuantities::productBranchCondition(const QVariant &branch, const QS
         return {};
     const QString p = checkedAlias(productAlias);
     return QStringLiteral(" AND ") + availableInBranch(*id, QStringLiteral("COALESCE(%1.parent_id, %1.id)").arg(p));
+}
+
+double StockQuantities::comboSets(const QList<QPair<double, double>> &stockAndQuantity)
+{
+    std::optional<double> least;
+    for (const auto &[stock, perSet] : stockAndQuantity) {
+        if (perSet == 0 || !std::isfinite(perSet) || !std::isfinite(stock))
+            continue;
+        const double sets = std::trunc(stock / perSet) + 0.0; // -0 reads as 0
+        if (!least || sets < *least)
+            least = sets;
+    }
+    return least.value_or(0);
 }

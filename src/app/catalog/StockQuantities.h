@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -53,6 +55,11 @@ public:
     static QString productBranchCondition(const QVariant &branch, const QString &productAlias = QStringLiteral("p"));
     // The availability test for a given key expression (the body of productBranchCondition).
     static QString availableInBranch(qint64 branchId, const QString &keyExpression);
+
+    // Whole sets of a combo from its components' stock and quantities per set, by the rule of
+    // stockQuantitySql: the smallest stock / quantity cut toward zero; items of quantity 0
+    // are ignored; none left gives 0. For callers that hold the per-product stock already.
+    static double comboSets(const QList<QPair<double, double>> &stockAndQuantity);
 
     // The signed quantity of one ledger row of the given alias: plus for "in", minus otherwise.
     static QString signedQuantity(const QString &movementAlias);

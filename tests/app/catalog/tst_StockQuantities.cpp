@@ -134,6 +134,10 @@ void TestStockQuantities::comboSets()
     CatalogFixture::move(set, "in", 50, 1, 1); // the combo's own rows do not count as sets
 
     QCOMPARE(quantityOf(set), expected);
+    // The same rule for callers that hold the per-product stock.
+    const double a0 = stockA.isNull() ? 0 : stockA.toDouble();
+    const double b0 = stockB.isNull() ? 0 : stockB.toDouble();
+    QCOMPARE(StockQuantities::comboSets({{a0, perSetA}, {b0, perSetB}}), expected);
 }
 
 void TestStockQuantities::variationParentSumsItsVariants()
@@ -190,6 +194,7 @@ void TestStockQuantities::valueAndUnitCost()
     // S = 6, SV = 12: 2 per unit; S = 0: cost price 1.5; nothing: 0.
     QCOMPARE(evaluate(StockQuantities::unitCostSql({}), set), 2 * 2.0 + 3 * 1.5 + 0);
     QCOMPARE(evaluate(StockQuantities::unitCostSql({}), emptySet), 0.0);
+    QCOMPARE(quantityOf(emptySet), 0.0); // a combo without items has no sets
     QCOMPARE(evaluate(StockQuantities::unitCostSql({}), averaged), 9.0);
     QCOMPARE(evaluate(StockQuantities::unitCostSql({}), empty), 0.0);
     QCOMPARE(evaluate(StockQuantities::stockValueSql({}), averaged), 12.0);
