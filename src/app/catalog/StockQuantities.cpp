@@ -1,6 +1,7 @@
 #include "app/catalog/StockQuantities.h"
 
 #include "app/catalog/StockBranch.h"
+#include "app/data/QueryBuilder.h"
 #include "app/data/SqlNames.h"
 
 #include <cmath>
@@ -154,4 +155,21 @@ double StockQuantities::comboSets(const QList<QPair<double, double>> &stockAndQu
             least = sets;
     }
     return least.value_or(0);
+}
+
+QueryBuilder &StockQuantities::joinBranchProducts(QueryBuilder &query, const BranchProductsJoin &options)
+{
+    const std::optional<qint64> id = StockBranch::productBranchId(options.branchId);
+    if (!id)
+        return query;
+    const QString p = checkedAlias(options.alias);
+    QString column = options.column;
+    if (column.isEmpty())
+        column = QStringLiteral("COALESCE(%1.parent_id, %1.id)").arg(p);
+    else
+        sqlnames::requireColumn(column);
+    const SqlStatement available{QStringLiteral("(SELECT pbr_p.id AS product_id FROM products pbr_p WHERE %1) pbr")
+                                     .arg(availableInBranch(*id, QStringLiteral("pbr_p.id"))),
+                                 {}};
+    return query.joinSub(available, QStringLiteral("pbr.product_id"), QStringLiteral("="), column);
 }

@@ -9,6 +9,16 @@
 
 class QueryBuilder;
 
+// Options of joinBranchProducts: the products alias, the branch argument, and the key
+// column the available products are matched on (default COALESCE(alias.parent_id, alias.id),
+// so a variant is judged by its parent).
+struct BranchProductsJoin
+{
+    QString alias = QStringLiteral("p");
+    QVariant branchId;
+    QString column;
+};
+
 // Options of the per-product stock expressions: the products alias they read, and the
 // output column name (AS) when one is wanted.
 struct StockSqlOptions
@@ -53,6 +63,9 @@ public:
     // "" without a filter, else " AND (...)": the product (a variant by its parent) has a
     // product_branches row for the branch or none at all.
     static QString productBranchCondition(const QVariant &branch, const QString &productAlias = QStringLiteral("p"));
+    // The query inner-joined to the derived table `pbr` (product_id of every product sold in
+    // the branch); the query unchanged when there is no filter.
+    static QueryBuilder &joinBranchProducts(QueryBuilder &query, const BranchProductsJoin &options = {});
     // The availability test for a given key expression (the body of productBranchCondition).
     static QString availableInBranch(qint64 branchId, const QString &keyExpression);
 
