@@ -95,7 +95,7 @@ QueryBuilder &QueryBuilder::join(const QString &table, const QString &first, con
     const QString joinType = type.toUpper();
     if (joinType != QStringView(u"INNER") && joinType != QStringView(u"LEFT") && joinType != QStringView(u"RIGHT"))
         throw AppError(QStringLiteral("Invalid join type: %1").arg(type), QStringLiteral("INVALID_SQL_NAME"));
-    m_shape.joins.append(QueryShape::Join{joinType, table, first, op, second});
+    m_shape.joins.append(QueryShape::Join{joinType, table, first, op, second, {}});
     return *this;
 }
 
@@ -138,7 +138,7 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
     sqlnames::requireColumn(column);
     const QString normalized = sqlnames::requireOperator(op);
     const QString joinType = type.toUpper() == QStringView(u"OR") ? QStringLiteral("OR") : QStringLiteral("AND");
-    QueryShape::Condition condition{joinType, column, normalized, value, {}, nullptr};
+    QueryShape::Condition condition{joinType, column, normalized, value, {}, nullptr, false};
     if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
         condition.list = value.toList();
     m_shape.wheres.append(std::move(condition));
