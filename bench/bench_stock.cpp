@@ -29,13 +29,14 @@ constexpr int kCartLines = 20;
 constexpr int kOpenLayers = 200;
 constexpr int kPageSize = 60;
 
-// "2025-MM-DD HH:mm:ss" growing with n (one movement a second from the first of January).
+// "yyyy-MM-dd HH:mm:ss" growing with n (one movement a second, months of 28 days).
+constexpr int kStampSize = 48;
 void stampOf(qint64 n, char *out)
 {
     const qint64 day = n / 86400;
     const int month = int(day / 28) % 12 + 1;
     const int year = 2020 + int(day / (28 * 12));
-    std::snprintf(out, 20, "%04d-%02d-%02d %02d:%02d:%02d", year, month, int(day % 28) + 1, int(n / 3600 % 24),
+    std::snprintf(out, kStampSize, "%04d-%02d-%02d %02d:%02d:%02d", year, month, int(day % 28) + 1, int(n / 3600 % 24),
                   int(n / 60 % 60), int(n % 60));
 }
 
@@ -69,7 +70,7 @@ struct Ledger
         sqlite3_prepare_v2(db, "INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, "
                                "occurred_at) VALUES (?, ?, ?, ?, ?, ?)",
                            -1, &move, nullptr);
-        char at[24];
+        char at[kStampSize];
         qint64 n = 0;
         auto write = [&](int branch, int productId, bool in, double quantity, double cost) {
             stampOf(n++, at);

@@ -325,7 +325,7 @@ std::optional<QVariantMap> ProductLookups::findProductByCode(const QVariant &cod
             .leftJoin(QStringLiteral("products as pp"), QStringLiteral("pp.id"), QStringLiteral("="), QStringLiteral("p.parent_id"))
             .leftJoinSub(offers::activeProductOffersSql(), QStringLiteral("ofr.product_id"), QStringLiteral("="),
                          QStringLiteral("COALESCE(p.parent_id, p.id)"));
-        QStringList columns{QStringLiteral("p.*"),
+        QStringList selectList{QStringLiteral("p.*"),
                             QStringLiteral("c.name AS category_name"),
                             QStringLiteral("b.name AS brand_name"),
                             QStringLiteral("u.short_name AS unit_short_name"),
@@ -334,8 +334,8 @@ std::optional<QVariantMap> ProductLookups::findProductByCode(const QVariant &cod
                             QStringLiteral("tr.rate AS tax_rate_value"),
                             QStringLiteral("pp.image AS parent_image"),
                             StockQuantities::stockQuantityColumn({})};
-        columns.append(offers::OFFER_COLUMNS);
-        query.select(columns);
+        selectList.append(offers::OFFER_COLUMNS);
+        query.select(selectList);
         StockQuantities::joinBranchProducts(query);
         query.where(QStringLiteral("p.is_active"), 1);
         return query;
