@@ -33,6 +33,8 @@ private slots:
     void resetAdminPassword();
     void bcryptHashes();
     void updateProfileKeepsPicturesConsistent();
+    void unusableAvatarNeverBlocksSigningIn_data();
+    void unusableAvatarNeverBlocksSigningIn();
 };
 
 void TestAuthStore::loginFailures_data()
@@ -346,6 +348,33 @@ void TestAuthStore::updateProfileKeepsPicturesConsistent()
     QVERIFY(auth.user().value("avatar").isNull());
     QVERIFY(!fileStore().exists(first));
     QVERIFY(QueryBuilder::table("users").where("username", "admin").first().first().isNull("avatar"));
+}
+
+void TestAuthStore::unusableAvatarNeverBlocksSigningIn_data()
+{
+    QTest::addColumn<QString>("avatar");
+    QTest::newRow("missing file") << "uploads/user/avatar/gone.png";
+    QTest::newRow("outside the folder") << "../../etc/passwd";
+    QTest::newRow("absolute") << "/etc/passwd";
+    QTest::newRow("the whole folder") << ".";
+}
+
+void TestAuthStore::unusableAvatarNeverBlocksSigningIn()
+{
+    QFETCH(QString, avatar);
+    ShellFixture fixture;
+    const qint64 id = ShellFixture::addUser("admin", "secret1", true);
+    QueryBuilder::table("users").where("id", id).update({{"avatar", avatar}});
+    AuthStore &auth = fixture.session->auth();
+
+    auth.login("admin", "secret1");
+
+    QVERIFY(auth.isLoggedIn());
+    QVERIFY(auth.user().value("avatar_url").isNull());
+    QCOMPARE(QueryBuilder::table("users").where("id", id).first().first().text("token"), AuthStore::tokenHash(auth.token()));
+    // The stored session holds up at the next start as well.
+    QVERIFY(auth.verifyStoredSession());
+    QVERIFY(auth.user().value("avatar_url").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestAuthStore)

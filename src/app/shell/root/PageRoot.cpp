@@ -3,11 +3,12 @@
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SessionStorage.h"
-#include "app/shell/boot/BootSequence.h"
-#include "app/shell/boot/LoaderOverlay.h"
+#include "app/shell/ui/boot/BootSequence.h"
+#include "app/shell/ui/boot/LoaderOverlay.h"
 #include "app/shell/boot/LoaderPrefs.h"
 #include "app/shell/layout/RouterView.h"
 #include "app/shell/pages/ShellPages.h"
+#include "app/shell/ui/LockWaitIndicator.h"
 
 #include <QVBoxLayout>
 
@@ -16,6 +17,9 @@ PageRoot::PageRoot(QWidget *parent)
 {
     static const bool pagesRegistered = (registerShellPages(), true);
     Q_UNUSED(pagesRegistered);
+    // Before the first session: a store waiting for another program's lock during the
+    // boot already keeps the window alive.
+    new LockWaitIndicator(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -2,7 +2,7 @@
 
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/layout/Avatar.h"
-#include "app/shell/pages/FieldRules.h"
+#include "app/shell/FieldRules.h"
 #include "app/shell/pages/ForgotPassword.h"
 #include "app/shell/pages/Login.h"
 #include "app/shell/pages/Profile.h"
@@ -318,6 +318,19 @@ private slots:
         QVERIFY(reset->successBox()->isVisibleTo(reset));
         const QString username = admins == 1 ? QStringLiteral("owner") : QStringLiteral("second");
         QVERIFY(BcryptHasher().verify("fresh12", QueryBuilder::table("users").where("username", username).first().first().text("password")));
+
+        // The used code is spent: the page shows its replacement once, as registration does.
+        QCOMPARE(reset->step(), ForgotPassword::Step::NewCode);
+        const QString shown = reset->shownRecoveryCode();
+        QCOMPARE(shown.size(), AdminRecovery::CodeLength + 4);
+        const BcryptHasher hasher(4);
+        QVERIFY(!AdminRecovery(fixture.session->auth(), hasher).unlock(code));
+        QVERIFY(AdminRecovery(fixture.session->auth(), hasher).unlock(shown));
+        QVERIFY(!reset->continueButton()->isEnabled());
+        QCOMPARE(fixture.session->router().current().name, QStringLiteral("forgot-password"));
+        reset->findChild<QCheckBox *>()->setChecked(true);
+        QTest::mouseClick(reset->continueButton(), Qt::LeftButton);
+        QCOMPARE(reset->shownRecoveryCode(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(fixture.session->router().current().name, QStringLiteral("login"), 3000);
     }
 
