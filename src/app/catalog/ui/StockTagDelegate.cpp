@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QTextOption>
 
 namespace {
 
@@ -45,9 +46,11 @@ void StockTagDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->drawRoundedRect(tag, 6, 6);
     painter->setFont(font);
     painter->setPen(colors.dark ? tone.lighter(130) : tone.darker(125));
-    // Quantities read left to right ("+ 5 kg") in both directions.
-    painter->setLayoutDirection(Qt::LeftToRight);
-    painter->drawText(tag, Qt::AlignCenter, metrics.elidedText(text, Qt::ElideRight, int(tag.width()) - 8));
+    // Quantities read left to right ("+ 5 kg") in both directions: a sign and a number alone
+    // carry no direction of their own.
+    QTextOption leftToRight(Qt::AlignCenter);
+    leftToRight.setTextDirection(Qt::LeftToRight);
+    painter->drawText(tag, metrics.elidedText(text, Qt::ElideRight, int(tag.width()) - 8), leftToRight);
     painter->restore();
 }
 
