@@ -3,7 +3,7 @@
 // the store's query, the model reset and the column sizing of the visible rows.
 #include "app/data/QueryBuilder.h"
 #include "app/shell/ui/DataTable.h"
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 #include "support/TestDataDir.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // built, laid out and painted).
 #include "app/shell/pages/ScreenFixture.h"
 
-#include "app/shell/boot/BootSequence.h"
+#include "app/shell/ui/boot/BootSequence.h"
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/pages/Login.h"
 #include "host/config/AppPaths.h"

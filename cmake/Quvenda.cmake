@@ -1,8 +1,13 @@
 # Project-wide helpers: one static library per source folder, warnings on our own code,
-# and Qt Test executables registered with CTest.
+# the logic/ui split of every subsystem, and Qt Test executables registered with CTest.
+
+option(QUVENDA_WERROR "Treat compiler warnings in our own code as errors (CI turns it on)" OFF)
 
 function(quvenda_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
+  if(QUVENDA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # quvenda_library(<name> [RESOURCES file.qrc...] DEPS <libs...>)
@@ -29,6 +34,124 @@ function(quvenda_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   quvenda_warnings(${name})
+  set_property(TARGET ${name} PROPERTY QUVENDA_SOURCES "${sources}")
+endfunction()
+
+# Libraries that may link Widgets can never be reached from a logic library.
+set(QUVENDA_WIDGET_TARGETS Qt6::Widgets Qt6::PrintSupport Qt6::SvgWidgets Qt6::MultimediaWidgets
+    Qt6::OpenGLWidgets CACHE INTERNAL "")
+
+# quvenda_logic_library(<name> [RESOURCES ...] DEPS <libs...>)
+# Stores, services and rules: headless and testable. Such a library links no widget library,
+# directly or through its dependencies (checked when the build is configured), its objects
+# are linked whole into a small executable without Widgets (so the linker refuses a widget
+# used in it), and its files include no widget header and nothing from a ui/ folder (the
+# CTest check "logic_includes").
+function(quvenda_logic_library name)
+  quvenda_library(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUVENDA_LOGIC_LIBRARIES ${name})
+  set(main "${CMAKE_CURRENT_BINARY_DIR}/${name}_nowidgets.cpp")
+  file(WRITE "${main}" "int main() { return 0; }\n")
+  add_executable(${name}_nowidgets "${main}")
+  target_link_libraries(${name}_nowidgets PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
+  set_source_files_properties("${main}" PROPERTIES SKIP_AUTOGEN ON)
+endfunction()
+
+# quvenda_ui_library(<name> [RESOURCES ...] DEPS <libs...>)
+# Screens, dialogs and widgets of a subsystem (its ui/ folder), built on its logic library.
+function(quvenda_ui_library name)
+  quvenda_library(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUVENDA_UI_LIBRARIES ${name})
+  set_property(GLOBAL APPEND PROPERTY QUVENDA_UI_DIRS "${CMAKE_CURRENT_SOURCE_DIR}")
+endfunction()
+
+# Walks the link closure of every logic library once all folders are configured.
+function(_quvenda_collect_links target out)
+  set(seen ${${out}})
+  if(target IN_LIST seen)
+    return()
+  endif()
+  list(APPEND seen ${target})
+  if(TARGET ${target})
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND seen ${aliased})
+      set(target ${aliased})
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    set(links "")
+    if(NOT imported)
+      get_target_property(direct ${target} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${target} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND links ${iface})
+    endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link MATCHES "^\\$<" OR link MATCHES "^-")
+        continue()
+      endif()
+      _quvenda_collect_links(${link} seen)
+    endforeach()
+  endif()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(_quvenda_check_logic_links)
+  get_property(logic GLOBAL PROPERTY QUVENDA_LOGIC_LIBRARIES)
+  get_property(ui GLOBAL PROPERTY QUVENDA_UI_LIBRARIES)
+  foreach(library IN LISTS logic)
+    set(closure "")
+    _quvenda_collect_links(${library} closure)
+    foreach(forbidden IN LISTS QUVENDA_WIDGET_TARGETS ui)
+      if(forbidden IN_LIST closure)
+        message(FATAL_ERROR "Logic library ${library} reaches ${forbidden}: stores and services link no "
+                            "widget library; move the widget code into a ui/ library.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quvenda_check_logic_links)
+
+# The include check: every file of every logic library, the widget headers of this Qt and the
+# ui/ folders, handed to cmake/CheckLogicIncludes.cmake by CTest.
+# quvenda_add_logic_include_check(<test name> [FILES <files...>]): FILES replaces the files of
+# the logic libraries (the check's own test case).
+function(quvenda_add_logic_include_check test)
+  cmake_parse_arguments(ARG "" "" "FILES" ${ARGN})
+  if(ARG_FILES)
+    set(files ${ARG_FILES})
+  else()
+    get_property(logic GLOBAL PROPERTY QUVENDA_LOGIC_LIBRARIES)
+    set(files "")
+    foreach(library IN LISTS logic)
+      get_target_property(sources ${library} QUVENDA_SOURCES)
+      list(APPEND files ${sources})
+    endforeach()
+    list(FILTER files EXCLUDE REGEX "_empty\\.cpp$")
+  endif()
+  get_property(ui_dirs GLOBAL PROPERTY QUVENDA_UI_DIRS)
+  set(widget_headers "")
+  foreach(module Widgets PrintSupport SvgWidgets MultimediaWidgets OpenGLWidgets)
+    if(TARGET Qt6::${module})
+      get_target_property(dirs Qt6::${module} INTERFACE_INCLUDE_DIRECTORIES)
+      foreach(dir IN LISTS dirs)
+        if(dir MATCHES "/Qt${module}$" AND IS_DIRECTORY "${dir}")
+          file(GLOB names RELATIVE "${dir}" "${dir}/*")
+          list(APPEND widget_headers ${names})
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${test}_lists.cmake")
+  file(WRITE "${list_file}" "set(LOGIC_FILES \"${files}\")\nset(WIDGET_HEADERS \"${widget_headers}\")\n"
+                            "set(UI_DIRS \"${ui_dirs}\")\nset(SOURCE_ROOT \"${PROJECT_SOURCE_DIR}/src\")\n")
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -DLISTS=${list_file}
+                                -P "${PROJECT_SOURCE_DIR}/cmake/CheckLogicIncludes.cmake")
 endfunction()
 
 # quvenda_test(<name> SOURCES <files...> LIBS <libs...> [WIDGETS])

@@ -1,6 +1,6 @@
 #include "app/data/QueryBuilder.h"
 #include "app/shell/root/PageRoot.h"
-#include "host/NativeHost.h"
+#include "host/start/NativeHost.h"
 
 int main(int argc, char *argv[])
 {

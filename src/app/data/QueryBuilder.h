@@ -1,29 +1,13 @@
 #pragma once
 
 #include "app/data/DbDriver.h"
-#include "app/data/QueuedConnection.h"
+#include "app/data/QueryShape.h"
+#include "app/data/SharedConnection.h"
+#include "app/data/SqlStatement.h"
 
-#include <QList>
-#include <QPair>
-#include <QString>
 #include <QStringList>
-#include <QVariant>
 
 #include <functional>
-#include <memory>
-#include <optional>
-#include <type_traits>
-#include <vector>
-
-// A record to write: column names with their values, in the order they are rendered.
-using SqlRecord = QList<QPair<QString, QVariant>>;
-
-// A rendered statement: SQL text with "?" placeholders and the values bound to them.
-struct SqlStatement
-{
-    QString sql;
-    SqlValues values;
-};
 
 // One page of rows and the number of rows (or groups) the query matches without paging.
 struct SqlPage
@@ -46,23 +30,16 @@ struct SqlPage
 class QueryBuilder
 {
 public:
-    // --- the shared connection -------------------------------------------------------
+    // --- the shared connection (see SharedConnection) ---------------------------------
 
-    // The shared connection, opened on first use; concurrent callers share one opening,
-    // and a failed opening is retried by the next call.
-    static std::shared_ptr<QueuedConnection> open();
-    // Closes the shared connection after everything queued before; never fails.
-    static void close();
-
-    // Runs `callback(connection)` between BEGIN IMMEDIATE and COMMIT as one turn of the
-    // access queue: no other thread's statement runs in between. Any exception rolls the
-    // transaction back and reaches the caller unchanged. Called inside a transaction on the
-    // same thread it joins it through a SAVEPOINT, so writers compose.
+    static std::shared_ptr<QueuedConnection> open() { return SharedConnection::open(); }
+    static void close() { SharedConnection::close(); }
     template <class Callback>
-    static auto transaction(Callback &&callback) -> std::invoke_result_t<Callback, QueuedConnection &>;
-
-    // True while the calling thread is inside `transaction`.
-    static bool inTransaction();
+    static auto transaction(Callback &&callback) -> std::invoke_result_t<Callback, QueuedConnection &>
+    {
+        return SharedConnection::transaction(std::forward<Callback>(callback));
+    }
+    static bool inTransaction() { return SharedConnection::inTransaction(); }
 
     // --- building --------------------------------------------------------------------
 
@@ -149,70 +126,9 @@ public:
 private:
     explicit QueryBuilder(QString tableName);
 
-    struct Condition
-    {
-        QString type;
-        QString column;
-        QString op;
-        QVariant value;
-        QVariantList list;                            // operator IN
-        std::shared_ptr<QList<Condition>> nested;     // a group
-    };
-    struct Join
-    {
-        QString type, table, first, op, second;
-    };
-
-    // Rendered texts are kept per thread and reused for builders of the same shape (same
-    // table, names, operators, null tests and list sizes), so a hot statement renders once.
-    enum class RenderKind : quint8 { Get, First, Insert, Update };
-    struct Rendered;
-    static std::vector<std::unique_ptr<Rendered>> &renderedTexts();
-    const QString *findRendered(RenderKind kind, const SqlRecord *record) const;
-    bool reuseSelectText(RenderKind kind, SqlStatement &statement) const;
-    void keepRendered(RenderKind kind, const SqlRecord *record, const QString &sql) const;
-    bool sameShape(const QueryBuilder &other) const;
-    static bool sameConditions(const QList<Condition> &a, const QList<Condition> &b);
-    static void collectConditionValues(const QList<Condition> &conditions, SqlValues &values);
-    static void forgetValues(QList<Condition> &conditions);
-    void collectPagingValues(SqlValues &values) const;
-
     QueryBuilder &orderBy(const QString &column, const QString &direction);
-    void renderConditions(const QList<Condition> &conditions, QString &sql, SqlValues &values) const;
-    void renderShortClauses(QString &sql, SqlValues &values) const;
-    void renderFullClauses(QString &sql, SqlValues &values) const;
-    void renderWhere(QString &sql, SqlValues &values) const;
-    SqlStatement renderInsert(const SqlRecord *records, qsizetype count) const;
-    QString upsertClause(const SqlRecord &record, const QStringList &conflictColumns) const;
-
-    static void transactionTurn(const std::function<void(QueuedConnection &)> &body);
-
-    QChar quoteChar() const;
-    void appendIdentifier(QString &sql, QStringView name) const;
-    void appendDotted(QString &sql, QStringView name) const;
     static SqlDialect buildDialect();
     static const QStringList &allColumns();
 
-    QString m_table;
-    QStringList m_columns = allColumns();
-    QList<Condition> m_wheres;
-    QList<Join> m_joins;
-    QList<QPair<QString, QString>> m_orders;
-    QStringList m_groups;
-    std::optional<qint64> m_limit;
-    std::optional<qint64> m_offset;
-    SqlDialect m_dialect;
+    QueryShape m_shape;
 };
-
-template <class Callback>
-auto QueryBuilder::transaction(Callback &&callback) -> std::invoke_result_t<Callback, QueuedConnection &>
-{
-    using Result = std::invoke_result_t<Callback, QueuedConnection &>;
-    if constexpr (std::is_void_v<Result>) {
-        transactionTurn([&](QueuedConnection &connection) { callback(connection); });
-    } else {
-        std::optional<Result> result;
-        transactionTurn([&](QueuedConnection &connection) { result.emplace(callback(connection)); });
-        return std::move(*result);
-    }
-}

@@ -1,5 +1,5 @@
 #include "app/shell/KeyboardShortcuts.h"
-#include "app/admin/ShortcutListener.h"
+#include "app/shell/ui/ShortcutListener.h"
 #include "app/admin/ui/ShortcutRecorder.h"
 #include "app/admin/ui/ShortcutScopeTag.h"
 #include "app/i18n/Translator.h"

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/CanGuard.h"
+#include "app/shell/ui/CanGuard.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/Permissions.h"
 

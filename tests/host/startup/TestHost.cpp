@@ -7,7 +7,7 @@
 #include "host/BridgeHandle.h"
 #include "host/BridgeState.h"
 #include "host/HostBridge.h"
-#include "host/NativeHost.h"
+#include "host/start/NativeHost.h"
 #include "host/PrintJobGuard.h"
 #include "host/dispatch/CommandDispatcher.h"
 

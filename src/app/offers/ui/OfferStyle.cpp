@@ -1,6 +1,6 @@
 #include "app/offers/ui/OfferStyle.h"
 
-#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 
 #include <QLabel>
 #include <QWidget>

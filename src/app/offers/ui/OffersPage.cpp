@@ -11,7 +11,7 @@
 #include "app/offers/ui/OfferDetailsDialog.h"
 #include "app/offers/ui/OfferFormDialog.h"
 #include "app/offers/ui/OfferTagDelegate.h"
-#include "app/shell/CanGuard.h"
+#include "app/shell/ui/CanGuard.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"

@@ -1,6 +1,6 @@
 #include "app/shell/layout/DashboardLayout.h"
 
-#include "app/admin/ShortcutListener.h"
+#include "app/shell/ui/ShortcutListener.h"
 #include "app/core/AppError.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -9,7 +9,7 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"
 #include "app/shell/layout/BottomBar.h"
-#include "app/shell/layout/MenuModel.h"
+#include "app/shell/MenuModel.h"
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"

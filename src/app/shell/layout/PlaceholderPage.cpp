@@ -3,7 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/layout/DashboardLayout.h"
-#include "app/shell/layout/MenuModel.h"
+#include "app/shell/MenuModel.h"
 #include "app/shell/layout/MenuIcons.h"
 #include "app/shell/layout/ShellStyle.h"
 

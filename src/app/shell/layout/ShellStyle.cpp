@@ -1,6 +1,6 @@
 #include "app/shell/layout/ShellStyle.h"
 
-#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 
 #include <QHash>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/layout/MenuEntry.h"
+#include "app/shell/MenuEntry.h"
 
 #include <QMap>
 #include <QWidget>

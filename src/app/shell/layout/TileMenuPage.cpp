@@ -9,7 +9,7 @@
 #include "app/shell/layout/BranchIndicator.h"
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/MenuButton.h"
-#include "app/shell/layout/MenuModel.h"
+#include "app/shell/MenuModel.h"
 #include "app/shell/layout/SignOut.h"
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/SidePanelMenu.h"

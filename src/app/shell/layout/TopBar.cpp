@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/CanGuard.h"
+#include "app/shell/ui/CanGuard.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"

@@ -8,7 +8,7 @@
 #include "app/shell/layout/AppLogo.h"
 #include "app/shell/layout/MenuIcons.h"
 #include "app/shell/layout/ShellStyle.h"
-#include "app/shell/onboarding/BusinessPresets.h"
+#include "app/shell/BusinessPresets.h"
 #include "app/shell/onboarding/PresetArt.h"
 #include "app/shell/ui/ToastService.h"
 

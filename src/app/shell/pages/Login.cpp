@@ -7,7 +7,7 @@
 #include "app/shell/Router.h"
 #include "app/shell/pages/AuthLayout.h"
 #include "app/shell/pages/AuthPageParts.h"
-#include "app/shell/pages/FieldRules.h"
+#include "app/shell/FieldRules.h"
 #include "app/shell/pages/WelcomeBackArt.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"

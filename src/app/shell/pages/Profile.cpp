@@ -14,7 +14,7 @@
 #include "app/shell/layout/MenuIcons.h"
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/pages/AuthPageParts.h"
-#include "app/shell/pages/FieldRules.h"
+#include "app/shell/FieldRules.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 #include "app/shell/ui/ToastService.h"

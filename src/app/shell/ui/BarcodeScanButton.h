@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ui/ScanSession.h"
+#include "app/shell/ScanSession.h"
 
 #include <QPointer>
 #include <QToolButton>

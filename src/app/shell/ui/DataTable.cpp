@@ -7,7 +7,7 @@
 #include "app/shell/ui/DataTableDelegate.h"
 #include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/KitIcons.h"
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"

@@ -3,7 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/DialogFrame.h"
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/DialogForm.h"
 #include "app/shell/ui/DialogShow.h"
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ui/StepperRules.h"
+#include "app/shell/StepperRules.h"
 
 #include <QWidget>
 

@@ -9,7 +9,7 @@
 #include "app/offers/ui/OfferFormDialog.h"
 #include "app/offers/ui/OfferTiersField.h"
 #include "app/offers/ui/OffersPage.h"
-#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/FormField.h"

@@ -4,9 +4,9 @@
 #include "app/shell/LocalStorage.h"
 #include "app/shell/Router.h"
 #include "app/shell/SessionStorage.h"
-#include "app/shell/boot/BootSequence.h"
-#include "app/shell/boot/LoaderOverlay.h"
-#include "app/shell/boot/LoaderMascot.h"
+#include "app/shell/ui/boot/BootSequence.h"
+#include "app/shell/ui/boot/LoaderOverlay.h"
+#include "app/shell/ui/boot/LoaderMascot.h"
 
 #include <QSignalSpy>
 #include <QtTest>

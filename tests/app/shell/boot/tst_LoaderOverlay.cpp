@@ -1,8 +1,8 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/SessionStorage.h"
-#include "app/shell/boot/LoaderMascot.h"
-#include "app/shell/boot/LoaderOverlay.h"
+#include "app/shell/ui/boot/LoaderMascot.h"
+#include "app/shell/ui/boot/LoaderOverlay.h"
 #include "support/TestDataDir.h"
 
 #include <QSignalSpy>

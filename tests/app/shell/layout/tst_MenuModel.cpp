@@ -1,4 +1,4 @@
-#include "app/shell/layout/MenuModel.h"
+#include "app/shell/MenuModel.h"
 
 #include <QSet>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "app/shell/pages/ScreenFixture.h"
 
-#include "app/shell/onboarding/BusinessPresets.h"
+#include "app/shell/BusinessPresets.h"
 #include "app/shell/onboarding/Welcome.h"
 
 #include <QJsonDocument>

@@ -14,7 +14,7 @@
 #include "app/shell/layout/AppLogo.h"
 #include "app/shell/layout/RouterView.h"
 #include "app/shell/pages/ShellPages.h"
-#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/ToastService.h"
 #include "support/TestDataDir.h"
 

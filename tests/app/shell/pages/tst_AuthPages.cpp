@@ -2,7 +2,7 @@
 
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/layout/Avatar.h"
-#include "app/shell/pages/FieldRules.h"
+#include "app/shell/FieldRules.h"
 #include "app/shell/pages/ForgotPassword.h"
 #include "app/shell/pages/Login.h"
 #include "app/shell/pages/Profile.h"

@@ -4,7 +4,7 @@
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
-#include "app/shell/boot/BootSequence.h"
+#include "app/shell/ui/boot/BootSequence.h"
 #include "app/shell/layout/AppLogo.h"
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/RouterView.h"

@@ -7,7 +7,7 @@
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/ListPage.h"
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"

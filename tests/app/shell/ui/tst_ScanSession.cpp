@@ -4,7 +4,7 @@
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/CameraScanner.h"
 #include "app/shell/ui/ScanOverlay.h"
-#include "app/shell/ui/ScanSession.h"
+#include "app/shell/ScanSession.h"
 #include "app/shell/ui/ScanTones.h"
 
 #define ZX_USE_UTF8 1

@@ -1,4 +1,4 @@
-#include "app/shell/boot/LoaderMascot.h"
+#include "app/shell/ui/boot/LoaderMascot.h"
 
 #include <QPainter>
 #include <QPainterPath>

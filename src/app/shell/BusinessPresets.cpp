@@ -1,4 +1,4 @@
-#include "app/shell/onboarding/BusinessPresets.h"
+#include "app/shell/BusinessPresets.h"
 
 #include "app/shell/SettingStore.h"
 

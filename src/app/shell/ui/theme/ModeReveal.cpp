@@ -1,4 +1,4 @@
-#include "app/shell/theme/ModeReveal.h"
+#include "app/shell/ui/theme/ModeReveal.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "app/shell/CanGuard.h"
+#include "app/shell/ui/CanGuard.h"
 
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"

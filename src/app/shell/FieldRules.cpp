@@ -1,4 +1,4 @@
-#include "app/shell/pages/FieldRules.h"
+#include "app/shell/FieldRules.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"

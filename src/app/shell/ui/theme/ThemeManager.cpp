@@ -1,4 +1,4 @@
-#include "app/shell/theme/ThemeManager.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 
 #include "app/shell/theme/AppFonts.h"
 #include "app/shell/theme/StyleSheetBuilder.h"

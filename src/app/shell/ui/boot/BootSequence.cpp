@@ -1,4 +1,4 @@
-#include "app/shell/boot/BootSequence.h"
+#include "app/shell/ui/boot/BootSequence.h"
 
 #include "app/core/AppError.h"
 #include "app/data/MigrationRunner.h"
@@ -9,9 +9,9 @@
 #include "app/shell/SessionStorage.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"
-#include "app/shell/boot/LoaderOverlay.h"
-#include "app/shell/theme/ThemeManager.h"
-#include "app/shell/theme/WindowIcon.h"
+#include "app/shell/ui/boot/LoaderOverlay.h"
+#include "app/shell/ui/theme/ThemeManager.h"
+#include "app/shell/ui/theme/WindowIcon.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGuiApplication>

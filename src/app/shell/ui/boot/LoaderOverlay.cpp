@@ -1,6 +1,6 @@
-#include "app/shell/boot/LoaderOverlay.h"
+#include "app/shell/ui/boot/LoaderOverlay.h"
 
-#include "app/shell/boot/LoaderMascot.h"
+#include "app/shell/ui/boot/LoaderMascot.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>

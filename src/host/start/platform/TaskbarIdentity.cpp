@@ -1,4 +1,4 @@
-#include "host/platform/TaskbarIdentity.h"
+#include "host/start/platform/TaskbarIdentity.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "app/shell/ui/StepperRules.h"
+#include "app/shell/StepperRules.h"
 
 #include "app/core/Numbers.h"
 

@@ -1,4 +1,4 @@
-#include "app/admin/ShortcutListener.h"
+#include "app/shell/ui/ShortcutListener.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

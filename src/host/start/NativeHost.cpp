@@ -1,4 +1,4 @@
-#include "host/NativeHost.h"
+#include "host/start/NativeHost.h"
 
 #include "host/AppContext.h"
 #include "host/BridgeState.h"
@@ -9,7 +9,7 @@
 #include "host/config/AppPaths.h"
 #include "host/dispatch/CommandDispatcher.h"
 #include "host/dispatch/HostEvents.h"
-#include "host/platform/TaskbarIdentity.h"
+#include "host/start/platform/TaskbarIdentity.h"
 #include "host/print/PrintCommands.h"
 #include "host/services/FsService.h"
 #include "host/services/HostServices.h"

@@ -1,4 +1,4 @@
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 
 #include "app/core/Clock.h"
 

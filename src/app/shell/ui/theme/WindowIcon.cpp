@@ -1,4 +1,4 @@
-#include "app/shell/theme/WindowIcon.h"
+#include "app/shell/ui/theme/WindowIcon.h"
 
 #include "app/shell/ToolStore.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/onboarding/BusinessCategory.h"
+#include "app/shell/BusinessCategory.h"
 
 class SettingStore;
 

@@ -1,4 +1,4 @@
-#include "app/shell/ui/ScanSession.h"
+#include "app/shell/ScanSession.h"
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"

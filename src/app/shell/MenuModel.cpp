@@ -1,4 +1,4 @@
-#include "app/shell/layout/MenuModel.h"
+#include "app/shell/MenuModel.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"

@@ -1,8 +1,8 @@
-#include "app/shell/theme/ToolsButton.h"
+#include "app/shell/ui/theme/ToolsButton.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ToolStore.h"
-#include "app/shell/theme/ToolsDrawer.h"
+#include "app/shell/ui/theme/ToolsDrawer.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 

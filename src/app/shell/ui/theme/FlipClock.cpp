@@ -1,4 +1,4 @@
-#include "app/shell/theme/FlipClock.h"
+#include "app/shell/ui/theme/FlipClock.h"
 
 #include "app/core/Clock.h"
 

@@ -1,0 +1,40 @@
+# Fails when a file of a logic library includes a widget header or a header of a ui/ folder.
+# Qt's include root makes <QtWidgets/QLabel> (and often <QLabel>) compile in any target, so the
+# link rule alone cannot see a widget header that only declares or inlines.
+# Run by CTest: cmake -DLISTS=<file setting LOGIC_FILES, WIDGET_HEADERS, UI_DIRS, SOURCE_ROOT> -P ...
+cmake_minimum_required(VERSION 3.25)
+include("${LISTS}")
+
+set(widget_modules "QtWidgets|QtPrintSupport|QtSvgWidgets|QtMultimediaWidgets|QtOpenGLWidgets")
+set(failures 0)
+foreach(file IN LISTS LOGIC_FILES)
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+    set(reason "")
+    if(header MATCHES "^(${widget_modules})(/|$)")
+      set(reason "a widget header")
+    elseif(header IN_LIST WIDGET_HEADERS)
+      set(reason "a widget header")
+    else()
+      foreach(dir IN LISTS UI_DIRS)
+        string(FIND "${SOURCE_ROOT}/${header}" "${dir}/" at)
+        if(at EQUAL 0 AND EXISTS "${SOURCE_ROOT}/${header}")
+          set(reason "a header of the ui library in ${dir}")
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(reason)
+      message("${file}: includes ${reason}: ${header}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} include(s) of widget code in logic libraries: stores and services "
+                      "include no widget header; widget code belongs in a ui/ library.")
+endif()
+list(LENGTH LOGIC_FILES count)
+message("logic includes: ${count} files checked, no widget header")

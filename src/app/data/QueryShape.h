@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/data/DbDriver.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// What a query is made of, as the builder collected it: the renderer turns it into SQL text
+// and the rendered-text cache compares it with the shapes it kept. Names are checked before
+// they get here.
+struct QueryShape
+{
+    struct Condition
+    {
+        QString type;
+        QString column;
+        QString op;
+        QVariant value;
+        QVariantList list;                        // operator IN
+        std::shared_ptr<QList<Condition>> nested; // a group
+    };
+    struct Join
+    {
+        QString type, table, first, op, second;
+    };
+
+    QString table;
+    QStringList columns;
+    QList<Condition> wheres;
+    QList<Join> joins;
+    QList<QPair<QString, QString>> orders;
+    QStringList groups;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    SqlDialect dialect = SqlDialect::Sqlite;
+};

@@ -1,0 +1,124 @@
+#include "app/data/RenderedTextCache.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using Condition = QueryShape::Condition;
+
+constexpr std::size_t kRenderedPerThread = 32;
+
+struct Rendered
+{
+    RenderedTextCache::Kind kind;
+    QueryShape shape; // values are ignored when shapes are compared
+    QStringList recordKeys;
+    QString sql;
+};
+
+std::vector<std::unique_ptr<Rendered>> &renderedTexts()
+{
+    static thread_local std::vector<std::unique_ptr<Rendered>> texts;
+    return texts;
+}
+
+bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const Condition &x = a.at(i);
+        const Condition &y = b.at(i);
+        if (bool(x.nested) != bool(y.nested))
+            return false;
+        if (x.nested) {
+            if (!sameConditions(*x.nested, *y.nested))
+                return false;
+            continue;
+        }
+        if (x.value.isNull() != y.value.isNull() || x.list.size() != y.list.size() || x.type != y.type ||
+            x.op != y.op || x.column != y.column)
+            return false;
+    }
+    return true;
+}
+
+bool sameShape(const QueryShape &a, const QueryShape &b)
+{
+    if (a.dialect != b.dialect || bool(a.limit) != bool(b.limit) || bool(a.offset) != bool(b.offset) ||
+        a.table != b.table || a.columns != b.columns || a.groups != b.groups || a.orders != b.orders ||
+        a.joins.size() != b.joins.size())
+        return false;
+    for (qsizetype i = 0; i < a.joins.size(); ++i) {
+        const QueryShape::Join &x = a.joins.at(i);
+        const QueryShape::Join &y = b.joins.at(i);
+        if (x.type != y.type || x.table != y.table || x.first != y.first || x.op != y.op || x.second != y.second)
+            return false;
+    }
+    return sameConditions(a.wheres, b.wheres);
+}
+
+// A kept shape must not hold on to large values; what the comparison reads survives:
+// whether there is a value, and a list's size.
+void forgetValues(QList<Condition> &conditions)
+{
+    for (Condition &condition : conditions) {
+        if (condition.nested) {
+            auto copy = std::make_shared<QList<Condition>>(*condition.nested);
+            forgetValues(*copy);
+            condition.nested = std::move(copy);
+            continue;
+        }
+        if (!condition.value.isNull())
+            condition.value = QVariant(true);
+        condition.list = QVariantList(condition.list.size(), QVariant(true));
+    }
+}
+
+bool sameKeys(const QStringList &keys, const SqlRecord &record)
+{
+    if (keys.size() != record.size())
+        return false;
+    for (qsizetype k = 0; k < record.size(); ++k) {
+        if (keys.at(k) != record.at(k).first)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, const SqlRecord *record)
+{
+    auto &texts = renderedTexts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Rendered &entry = *texts[i];
+        if (entry.kind != kind)
+            continue;
+        if (record && !sameKeys(entry.recordKeys, *record))
+            continue;
+        if (!sameShape(shape, entry.shape))
+            continue;
+        if (i > 0) // keep the hottest texts at the front
+            std::rotate(texts.begin(), texts.begin() + qsizetype(i), texts.begin() + qsizetype(i) + 1);
+        return &texts.front()->sql;
+    }
+    return nullptr;
+}
+
+void RenderedTextCache::keep(Kind kind, const QueryShape &shape, const SqlRecord *record, const QString &sql)
+{
+    QStringList keys;
+    if (record) {
+        keys.reserve(record->size());
+        for (const auto &field : *record)
+            keys.append(field.first);
+    }
+    auto entry = std::make_unique<Rendered>(Rendered{kind, shape, keys, sql});
+    forgetValues(entry->shape.wheres);
+    auto &texts = renderedTexts();
+    if (texts.size() >= kRenderedPerThread)
+        texts.pop_back();
+    texts.insert(texts.begin(), std::move(entry));
+}
