@@ -1,7 +1,9 @@
 #include "app/offers/ui/OfferProductLookup.h"
 
+#include "app/catalog/ProductLookups.h"
+
 OfferProductLookup OfferProductLookup::catalogue()
 {
-    // Wired to the catalogue's look-ups once they exist.
-    return {[](const QString &) { return SqlRows(); }, [](qint64) { return std::optional<SqlRow>(); }};
+    return {[](const QString &text) { return ProductLookups::searchParentProducts(text); },
+            [](qint64 id) { return ProductLookups::findProductSummary(id); }};
 }

@@ -15,6 +15,6 @@ struct OfferProductLookup
     std::function<SqlRows(const QString &text)> search;
     std::function<std::optional<SqlRow>(qint64 id)> summary;
 
-    // The catalogue's look-ups.
+    // The catalogue's look-ups (ProductLookups::searchParentProducts, findProductSummary).
     static OfferProductLookup catalogue();
 };

@@ -23,23 +23,10 @@
 
 namespace {
 
-// Products by name from the real table, as the catalogue's look-ups give them.
+// The catalogue's own look-ups over the test's database.
 OfferProductLookup tableLookup()
 {
-    return {[](const QString &text) {
-                return QueryBuilder::table("products")
-                    .select("id", "name", "sku", "barcode", "product_type")
-                    .where("parent_id", "IS", QVariant())
-                    .like("name", text)
-                    .orderByAsc("name")
-                    .limit(50)
-                    .get();
-            },
-            [](qint64 id) -> std::optional<SqlRow> {
-                const SqlRows rows =
-                    QueryBuilder::table("products").select("id", "name", "sku", "barcode", "product_type").findById(id);
-                return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
-            }};
+    return OfferProductLookup::catalogue();
 }
 
 qint64 countOf(const QString &table)
