@@ -9,6 +9,8 @@
 #include "app/offers/ui/OfferFormDialog.h"
 #include "app/offers/ui/OfferTiersField.h"
 #include "app/offers/ui/OffersPage.h"
+#include "app/offers/ui/OffersPages.h"
+#include "app/shell/Router.h"
 #include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"
@@ -70,6 +72,7 @@ private slots:
     void tieredOfferSavedAsPercentageLosesItsTiers();
     void assignKeepsChosenProductsAcrossSearches();
     void detailsShowTheKindsFields();
+    void routeOpensThePageInTheFrame();
     void rendersInBothLanguages_data();
     void rendersInBothLanguages();
 };
@@ -229,6 +232,16 @@ void TestOffersPage::detailsShowTheKindsFields()
     QCOMPARE(dialog.valueOf("Coupon Code"), QString("SAVE10"));
     QVERIFY(dialog.valueOf("Bundle Price").isEmpty()); // not a field of coupons
     QTRY_COMPARE(dialog.productsLabel()->text(), QString("No products selected"));
+}
+
+void TestOffersPage::routeOpensThePageInTheFrame()
+{
+    PageFixture fixture;
+    registerOffersPages();
+    const PageFactory factory = Router::pageFactory("offers.index");
+    QVERIFY(factory);
+    std::unique_ptr<QWidget> frame(factory(*fixture.session, {QStringLiteral("offers.index"), {}, {}, {}}, nullptr));
+    QVERIFY(frame->findChild<OffersPage *>());
 }
 
 void TestOffersPage::rendersInBothLanguages_data()
