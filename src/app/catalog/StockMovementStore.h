@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/catalog/StockMovementForm.h"
-#include "app/shell/ui/ListStore.h"
+#include "app/shell/ListStore.h"
 
 #include <optional>
 
