@@ -1,6 +1,7 @@
 #include "CartRows.h"
 
 #include "app/pos/KeystrokeBuffer.h"
+#include "app/pos/QuickQuantityEntry.h"
 #include "app/pos/ScaleBarcodeParser.h"
 #include "app/pos/ScanHandler.h"
 
@@ -166,6 +167,34 @@ private slots:
         result = handler.handleScannedCode("2199999015000");
         QVERIFY(!result.ok);
         QVERIFY(result.message.contains("99999"));
+    }
+
+    void quickQuantityKey()
+    {
+        Cart cart(settings());
+        QuickQuantityEntry entry;
+        QVERIFY(!entry.open(cart, false, false)); // empty cart
+        cart.addToCart(product(1, 4, 2));
+        QVERIFY(!entry.open(cart, true, false));
+        QVERIFY(!entry.open(cart, false, true));
+        QVERIFY(entry.open(cart, false, false));
+        for (const QString &key : {"2", ".", "5"})
+            QCOMPARE(entry.key(key, cart), QuickQuantityEntry::KeyOutcome::Consumed);
+        QCOMPARE(entry.digits(), QStringLiteral("2.5"));
+        QCOMPARE(entry.key("Enter", cart), QuickQuantityEntry::KeyOutcome::Applied);
+        QCOMPARE(cart.lines()[0].quantity, 2.0); // all the stock there is
+        QVERIFY(entry.warning().contains("2"));
+
+        cart.addToCart(product(2, 4, 100));
+        QVERIFY(entry.open(cart, false, false));
+        entry.key("٣", cart);
+        QCOMPARE(entry.key("x", cart), QuickQuantityEntry::KeyOutcome::PassedOn);
+        QCOMPARE(cart.lines()[1].quantity, 1.0);
+        QVERIFY(entry.open(cart, false, false));
+        entry.key("3", cart);
+        entry.key("Enter", cart);
+        QCOMPARE(cart.lines()[1].quantity, 3.0);
+        QVERIFY(entry.warning().isEmpty());
     }
 };
 
