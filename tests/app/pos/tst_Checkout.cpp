@@ -3,6 +3,8 @@
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/pos/SaleCheckout.h"
+#include "app/pos/SalePayment.h"
+#include "app/pos/SaleRecords.h"
 #include "app/purchasing/CreditLimitError.h"
 
 #include <QtTest>
@@ -305,6 +307,41 @@ private slots:
         SaleCheckout::complete(*fx.cart, fx.context());
         QCOMPARE(fx.count("sales"), qint64(1));
         QCOMPARE(SaleFixture::row("tables", table).text("status"), QStringLiteral("free"));
+    }
+
+    void paymentKeys()
+    {
+        SaleFixture fx;
+        fx.session->settings().set("allow_payment_cash", true);
+        fx.session->settings().set("allow_payment_card", false);
+        fx.session->settings().set("allow_payment_deferred", true);
+        fx.session->settings().set("allow_shift", false);
+        SalePayment payment(*fx.session, *fx.cart);
+        PaymentOutcome last;
+        auto keep = [&last](const PaymentOutcome &outcome) { last = outcome; };
+
+        payment.pay("cash", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Ignored); // empty cart
+        fx.cart->addToCart(fx.product(fx.addProduct("Tea", 3, 0, 0)));
+        payment.pay("card", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Ignored); // card is off
+        payment.pay("deferred", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Refused);
+        QCOMPARE(fx.count("sales"), qint64(0));
+
+        const qint64 customer = fx.addContact("customer", "Mona", 0, 2);
+        fx.cart->pos().customerId = customer;
+        payment.pay("deferred", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Failed); // 3 on account is above the limit of 2
+        QVERIFY(last.message.contains("Mona"));
+        QCOMPARE(fx.cart->lines().size(), 1);
+
+        fx.cart->pos().paidAmount = 3;
+        payment.pay("cash", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Completed);
+        QVERIFY(last.message.contains(numbering::formatInvoiceNumber(1)));
+        QVERIFY(fx.cart->isEmpty());
+        QCOMPARE(fx.session->store<SaleRecords>().list().data.size(), 1);
     }
 };
 
