@@ -5,6 +5,7 @@
 // transaction, and prints the ratio.
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
 #include "app/pos/Cart.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
@@ -111,17 +112,53 @@ void BM_ScanToCartLine(benchmark::State &state)
     scans.setScales({DigitalScale{"Scale", "21", 5, 5, "weight", 3}});
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(1, kProducts);
+    int added = 0;
     for (auto _ : state) {
         if (cart.lines().size() > 30)
             cart.resetCart();
         const ScanResult result = scans.handleScannedCode(QString::fromLatin1(Shop::barcodeOf(pick(random))));
+        added += result.ok ? 1 : 0;
         benchmark::DoNotOptimize(cart.totalDue());
         benchmark::DoNotOptimize(cart.tax());
-        if (!result.ok && result.summary != QLatin1String("Out of stock"))
-            state.SkipWithError("scan not found");
+        if (!result.ok && result.summary != t("Out of stock")) {
+            state.SkipWithError(qPrintable(result.message));
+            break;
+        }
     }
+    state.counters["added"] = added;
 }
-BENCHMARK(BM_ScanToCartLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToCartLine)->Repetitions(5)->ReportAggregatesOnly(false)->Unit(benchmark::kMillisecond);
+
+// The look-up alone, and its query plan, for the closing notes.
+void BM_FindByCode(benchmark::State &state)
+{
+    Shop::instance();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(1, kProducts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaleLookup::findByCode(QString::fromLatin1(Shop::barcodeOf(pick(random)))));
+}
+BENCHMARK(BM_FindByCode)->Unit(benchmark::kMillisecond);
+
+void BM_FindById(benchmark::State &state)
+{
+    Shop::instance();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(1, kProducts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SaleLookup::findById(pick(random)));
+}
+BENCHMARK(BM_FindById)->Unit(benchmark::kMillisecond);
+
+void BM_CostOneLine(benchmark::State &state)
+{
+    Shop::instance();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pick(1, kProducts);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FifoCosting::costSaleLines({{pick(random), "single", 1, 1}}));
+}
+BENCHMARK(BM_CostOneLine)->Unit(benchmark::kMillisecond);
 
 void BM_Checkout20Lines(benchmark::State &state)
 {

@@ -62,12 +62,19 @@ std::optional<QVariantMap> SaleLookup::findByCode(const QString &rawCode)
     const QString code = rawCode.trimmed();
     if (code.isEmpty())
         return std::nullopt;
-    QueryBuilder byOwnCode = productQuery();
-    byOwnCode.group([&code](QueryBuilder &group) {
-        group.where(QStringLiteral("p.barcode"), code).orWhere(QStringLiteral("p.sku"), code);
-    });
-    if (std::optional<QVariantMap> product = firstProduct(byOwnCode))
-        return product;
+    // The code finds an id through the unique barcode and SKU indexes first; the full row,
+    // with stock and offers, is read for that one product only.
+    for (const char *column : {"barcode", "sku"}) {
+        const SqlRows ids = QueryBuilder::table(QStringLiteral("products"))
+                                .select(QStringLiteral("id"))
+                                .where(QString::fromLatin1(column), code)
+                                .where(QStringLiteral("is_active"), 1)
+                                .limit(1)
+                                .get();
+        if (!ids.isEmpty())
+            if (std::optional<QVariantMap> product = findById(ids.first().toInt(QStringLiteral("id"))))
+                return product;
+    }
 
     const SqlRows packs = QueryBuilder::table(QStringLiteral("product_units as pu"))
                               .join(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="),

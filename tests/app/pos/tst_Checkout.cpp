@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/pos/AfterSaleSequence.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SalePayment.h"
 #include "app/pos/SaleRecords.h"
@@ -342,6 +343,36 @@ private slots:
         QVERIFY(last.message.contains(numbering::formatInvoiceNumber(1)));
         QVERIFY(fx.cart->isEmpty());
         QCOMPARE(fx.session->store<SaleRecords>().list().data.size(), 1);
+    }
+
+    void afterSaleStepsRunInOrderWithoutBlocking()
+    {
+        struct Steps : AfterSaleSteps
+        {
+            QStringList calls;
+            std::function<void()> ticketsDone;
+            void startReceiptPrint(qint64 id) override { calls << QStringLiteral("receipt %1").arg(id); }
+            void printKitchenTickets(qint64 id, std::function<void()> done) override
+            {
+                calls << QStringLiteral("tickets %1").arg(id);
+                ticketsDone = std::move(done);
+            }
+            void startInvoiceMessage(qint64 id) override
+            {
+                calls << QStringLiteral("whatsapp %1").arg(id);
+                throw std::runtime_error("bridge down");
+            }
+        };
+        auto steps = std::make_shared<Steps>();
+        AfterSaleSequence::install(steps);
+        AfterSaleSequence::run(5);
+        QVERIFY(steps->calls.isEmpty()); // nothing runs before the caller is back
+        QCoreApplication::processEvents();
+        QCOMPARE(steps->calls, (QStringList{"receipt 5", "tickets 5"}));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("whatsapp send failed"));
+        steps->ticketsDone(); // the last kitchen printer finished
+        QCOMPARE(steps->calls.last(), QStringLiteral("whatsapp 5"));
+        AfterSaleSequence::install(nullptr);
     }
 };
 
