@@ -425,8 +425,6 @@ void Cart::updateCartUnit(int index, const QVariantMap &option)
     line->customerPrice = chosen.customerPrice;
     line->wholesalePrice = chosen.wholesalePrice;
     line->defaultUnitPrice = listPrice;
-    if (!line->isBaseUnit())
-        line->offerCtx.reset();
     if (line->allowStock) {
         const double left = std::max(0.0, line->stockQuantity - usedBaseQuantity(line->productId, index));
         const double smallest = line->unitIsFraction ? MIN_FRACTION_QUANTITY : 1.0;
