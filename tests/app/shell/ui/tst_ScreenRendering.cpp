@@ -111,9 +111,8 @@ private slots:
         options.table = "items";
         options.searchColumns = {"name", "sku"};
         options.hasCodeSearch = true;
-        ListStore store(options);
         {
-            ListPage page(t("Products"), &store);
+            ListPage page(t("Products"), new ListStore(options));
             page.resize(1180, 760);
             page.table()->addNameColumn(t("Name"));
             page.table()->addColumn(t("SKU"), "sku");
@@ -165,6 +164,7 @@ private slots:
         {
             QWidget parent;
             parent.resize(900, 700);
+            ListStore store(options);
             store.paginate();
             DialogForm dialog(&store, std::nullopt, &parent);
             dialog.addField(new FormInput("name"))->setRequired(true);
