@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
+# Tests build strictly: a compiler warning in our code fails the build (CI runs this script).
+QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/build.sh
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
