@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
+# Tests build strictly: a compiler warning in our code fails the build (CI runs this script).
+QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/build.sh
 # The printing tests print on a real CUPS queue.
 ./scripts/print-queue.sh
 cd "${BUILD_DIR:-build}"

@@ -147,8 +147,8 @@ QVariant SettingStore::defaultValue(const QString &key)
 {
     static const QHash<QString, QVariant> byKey = [] {
         QHash<QString, QVariant> map;
-        for (const auto &[key, value] : DEFAULT_SETTINGS())
-            map.insert(key, value);
+        for (const auto &[name, value] : DEFAULT_SETTINGS())
+            map.insert(name, value);
         return map;
     }();
     return byKey.value(key);

@@ -268,11 +268,11 @@ SqlRows SqlConnection::select(const QString &sql, const SqlValues &values)
         // return other columns than the cached names.
         if (!cached.shape || cached.shape->names.size() != count)
             cached.shape = shapeOf(statement);
-        QVector<QVariant> values;
-        values.reserve(count);
+        QVector<QVariant> rowValues;
+        rowValues.reserve(count);
         for (int c = 0; c < count; ++c)
-            values.append(columnValue(statement, c));
-        rows.append(SqlRow(cached.shape, std::move(values)));
+            rowValues.append(columnValue(statement, c));
+        rows.append(SqlRow(cached.shape, std::move(rowValues)));
     }
     return rows;
 }
