@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/data/QueryBuilder.h"
 #include "app/shell/BranchStore.h"

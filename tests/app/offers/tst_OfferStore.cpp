@@ -1,4 +1,4 @@
-#include "app/shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/offers/OfferFormRules.h"

@@ -3,7 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/purchasing/PayableType.h"
-#include "app/shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QVariant>
 

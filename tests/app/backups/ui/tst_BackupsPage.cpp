@@ -1,4 +1,4 @@
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/backups/BackupOperations.h"
 #include "app/backups/BackupStore.h"

@@ -1,4 +1,4 @@
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/catalog/ProductLookups.h"
 #include "app/catalog/StockMovementStore.h"

@@ -1,4 +1,4 @@
-#include "app/shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferFormRules.h"
