@@ -12,6 +12,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libmariadb-dev libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
   # tests and benchmarks
   libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+  # a mocked BlueZ on a private bus for the Bluetooth device list
+  dbus-daemon python3-dbusmock
 )
 
 SUDO=""
