@@ -14,6 +14,8 @@ PACKAGES=(
   libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
   # a mocked BlueZ on a private bus for the Bluetooth device list
   dbus-daemon python3-dbusmock
+  # an independent reading of code page 864 for the printer text tests
+  python3
 )
 
 SUDO=""
