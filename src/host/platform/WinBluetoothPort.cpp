@@ -6,6 +6,8 @@
 #include "host/btprint/RfcommTexts.h"
 #include "host/dispatch/CommandError.h"
 
+#include <climits>
+
 // clang-format off
 #include <winsock2.h>
 #include <ws2bth.h>
@@ -19,11 +21,8 @@ constexpr GUID SerialPortService = {0x00001101, 0x0000, 0x1000, {0x80, 0x00, 0x0
 
 QString deviceName(const BLUETOOTH_DEVICE_INFO &info)
 {
-    int length = 0;
-    while (length < BLUETOOTH_MAX_NAME_SIZE && info.szName[length] != 0)
-        ++length;
-    // The UTF-8 round trip turns unpaired surrogates into U+FFFD.
-    return QString::fromUtf8(QString::fromWCharArray(info.szName, length).toUtf8());
+    static_assert(sizeof(WCHAR) == sizeof(char16_t));
+    return BluetoothDevice::nameFromUtf16(reinterpret_cast<const char16_t *>(info.szName), BLUETOOTH_MAX_NAME_SIZE);
 }
 
 // Winsock started for the life of one call.
@@ -65,9 +64,15 @@ int connectWithin(SOCKET socket, const SOCKADDR_BTH &target, std::chrono::millis
 {
     u_long nonBlocking = 1;
     ioctlsocket(socket, FIONBIO, &nonBlocking);
-    if (::connect(socket, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0)
+    const auto blockAgain = [socket] {
+        u_long blocking = 0;
+        ioctlsocket(socket, FIONBIO, &blocking);
+    };
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&target), sizeof target) == 0) {
+        blockAgain();
         return 0;
-    int error = WSAGetLastError();
+    }
+    const int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK)
         return error;
     fd_set writable;
@@ -88,8 +93,7 @@ int connectWithin(SOCKET socket, const SOCKADDR_BTH &target, std::chrono::millis
         getsockopt(socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&code), &size);
         return code ? code : WSAECONNREFUSED;
     }
-    u_long blocking = 0;
-    ioctlsocket(socket, FIONBIO, &blocking);
+    blockAgain();
     return 0;
 }
 

@@ -71,6 +71,8 @@ private slots:
     void refusedConnectionGivesConnectText();
     void jobsToOnePrinterRunInTurn();
     void deviceListNeverFails();
+    void deviceNameFromUtf16_data();
+    void deviceNameFromUtf16();
 
 private:
     CommandReply call(CommandDispatcher &dispatcher, const QString &name, const QJsonObject &args);
@@ -282,6 +284,28 @@ void tst_BtPrint::deviceListNeverFails()
     QCOMPARE(reply.value, QJsonValue(QJsonArray()));
     QCOMPARE(BluetoothDevice::named("", "AA:BB:CC:DD:EE:FF").toJson(),
              QJsonObject({{"name", "AA:BB:CC:DD:EE:FF"}, {"address", "AA:BB:CC:DD:EE:FF"}}));
+}
+
+void tst_BtPrint::deviceNameFromUtf16_data()
+{
+    QTest::addColumn<QList<char16_t>>("units");
+    QTest::addColumn<int>("maxUnits");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("up to the first zero") << QList<char16_t>{u'P', u'5', 0, u'x'} << 4 << "P5";
+    QTest::newRow("no zero: the record's size") << QList<char16_t>{u'a', u'b', u'c'} << 2 << "ab";
+    QTest::newRow("Arabic") << QList<char16_t>{0x0637, 0x0627, 0x0628, 0x0639, 0x0629, 0} << 6 << QString::fromUtf8("طابعة");
+    QTest::newRow("surrogate pair kept") << QList<char16_t>{0xD83D, 0xDDA8, 0} << 3 << QString::fromUtf8("\U0001F5A8");
+    QTest::newRow("lone high surrogate") << QList<char16_t>{u'A', 0xD83D, u'B', 0} << 4 << QString::fromUtf8("A\uFFFDB");
+    QTest::newRow("lone low surrogate") << QList<char16_t>{0xDDA8, u'B', 0} << 3 << QString::fromUtf8("\uFFFDB");
+    QTest::newRow("pair cut by the size") << QList<char16_t>{u'A', 0xD83D, 0xDDA8} << 2 << QString::fromUtf8("A\uFFFD");
+}
+
+void tst_BtPrint::deviceNameFromUtf16()
+{
+    QFETCH(QList<char16_t>, units);
+    QFETCH(int, maxUnits);
+    QFETCH(QString, name);
+    QCOMPARE(BluetoothDevice::nameFromUtf16(units.constData(), maxUnits), name);
 }
 
 QTEST_MAIN(tst_BtPrint)
