@@ -2,6 +2,7 @@
 // the same page and count done by raw prepared SQLite statements. The table's cost includes
 // the store's query, the model reset and the column sizing of the visible rows.
 #include "app/data/QueryBuilder.h"
+#include "app/data/SqlitePragmas.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ListStore.h"
 #include "support/TestDataDir.h"
@@ -46,10 +47,18 @@ struct Fixture
         table->show();
     }
 
+    // Made on first use and dropped by main while the application object still exists:
+    // the table is a widget and must not outlive it.
+    static std::unique_ptr<Fixture> &slot()
+    {
+        static std::unique_ptr<Fixture> fixture;
+        return fixture;
+    }
     static Fixture &instance()
     {
-        static Fixture fixture;
-        return fixture;
+        if (!slot())
+            slot() = std::make_unique<Fixture>();
+        return *slot();
     }
 };
 
@@ -127,6 +136,22 @@ void BM_DataTableSearch(benchmark::State &state)
 }
 BENCHMARK(BM_DataTableSearch)->Unit(benchmark::kMillisecond);
 
+// The total of a list page, a full count of the 100,000 rows, on the application's
+// connection with SQLite's default page cache (2,000 KiB) and with the one the data store
+// sets (kSqliteCacheKiB). Pages that do not fit the cache are read again on every count.
+void BM_CountWithPageCache(benchmark::State &state)
+{
+    Fixture::instance();
+    const auto connection = QueryBuilder::open();
+    connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(state.range(0)));
+    QueryBuilder::table("items").count(); // warm what fits
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QueryBuilder::table("items").count());
+    connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
+    state.counters["cache_KiB"] = double(state.range(0));
+}
+BENCHMARK(BM_CountWithPageCache)->Arg(2000)->Arg(kSqliteCacheKiB)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,5 +161,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Fixture::slot().reset();
     return 0;
 }

@@ -2,7 +2,7 @@
 // migrated database (measured on a child process, as a user starts the program), and one
 // navigation between two pages of the dashboard frame (the old frame dropped, the new one
 // built, laid out and painted).
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/ui/boot/BootSequence.h"
 #include "app/shell/layout/DashboardLayout.h"

@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 [[noreturn]] void fail(const QString &message)
@@ -24,12 +27,23 @@ bool isInside(const QString &path, const QString &base)
 }
 
 // The real location of a path whose tail may not exist yet: the nearest existing ancestor
-// is resolved through links, the rest appended.
-QString realLocation(const QString &absolute)
+// is resolved through links, the rest appended. A dangling link is followed to where it
+// points, since a write through it would land there. Empty when the links loop.
+QString realLocation(const QString &absolute, int depth = 0)
 {
+    constexpr int kMaxLinks = 32;
     QString existing = absolute;
     QString rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+    while (!existing.isEmpty()) {
+        const QFileInfo info(existing);
+        if (info.exists())
+            break;
+        if (info.isSymLink()) {
+            const QString target = info.symLinkTarget();
+            if (depth >= kMaxLinks || target.isEmpty())
+                return {};
+            return realLocation(QDir::cleanPath(target + rest), depth + 1);
+        }
         const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash <= 0)
             return absolute;
@@ -38,6 +52,14 @@ QString realLocation(const QString &absolute)
     }
     const QString canonical = QFileInfo(existing).canonicalFilePath();
     return (canonical.isEmpty() ? existing : canonical) + rest;
+}
+
+// "", "." and "./" name the base folder itself: removing or replacing it would take every
+// file of the application with it.
+bool namesBaseFolder(const QString &path)
+{
+    const QString clean = QDir::cleanPath(path);
+    return clean.isEmpty() || clean == QLatin1String(".");
 }
 
 QString plainBaseName(const QString &name)
@@ -84,6 +106,13 @@ QString FileStore::refusal(const QString &path)
     return {};
 }
 
+QString FileStore::resolveForChange(const QString &path) const
+{
+    if (namesBaseFolder(path))
+        fail(QStringLiteral("Path names the whole data folder: \"%1\"").arg(path));
+    return resolve(path);
+}
+
 QString FileStore::resolve(const QString &path) const
 {
     const QString why = refusal(path);
@@ -101,6 +130,8 @@ void FileStore::ensureDir(const QString &path) const
 {
     if (path.isEmpty())
         return;
+    if (namesBaseFolder(path))
+        fail(QStringLiteral("Path names the whole data folder: \"%1\"").arg(path));
     const QString absolute = resolve(path);
     if (!QDir().mkpath(absolute))
         fail(QStringLiteral("Could not create the folder %1").arg(path));
@@ -109,13 +140,13 @@ void FileStore::ensureDir(const QString &path) const
 void FileStore::ensureParent(const QString &path) const
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash > 0)
+    if (slash > 0 && !namesBaseFolder(path.left(slash)))
         ensureDir(path.left(slash));
 }
 
 QString FileStore::create(const QString &path, const QByteArray &content) const
 {
-    const QString absolute = resolve(path);
+    const QString absolute = resolveForChange(path);
     ensureParent(path);
     QSaveFile file(absolute);
     if (!file.open(QIODevice::WriteOnly))
@@ -145,7 +176,7 @@ QString FileStore::readText(const QString &path) const
 
 bool FileStore::remove(const QString &path, bool recursive) const
 {
-    const QString absolute = resolve(path);
+    const QString absolute = resolveForChange(path);
     const QFileInfo info(absolute);
     if (!info.exists() && !info.isSymLink())
         return false;
@@ -168,13 +199,23 @@ bool FileStore::exists(const QString &path) const
 
 QString FileStore::rename(const QString &oldPath, const QString &newPath) const
 {
-    const QString from = resolve(oldPath);
-    const QString to = resolve(newPath);
+    const QString from = resolveForChange(oldPath);
+    const QString to = resolveForChange(newPath);
+    const QFileInfo source(from);
+    if (!source.exists() && !source.isSymLink())
+        fail(QStringLiteral("Could not move %1: it does not exist").arg(oldPath));
+    if (from == to)
+        return newPath;
     ensureParent(newPath);
-    if (QFileInfo::exists(to) && !QFile::remove(to))
-        fail(QStringLiteral("Could not replace %1").arg(newPath));
-    if (!QFile::rename(from, to))
-        fail(QStringLiteral("Could not move %1 to %2").arg(oldPath, newPath));
+    // One system call that replaces the destination in place: nothing is removed first, so
+    // a failed move leaves both files as they were, and a move onto another name of the
+    // same file changes nothing.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
+                            error);
+    if (error)
+        fail(QStringLiteral("Could not move %1 to %2: %3")
+                 .arg(oldPath, newPath, QString::fromLocal8Bit(error.message().c_str())));
     return newPath;
 }
 

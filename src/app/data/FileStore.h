@@ -17,7 +17,8 @@ struct BrowserFile
 // Files of the application below one base folder (the local data folder), addressed by
 // relative paths with "/" separators. Paths are confined to the folder: absolute paths,
 // drive letters, "..", backslashes, NUL and anything that resolves outside it (through a
-// link, say) are refused. Whole files are written atomically.
+// link, say, even a dangling one) are refused. A path naming the base folder itself ("", ".",
+// "./") is refused by every write, remove and rename. Whole files are written atomically.
 class FileStore
 {
 public:
@@ -26,6 +27,7 @@ public:
     // The base folder; the local data folder when none was given.
     QString baseDir() const;
 
+    // An empty path does nothing.
     void ensureDir(const QString &path) const;
     QString create(const QString &path, const QByteArray &content) const;
     QString createText(const QString &path, const QString &text) const;
@@ -48,6 +50,8 @@ public:
 
 private:
     QString resolve(const QString &path) const;
+    // `resolve`, refusing the base folder itself.
+    QString resolveForChange(const QString &path) const;
     void ensureParent(const QString &path) const;
 
     QString m_baseDir;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -45,11 +46,45 @@ AppError migrationError(const QString &name, const QString &reason)
                     QJsonObject{{QStringLiteral("migration"), name}});
 }
 
-// With foreign keys off nothing stops a rebuild from leaving a reference dangling, so the
-// migration may only commit when the database reports none.
-void requireForeignKeysIntact(QueuedConnection &connection)
+// The tables a script rebuilds: the new names of "ALTER TABLE ... RENAME TO ...".
+QStringList rebuiltTables(const QString &script)
 {
-    const SqlRows broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
+    static const QRegularExpression rename(
+        QStringLiteral(R"(ALTER\s+TABLE\s+["`]?\w+["`]?\s+RENAME\s+TO\s+["`]?(\w+)["`]?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    for (auto match = rename.globalMatch(script); match.hasNext();) {
+        const QString table = match.next().captured(1);
+        if (!tables.contains(table, Qt::CaseInsensitive))
+            tables.append(table);
+    }
+    return tables;
+}
+
+// With foreign keys off nothing stops a rebuild from leaving a reference dangling, so the
+// migration may only commit when none of the references it could break dangles: those of
+// the rebuilt tables and those pointing at them. An old dangling row elsewhere is not this
+// migration's doing and must not stop every start. A script that rebuilds nothing by name
+// is checked whole.
+void requireForeignKeysIntact(QueuedConnection &connection, const QStringList &rebuilt)
+{
+    SqlRows broken;
+    if (rebuilt.isEmpty()) {
+        broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
+    } else {
+        for (const QString &table : rebuilt) {
+            broken += connection.select(QStringLiteral("SELECT * FROM pragma_foreign_key_check(?)"), {table});
+            const SqlRows children = connection.select(
+                QStringLiteral("SELECT DISTINCT m.name AS name FROM sqlite_master m "
+                               "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table' "
+                               "AND f.\"table\" = ? COLLATE NOCASE AND m.name <> ? COLLATE NOCASE"),
+                {table, table});
+            for (const SqlRow &child : children)
+                broken += connection.select(
+                    QStringLiteral("SELECT * FROM pragma_foreign_key_check(?) WHERE parent = ? COLLATE NOCASE"),
+                    {child.text(QStringLiteral("name")), table});
+        }
+    }
     if (broken.isEmpty())
         return;
     const SqlRow &first = broken.first();
@@ -93,7 +128,7 @@ void applyMigration(QueuedConnection &connection, const Migration &migration, Sq
                 connection.runScript(migration.script);
             connection.execute(QStringLiteral("INSERT INTO migrations (name) VALUES (?)"), {migration.name});
             if (switchKeys)
-                requireForeignKeysIntact(connection);
+                requireForeignKeysIntact(connection, rebuiltTables(migration.script));
             connection.execute(QStringLiteral("COMMIT"));
         } catch (...) {
             failure = std::current_exception();

@@ -105,7 +105,8 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
 {
     sqlnames::requireColumn(column);
     const QString normalized = sqlnames::requireOperator(op);
-    const QString joinType = type.toUpper() == QStringView(u"OR") ? QStringLiteral("OR") : QStringLiteral("AND");
+    static const QString orType = QStringLiteral("OR"), andType = QStringLiteral("AND");
+    const QString &joinType = type.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0 ? orType : andType;
     QueryShape::Condition condition{joinType, column, normalized, value, {}, nullptr};
     if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
         condition.list = value.toList();

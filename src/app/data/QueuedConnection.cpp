@@ -1,8 +1,15 @@
 #include "app/data/QueuedConnection.h"
 
+#include "app/core/AppError.h"
+#include "app/data/KnownDbFailure.h"
 #include "app/data/LockRetry.h"
+#include "app/data/WaitObserver.h"
 #include "host/sql/SqlError.h"
 #include "host/sql/SqlService.h"
+
+#include <QScopeGuard>
+
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -20,20 +27,66 @@ SqlConnection &QueuedConnection::connection()
     return *m_lease;
 }
 
+template <class Task>
+auto QueuedConnection::run(Task &&task) -> decltype(task())
+{
+    try {
+        if (m_lent) // only the waiting thread can get here: a timer or a posted call
+            throw SqlError(QStringLiteral("the connection is waiting for a lock"), SQLITE_BUSY);
+        WaitObserver *observer = WaitObserver::installed();
+        if (observer && observer->watchesCurrentThread())
+            return runWatched(*observer, task);
+        return withLockRetry(task);
+    } catch (const SqlError &error) {
+        if (auto known = knownDbFailure(error))
+            throw *known;
+        throw;
+    }
+}
+
+template <class Task>
+auto QueuedConnection::runWatched(WaitObserver &observer, Task &&task) -> decltype(task())
+{
+    SqlConnection &db = connection();
+    const int patience = db.busyTimeout();
+    {
+        db.setBusyTimeout(std::min(patience, WatchedPatienceMs));
+        const auto restore = qScopeGuard([&] { db.setBusyTimeout(patience); });
+        try {
+            return task();
+        } catch (const std::exception &error) {
+            if (!isLockedError(error))
+                throw;
+        }
+    }
+    // Still locked: the full wait, with its retries, runs on the observer's worker. The
+    // turn of the access queue stays with this thread, so no other statement can start.
+    std::optional<decltype(task())> result;
+    m_lent = true;
+    const auto lent = qScopeGuard([&] { m_lent = false; });
+    observer.wait([&] { result.emplace(withLockRetry(task)); });
+    return std::move(*result);
+}
+
 SqlRows QueuedConnection::select(const QString &sql, const SqlValues &values)
 {
-    return m_queue.queueRead([&] { return withLockRetry([&] { return connection().select(sql, values); }); });
+    return m_queue.queueRead([&] { return run([&] { return connection().select(sql, values); }); });
 }
 
 SqlExecResult QueuedConnection::execute(const QString &sql, const SqlValues &values)
 {
-    return m_queue.queueWrite([&] { return withLockRetry([&] { return connection().execute(sql, values); }); });
+    return m_queue.queueWrite([&] { return run([&] { return connection().execute(sql, values); }); });
 }
 
 void QueuedConnection::runScript(const QString &sql)
 {
     // No lock retry: a script that failed half-way must not run its first statements twice.
     m_queue.queueWrite([&] { connection().executeScript(sql); });
+}
+
+void QueuedConnection::setBusyTimeout(int ms)
+{
+    m_queue.queueWrite([&] { connection().setBusyTimeout(ms); });
 }
 
 void QueuedConnection::close()

@@ -5,8 +5,14 @@
 
 #include <QString>
 
+class WaitObserver;
+
 // The application's handle on one database connection held from the host's SQL service.
-// Every call passes the access queue and the lock retry.
+// Every call passes the access queue and the lock retry. On the thread a WaitObserver
+// watches (the GUI thread), a statement waits for another program's lock only a moment;
+// then the observer runs the rest of the waiting on a worker while the window stays alive.
+// Known database failures (locked, disk full, read-only, not a database, damaged) leave as
+// AppError with a message-table key (knownDbFailure).
 class QueuedConnection
 {
 public:
@@ -26,12 +32,25 @@ public:
     // Closes the host connection at once; later calls fail.
     void close();
 
+    // How long a statement waits for a lock held by another connection.
+    void setBusyTimeout(int ms);
+
+    // How long a watched thread waits for a lock itself before the observer takes over.
+    static constexpr int WatchedPatienceMs = 500;
+
     AccessQueue &queue() const { return m_queue; }
 
 private:
     SqlConnection &connection();
+    template <class Task>
+    auto run(Task &&task) -> decltype(task());
+    template <class Task>
+    auto runWatched(WaitObserver &observer, Task &&task) -> decltype(task());
 
     QString m_path;
     SqlLease m_lease;
     AccessQueue &m_queue;
+    // Set while a worker runs this connection's statement for the waiting thread, which then
+    // must not touch the connection itself (a timer firing during the wait).
+    bool m_lent = false;
 };

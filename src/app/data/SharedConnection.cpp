@@ -1,8 +1,10 @@
 #include "app/data/SharedConnection.h"
 
 #include "app/data/DbDriver.h"
+#include "app/data/KnownDbFailure.h"
 #include "app/data/LockRetry.h"
 #include "app/data/SqlitePragmas.h"
+#include "host/sql/SqlError.h"
 #include "host/sql/SqlService.h"
 
 #include <atomic>
@@ -51,7 +53,14 @@ std::shared_ptr<QueuedConnection> SharedConnection::open()
     try {
         const QString url = connectionUrl();
         SqlService &service = SqlService::instance();
-        const QString key = withLockRetry([&] { return service.load(url); });
+        QString key;
+        try {
+            key = withLockRetry([&] { return service.load(url); });
+        } catch (const SqlError &error) {
+            if (auto known = knownDbFailure(error))
+                throw *known;
+            throw;
+        }
         auto connection = std::make_shared<QueuedConnection>(key, service.hold(key));
         if (dbDialect() == SqlDialect::Sqlite)
             applySqlitePragmas(*connection);

@@ -40,6 +40,9 @@ bool isIdentifier(const QString &name)
 
 bool isColumn(const QString &name)
 {
+    // Most columns are a plain identifier ("id", "name"): one scan settles them.
+    if (!name.contains(QLatin1Char('.')))
+        return isIdentifierChars(name);
     QStringView rest(name);
     for (int part = 0; part < 3; ++part) {
         const qsizetype dot = rest.indexOf(QLatin1Char('.'));

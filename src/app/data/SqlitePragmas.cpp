@@ -18,8 +18,13 @@ void applySqlitePragmas(QueuedConnection &connection)
         qWarning().noquote() << "[db] could not enable WAL:" << errorText(error);
     }
     try {
-        connection.select(QStringLiteral("PRAGMA busy_timeout = 10000"));
+        connection.setBusyTimeout(10000);
     } catch (const std::exception &error) {
         qWarning().noquote() << "[db] could not set busy_timeout:" << errorText(error);
+    }
+    try {
+        connection.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "[db] could not set cache_size:" << errorText(error);
     }
 }

@@ -45,3 +45,11 @@ private:
 
 // Shorthand used by every screen and message: Translator::instance().translate(key, params).
 QString t(const QString &key, const QVariantMap &params = {});
+
+// Marks a message key that is kept in a table or a variable and translated later with t():
+// it changes nothing, but the key check reads its literal as it reads those given to t(), so such
+// keys cannot miss their Arabic entry.
+constexpr const char *tr_key(const char *key) noexcept
+{
+    return key;
+}

@@ -114,8 +114,13 @@ SqlRows AdminRecovery::listAdminAccounts() const
     return AuthStore::listAdminAccounts();
 }
 
-void AdminRecovery::resetAdminPassword(qint64 userId, const QString &newPassword)
+QString AdminRecovery::resetAdminPassword(qint64 userId, const QString &newPassword)
 {
     requireUnlocked();
-    m_auth.resetAdminPassword(userId, newPassword);
+    const QString code = QueryBuilder::transaction([&](QueuedConnection &) {
+        m_auth.resetAdminPassword(userId, newPassword);
+        return storeNewCode();
+    });
+    m_unlocked = false;
+    return code;
 }

@@ -14,6 +14,7 @@ struct RegisterForm;
 // Registration of the first administrator creates a recovery code, shows it once and keeps
 // only its bcrypt hash (settings row `admin_recovery_hash`). The reset screen unlocks with
 // that code; until it is unlocked no administrator account is listed and nothing is reset.
+// A code works once: the reset replaces it with a new one, shown once like the first.
 // Codes are 20 characters from an alphabet without look-alike letters (about 100 bits),
 // shown in groups of four; spaces, hyphens and letter case do not matter when typed.
 class AdminRecovery
@@ -42,7 +43,9 @@ public:
 
     // Both throw AppError RECOVERY_REQUIRED unless unlocked.
     SqlRows listAdminAccounts() const;
-    void resetAdminPassword(qint64 userId, const QString &newPassword);
+    // Sets the password and replaces the used code in one transaction; returns the new code
+    // to show once and locks this object again.
+    QString resetAdminPassword(qint64 userId, const QString &newPassword);
 
     // "ABCD-EFGH-..." for display; the stored form is the upper-case code without separators.
     static QString formatCode(const QString &code);

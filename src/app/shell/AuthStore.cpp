@@ -10,6 +10,7 @@
 #include "app/shell/PasswordHasher.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -24,6 +25,32 @@ QDateTime parseStamp(const QJsonValue &value)
 QJsonValue jsonOrNull(const QVariant &value)
 {
     return value.isNull() || !value.isValid() ? QJsonValue(QJsonValue::Null) : QJsonValue::fromVariant(value);
+}
+
+// A stored avatar that is missing, or whose path the file store refuses, shows no picture:
+// it never stops a sign-in or a profile save.
+QJsonValue avatarUrl(const QString &avatar)
+{
+    if (avatar.isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    try {
+        if (QFileInfo(fileStore().fullPath(avatar)).isFile())
+            return fileStore().url(avatar).toString();
+    } catch (const AppError &error) {
+        qWarning("avatar %s not shown: %s", qPrintable(avatar), qPrintable(error.message()));
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+// The old picture goes once the row no longer points at it; failing to remove it loses
+// nothing and is no failure of the save.
+void removeOldAvatar(const QString &avatar)
+{
+    try {
+        fileStore().remove(avatar);
+    } catch (const AppError &error) {
+        qWarning("old avatar %s kept: %s", qPrintable(avatar), qPrintable(error.message()));
+    }
 }
 
 } // namespace
@@ -175,8 +202,7 @@ QJsonObject AuthStore::sessionUserRecord(const SqlRow &row, const QString &roleN
     user.insert("token_expires_at", expiresAt);
     const QString avatar = row.text(QStringLiteral("avatar"));
     user.insert("avatar", avatar.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(avatar));
-    user.insert("avatar_url",
-                avatar.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(fileStore().url(avatar).toString()));
+    user.insert("avatar_url", avatarUrl(avatar));
     return user;
 }
 
@@ -204,12 +230,15 @@ void AuthStore::login(const QString &identifier, const QString &password, bool r
     QStringList names;
     if (row.toInt(QStringLiteral("is_admin")) != 1)
         loadRole(row.value(QStringLiteral("role_id")), roleName, names);
+    // Everything is read before the token changes: a failure up to here leaves the row's
+    // token, and a session open on another device, as they were.
+    const QJsonObject user = sessionUserRecord(row, roleName, expiresAt);
 
     QueryBuilder::table(QStringLiteral("users"))
         .where(QStringLiteral("id"), row.value(QStringLiteral("id")))
         .update({{"token", tokenHash(token)}, {"token_expires_at", expiresAt}, {"last_login_at", loginAt}});
 
-    setUser(sessionUserRecord(row, roleName, expiresAt));
+    setUser(user);
     setToken(token);
     setRemember(remember);
     setPermissions(names);
@@ -346,7 +375,7 @@ void AuthStore::updateProfile(const ProfileForm &form)
         throw;
     }
     if (replaceAvatar && !oldAvatar.isEmpty())
-        fileStore().remove(oldAvatar);
+        removeOldAvatar(oldAvatar);
 
     QJsonObject user = m_user;
     user.insert("name", form.name);
@@ -354,8 +383,7 @@ void AuthStore::updateProfile(const ProfileForm &form)
     user.insert("username", jsonOrNull(uniqueText(form.username)));
     user.insert("mobile", jsonOrNull(uniqueText(form.mobile)));
     user.insert("avatar", avatar.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(avatar));
-    user.insert("avatar_url",
-                avatar.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(fileStore().url(avatar).toString()));
+    user.insert("avatar_url", avatarUrl(avatar));
     setUser(user);
 }
 
@@ -411,4 +439,36 @@ qint64 AuthStore::registerAccount(const RegisterForm &form)
                      {"updated_at", now}})
             .lastInsertId;
     });
+}
+
+AccountDetails AuthStore::accountDetails() const
+{
+    AccountDetails details;
+    const std::optional<qint64> id = userId();
+    if (!id)
+        return details;
+    const SqlRows rows = QueryBuilder::table(QStringLiteral("users"))
+                             .select(QStringLiteral("is_active"), QStringLiteral("last_login_at"), QStringLiteral("created_at"))
+                             .where(QStringLiteral("id"), *id)
+                             .first();
+    if (rows.isEmpty())
+        return details;
+    details.isActive = rows.first().value(QStringLiteral("is_active"));
+    details.lastLoginAt = rows.first().value(QStringLiteral("last_login_at"));
+    details.createdAt = rows.first().value(QStringLiteral("created_at"));
+    return details;
+}
+
+bool AuthStore::isTakenByAnother(const QString &field, const QString &value) const
+{
+    static const QStringList uniqueFields{QStringLiteral("username"), QStringLiteral("email"), QStringLiteral("mobile")};
+    if (!uniqueFields.contains(field))
+        throw AppError(QStringLiteral("Not a unique user field: ") + field, QStringLiteral("INVALID_FIELD"));
+    const std::optional<qint64> id = userId();
+    if (value.trimmed().isEmpty() || !id)
+        return false;
+    return QueryBuilder::table(QStringLiteral("users"))
+        .where(field, value.trimmed())
+        .where(QStringLiteral("id"), QStringLiteral("!="), *id)
+        .exists();
 }

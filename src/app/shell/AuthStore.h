@@ -15,6 +15,14 @@ class BranchStore;
 class LocalStorage;
 class PasswordHasher;
 
+// What the profile page shows of the signed-in user's row; null values where unknown.
+struct AccountDetails
+{
+    QVariant isActive;
+    QVariant lastLoginAt;
+    QVariant createdAt;
+};
+
 // The profile form of the signed-in user. `avatar`: the newly chosen file's path (a new
 // upload), "" to remove the picture, or a null QString to keep it.
 struct ProfileForm
@@ -88,6 +96,13 @@ public:
     void setUser(const QJsonObject &user);
     void setRemember(bool remember);
     void setPermissions(const QStringList &permissions);
+
+    // --- the signed-in user's own row ---------------------------------------------------
+    // Activity and dates; all null when nobody is signed in or the row is gone.
+    AccountDetails accountDetails() const;
+    // Whether another user than the signed-in one holds `value` in `field` ("username",
+    // "email" or "mobile"; any other name throws INVALID_FIELD). An empty value is free.
+    bool isTakenByAnother(const QString &field, const QString &value) const;
 
     // --- actions (database errors propagate as thrown exceptions) ----------------------
     // Throws AppError with one of the three failure texts.

@@ -1,6 +1,7 @@
 #include "app/shell/LocalStorage.h"
 
 #include "host/config/AppPaths.h"
+#include "host/config/OwnerOnly.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,9 +65,10 @@ void LocalStorage::persist(const QMap<QString, QString> &items)
     QJsonObject object;
     for (auto it = items.begin(); it != items.end(); ++it)
         object.insert(it.key(), it.value());
-    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    OwnerOnly::makeFolder(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0
+    // The file holds the sign-in token: owner-only from the first byte written.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0
         || !file.commit())
         qWarning("local storage: cannot write %s: %s", qPrintable(m_filePath), qPrintable(file.errorString()));
 }

@@ -1,6 +1,7 @@
 #include "host/config/AppPaths.h"
 
 #include "host/config/AppConfig.h"
+#include "host/config/OwnerOnly.h"
 
 #include <QDir>
 #include <QMutex>
@@ -19,6 +20,35 @@ QString platformFolder(QStandardPaths::StandardLocation base)
     return QDir(QStandardPaths::writableLocation(base)).filePath(AppPaths::identifier());
 }
 
+// The database lives here, and never inside the local data folder, which the file store
+// serves: a remove or rename there must not reach the database.
+QString platformConfigFolder()
+{
+#ifdef Q_OS_WIN
+    // On Windows the generic configuration and data locations are one folder
+    // (AppData/Local); the roaming profile keeps the configuration apart.
+    QString roaming = QDir::fromNativeSeparators(qEnvironmentVariable("APPDATA"));
+    if (roaming.isEmpty())
+        roaming = QDir(QStandardPaths::writableLocation(QStandardPaths::HomeLocation)).filePath(
+            QStringLiteral("AppData/Roaming"));
+    return QDir(roaming).filePath(AppPaths::identifier());
+#else
+    return platformFolder(QStandardPaths::GenericConfigLocation);
+#endif
+}
+
+bool isSameOrInside(const QString &path, const QString &folder)
+{
+    const Qt::CaseSensitivity cs =
+#ifdef Q_OS_WIN
+        Qt::CaseInsensitive;
+#else
+        Qt::CaseSensitive;
+#endif
+    const QString a = QDir::cleanPath(path), b = QDir::cleanPath(folder);
+    return a.compare(b, cs) == 0 || a.startsWith(b + QLatin1Char('/'), cs);
+}
+
 } // namespace
 
 QString AppPaths::identifier()
@@ -29,8 +59,14 @@ QString AppPaths::identifier()
 QString AppPaths::configDir()
 {
     QMutexLocker lock(&overrideMutex);
-    return configOverride.isEmpty() ? platformFolder(QStandardPaths::GenericConfigLocation)
-                                    : configOverride;
+    const QString config = configOverride.isEmpty() ? platformConfigFolder() : configOverride;
+    const QString data = localDataOverride.isEmpty() ? platformFolder(QStandardPaths::GenericDataLocation)
+                                                     : localDataOverride;
+    // Whatever the platform or the environment say, a configuration folder inside the
+    // local data folder moves beside it.
+    if (isSameOrInside(config, data))
+        return QDir::cleanPath(data) + QStringLiteral("-config");
+    return config;
 }
 
 QString AppPaths::localDataDir()
@@ -42,7 +78,7 @@ QString AppPaths::localDataDir()
 
 bool AppPaths::ensureCreated()
 {
-    return QDir().mkpath(configDir()) && QDir().mkpath(localDataDir());
+    return OwnerOnly::makeFolder(configDir()) && OwnerOnly::makeFolder(localDataDir());
 }
 
 void AppPaths::overrideRoots(const QString &configDir, const QString &localDataDir)

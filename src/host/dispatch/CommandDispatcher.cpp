@@ -2,6 +2,7 @@
 
 #include "host/dispatch/CommandError.h"
 
+#include <QPointer>
 #include <QPromise>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -100,8 +101,22 @@ QFuture<CommandReply> CommandDispatcher::dispatch(const QString &name, const QJs
 
     if (command->runs == Runs::Async) {
         // Decoding happens in the task as well, so a bad call costs the caller nothing.
-        return QtConcurrent::run(&m_pool, [this, command, handler, args] { return execute(*command, handler, args); })
-            .then(this, [](const CommandReply &reply) { return reply; });
+        // The answer is handed over through the event loop even when the worker finishes before
+        // this call returns, so an asynchronous command never answers inside `dispatch`.
+        auto promise = std::make_shared<QPromise<CommandReply>>();
+        QFuture<CommandReply> future = promise->future();
+        promise->start();
+        QPointer<CommandDispatcher> self(this);
+        m_pool.start([this, self, command, handler, args, promise] {
+            CommandReply reply = execute(*command, handler, args);
+            if (self) {
+                QMetaObject::invokeMethod(self.data(), [promise, reply = std::move(reply)] {
+                    promise->addResult(reply);
+                    promise->finish();
+                }, Qt::QueuedConnection);
+            }
+        });
+        return future;
     }
     if (QThread::currentThread() == thread())
         return QtFuture::makeReadyFuture(execute(*command, handler, args));

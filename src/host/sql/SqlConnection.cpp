@@ -1,10 +1,13 @@
 #include "host/sql/SqlConnection.h"
 
+#include "host/config/OwnerOnly.h"
 #include "host/sql/SqlError.h"
 
 #include <QDateTime>
 
 #include <sqlite3.h>
+
+#include <limits>
 
 namespace {
 
@@ -84,6 +87,9 @@ struct StatementRun
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path, const SqlConnectionOptions &options)
 {
     sqlite3 *db = nullptr;
+    // The file is made first, owner-only: SQLite gives its journal files the same modes.
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")))
+        OwnerOnly::makeFile(path);
     const QByteArray file = path.toUtf8();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
@@ -110,7 +116,7 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &path, const Sq
 
 SqlConnection::SqlConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options)
     : m_db(db), m_path(std::move(path)), m_options(options),
-      m_openedAtMs(QDateTime::currentMSecsSinceEpoch())
+      m_openedAtMs(QDateTime::currentMSecsSinceEpoch()), m_busyTimeoutMs(options.busyTimeoutMs)
 {
 }
 
@@ -189,20 +195,37 @@ void SqlConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
             rc = sqlite3_bind_null(statement, index);
         } else {
             switch (value.typeId()) {
+            // The common types are read in place: QVariant's conversions cost more than the
+            // binding itself.
             case QMetaType::Bool:
-                rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
+                rc = sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
                 break;
             case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Long:
+                rc = sqlite3_bind_int64(statement, index, *static_cast<const int *>(value.constData()));
+                break;
             case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                rc = sqlite3_bind_int64(statement, index, *static_cast<const qlonglong *>(value.constData()));
                 break;
             case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                // SQLite integers are signed 64-bit: a larger value would come back as
+                // another number (-1 for the largest), so it is refused, not stored.
+                if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                    throw SqlError(QStringLiteral("the value %1 at position %2 is too large for an integer column")
+                                       .arg(value.toULongLong())
+                                       .arg(index),
+                                   SQLITE_RANGE);
+                rc = sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
+                break;
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
             case QMetaType::Float:
                 rc = sqlite3_bind_double(statement, index, value.toDouble());
                 break;
@@ -277,6 +300,12 @@ void SqlConnection::executeScript(const QString &sql)
         sqlite3_free(error);
         throw SqlError(message, sqlite3_extended_errcode(m_db));
     }
+}
+
+void SqlConnection::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(m_db, ms);
+    m_busyTimeoutMs = ms;
 }
 
 bool SqlConnection::inTransaction() const

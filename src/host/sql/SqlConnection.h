@@ -43,6 +43,9 @@ public:
     const QString &path() const { return m_path; }
     qint64 openedAtMs() const { return m_openedAtMs; }
     bool inTransaction() const;
+    // How long a statement waits for another connection's lock before it fails busy.
+    void setBusyTimeout(int ms);
+    int busyTimeout() const { return m_busyTimeoutMs; }
 
 private:
     SqlConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options);
@@ -64,6 +67,7 @@ private:
     QString m_path;
     SqlConnectionOptions m_options;
     qint64 m_openedAtMs;
+    int m_busyTimeoutMs;
     QVarLengthArray<QByteArray, 8> m_boundTexts; // UTF-8 of the text values being run
     CacheList m_lru; // most recently used first
     std::unordered_map<QString, CacheList::iterator> m_cache;

@@ -1,6 +1,7 @@
 #include "host/sql/SqlService.h"
 
 #include "host/config/AppPaths.h"
+#include "host/config/OwnerOnly.h"
 #include "host/sql/SqlError.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ QString SqlService::resolvePath(const QString &url)
     if (QFileInfo(name).isAbsolute())
         return QDir::cleanPath(name);
     const QString folder = AppPaths::configDir();
-    if (!QDir().mkpath(folder))
+    if (!OwnerOnly::makeFolder(folder))
         throw SqlError(QStringLiteral("could not create the folder %1").arg(folder), SQLITE_CANTOPEN);
     return QDir(folder).filePath(name);
 }

@@ -3,6 +3,7 @@
 #include "app/admin/ui/ShortcutRecorder.h"
 #include "app/admin/ui/ShortcutScopeTag.h"
 #include "app/i18n/Translator.h"
+#include "support/WidgetTestCase.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,7 +15,7 @@
 
 using namespace shortcuts;
 
-class TestKeyboardShortcuts : public QObject
+class TestKeyboardShortcuts : public WidgetTestCase
 {
     Q_OBJECT
 

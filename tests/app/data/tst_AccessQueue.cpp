@@ -6,6 +6,7 @@
 #include "host/sql/SqlError.h"
 #include "support/TestDataDir.h"
 
+#include <QJsonObject>
 #include <QtConcurrent>
 #include <QtTest>
 
@@ -41,6 +42,7 @@ private slots:
         auto db = QueryBuilder::open();
         QCOMPARE(db->select("PRAGMA journal_mode").first().text("journal_mode"), QStringLiteral("wal"));
         QCOMPARE(db->select("PRAGMA busy_timeout").first().toInt("timeout"), 10000);
+        QCOMPARE(db->select("PRAGMA cache_size").first().toInt("cache_size"), -kSqliteCacheKiB);
         QCOMPARE(db->select("PRAGMA foreign_keys").first().toInt("foreign_keys"), 1);
         QCOMPARE(QFileInfo(m_dir->databasePath()).exists(), true);
     }
@@ -245,8 +247,11 @@ private slots:
         try {
             db->execute("INSERT INTO t (v) VALUES ('page')");
             QFAIL("the write must fail while another connection holds the lock");
-        } catch (const SqlError &error) {
-            QVERIFY2(error.message().contains("database is locked"), qPrintable(error.message()));
+        } catch (const AppError &error) {
+            // The user reads a translatable text; SQLite's own stays in the details.
+            QCOMPARE(error.code(), QString("DB_LOCKED"));
+            const QString sqlite = error.details().toObject().value("sqlite").toString();
+            QVERIFY2(sqlite.contains("database is locked"), qPrintable(sqlite));
         }
 
         // Released while the retries are still waiting: the call succeeds.

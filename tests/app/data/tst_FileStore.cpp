@@ -54,6 +54,104 @@ private slots:
         QVERIFY(!QFile::exists(outside.path() + "/planted.txt"));
     }
 
+    void danglingLinksOutOfTheFolderAreRefused_data()
+    {
+        QTest::addColumn<QString>("link");   // made inside the folder
+        QTest::addColumn<QString>("written"); // the path the store is asked to write
+        QTest::newRow("link as the file") << "avatar.png" << "avatar.png";
+        QTest::newRow("link as a folder") << "uploads" << "uploads/planted.png";
+        QTest::newRow("nested link") << "exports/list.xlsx" << "exports/list.xlsx";
+    }
+    void danglingLinksOutOfTheFolderAreRefused()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, written);
+        TestDataDir dir;
+        QTemporaryDir outside;
+        const QString target = outside.path() + "/not-yet-there";
+        QDir().mkpath(QFileInfo(dir.localDataDir() + "/" + link).path());
+        QVERIFY(QFile::link(target, dir.localDataDir() + "/" + link));
+        FileStore store;
+        QVERIFY_THROWS_EXCEPTION(AppError, store.createText(written, "x"));
+        store.createText("source.txt", "x");
+        QVERIFY_THROWS_EXCEPTION(AppError, store.rename("source.txt", written));
+        QVERIFY(store.exists("source.txt"));
+        QVERIFY(QDir(outside.path()).isEmpty());
+    }
+
+    void linkLoopsAreRefused()
+    {
+        TestDataDir dir;
+        QVERIFY(QFile::link(dir.localDataDir() + "/b", dir.localDataDir() + "/a"));
+        QVERIFY(QFile::link(dir.localDataDir() + "/a", dir.localDataDir() + "/b"));
+        QVERIFY_THROWS_EXCEPTION(AppError, FileStore().createText("a/x.txt", "x"));
+    }
+
+    void danglingLinkInsideTheFolderIsWrittenThrough()
+    {
+        TestDataDir dir;
+        QVERIFY(QFile::link(dir.localDataDir() + "/real.txt", dir.localDataDir() + "/alias.txt"));
+        FileStore store;
+        store.createText("alias.txt", "x");
+        QCOMPARE(store.readText("real.txt"), QStringLiteral("x"));
+    }
+
+    void theWholeFolderIsNeverChanged_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << ".";
+        QTest::newRow("dot slash") << "./";
+        QTest::newRow("dots and slashes") << ".//./";
+    }
+    void theWholeFolderIsNeverChanged()
+    {
+        QFETCH(QString, path);
+        TestDataDir dir;
+        FileStore store;
+        store.createText("sqliteBackups/backup.qvb", "kept");
+        QVERIFY_THROWS_EXCEPTION(AppError, store.remove(path, true));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.remove(path));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.createText(path, "x"));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.update(path, "x"));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.rename(path, "moved"));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.rename("sqliteBackups/backup.qvb", path));
+        QCOMPARE(store.readText("sqliteBackups/backup.qvb"), QStringLiteral("kept"));
+        QVERIFY(!store.exists("moved"));
+        QVERIFY(store.url(QString()).isEmpty());
+        store.ensureDir(QString()); // still nothing to do
+    }
+
+    void renameNeverLosesAFile_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("moves");
+        QTest::addColumn<QString>("keptAt");    // where "source" ends up
+        QTest::newRow("onto itself") << "a/source.txt" << "a/source.txt" << true << "a/source.txt";
+        QTest::newRow("onto itself, other spelling") << "a/source.txt" << "a//./source.txt" << true << "a/source.txt";
+        QTest::newRow("over another file") << "a/source.txt" << "b/dest.txt" << true << "b/dest.txt";
+        QTest::newRow("from a missing file") << "a/missing.txt" << "b/dest.txt" << false << "a/source.txt";
+    }
+    void renameNeverLosesAFile()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, moves);
+        QFETCH(QString, keptAt);
+        TestDataDir dir;
+        FileStore store;
+        store.createText("a/source.txt", "source");
+        store.createText("b/dest.txt", "dest");
+        if (moves)
+            QCOMPARE(store.rename(from, to), to);
+        else
+            QVERIFY_THROWS_EXCEPTION(AppError, store.rename(from, to));
+        QCOMPARE(store.readText(keptAt), QStringLiteral("source"));
+        if (!moves)
+            QCOMPARE(store.readText("b/dest.txt"), QStringLiteral("dest"));
+    }
+
     void createsParentsAndRoundTrips()
     {
         TestDataDir dir;

@@ -251,6 +251,25 @@ private slots:
                  qPrintable(QString("%1 instead of %2").arg(value.toDouble()).arg(expected)));
     }
 
+    void oldDanglingRowElsewhereDoesNotStopTheRebuilds()
+    {
+        TestDataDir dir;
+        auto db = QueryBuilder::open();
+        MigrationRunner::runMigrations(*db, builtInUpTo("041"));
+        db->runScript(fixture("recorded_041.sql"));
+        // A row left behind long ago by something else: its category is gone.
+        db->execute("PRAGMA foreign_keys = OFF");
+        db->execute("INSERT INTO products (name, category_id) VALUES ('old', 9999)");
+        db->execute("PRAGMA foreign_keys = ON");
+
+        MigrationRunner::migrate();
+
+        QCOMPARE(names(*db).size(), 52);
+        const SqlRows broken = db->select("PRAGMA foreign_key_check");
+        QCOMPARE(broken.size(), 1);
+        QCOMPARE(broken.first().text("table"), QString("products"));
+    }
+
     void failedMigrationLeavesNothing_data()
     {
         QTest::addColumn<QString>("broken");
@@ -263,6 +282,11 @@ private slots:
             << "-- foreign_keys: off\nINSERT INTO items (name, parent_id) VALUES ('first', 1); "
                "INSERT INTO missing VALUES (1);"
             << "no such table: missing";
+        QTest::newRow("rebuild leaves a reference to the rebuilt table dangling")
+            << "-- foreign_keys: off\nINSERT INTO items (name, parent_id) VALUES ('first', 1); "
+               "CREATE TABLE parents_new (id INTEGER PRIMARY KEY); DROP TABLE parents; "
+               "ALTER TABLE parents_new RENAME TO parents;"
+            << "table items";
         QTest::newRow("reference left dangling with foreign keys off")
             << "-- foreign_keys: off\nINSERT INTO items (name, parent_id) VALUES ('first', 1); DELETE FROM parents;"
             << "table items";

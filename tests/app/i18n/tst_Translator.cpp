@@ -23,11 +23,12 @@ QString literal(const QString &escaped)
     return text;
 }
 
-// Every key passed as a literal to t(...) anywhere in the source tree.
+// Every key passed as a literal to t(...), or marked with tr_key(...) where a table or a
+// variable holds it, anywhere in the source tree.
 QMap<QString, QString> keysUsedInCode()
 {
     static const QRegularExpression call(QString::fromLatin1(
-        "(?<![A-Za-z0-9_.>:])t\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|QString\\(|u)?((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
+        "(?<![A-Za-z0-9_.>:])(?:t|tr_key)\\(\\s*(?:QStringLiteral\\(|QLatin1String\\(|QString\\(|u)?((?:\"(?:[^\"\\\\]|\\\\.)*\"\\s*)+)"));
     // Adjacent literals ("a" "b") are one key.
     static const QRegularExpression piece(QString::fromLatin1("\"((?:[^\"\\\\]|\\\\.)*)\""));
     QMap<QString, QString> keys; // key -> first file using it

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
@@ -33,6 +33,10 @@ private slots:
     void resetAdminPassword();
     void bcryptHashes();
     void updateProfileKeepsPicturesConsistent();
+    void unusableAvatarNeverBlocksSigningIn_data();
+    void unusableAvatarNeverBlocksSigningIn();
+    void ownRowLookups_data();
+    void ownRowLookups();
 };
 
 void TestAuthStore::loginFailures_data()
@@ -91,6 +95,42 @@ void TestAuthStore::userNamesIgnoreCaseMobilesDoNot()
         QVERIFY(!found);
         QCOMPARE(error.message(), QString("Mobile Or Username Is Invalid!"));
     }
+}
+
+// The profile page's look-ups: uniqueness leaves out the signed-in user's own row, an
+// empty value is free, and only the three unique fields are accepted as names.
+void TestAuthStore::ownRowLookups_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("taken"); // 0 free, 1 taken, -1 refused name
+    QTest::newRow("own user name") << "username" << "cashier" << 0;
+    QTest::newRow("own name, other case") << "username" << "CASHIER" << 0;
+    QTest::newRow("another's user name") << "username" << "admin" << 1;
+    QTest::newRow("another's mobile") << "mobile" << "0100200300" << 1;
+    QTest::newRow("empty mobile") << "mobile" << "" << 0;
+    QTest::newRow("free e-mail") << "email" << "new@shop.test" << 0;
+    QTest::newRow("not a unique field") << "password" << "x" << -1;
+}
+
+void TestAuthStore::ownRowLookups()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, taken);
+    ShellFixture fixture;
+    ShellFixture::addUser("admin", "secret1", true, {}, "0100200300");
+    ShellFixture::addUser("cashier", "secret1", false);
+    AuthStore &auth = fixture.session->auth();
+    QVERIFY(auth.accountDetails().isActive.isNull()); // nobody signed in
+    auth.login("cashier", "secret1");
+    QCOMPARE(auth.accountDetails().isActive.toInt(), 1);
+    QVERIFY(!auth.accountDetails().lastLoginAt.isNull());
+    if (taken < 0) {
+        QVERIFY_THROWS_EXCEPTION(AppError, auth.isTakenByAnother(field, value));
+        return;
+    }
+    QCOMPARE(auth.isTakenByAnother(field, value), taken == 1);
 }
 
 void TestAuthStore::tokenIsStoredHashed()
@@ -346,6 +386,33 @@ void TestAuthStore::updateProfileKeepsPicturesConsistent()
     QVERIFY(auth.user().value("avatar").isNull());
     QVERIFY(!fileStore().exists(first));
     QVERIFY(QueryBuilder::table("users").where("username", "admin").first().first().isNull("avatar"));
+}
+
+void TestAuthStore::unusableAvatarNeverBlocksSigningIn_data()
+{
+    QTest::addColumn<QString>("avatar");
+    QTest::newRow("missing file") << "uploads/user/avatar/gone.png";
+    QTest::newRow("outside the folder") << "../../etc/passwd";
+    QTest::newRow("absolute") << "/etc/passwd";
+    QTest::newRow("the whole folder") << ".";
+}
+
+void TestAuthStore::unusableAvatarNeverBlocksSigningIn()
+{
+    QFETCH(QString, avatar);
+    ShellFixture fixture;
+    const qint64 id = ShellFixture::addUser("admin", "secret1", true);
+    QueryBuilder::table("users").where("id", id).update({{"avatar", avatar}});
+    AuthStore &auth = fixture.session->auth();
+
+    auth.login("admin", "secret1");
+
+    QVERIFY(auth.isLoggedIn());
+    QVERIFY(auth.user().value("avatar_url").isNull());
+    QCOMPARE(QueryBuilder::table("users").where("id", id).first().first().text("token"), AuthStore::tokenHash(auth.token()));
+    // The stored session holds up at the next start as well.
+    QVERIFY(auth.verifyStoredSession());
+    QVERIFY(auth.user().value("avatar_url").isNull());
 }
 
 QTEST_GUILESS_MAIN(TestAuthStore)

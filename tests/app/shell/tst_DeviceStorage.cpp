@@ -13,6 +13,7 @@ class TestDeviceStorage : public QObject
 private slots:
     void localStorageSurvivesARestart();
     void absentAndEmptyDiffer();
+    void localStorageIsTheOwnersOnly();
     void unreadableFileStartsEmpty();
     void sessionStorageIsInMemory();
     void toolDefaults();
@@ -34,6 +35,25 @@ void TestDeviceStorage::localStorageSurvivesARestart()
     storage.removeItem("locale");
     QVERIFY(!LocalStorage(LocalStorage::defaultFilePath()).contains("locale"));
     QVERIFY(LocalStorage::defaultFilePath().startsWith(dir.localDataDir()));
+}
+
+void TestDeviceStorage::localStorageIsTheOwnersOnly()
+{
+#ifdef Q_OS_UNIX
+    TestDataDir dir;
+    const QString folder = dir.localDataDir() + "/not/yet";
+    LocalStorage storage(folder + "/localStorage.json");
+    storage.setItem("token", "secret");
+    const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                        QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(storage.filePath()) & (others | QFile::ReadOwner | QFile::WriteOwner),
+             QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString &made : {folder, dir.localDataDir() + "/not"})
+        QCOMPARE(QFile::permissions(made) & (others | QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+#else
+    QSKIP("file modes are a Unix matter");
+#endif
 }
 
 void TestDeviceStorage::absentAndEmptyDiffer()

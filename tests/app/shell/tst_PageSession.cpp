@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/PageSessionHost.h"

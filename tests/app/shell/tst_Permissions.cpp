@@ -1,9 +1,10 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/Permissions.h"
+#include "support/WidgetTestCase.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -12,7 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class TestPermissions : public QObject
+class TestPermissions : public WidgetTestCase
 {
     Q_OBJECT
 private slots:

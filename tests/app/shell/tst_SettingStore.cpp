@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"

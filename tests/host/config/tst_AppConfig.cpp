@@ -17,6 +17,8 @@ class tst_AppConfig : public QObject
 
 private slots:
     void identity();
+    void databaseFolderIsNeverInsideTheDataFolder_data();
+    void databaseFolderIsNeverInsideTheDataFolder();
     void mainWindow();
     void permissions();
     void allowedHosts_data();
@@ -195,6 +197,34 @@ void tst_AppConfig::fileScope()
     QCOMPARE(files.url(path).isEmpty(), !allowed);
     if (allowed)
         QCOMPARE(files.url(path).toLocalFile(), QDir::cleanPath(path));
+}
+
+void tst_AppConfig::databaseFolderIsNeverInsideTheDataFolder_data()
+{
+    QTest::addColumn<QString>("config"); // relative to a temporary root
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("apart") << "config/app" << "data/app" << "config/app";
+    QTest::newRow("one folder") << "local/app" << "local/app" << "local/app-config";
+    QTest::newRow("inside") << "local/app/config" << "local/app" << "local/app-config";
+    QTest::newRow("beside with a common prefix") << "local/app-x" << "local/app" << "local/app-x";
+}
+
+void tst_AppConfig::databaseFolderIsNeverInsideTheDataFolder()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, data);
+    QFETCH(QString, expected);
+    QTemporaryDir root;
+    AppPaths::overrideRoots(root.filePath(config), root.filePath(data));
+    const QString resolved = AppPaths::configDir();
+    AppPaths::overrideRoots({}, {});
+    QCOMPARE(resolved, root.filePath(expected));
+    // The platform folders (no override) keep the database apart as well.
+    const QString platformData = AppPaths::localDataDir();
+    const QString platformConfig = AppPaths::configDir();
+    QVERIFY2(platformConfig != platformData && !platformConfig.startsWith(platformData + "/"),
+             qPrintable(platformConfig + " inside " + platformData));
 }
 
 QTEST_MAIN(tst_AppConfig)

@@ -4,7 +4,12 @@
 
 #include <QtTest>
 
+#include <limits>
 #include <thread>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <sqlite3.h>
 
@@ -87,6 +92,56 @@ private slots:
         QVERIFY(!row.value("missing").isValid());
         QCOMPARE(row.toJson().value("t").toString(), QStringLiteral("نص"));
         QCOMPARE(sql.execute("sqlite:test.db", "UPDATE v SET r = ? WHERE i > ?", {3.0, 0}).rowsAffected, 1);
+    }
+
+    void unsignedIntegersBeyondTheSignedRangeAreRefused_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("largest signed") << QVariant(quint64(std::numeric_limits<qint64>::max())) << true;
+        QTest::newRow("one beyond") << QVariant(quint64(std::numeric_limits<qint64>::max()) + 1) << false;
+        QTest::newRow("largest unsigned") << QVariant(std::numeric_limits<quint64>::max()) << false;
+        QTest::newRow("unsigned long") << QVariant::fromValue(std::numeric_limits<unsigned long>::max())
+                                       << (sizeof(unsigned long) < 8);
+    }
+    void unsignedIntegersBeyondTheSignedRangeAreRefused()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(bool, stored);
+        sql.load("sqlite:test.db");
+        sql.execute("sqlite:test.db", "CREATE TABLE u (i INTEGER)");
+        if (stored) {
+            sql.execute("sqlite:test.db", "INSERT INTO u VALUES (?)", {value});
+            QCOMPARE(quint64(sql.select("sqlite:test.db", "SELECT i FROM u").first().toInt("i")), value.toULongLong());
+        } else {
+            QVERIFY_THROWS_EXCEPTION(SqlError, sql.execute("sqlite:test.db", "INSERT INTO u VALUES (?)", {value}));
+            QCOMPARE(sql.select("sqlite:test.db", "SELECT COUNT(*) AS n FROM u").first().toInt("n"), 0);
+        }
+    }
+
+    void theDatabaseIsTheOwnersOnly()
+    {
+#ifdef Q_OS_UNIX
+        const mode_t previous = umask(022); // what a default account gives everything else
+        sql.load("sqlite:test.db");
+        sql.execute("sqlite:test.db", "PRAGMA journal_mode = WAL");
+        sql.execute("sqlite:test.db", "CREATE TABLE t (a INTEGER)");
+        umask(previous);
+        const auto ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+        const auto ownerOnlyFolder = ownerOnlyFile | QFile::ExeOwner;
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+        for (const QString &file : {QStringLiteral("/test.db"), QStringLiteral("/test.db-wal")}) {
+            QVERIFY2(QFileInfo::exists(configDir() + file), qPrintable(file));
+            QCOMPARE(QFile::permissions(configDir() + file) & (ownerOnlyFile | others), ownerOnlyFile);
+        }
+        // The folders made for it, up to the first that already existed.
+        for (const QString &folder : {configDir(), QFileInfo(configDir()).path(),
+                                      QFileInfo(QFileInfo(configDir()).path()).path()})
+            QCOMPARE(QFile::permissions(folder) & (ownerOnlyFolder | others), ownerOnlyFolder);
+#else
+        QSKIP("file modes are a Unix matter");
+#endif
     }
 
     void refusesWrongValueCountsAndSecondStatements()

@@ -4,8 +4,23 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <QUrl>
+
+namespace {
+
+// The first user-perceived character: a whole grapheme cluster, so an emoji, a flag or a
+// letter with its combining marks never splits into a broken half.
+QString firstGrapheme(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype end = finder.toNextBoundary();
+    return text.left(end > 0 ? end : text.size());
+}
+
+} // namespace
 
 Avatar::Avatar(int size, QWidget *parent) : QWidget(parent), m_size(size), m_text(QStringLiteral("?"))
 {
@@ -17,14 +32,14 @@ QString Avatar::initials(const QString &name)
     const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString letters;
     for (int i = 0; i < words.size() && i < 2; ++i)
-        letters.append(words.at(i).left(1).toUpper());
+        letters.append(firstGrapheme(words.at(i)).toUpper());
     return letters.isEmpty() ? QStringLiteral("?") : letters;
 }
 
 QString Avatar::firstLetter(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("?") : trimmed.left(1).toUpper();
+    return trimmed.isEmpty() ? QStringLiteral("?") : firstGrapheme(trimmed).toUpper();
 }
 
 QString Avatar::imagePathOf(const QString &avatarUrl)
@@ -73,7 +88,8 @@ void Avatar::paintEvent(QPaintEvent *)
     p.drawEllipse(circle);
     QFont font = this->font();
     font.setBold(true);
-    font.setPixelSize(qMax(9, int(height() * (m_text.size() > 1 ? 0.36 : 0.44))));
+    const bool two = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, m_text).toNextBoundary() < m_text.size();
+    font.setPixelSize(qMax(9, int(height() * (two ? 0.36 : 0.44))));
     p.setFont(font);
     p.setPen(Qt::white);
     p.drawText(rect(), Qt::AlignCenter, m_text);

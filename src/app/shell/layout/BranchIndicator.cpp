@@ -10,6 +10,7 @@
 #include "app/shell/layout/MenuIcons.h"
 #include "app/shell/layout/Popover.h"
 #include "app/shell/layout/ShellStyle.h"
+#include "app/shell/ui/ElidedLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@
 
 BranchIndicator::BranchIndicator(PageSession &session, std::optional<bool> compact, bool block, QWidget *parent)
     : QWidget(parent), m_session(session), m_compact(compact), m_block(block), m_pill(new QWidget(this)),
-      m_icon(new QLabel(m_pill)), m_caption(new QLabel(m_pill)), m_name(new QLabel(m_pill)), m_caret(new QLabel(m_pill))
+      m_icon(new QLabel(m_pill)), m_caption(new QLabel(m_pill)), m_name(new ElidedLabel(m_pill)), m_caret(new QLabel(m_pill))
 {
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -80,7 +81,7 @@ void BranchIndicator::refresh()
     m_caret->setVisible(canSwitch());
     ShellStyle::setFlag(m_pill, "switchable", canSwitch());
     setCursor(canSwitch() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(isCompact() ? m_name->text() : QString());
+    setToolTip(isCompact() ? m_name->fullText() : QString());
 }
 
 void BranchIndicator::mousePressEvent(QMouseEvent *event)

@@ -7,6 +7,7 @@
 
 class PageSession;
 #include <QFrame>
+class ElidedLabel;
 class QLabel;
 class MenuButton;
 
@@ -52,7 +53,7 @@ private:
     QWidget *m_pill;
     QLabel *m_icon;
     QLabel *m_caption;
-    QLabel *m_name;
+    ElidedLabel *m_name;
     QLabel *m_caret;
     QPointer<QFrame> m_popover;
     std::optional<qint64> m_switching;

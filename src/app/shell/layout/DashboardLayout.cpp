@@ -14,6 +14,7 @@
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
 #include "app/shell/ui/Drawer.h"
+#include "app/shell/ui/ToastService.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -152,6 +153,11 @@ void DashboardLayout::setContent(QWidget *content)
         m_frameLayout->addWidget(content, 1);
 }
 
+int DashboardLayout::bottomInset() const
+{
+    return m_bottomBar ? m_bottomBar->sizeHint().height() : 0;
+}
+
 int DashboardLayout::panelSlotWidth() const
 {
     return m_panelSlot->isVisible() ? m_panelSlot->width() : 0;
@@ -193,12 +199,16 @@ void DashboardLayout::buildChrome()
         break;
     case Arrangement::Drawer: {
         m_topBar = new TopBar(m_session, TopBar::Start::DrawerToggle, this);
-        const int width = qMin(SidePanelMenu::ExpandedWidth, int(this->width() * 0.85) > 0 ? int(this->width() * 0.85)
-                                                                                            : SidePanelMenu::ExpandedWidth);
-        m_drawer = new Drawer(window(), QString(), rtl ? Drawer::Edge::Right : Drawer::Edge::Left, width);
+        // 18rem, at most 85% of the window, measured when it opens (this frame may not be laid out yet).
+        m_drawer = new Drawer(window(), QString(), rtl ? Drawer::Edge::Right : Drawer::Edge::Left,
+                              SidePanelMenu::ExpandedWidth);
+        m_drawer->setMaxShare(0.85);
+        // The drawer hangs on the window, outside this frame: it takes the frame's look itself.
+        m_drawer->setStyleSheet(ShellStyle::sheet());
         auto *menu = new SidePanelMenu(true, m_drawer->panel());
         menu->setItems(m_items);
-        m_drawer->content()->addWidget(menu);
+        // The menu has its brand head, its close button and its scrolling: one of each.
+        m_drawer->setPanelWidget(menu);
         connect(menu, &SidePanelMenu::routeChosen, this, [this](const QString &target) {
             toggleDrawer();
             navigate(target);
@@ -242,12 +252,20 @@ void DashboardLayout::buildChrome()
     m_scroll->widget()->layout()->setContentsMargins(tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20,
                                                      tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20);
 
+    // Toasts stand on the reading-start side: at the bottom under the menu bar, where the top
+    // bar's end holds the POS button and the avatar, at the top in every other arrangement.
+    ToastService::current().setPlacement(this,
+                                         m_arrangement == Arrangement::MenuBar ? ToastService::Edge::Bottom
+                                                                               : ToastService::Edge::Top,
+                                         tool.isMobileScreen());
+
     m_panelSlot->setVisible(m_panel != nullptr);
     if (m_panel) {
         m_panelSlot->setFixedWidth(tool.panelMenuCollapsed() ? SidePanelMenu::CollapsedWidth : SidePanelMenu::ExpandedWidth);
         m_panel->show();
     }
     placePanel();
+    emit bottomInsetChanged(bottomInset());
 }
 
 void DashboardLayout::rebuildMenus()

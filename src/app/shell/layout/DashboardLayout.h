@@ -50,6 +50,8 @@ public:
     // The width the side panel takes in the row (collapsed strip or full).
     int panelSlotWidth() const;
     bool isPanelHoverExpanded() const { return m_hoverExpanded; }
+    // The height of the fixed bottom bar that floating buttons keep clear of (0 without one).
+    int bottomInset() const;
 
     // The global price-check key opens the price checker through this opener, which the
     // till's price checker registers; without one the signal alone is sent.
@@ -66,6 +68,7 @@ public slots:
 signals:
     void priceCheckRequested();
     void changePasswordOnPage();
+    void bottomInsetChanged(int inset);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,5 +1,7 @@
 #include "app/shell/layout/ShellStyle.h"
 
+#include "app/shell/theme/StyleSheetBuilder.h"
+
 #include "app/shell/ui/theme/ThemeManager.h"
 
 #include <QHash>
@@ -157,6 +159,7 @@ QPushButton#accountTile:hover { border-color: @primary; }
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
     for (const QString &name : names)
         sheet.replace(QLatin1Char('@') + name, v.value(name));
+    sheet += StyleSheetBuilder::focusRules(p);
     cachedFor = paletteKey;
     cached = sheet;
     return sheet;

@@ -14,6 +14,7 @@
 #include "app/shell/layout/ShellStyle.h"
 #include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
+#include "app/shell/ui/ElidedLabel.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -49,14 +50,14 @@ TileMenuPage::TileMenuPage(PageSession &session, QScrollArea *scroller, QWidget 
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     headRow->addWidget(avatar);
     auto *texts = new QVBoxLayout;
-    auto *nameLabel = new QLabel(name.isEmpty() ? t(QStringLiteral("Profile")) : name, head);
+    auto *nameLabel = new ElidedLabel(name.isEmpty() ? t(QStringLiteral("Profile")) : name, head);
     nameLabel->setObjectName(QStringLiteral("userName"));
     ShellStyle::alignStart(nameLabel);
     const QString role = session.auth().isAdmin() ? t(QStringLiteral("Superadmin"))
                                                   : (user.value(QLatin1String("role_name")).toString().isEmpty()
                                                          ? t(QStringLiteral("User"))
                                                          : user.value(QLatin1String("role_name")).toString());
-    auto *roleLabel = new QLabel(role, head);
+    auto *roleLabel = new ElidedLabel(role, head);
     roleLabel->setObjectName(QStringLiteral("userEmail"));
     ShellStyle::alignStart(roleLabel);
     texts->addWidget(nameLabel);

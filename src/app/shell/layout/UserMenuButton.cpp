@@ -13,6 +13,7 @@
 #include <QLabel>
 #include "app/shell/layout/Popover.h"
 #include "app/shell/layout/SignOut.h"
+#include "app/shell/ui/ElidedLabel.h"
 #include <QVBoxLayout>
 
 UserMenuButton::UserMenuButton(PageSession &session, QWidget *parent)
@@ -55,12 +56,12 @@ void UserMenuButton::openMenu()
     header->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *nameLabel = new QLabel(name, m_menu);
+    auto *nameLabel = new ElidedLabel(name, m_menu);
     nameLabel->setObjectName(QStringLiteral("userName"));
     ShellStyle::alignStart(nameLabel);
     texts->addWidget(nameLabel);
     if (!email.isEmpty()) {
-        auto *emailLabel = new QLabel(email, m_menu);
+        auto *emailLabel = new ElidedLabel(email, m_menu);
         emailLabel->setObjectName(QStringLiteral("userEmail"));
         ShellStyle::alignStart(emailLabel);
         texts->addWidget(emailLabel);
@@ -68,7 +69,7 @@ void UserMenuButton::openMenu()
     const QString role = m_session.auth().isAdmin() ? t(QStringLiteral("ADMIN"))
                                                     : user.value(QLatin1String("role_name")).toString();
     if (!role.isEmpty()) {
-        auto *badge = new QLabel(role, m_menu);
+        auto *badge = new ElidedLabel(role, m_menu);
         badge->setObjectName(QStringLiteral("roleBadge"));
         texts->addWidget(badge, 0, Qt::AlignLeading);
     }

@@ -4,6 +4,7 @@
 #include "app/shell/ui/FormField.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -76,4 +77,12 @@ bool AuthPageParts::check(FormField *field, const QString &error)
     }
     field->setError(error);
     return false;
+}
+
+void AuthPageParts::submitOnEnter(const QList<FormField *> &fields, QObject *context, const std::function<void()> &submit)
+{
+    for (FormField *field : fields) {
+        for (QLineEdit *edit : field->findChildren<QLineEdit *>())
+            QObject::connect(edit, &QLineEdit::returnPressed, context, submit);
+    }
 }

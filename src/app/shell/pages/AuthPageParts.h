@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class FormField;
 class QLabel;
+class QObject;
 class QPushButton;
 class QVBoxLayout;
 
@@ -22,4 +26,6 @@ public:
     static bool isBusy(const QPushButton *button);
     // Shows `error` under the field (or clears it); true when there is none.
     static bool check(FormField *field, const QString &error);
+    // Enter in any text field of `fields` submits through `submit`.
+    static void submitOnEnter(const QList<FormField *> &fields, QObject *context, const std::function<void()> &submit);
 };

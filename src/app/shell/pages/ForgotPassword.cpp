@@ -9,6 +9,7 @@
 #include "app/shell/pages/AuthLayout.h"
 #include "app/shell/pages/AuthPageParts.h"
 #include "app/shell/FieldRules.h"
+#include "app/shell/pages/RecoveryCodePanel.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 ForgotPassword::ForgotPassword(PageSession &session, QWidget *parent)
@@ -29,7 +29,12 @@ ForgotPassword::ForgotPassword(PageSession &session, QWidget *parent)
       m_accountRow(new QWidget), m_accounts(new QComboBox), m_sentence(new QLabel),
       m_password(new FormPassword(QStringLiteral("new_password"))),
       m_confirmation(new FormPassword(QStringLiteral("password_confirmation"))),
-      m_submit(new QPushButton(t(QStringLiteral("Reset Password"))))
+      m_submit(new QPushButton(t(QStringLiteral("Reset Password")))),
+      m_codePanel(new RecoveryCodePanel(
+          t(QStringLiteral("Your new recovery code")),
+          t(QStringLiteral("The code you used no longer works. Write this new code down and keep it somewhere "
+                           "safe; it is shown only now.")),
+          t(QStringLiteral("Continue to Login"))))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -86,6 +91,9 @@ ForgotPassword::ForgotPassword(PageSession &session, QWidget *parent)
     connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this, &ForgotPassword::submit);
     m_steps->addWidget(reset);
     m_steps->addWidget(new QWidget); // nothing to show (no recovery code, no account)
+    connect(m_codePanel, &RecoveryCodePanel::continued, this,
+            [this] { m_session.router().replace(QStringLiteral("login")); });
+    m_steps->addWidget(m_codePanel);
 
     auto *back = AuthPageParts::linkButton(t(QStringLiteral("Back To Login")));
     connect(back, &QPushButton::clicked, this, [this] { m_session.router().push(QStringLiteral("login")); });
@@ -103,7 +111,7 @@ void ForgotPassword::setStep(Step step)
 {
     m_step = step;
     // Only the shown step takes room.
-    const int index = step == Step::Proof ? 0 : (step == Step::Reset ? 1 : 2);
+    const int index = step == Step::Proof ? 0 : step == Step::Reset ? 1 : step == Step::NewCode ? 3 : 2;
     for (int i = 0; i < m_steps->count(); ++i)
         m_steps->widget(i)->setSizePolicy(QSizePolicy::Preferred, i == index ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     switch (step) {
@@ -121,6 +129,9 @@ void ForgotPassword::setStep(Step step)
     case Step::NoAccount:
         m_steps->setCurrentIndex(2);
         showError(t(QStringLiteral("Superadmin account not found")));
+        break;
+    case Step::NewCode:
+        m_steps->setCurrentIndex(3);
         break;
     }
 }
@@ -207,8 +218,9 @@ void ForgotPassword::submit()
     if (!validate())
         return;
     AuthPageParts::setBusy(m_submit, true);
+    QString code;
     try {
-        m_recovery.resetAdminPassword(m_accounts->currentData().toLongLong(), m_password->value().toString());
+        code = m_recovery.resetAdminPassword(m_accounts->currentData().toLongLong(), m_password->value().toString());
     } catch (const std::exception &error) {
         AuthPageParts::setBusy(m_submit, false);
         const QString message = errorText(error);
@@ -221,7 +233,18 @@ void ForgotPassword::submit()
     m_submit->setEnabled(false);
     m_success->setText(t(QStringLiteral("Password reset successfully. You can now log in with your new password.")));
     m_success->show();
-    QTimer::singleShot(ReturnDelayMs, this, [this] { m_session.router().replace(QStringLiteral("login")); });
+    m_codePanel->setCode(code);
+    setStep(Step::NewCode);
+}
+
+QString ForgotPassword::shownRecoveryCode() const
+{
+    return m_codePanel->code();
+}
+
+QPushButton *ForgotPassword::continueButton() const
+{
+    return m_codePanel->continueButton();
 }
 
 QWidget *ForgotPassword::create(PageSession &session, const RouteLocation &, QWidget *parent)

@@ -13,16 +13,17 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class RecoveryCodePanel;
 
 // The administrator password reset (`forgot-password`). It first asks for the
 // installation's recovery code; only once the code is proved are the administrator
-// accounts listed and can one be given a new password.
+// accounts listed and can one be given a new password. The code then stops working: the page
+// shows its replacement once, and continuing opens `login`.
 class ForgotPassword : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Step { NoRecovery, Proof, NoAccount, Reset };
-    static constexpr int ReturnDelayMs = 1500;
+    enum class Step { NoRecovery, Proof, NoAccount, Reset, NewCode };
 
     explicit ForgotPassword(PageSession &session, QWidget *parent = nullptr);
 
@@ -36,6 +37,9 @@ public:
     QPushButton *submitButton() const { return m_submit; }
     QLabel *errorBox() const { return m_error; }
     QLabel *successBox() const { return m_success; }
+    // The replacement code shown after the reset ("ABCD-EFGH-..."), empty before.
+    QString shownRecoveryCode() const;
+    QPushButton *continueButton() const;
     // How many accounts the page lists (0 before the proof).
     int listedAccounts() const { return int(m_rows.size()); }
 
@@ -65,5 +69,6 @@ private:
     FormPassword *m_password;
     FormPassword *m_confirmation;
     QPushButton *m_submit;
+    RecoveryCodePanel *m_codePanel;
     SqlRows m_rows;
 };

@@ -48,8 +48,7 @@ Login::Login(PageSession &session, QWidget *parent)
     form->addWidget(m_submit);
 
     connect(m_submit, &QPushButton::clicked, this, &Login::submit);
-    connect(m_identifier->lineEdit(), &QLineEdit::returnPressed, this, &Login::submit);
-    connect(m_password->lineEdit(), &QLineEdit::returnPressed, this, &Login::submit);
+    AuthPageParts::submitOnEnter({m_identifier, m_password}, this, [this] { submit(); });
 }
 
 void Login::showEvent(QShowEvent *event)

@@ -1,7 +1,6 @@
 #include "app/shell/pages/Profile.h"
 
 #include "app/core/AppError.h"
-#include "app/data/QueryBuilder.h"
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/PasswordHasher.h"
 #include "app/i18n/Translator.h"
@@ -13,49 +12,26 @@
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/MenuIcons.h"
 #include "app/shell/layout/ShellStyle.h"
+#include "app/shell/pages/AccountDetailsCard.h"
 #include "app/shell/pages/AuthPageParts.h"
 #include "app/shell/FieldRules.h"
+#include "app/shell/pages/PasswordTipsCard.h"
+#include "app/shell/pages/ProfileHeader.h"
+#include "app/shell/pages/SectionCard.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 #include "app/shell/ui/ToastService.h"
 
-#include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString Dash = QStringLiteral("—");
-
-QWidget *sectionCard(const QString &title, const QString &subtitle, QVBoxLayout *&body)
-{
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("sectionCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    body = new QVBoxLayout(card);
-    body->setContentsMargins(20, 18, 20, 20);
-    body->setSpacing(12);
-    auto *heading = new QLabel(t(title));
-    heading->setObjectName(QStringLiteral("sectionTitle"));
-    auto *line = new QLabel(t(subtitle));
-    line->setObjectName(QStringLiteral("sectionSubtitle"));
-    body->addWidget(heading);
-    body->addWidget(line);
-    body->addSpacing(4);
-    return card;
-}
-
-} // namespace
 
 Profile::Profile(PageSession &session, DashboardLayout *frame, QWidget *parent)
     : QWidget(parent), m_session(session), m_frame(frame)
@@ -77,6 +53,13 @@ Profile::Profile(PageSession &session, DashboardLayout *frame, QWidget *parent)
     if (session.auth().isAdmin())
         column->addWidget(buildRecovery());
     column->addStretch();
+    QList<FormField *> personal;
+    for (FormInput *field : std::as_const(m_fields))
+        personal.append(field);
+    AuthPageParts::submitOnEnter(personal, this, [this] { saveProfile(); });
+    AuthPageParts::submitOnEnter({m_current, m_newPassword, m_confirmation}, this, [this] { savePassword(); });
+    if (m_recoveryPassword)
+        AuthPageParts::submitOnEnter({m_recoveryPassword}, this, [this] { renewRecoveryCode(); });
     fillFromUser();
     if (frame)
         connect(frame, &DashboardLayout::changePasswordOnPage, this, &Profile::scrollToPassword);
@@ -88,89 +71,23 @@ Profile::Profile(PageSession &session, DashboardLayout *frame, QWidget *parent)
 
 QWidget *Profile::buildHeader()
 {
-    auto *card = new QWidget;
-    card->setObjectName(QStringLiteral("sectionCard"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(20, 18, 20, 18);
-    row->setSpacing(16);
-    auto *pictureBox = new QWidget(card);
-    pictureBox->setFixedSize(84, 84);
-    m_avatar = new Avatar(80, pictureBox);
-    m_avatar->move(2, 2);
-    auto *camera = new QToolButton(pictureBox);
-    camera->setObjectName(QStringLiteral("stripButton"));
-    camera->setIcon(MenuIcons::icon(QStringLiteral("camera"), ShellStyle::primary(), 16));
-    camera->setFixedSize(30, 30);
-    camera->setStyleSheet(QStringLiteral("min-width: 30px; min-height: 30px; border-radius: 15px;"));
-    camera->move(54, 54);
-    camera->setToolTip(t(QStringLiteral("Change Picture")));
-    connect(camera, &QToolButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, t(QStringLiteral("Change Picture")), QString(),
-                                                          QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
-        if (!path.isEmpty())
-            choosePicture(path);
-    });
-    m_removePicture = new QToolButton(pictureBox);
-    m_removePicture->setObjectName(QStringLiteral("stripButton"));
-    m_removePicture->setIcon(MenuIcons::icon(QStringLiteral("trash"), ShellStyle::danger(), 16));
-    m_removePicture->setFixedSize(30, 30);
-    m_removePicture->setStyleSheet(QStringLiteral("min-width: 30px; min-height: 30px; border-radius: 15px;"));
-    m_removePicture->move(0, 54);
-    m_removePicture->setToolTip(t(QStringLiteral("Remove Picture")));
-    connect(m_removePicture, &QToolButton::clicked, this, &Profile::removePicture);
-    row->addWidget(pictureBox);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(4);
-    m_nameLabel = new QLabel(card);
-    m_nameLabel->setObjectName(QStringLiteral("placeholderTitle"));
-    ShellStyle::alignStart(m_nameLabel);
-    m_roleBadge = new QLabel(card);
-    m_roleBadge->setObjectName(QStringLiteral("roleBadge"));
-    m_emailLabel = new QLabel(card);
-    m_emailLabel->setObjectName(QStringLiteral("userEmail"));
-    ShellStyle::alignStart(m_emailLabel);
-    texts->addWidget(m_nameLabel);
-    texts->addWidget(m_roleBadge, 0, Qt::AlignLeading);
-    texts->addWidget(m_emailLabel);
-    row->addLayout(texts, 1);
-    auto *change = new QPushButton(t(QStringLiteral("Change Password")), card);
-    change->setProperty("variant", QStringLiteral("outlined"));
-    change->setIcon(MenuIcons::icon(QStringLiteral("key"), ShellStyle::text(), 16));
-    connect(change, &QPushButton::clicked, this, &Profile::scrollToPassword);
-    row->addWidget(change, 0, Qt::AlignVCenter);
-    return card;
+    m_header = new ProfileHeader;
+    connect(m_header, &ProfileHeader::pictureChosen, this, &Profile::choosePicture);
+    connect(m_header, &ProfileHeader::removeRequested, this, &Profile::removePicture);
+    connect(m_header, &ProfileHeader::changePasswordRequested, this, &Profile::scrollToPassword);
+    return m_header;
 }
 
 QWidget *Profile::buildDetails()
 {
-    QVBoxLayout *body = nullptr;
-    QWidget *card = sectionCard(QStringLiteral("Account Details"), QStringLiteral("Your account at a glance"), body);
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(16);
-    grid->setVerticalSpacing(12);
-    const QStringList keys{QStringLiteral("Role"), QStringLiteral("Status"), QStringLiteral("Last Login At"),
-                           QStringLiteral("Member Since")};
-    for (int i = 0; i < keys.size(); ++i) {
-        auto *label = new QLabel(t(keys.at(i)), card);
-        label->setObjectName(QStringLiteral("detailLabel"));
-        auto *value = new QLabel(Dash, card);
-        value->setObjectName(QStringLiteral("detailValue"));
-        grid->addWidget(label, i, 0);
-        grid->addWidget(value, i, 1);
-        m_details.insert(keys.at(i), value);
-    }
-    grid->setColumnStretch(1, 1);
-    body->addLayout(grid);
-    body->addStretch();
-    return card;
+    m_detailsCard = new AccountDetailsCard;
+    return m_detailsCard;
 }
 
 QWidget *Profile::buildPersonal()
 {
-    QVBoxLayout *body = nullptr;
-    QWidget *card = sectionCard(QStringLiteral("Personal Information"), QStringLiteral("Update your account information"), body);
+    auto *card = new SectionCard(tr_key("Personal Information"), tr_key("Update your account information"));
+    QVBoxLayout *body = card->body();
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(10);
@@ -206,8 +123,8 @@ QWidget *Profile::buildPassword()
     auto *row = new QHBoxLayout(m_passwordSection);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(18);
-    QVBoxLayout *body = nullptr;
-    QWidget *card = sectionCard(QStringLiteral("Change Password"), QStringLiteral("Choose a strong password you do not use elsewhere"), body);
+    auto *card = new SectionCard(tr_key("Change Password"), tr_key("Choose a strong password you do not use elsewhere"));
+    QVBoxLayout *body = card->body();
     m_current = new FormPassword(QStringLiteral("current_password"), card);
     m_newPassword = new FormPassword(QStringLiteral("new_password"), card);
     m_confirmation = new FormPassword(QStringLiteral("password_confirmation"), card);
@@ -229,26 +146,15 @@ QWidget *Profile::buildPassword()
     body->addLayout(buttons);
     row->addWidget(card, 3);
 
-    QVBoxLayout *tipsBody = nullptr;
-    QWidget *tips = sectionCard(QStringLiteral("Password Tips"), QStringLiteral("Keep your account safe"), tipsBody);
-    for (const char *text : {"Use at least 6 characters", "Mix letters, numbers and symbols", "Avoid reusing old passwords"}) {
-        auto *tip = new QLabel(QStringLiteral("○  ") + t(QLatin1String(text)), tips);
-        tip->setObjectName(QStringLiteral("tipLine"));
-        tip->setProperty("tipText", t(QLatin1String(text)));
-        tip->setWordWrap(true);
-        tipsBody->addWidget(tip);
-        m_tips.append(tip);
-    }
-    tipsBody->addStretch();
-    row->addWidget(tips, 2);
+    m_tips = new PasswordTipsCard;
+    row->addWidget(m_tips, 2);
     return m_passwordSection;
 }
 
 QWidget *Profile::buildRecovery()
 {
-    QVBoxLayout *body = nullptr;
-    QWidget *card = sectionCard(QStringLiteral("Recovery Code"),
-                                QStringLiteral("Resets the administrator password from the sign-in screen"), body);
+    auto *card = new SectionCard(tr_key("Recovery Code"), tr_key("Resets the administrator password from the sign-in screen"));
+    QVBoxLayout *body = card->body();
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     m_recoveryPassword = new FormPassword(QStringLiteral("current_password"), card);
@@ -305,51 +211,36 @@ void Profile::fillFromUser()
         m_unique.insert(it.key(), true);
     }
     m_pictureChoice = QString();
-    const std::optional<qint64> id = m_session.auth().userId();
-    QVariant active, lastLogin, created;
-    if (id) {
-        const SqlRows rows = QueryBuilder::table(QStringLiteral("users"))
-                                 .select(QStringLiteral("is_active"), QStringLiteral("last_login_at"), QStringLiteral("created_at"))
-                                 .where(QStringLiteral("id"), *id)
-                                 .first();
-        if (!rows.isEmpty()) {
-            active = rows.first().value(QStringLiteral("is_active"));
-            lastLogin = rows.first().value(QStringLiteral("last_login_at"));
-            created = rows.first().value(QStringLiteral("created_at"));
-        }
+    AccountDetails details;
+    try {
+        details = m_session.auth().accountDetails();
+    } catch (const std::exception &error) {
+        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
     }
-    const QString role = m_session.auth().isAdmin() ? t(QStringLiteral("Superadmin"))
-                                                    : user.value(QLatin1String("role_name")).toString();
-    m_details.value(QStringLiteral("Role"))->setText(role.isEmpty() ? t(QStringLiteral("User")) : role);
-    m_details.value(QStringLiteral("Status"))
-        ->setText(active.isNull() ? Dash : t(active.toInt() == 1 ? QStringLiteral("Active") : QStringLiteral("Not Active")));
-    m_details.value(QStringLiteral("Last Login At"))->setText(formatRelativeTime(lastLogin).value_or(Dash));
-    m_details.value(QStringLiteral("Member Since"))->setText(formatDateTime(created).value_or(Dash));
+    m_detailsCard->showDetails(roleText(), details);
     refreshHeader();
 }
 
 QString Profile::detailText(const QString &key) const
 {
-    const QLabel *label = m_details.value(key);
-    return label ? label->text() : QString();
+    return m_detailsCard->text(key);
+}
+
+QString Profile::roleText() const
+{
+    const QString role = m_session.auth().isAdmin() ? t(QStringLiteral("Superadmin"))
+                                                    : m_session.auth().user().value(QLatin1String("role_name")).toString();
+    return role.isEmpty() ? t(QStringLiteral("User")) : role;
 }
 
 void Profile::refreshHeader()
 {
     const QJsonObject user = m_session.auth().user();
-    const QString name = user.value(QLatin1String("name")).toString();
     QString picture = Avatar::imagePathOf(user.value(QLatin1String("avatar_url")).toString());
     if (!m_pictureChoice.isNull())
         picture = m_pictureChoice;
-    m_avatar->setContent(Avatar::initials(name), picture);
-    m_removePicture->setVisible(m_avatar->hasImage());
-    m_nameLabel->setText(name);
-    const QString role = m_session.auth().isAdmin() ? t(QStringLiteral("Superadmin"))
-                                                    : user.value(QLatin1String("role_name")).toString();
-    m_roleBadge->setText(role.isEmpty() ? t(QStringLiteral("User")) : role);
-    const QString email = user.value(QLatin1String("email")).toString();
-    m_emailLabel->setText(email);
-    m_emailLabel->setVisible(!email.isEmpty());
+    m_header->showUser(user.value(QLatin1String("name")).toString(), roleText(), user.value(QLatin1String("email")).toString(),
+                       picture);
 }
 
 void Profile::choosePicture(const QString &path)
@@ -376,10 +267,7 @@ void Profile::checkUniqueNow(const QString &fieldName)
     bool unique = true;
     if (!value.isEmpty()) {
         try {
-            unique = !QueryBuilder::table(QStringLiteral("users"))
-                          .where(fieldName, value)
-                          .where(QStringLiteral("id"), QStringLiteral("!="), *id)
-                          .exists();
+            unique = !m_session.auth().isTakenByAnother(fieldName, value);
         } catch (const std::exception &) {
             unique = true; // the database has the last word when saving
         }
@@ -436,31 +324,22 @@ void Profile::saveProfile()
 
 bool Profile::tipLength(const QString &password)
 {
-    return password.size() >= FieldRules::PasswordMin;
+    return PasswordTipsCard::tipLength(password);
 }
 
 bool Profile::tipMix(const QString &password)
 {
-    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    static const QRegularExpression other(QStringLiteral("[^A-Za-z0-9]"));
-    return letter.match(password).hasMatch() && digit.match(password).hasMatch() && other.match(password).hasMatch();
+    return PasswordTipsCard::tipMix(password);
 }
 
 bool Profile::tipFresh(const QString &password, const QString &current)
 {
-    return !password.isEmpty() && password != current;
+    return PasswordTipsCard::tipFresh(password, current);
 }
 
 void Profile::refreshTips()
 {
-    const QString password = m_newPassword->value().toString();
-    const bool met[] = {tipLength(password), tipMix(password), tipFresh(password, m_current->value().toString())};
-    for (int i = 0; i < m_tips.size(); ++i) {
-        QLabel *tip = m_tips.at(i);
-        tip->setText((met[i] ? QStringLiteral("✓  ") : QStringLiteral("○  ")) + tip->property("tipText").toString());
-        ShellStyle::setFlag(tip, "met", met[i]);
-    }
+    m_tips->update(m_newPassword->value().toString(), m_current->value().toString());
 }
 
 void Profile::cancelPassword()
@@ -534,4 +413,19 @@ QWidget *Profile::create(PageSession &session, const RouteLocation &location, QW
     if (location.hash == QLatin1String("#password"))
         page->scrollToPassword();
     return frame;
+}
+
+QLabel *Profile::tip(int index) const
+{
+    return m_tips->tip(index);
+}
+
+Avatar *Profile::avatar() const
+{
+    return m_header->avatar();
+}
+
+QToolButton *Profile::removePictureButton() const
+{
+    return m_header->removePictureButton();
 }

@@ -8,6 +8,9 @@
 
 class Avatar;
 class DashboardLayout;
+class AccountDetailsCard;
+class PasswordTipsCard;
+class ProfileHeader;
 class FormInput;
 class FormPassword;
 class PageSession;
@@ -35,10 +38,10 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *savePasswordButton() const { return m_savePassword; }
     QWidget *passwordSection() const { return m_passwordSection; }
-    QLabel *tip(int index) const { return m_tips.value(index); }
+    QLabel *tip(int index) const;
     QString detailText(const QString &key) const;
-    Avatar *avatar() const { return m_avatar; }
-    QToolButton *removePictureButton() const { return m_removePicture; }
+    Avatar *avatar() const;
+    QToolButton *removePictureButton() const;
 
     // Runs the pending uniqueness check of a field now (instead of after the pause).
     void checkUniqueNow(const QString &fieldName);
@@ -68,6 +71,7 @@ private:
     void fillFromUser();
     void refreshHeader();
     void refreshTips();
+    QString roleText() const;
     QWidget *buildHeader();
     QWidget *buildDetails();
     QWidget *buildPersonal();
@@ -79,12 +83,8 @@ private:
     QHash<QString, FormInput *> m_fields;
     QHash<QString, bool> m_unique;
     QHash<QString, QTimer *> m_uniqueTimers;
-    QHash<QString, QLabel *> m_details;
-    Avatar *m_avatar = nullptr;
-    QLabel *m_nameLabel = nullptr;
-    QLabel *m_roleBadge = nullptr;
-    QLabel *m_emailLabel = nullptr;
-    QToolButton *m_removePicture = nullptr;
+    ProfileHeader *m_header = nullptr;
+    AccountDetailsCard *m_detailsCard = nullptr;
     QString m_pictureChoice; // null: keep, "": remove, else the chosen file
     QPushButton *m_save = nullptr;
     QWidget *m_passwordSection = nullptr;
@@ -92,7 +92,7 @@ private:
     FormPassword *m_newPassword = nullptr;
     FormPassword *m_confirmation = nullptr;
     QPushButton *m_savePassword = nullptr;
-    QList<QLabel *> m_tips;
+    PasswordTipsCard *m_tips = nullptr;
     bool m_scrolledToPassword = false;
     FormPassword *m_recoveryPassword = nullptr;
     QLabel *m_recoveryCode = nullptr;

@@ -11,12 +11,10 @@
 #include "app/shell/pages/AuthLayout.h"
 #include "app/shell/pages/AuthPageParts.h"
 #include "app/shell/FieldRules.h"
+#include "app/shell/pages/RecoveryCodePanel.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,8 +26,13 @@ Register::Register(PageSession &session, QWidget *parent)
       m_steps(new QStackedWidget), m_name(new FormInput(QStringLiteral("name"))), m_mobile(new FormInput(QStringLiteral("mobile"))),
       m_username(new FormInput(QStringLiteral("username"))), m_password(new FormPassword(QStringLiteral("password"))),
       m_confirmation(new FormPassword(QStringLiteral("password_confirmation"))),
-      m_submit(new QPushButton(t(QStringLiteral("Register")))), m_code(new QLabel),
-      m_continue(new QPushButton(t(QStringLiteral("Continue to Login"))))
+      m_submit(new QPushButton(t(QStringLiteral("Register")))),
+      m_codePanel(new RecoveryCodePanel(
+          t(QStringLiteral("Your recovery code")),
+          t(QStringLiteral("Write this code down and keep it somewhere safe. It is the only way to "
+                           "reset the administrator password from the sign-in screen, and it is "
+                           "shown only now.")),
+          t(QStringLiteral("Continue to Login"))))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -55,44 +58,23 @@ Register::Register(PageSession &session, QWidget *parent)
     form->addStretch();
     m_steps->addWidget(formPage);
     connect(m_submit, &QPushButton::clicked, this, &Register::submit);
-    connect(m_confirmation->lineEdit(), &QLineEdit::returnPressed, this, &Register::submit);
+    AuthPageParts::submitOnEnter({m_name, m_mobile, m_username, m_password, m_confirmation}, this, [this] { submit(); });
 
     // Step 2: the recovery code, shown once.
-    auto *codePage = new QWidget;
-    auto *codeColumn = new QVBoxLayout(codePage);
-    codeColumn->setContentsMargins(0, 0, 0, 0);
-    codeColumn->setSpacing(12);
-    AuthPageParts::addHeading(codeColumn, t(QStringLiteral("Your recovery code")),
-                              t(QStringLiteral("Write this code down and keep it somewhere safe. It is the only way to "
-                                               "reset the administrator password from the sign-in screen, and it is "
-                                               "shown only now.")));
-    m_code->setObjectName(QStringLiteral("codeBox"));
-    m_code->setAttribute(Qt::WA_StyledBackground);
-    m_code->setAlignment(Qt::AlignCenter);
-    m_code->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_code->setLayoutDirection(Qt::LeftToRight);
-    codeColumn->addWidget(m_code);
-    auto *copy = AuthPageParts::linkButton(t(QStringLiteral("Copy")));
-    connect(copy, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(m_code->text()); });
-    codeColumn->addWidget(copy, 0, Qt::AlignHCenter);
-    auto *saved = new QCheckBox(t(QStringLiteral("I have saved the recovery code")));
-    codeColumn->addWidget(saved);
-    AuthPageParts::stylePrimary(m_continue);
-    m_continue->setEnabled(false);
-    connect(saved, &QCheckBox::toggled, m_continue, &QPushButton::setEnabled);
-    connect(m_continue, &QPushButton::clicked, this, [this] {
-        m_code->clear();
-        m_session.router().push(QStringLiteral("login"));
-    });
-    codeColumn->addWidget(m_continue);
-    codeColumn->addStretch();
-    codePage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    m_steps->addWidget(codePage);
+    m_codePanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    connect(m_codePanel, &RecoveryCodePanel::continued, this,
+            [this] { m_session.router().push(QStringLiteral("login")); });
+    m_steps->addWidget(m_codePanel);
 }
 
 QString Register::shownRecoveryCode() const
 {
-    return m_code->text();
+    return m_codePanel->code();
+}
+
+QPushButton *Register::continueButton() const
+{
+    return m_codePanel->continueButton();
 }
 
 bool Register::validate()
@@ -135,7 +117,7 @@ void Register::submit()
     AuthPageParts::setBusy(m_submit, false);
     m_password->setValue(QString());
     m_confirmation->setValue(QString());
-    m_code->setText(AdminRecovery::formatCode(code));
+    m_codePanel->setCode(code);
     m_steps->widget(0)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_steps->setCurrentIndex(1);
     emit registered();

@@ -8,9 +8,9 @@ class AuthLayout;
 class FormInput;
 class FormPassword;
 class PageSession;
-class QLabel;
 class QPushButton;
 class QStackedWidget;
+class RecoveryCodePanel;
 
 // Registration of the first administrator (`register`). After the account is created the
 // page shows the installation's recovery code once (the proof the password reset asks
@@ -27,7 +27,7 @@ public:
     FormPassword *passwordField() const { return m_password; }
     FormPassword *confirmationField() const { return m_confirmation; }
     QPushButton *submitButton() const { return m_submit; }
-    QPushButton *continueButton() const { return m_continue; }
+    QPushButton *continueButton() const;
     AuthLayout *authLayout() const { return m_layout; }
     // The code shown after registration ("ABCD-EFGH-..."), empty before.
     QString shownRecoveryCode() const;
@@ -51,6 +51,5 @@ private:
     FormPassword *m_password;
     FormPassword *m_confirmation;
     QPushButton *m_submit;
-    QLabel *m_code;
-    QPushButton *m_continue;
+    RecoveryCodePanel *m_codePanel;
 };

@@ -8,6 +8,7 @@
 
 class LoaderOverlay;
 class RouterView;
+class ToolsButton;
 
 // The application inside the main window. Each page session boots behind a fresh loader and
 // is mounted as the router's outlet; a reload (language, theme, branch, restore) drops the
@@ -22,6 +23,8 @@ public:
 
     PageSession *session() const;
     RouterView *view() const;
+    // The floating tools button over every page, the sign-in and registration screens too.
+    ToolsButton *toolsButton() const;
 
 private:
     void boot(PageSession &session);
@@ -30,4 +33,6 @@ private:
     PageSessionHost m_sessions;
     QPointer<RouterView> m_view;
     QPointer<LoaderOverlay> m_loader;
+    QPointer<ToolsButton> m_tools;
+    bool m_reducedMotion = false;
 };

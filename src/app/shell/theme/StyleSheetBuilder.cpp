@@ -169,5 +169,16 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QScrollArea { background: transparent; border: none; }
 )");
-    return fill(sheet, v);
+    return fill(sheet, v) + focusRules(p);
+}
+
+QString StyleSheetBuilder::focusRules(const ThemePalette &p)
+{
+    static const QString rules = QStringLiteral(R"(
+QPushButton:focus, QToolButton:focus { border: 2px solid @primary; }
+QPushButton[variant="primary"]:focus, QPushButton#posButton:focus { border: 2px solid @ring; }
+QCheckBox:focus, QRadioButton:focus { color: @primary; }
+QAbstractItemView:focus { border: 1px solid @primary; }
+)");
+    return fill(rules, {{"primary", p.primary().name()}, {"ring", (p.dark ? p.accent.value(200) : p.accent.value(800)).name()}});
 }

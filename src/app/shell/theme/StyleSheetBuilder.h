@@ -10,4 +10,7 @@ class StyleSheetBuilder
 {
 public:
     static QString build(const ThemePalette &palette, const QString &fontFamily = {});
+    // Where the keyboard focus is, in the accent colour: appended to the application sheet and
+    // to every screen sheet set on a widget, since a widget's own sheet wins over inherited rules.
+    static QString focusRules(const ThemePalette &palette);
 };

@@ -47,7 +47,11 @@ void DataTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         const QColor tone = active ? colors.success : colors.danger;
         QFont font = option.font;
         font.setWeight(QFont::DemiBold);
-        font.setPointSizeF(font.pointSizeF() * 0.9);
+        // The style sheet may give the font in pixels, when pointSizeF() is -1.
+        if (font.pixelSize() > 0)
+            font.setPixelSize(qMax(1, qRound(font.pixelSize() * 0.9)));
+        else
+            font.setPointSizeF(font.pointSizeF() * 0.9);
         const QFontMetrics metrics(font);
         const int width = metrics.horizontalAdvance(text) + 20;
         const int height = metrics.height() + 6;

@@ -25,7 +25,8 @@ Drawer::Drawer(QWidget *window, const QString &title, Edge edge, int width)
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *header = new QHBoxLayout;
+    m_header = new QWidget(m_panel);
+    auto *header = new QHBoxLayout(m_header);
     header->setContentsMargins(20, 16, 12, 12);
     auto *titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("drawerTitle"));
@@ -36,19 +37,21 @@ Drawer::Drawer(QWidget *window, const QString &title, Edge edge, int width)
     close->setIcon(KitIcons::icon(QStringLiteral("close"), UiTheme::colors().muted, 16));
     header->addWidget(titleLabel, 1);
     header->addWidget(close);
-    column->addLayout(header);
+    column->addWidget(m_header);
 
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("drawerScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget;
+    m_inner = inner;
     inner->setObjectName(QStringLiteral("drawerContent"));
     m_content = new QVBoxLayout(inner);
     m_content->setContentsMargins(20, 4, 20, 20);
     m_content->setSpacing(18);
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
+    m_scroll = scroll;
 
     m_slide = new QPropertyAnimation(m_panel, "geometry", this);
     m_slide->setDuration(220);
@@ -62,9 +65,17 @@ Drawer::Drawer(QWidget *window, const QString &title, Edge edge, int width)
     hide();
 }
 
+void Drawer::setPanelWidget(QWidget *widget)
+{
+    m_header->hide();
+    m_scroll->hide();
+    widget->setParent(m_panel);
+    m_panel->layout()->addWidget(widget);
+}
+
 QRect Drawer::panelRect(bool shown) const
 {
-    const int width = qMin(m_width, this->width());
+    const int width = qMin(m_width, int(this->width() * m_maxShare));
     const int x = m_edge == Edge::Left ? (shown ? 0 : -width) : (shown ? this->width() - width : this->width());
     return {x, 0, width, height()};
 }
@@ -87,6 +98,22 @@ void Drawer::open()
     m_slide->setStartValue(panelRect(false));
     m_slide->setEndValue(panelRect(true));
     m_slide->start();
+    // Keyboard users land inside the drawer: on its checked choice, else its first control.
+    QWidget *first = nullptr;
+    QWidget *body = m_scroll->isHidden() ? m_panel : m_inner;
+    for (QWidget *widget = body->nextInFocusChain(); widget && widget != body; widget = widget->nextInFocusChain()) {
+        if (!body->isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (!first)
+            first = widget;
+        if (widget->property("checked").toBool()) {
+            first = widget;
+            break;
+        }
+    }
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
 }
 
 void Drawer::close()

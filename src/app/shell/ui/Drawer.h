@@ -23,6 +23,11 @@ public:
     void close();
     bool isOpen() const { return m_open; }
     QWidget *panel() const { return m_panel; }
+    // A widget that brings its own head, close button and scrolling fills the whole panel
+    // instead of the drawer's header and scrolled content.
+    void setPanelWidget(QWidget *widget);
+    // The panel never takes more than this share of the window's width (1 by default).
+    void setMaxShare(double share) { m_maxShare = share; }
 
 signals:
     void closed();
@@ -38,8 +43,12 @@ private:
 
     Edge m_edge;
     int m_width;
+    double m_maxShare = 1.0;
     bool m_open = false;
     QWidget *m_panel;
     QVBoxLayout *m_content;
+    QWidget *m_inner;
+    QWidget *m_header;
+    QWidget *m_scroll;
     QPropertyAnimation *m_slide;
 };

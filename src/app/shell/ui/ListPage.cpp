@@ -13,6 +13,9 @@
 ListPage::ListPage(const QString &title, ListStore *store, QWidget *parent)
     : QWidget(parent), m_store(store), m_table(new DataTable(store)), m_title(new QLabel(title))
 {
+    // A store handed over without an owner lives as long as its page.
+    if (!m_store->parent())
+        m_store->setParent(this);
     setObjectName(QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
     auto *column = new QVBoxLayout(this);

@@ -18,7 +18,7 @@ class QVBoxLayout;
 // and the common row actions wired to the entity's dialogs. A page only names its columns
 // and builds its dialogs:
 //
-//   UnitsPage::UnitsPage(QWidget *parent) : ListPage(t("Units"), new UnitStore(this), parent)
+//   UnitsPage::UnitsPage(QWidget *parent) : ListPage(t("Units"), new UnitStore, parent)
 //   {
 //       table()->addNameColumn(t("Name")).addColumn(t("Short Name"), "short_name").addActiveColumn();
 //       setFormFactory([this](const std::optional<SqlRow> &record, QWidget *parent) {
@@ -29,10 +29,12 @@ class QVBoxLayout;
 //           dialog->setDefaults({{"is_active", 1}});
 //           return dialog;
 //       });
-//       addStandardActions({can("units.view"), can("units.create"), can("units.edit"), can("units.delete")});
+//       addStandardActions({hasPermission("units.view"), hasPermission("units.create"),
+//                           hasPermission("units.edit"), hasPermission("units.delete")});
 //   }
 //
 // The first time the page shows, the table mounts (resetTableData, resetFilters, paginate).
+// tests/app/shell/example builds exactly this page, registers it and renders it.
 class ListPage : public QWidget
 {
     Q_OBJECT
@@ -48,6 +50,8 @@ public:
     using FormFactory = std::function<DialogForm *(const std::optional<SqlRow> &record, QWidget *parent)>;
     using ShowFactory = std::function<DialogShow *(const SqlRow &record, QWidget *parent)>;
 
+    // A store without a parent becomes the page's (the page is not yet an object while its
+    // base is built, so `new XStore(this)` in the initialiser list would be a fault).
     ListPage(const QString &title, ListStore *store, QWidget *parent = nullptr);
 
     ListStore *store() const { return m_store; }

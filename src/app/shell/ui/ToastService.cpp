@@ -3,6 +3,8 @@
 #include "app/shell/ui/ToastWindow.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QScreen>
 #include <QWidget>
 
@@ -87,21 +89,67 @@ void ToastService::clear()
     m_toasts.clear();
 }
 
+void ToastService::setPlacement(QObject *frame, Edge edge, bool smallScreen)
+{
+    m_frame = frame;
+    m_edge = edge;
+    m_smallScreen = smallScreen;
+    layoutToasts();
+}
+
+QList<QRect> ToastService::place(const QRect &area, const QList<QSize> &sizes, bool rtl, Edge edge, bool smallScreen)
+{
+    constexpr int margin = 20;
+    constexpr int gap = 10;
+    QList<QRect> rects;
+    int y = edge == Edge::Top ? area.top() + margin : area.top() + area.height() - margin;
+    for (const QSize &size : sizes) {
+        int width = size.width();
+        int x = 0;
+        if (smallScreen) {
+            width = int(area.width() * 0.95);
+            x = area.left() + (area.width() - width) / 2;
+        } else {
+            x = rtl ? area.left() + area.width() - margin - width : area.left() + margin;
+        }
+        if (edge == Edge::Top) {
+            rects.append(QRect(x, y, width, size.height()));
+            y += size.height() + gap;
+        } else {
+            // The newest toast stands nearest to the edge; older ones move up.
+            rects.append(QRect(x, y - size.height(), width, size.height()));
+            y -= size.height() + gap;
+        }
+    }
+    return rects;
+}
+
 void ToastService::layoutToasts()
 {
     QWidget *anchor = QApplication::activeWindow();
     if (anchor && anchor->windowFlags().testFlag(Qt::Tool))
         anchor = nullptr;
-    QRect area = anchor ? anchor->geometry()
-                        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                            : QRect(0, 0, 1280, 800));
+    const QRect area = anchor ? anchor->geometry()
+                              : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                  : QRect(0, 0, 1280, 800));
     const bool rtl = QGuiApplication::layoutDirection() == Qt::RightToLeft;
-    int y = area.top() + 20;
+    QList<ToastWindow *> shown;
+    QList<QSize> sizes;
     for (const auto &toast : m_toasts) {
         if (!toast)
             continue;
-        const int x = rtl ? area.left() + 20 : area.right() - 20 - toast->width();
-        toast->move(x, y);
-        y += toast->sizeHint().height() + 10;
+        shown.append(toast);
+        sizes.append(QSize(toast->width(), toast->sizeHint().height()));
+    }
+    // Bottom: the newest first, nearest the edge.
+    if (edge() == Edge::Bottom) {
+        std::reverse(shown.begin(), shown.end());
+        std::reverse(sizes.begin(), sizes.end());
+    }
+    const QList<QRect> rects = place(area, sizes, rtl, edge(), smallScreen());
+    for (int i = 0; i < shown.size(); ++i) {
+        if (smallScreen())
+            shown.at(i)->setFixedWidth(rects.at(i).width());
+        shown.at(i)->move(rects.at(i).topLeft());
     }
 }

@@ -1,4 +1,4 @@
-#include "../ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/shell/LocalStorage.h"
@@ -7,6 +7,7 @@
 #include "app/shell/ui/boot/BootSequence.h"
 #include "app/shell/ui/boot/LoaderOverlay.h"
 #include "app/shell/ui/boot/LoaderMascot.h"
+#include "support/WidgetTestCase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -26,13 +27,14 @@ bool runBoot(BootSequence &boot)
 
 } // namespace
 
-class TestBootSequence : public QObject
+class TestBootSequence : public WidgetTestCase
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
+        WidgetTestCase::init();
         LocalStorage::shared().clear();
         SessionStorage::shared().clear();
     }
@@ -88,6 +90,7 @@ private slots:
     }
     void failing_migration_shows_the_failure_screen()
     {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Boot failed: "));
         QFETCH(QString, locale);
         QFETCH(QString, title);
         TestDataDir dir;
@@ -121,6 +124,7 @@ private slots:
 
     void start_hooks_run_after_the_mount_and_cannot_fail_the_boot()
     {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("first failed: bridge missing"));
         TestDataDir dir;
         QStringList order;
         BootSequence::addStartHook("first", [&](PageSession &) { order << "hook"; throw AppError("bridge missing"); });

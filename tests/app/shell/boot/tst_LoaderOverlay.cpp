@@ -4,17 +4,19 @@
 #include "app/shell/ui/boot/LoaderMascot.h"
 #include "app/shell/ui/boot/LoaderOverlay.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-class TestLoaderOverlay : public QObject
+class TestLoaderOverlay : public WidgetTestCase
 {
     Q_OBJECT
 
 private slots:
     void init()
     {
+        WidgetTestCase::init();
         LocalStorage::shared().clear();
         SessionStorage::shared().clear();
     }
@@ -122,6 +124,7 @@ private slots:
         LoaderPrefs prefs;
         prefs.isReload = true;
         LoaderOverlay loader(prefs);
+        QTest::ignoreMessage(QtWarningMsg, "Boot failed: disk I/O error");
         loader.showError("disk I/O error");
         QCOMPARE(loader.state(), LoaderOverlay::State::Failed);
         QVERIFY(loader.statusVisible());   // shown again after a reload

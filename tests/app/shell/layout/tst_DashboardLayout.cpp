@@ -1,4 +1,4 @@
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/BranchStore.h"
 #include "app/shell/SessionStorage.h"
@@ -11,6 +11,8 @@
 #include "app/shell/layout/TileMenuPage.h"
 #include "app/shell/layout/TopBar.h"
 #include "app/shell/layout/UserMenuButton.h"
+#include "app/shell/ui/ToastService.h"
+#include "support/WidgetTestCase.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -40,7 +42,7 @@ DashboardLayout *frameOf(ScreenFixture &fixture)
 
 } // namespace
 
-class DashboardLayoutTest : public QObject
+class DashboardLayoutTest : public WidgetTestCase
 {
     Q_OBJECT
 
@@ -70,6 +72,10 @@ private slots:
         DashboardLayout *frame = frameOf(fixture);
         QVERIFY(frame);
         QCOMPARE(int(frame->arrangement()), arrangement);
+        // Toasts: at the bottom only under the wide menu bar; full width on small screens.
+        const bool menuBar = DashboardLayout::Arrangement(arrangement) == DashboardLayout::Arrangement::MenuBar;
+        QCOMPARE(ToastService::current().edge(), menuBar ? ToastService::Edge::Bottom : ToastService::Edge::Top);
+        QCOMPARE(ToastService::current().smallScreen(), width < 768);
         switch (DashboardLayout::Arrangement(arrangement)) {
         case DashboardLayout::Arrangement::MenuBar:
             QVERIFY(frame->topBar() && frame->topBar()->menuBar());
@@ -92,6 +98,38 @@ private slots:
             QVERIFY(frame->drawer()->isOpen());
             break;
         }
+    }
+
+    // Toasts stand on the reading-start side, clear of the top bar's end where the POS
+    // button and the avatar are.
+    void toastPlacement_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::addColumn<int>("edge");
+        QTest::addColumn<bool>("small");
+        QTest::addColumn<QRect>("first");
+        QTest::addColumn<QRect>("second");
+        const QRect top0(20, 20, 360, 80), top1(20, 110, 360, 80);
+        QTest::newRow("ltr top") << false << int(ToastService::Edge::Top) << false << top0 << top1;
+        QTest::newRow("rtl top") << true << int(ToastService::Edge::Top) << false << QRect(900, 20, 360, 80)
+                                 << QRect(900, 110, 360, 80);
+        QTest::newRow("rtl bottom") << true << int(ToastService::Edge::Bottom) << false << QRect(900, 700, 360, 80)
+                                    << QRect(900, 610, 360, 80);
+        QTest::newRow("small screen") << true << int(ToastService::Edge::Top) << true << QRect(32, 20, 1216, 80)
+                                      << QRect(32, 110, 1216, 80);
+    }
+
+    void toastPlacement()
+    {
+        QFETCH(bool, rtl);
+        QFETCH(int, edge);
+        QFETCH(bool, small);
+        QFETCH(QRect, first);
+        QFETCH(QRect, second);
+        const QList<QRect> rects = ToastService::place(QRect(0, 0, 1280, 800), {QSize(360, 80), QSize(360, 80)}, rtl,
+                                                       ToastService::Edge(edge), small);
+        QCOMPARE(rects.value(0), first);
+        QCOMPARE(rects.value(1), second);
     }
 
     void collapsedPanelIsAStripUntilHovered()

@@ -1,7 +1,8 @@
-#include "app/shell/pages/ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/BusinessPresets.h"
 #include "app/shell/onboarding/Welcome.h"
+#include "support/WidgetTestCase.h"
 
 #include <QJsonDocument>
 #include <QPushButton>
@@ -48,7 +49,7 @@ QStringList loggedKeys()
 
 } // namespace
 
-class OnboardingTest : public QObject
+class OnboardingTest : public WidgetTestCase
 {
     Q_OBJECT
 

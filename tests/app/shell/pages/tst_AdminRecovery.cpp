@@ -1,7 +1,8 @@
-#include "ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/shell/AdminRecovery.h"
+#include "support/WidgetTestCase.h"
 
 #include <QtTest>
 
@@ -34,7 +35,7 @@ QString errorCode(const std::function<void()> &call)
 
 } // namespace
 
-class AdminRecoveryTest : public QObject
+class AdminRecoveryTest : public WidgetTestCase
 {
     Q_OBJECT
 
@@ -87,8 +88,18 @@ private slots:
         // Typed in small letters with blanks, the code still proves it.
         QVERIFY(stranger.unlock(AdminRecovery::formatCode(code).toLower().replace('-', ' ')));
         QCOMPARE(stranger.listAdminAccounts().size(), 1);
-        stranger.resetAdminPassword(id, "newpass1");
+        const QString next = stranger.resetAdminPassword(id, "newpass1");
         QVERIFY(hasher.verify("newpass1", QueryBuilder::table("users").first().first().text("password")));
+
+        // The used code stops working; the new one takes its place, and the reset locks again.
+        QCOMPARE(next.size(), AdminRecovery::CodeLength);
+        QVERIFY(next != AdminRecovery::normalizeCode(code));
+        QVERIFY(!stranger.isUnlocked());
+        QCOMPARE(errorCode([&] { stranger.resetAdminPassword(id, "again12"); }), QStringLiteral("RECOVERY_REQUIRED"));
+        AdminRecovery later(fixture.session->auth(), hasher);
+        QVERIFY(!later.unlock(code));
+        QCOMPARE(errorCode([&] { later.resetAdminPassword(id, "again12"); }), QStringLiteral("RECOVERY_REQUIRED"));
+        QVERIFY(later.unlock(next));
     }
 
     void codeFormat()

@@ -1,4 +1,4 @@
-#include "ScreenFixture.h"
+#include "support/ScreenFixture.h"
 
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/layout/Avatar.h"
@@ -13,6 +13,7 @@
 
 #include "app/shell/layout/AppLogo.h"
 #include "app/shell/pages/AuthLayout.h"
+#include "support/WidgetTestCase.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -48,7 +49,7 @@ QString registerAdmin(ScreenFixture &fixture, const QString &username = QStringL
 
 } // namespace
 
-class AuthPagesTest : public QObject
+class AuthPagesTest : public WidgetTestCase
 {
     Q_OBJECT
 
@@ -318,6 +319,19 @@ private slots:
         QVERIFY(reset->successBox()->isVisibleTo(reset));
         const QString username = admins == 1 ? QStringLiteral("owner") : QStringLiteral("second");
         QVERIFY(BcryptHasher().verify("fresh12", QueryBuilder::table("users").where("username", username).first().first().text("password")));
+
+        // The used code is spent: the page shows its replacement once, as registration does.
+        QCOMPARE(reset->step(), ForgotPassword::Step::NewCode);
+        const QString shown = reset->shownRecoveryCode();
+        QCOMPARE(shown.size(), AdminRecovery::CodeLength + 4);
+        const BcryptHasher hasher(4);
+        QVERIFY(!AdminRecovery(fixture.session->auth(), hasher).unlock(code));
+        QVERIFY(AdminRecovery(fixture.session->auth(), hasher).unlock(shown));
+        QVERIFY(!reset->continueButton()->isEnabled());
+        QCOMPARE(fixture.session->router().current().name, QStringLiteral("forgot-password"));
+        reset->findChild<QCheckBox *>()->setChecked(true);
+        QTest::mouseClick(reset->continueButton(), Qt::LeftButton);
+        QCOMPARE(reset->shownRecoveryCode(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(fixture.session->router().current().name, QStringLiteral("login"), 3000);
     }
 
@@ -434,6 +448,34 @@ private slots:
         QVERIFY(!FieldRules::email("Email", "ab@cd").isEmpty());
         QCOMPARE(FieldRules::passwordLength("Password", "12345"), QStringLiteral("The Password field must be at least 6."));
         QCOMPARE(FieldRules::passwordLength("Password", QString(16, 'x')), QString());
+    }
+
+    // Initials take whole user-perceived characters: a surrogate pair, a flag of two
+    // regional indicators or a letter with a combining mark never splits in half.
+    void avatarInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("firstLetter");
+        QTest::newRow("two words") << "sara ahmed khaled" << "SA" << "S";
+        QTest::newRow("no name") << "  " << "?" << "?";
+        QTest::newRow("arabic") << "سارة أحمد" << "سأ" << "س";
+        QTest::newRow("emoji") << QString::fromUtf8("\xF0\x9F\x98\x80 Ali") << QString::fromUtf8("\xF0\x9F\x98\x80" "A")
+                               << QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("flag") << QString::fromUtf8("\xF0\x9F\x87\xB8\xF0\x9F\x87\xA6 shop")
+                              << QString::fromUtf8("\xF0\x9F\x87\xB8\xF0\x9F\x87\xA6S")
+                              << QString::fromUtf8("\xF0\x9F\x87\xB8\xF0\x9F\x87\xA6");
+        QTest::newRow("combining mark") << QString::fromUtf8("e\xCC\x81lise") << QString::fromUtf8("E\xCC\x81")
+                                        << QString::fromUtf8("E\xCC\x81");
+    }
+
+    void avatarInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QFETCH(QString, firstLetter);
+        QCOMPARE(Avatar::initials(name), initials);
+        QCOMPARE(Avatar::firstLetter(name), firstLetter);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "support/TestDataDir.h"
 
 #include "app/shell/SettingStore.h"
+#include "support/WidgetTestCase.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -56,7 +57,7 @@ void typeInto(FormInput *field, const QString &text)
 
 // The first start of a new installation through the real boot and the real widgets: register
 // the administrator, sign in, choose "Restaurant", land on the dashboard.
-class FirstStartTest : public QObject
+class FirstStartTest : public WidgetTestCase
 {
     Q_OBJECT
 

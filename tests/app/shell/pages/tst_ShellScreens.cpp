@@ -1,43 +1,39 @@
-#include "ScreenFixture.h"
+#include "support/ScreenFixture.h"
+#include "support/Screenshots.h"
 
 #include "app/shell/layout/DashboardLayout.h"
 #include "app/shell/layout/MenuBar.h"
+#include "app/shell/layout/MenuButton.h"
+#include "app/shell/layout/SidePanelMenu.h"
 #include "app/shell/layout/TopBar.h"
 #include "app/shell/layout/UserMenuButton.h"
 #include "app/shell/pages/Login.h"
 #include "app/shell/pages/Register.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
+#include "support/WidgetTestCase.h"
 
 #include <QDir>
 #include <QImage>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 
 // Renders the sign-in page and the dashboard frame offscreen in both languages and modes,
 // writes the pictures (to QUVENDA_SCREENSHOT_DIR when set) and fails on a crash or a blank
 // picture.
-class ShellScreensTest : public QObject
+class ShellScreensTest : public WidgetTestCase
 {
     Q_OBJECT
 
 private:
-    static QString outputDir()
-    {
-        const QString dir = qEnvironmentVariable("QUVENDA_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quvenda-shots"));
-        QDir().mkpath(dir);
-        return dir;
-    }
-
     // At least a few hundred distinct colours: a real screen, not an empty fill.
     static void verifyPicture(const QImage &image, const QString &name)
     {
         QVERIFY2(!image.isNull(), qPrintable(name));
-        QSet<QRgb> colours;
-        for (int y = 0; y < image.height(); y += 3)
-            for (int x = 0; x < image.width(); x += 3)
-                colours.insert(image.pixel(x, y));
-        QVERIFY2(colours.size() > 200, qPrintable(QStringLiteral("%1: %2 colours").arg(name).arg(colours.size())));
-        QVERIFY(image.save(outputDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        const int colours = Screenshots::colourCount(image);
+        QVERIFY2(colours > 200, qPrintable(QStringLiteral("%1: %2 colours").arg(name).arg(colours)));
+        QVERIFY(Screenshots::save(image, name));
     }
 
 private slots:
@@ -67,6 +63,10 @@ private slots:
         QVERIFY(login);
         QTest::qWait(50);
         verifyPicture(view.grab().toImage(), QStringLiteral("login-%1").arg(QTest::currentDataTag()));
+        // The keyboard focus shows in the accent colour.
+        login->submitButton()->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        verifyPicture(view.grab().toImage(), QStringLiteral("login-focus-%1").arg(QTest::currentDataTag()));
 
         fixture.session->auth().login("admin", "secret1");
         fixture.session->router().push(QStringLiteral("products.index"));
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(user->menu() && user->menu()->isVisible());
         const QImage menu = user->menu()->grab().toImage();
         QVERIFY(!menu.isNull() && menu.width() >= 250);
-        menu.save(outputDir() + QStringLiteral("/user-menu-%1.png").arg(QTest::currentDataTag()));
+        Screenshots::save(menu, QStringLiteral("user-menu-%1").arg(QTest::currentDataTag()));
         user->menu()->close();
     }
 
@@ -139,6 +139,82 @@ private slots:
         fixture.session->router().push(QStringLiteral("menu.index"));
         QApplication::processEvents();
         verifyPicture(view.grab().toImage(), QStringLiteral("tiles-%1").arg(tag));
+    }
+
+    // A very long name neither widens the profile page nor the user menu: it is elided and
+    // whole in the tooltip.
+    void longNameKeepsTheLayout_data() { renderAccountScreens_data(); }
+
+    void longNameKeepsTheLayout()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ScreenFixture fixture(locale, mode);
+        QString name;
+        while (name.size() < 275)
+            name += QStringLiteral("Abdulrahman ");
+        name.truncate(275);
+        fixture.signInOnboardedAdmin(name);
+        RouterView &view = fixture.show(QSize(1280, 800));
+        fixture.session->router().push(QStringLiteral("profile"));
+        QApplication::processEvents();
+        DashboardLayout *frame = fixture.page<DashboardLayout>();
+        QVERIFY(frame);
+        QVERIFY2(frame->width() <= 1280, qPrintable(QString::number(frame->width())));
+        QVERIFY(fixture.page<DashboardLayout>()->scrollArea()->widget()->width() <= 1280);
+        verifyPicture(view.grab().toImage(), QStringLiteral("profile-long-name-%1").arg(tag));
+
+        UserMenuButton *user = fixture.page<DashboardLayout>()->topBar()->userButton();
+        user->openMenu();
+        QApplication::processEvents();
+        QVERIFY(user->menu()->width() <= 520);
+        user->menu()->grab().toImage().save(outputDir() + QStringLiteral("/user-menu-long-name-%1.png").arg(tag));
+        user->menu()->close();
+    }
+
+    // The small-screen side menu: the frame's look, one close button, every entry reachable.
+    void narrowDrawer_data() { renderAccountScreens_data(); }
+
+    void narrowDrawer()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ScreenFixture fixture(locale, mode);
+        fixture.session->tool().setPanelMenuLayout(QStringLiteral("vertical"));
+        fixture.signInOnboardedAdmin();
+        RouterView &view = fixture.show(QSize(600, 700));
+        fixture.session->router().push(QStringLiteral("profile"));
+        QApplication::processEvents();
+        DashboardLayout *frame = fixture.page<DashboardLayout>();
+        QVERIFY(frame && frame->drawer());
+        frame->toggleDrawer();
+        QTest::qWait(300);
+        int closeButtons = 0;
+        for (QToolButton *button : frame->drawer()->findChildren<QToolButton *>())
+            if (button->isVisible() && button->accessibleName() == t(QStringLiteral("Close")))
+                ++closeButtons;
+        for (QToolButton *button : frame->drawer()->findChildren<QToolButton *>(QStringLiteral("drawerClose")))
+            closeButtons += button->isVisible() ? 1 : 0;
+        QCOMPARE(closeButtons, 1);
+        auto *menu = frame->drawer()->findChild<SidePanelMenu *>();
+        QVERIFY(menu);
+        QCOMPARE(menu->height(), frame->drawer()->panel()->height());
+        // The whole panel is inside the window, and the menu fills it.
+        QVERIFY(view.rect().contains(frame->drawer()->panel()->geometry()));
+        QCOMPARE(menu->width(), frame->drawer()->panel()->width());
+        QCOMPARE(frame->drawer()->panel()->width(), SidePanelMenu::ExpandedWidth);
+        // The last group opened: its last entry scrolls into view.
+        QWidget *last = menu->entryButtons().last();
+        menu->openGroupByKey(last->property("menuKey").toString().section(QLatin1Char('-'), 0, 0));
+        QApplication::processEvents();
+        auto *scroll = menu->findChild<QScrollArea *>();
+        scroll->ensureWidgetVisible(last);
+        QApplication::processEvents();
+        const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(scroll->viewport()->rect().contains(shown));
+        verifyPicture(view.window()->grab().toImage(), QStringLiteral("narrow-drawer-%1").arg(tag));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "support/TestDataDir.h"
 
 #include "app/i18n/Translator.h"
+#include "support/WidgetTestCase.h"
 
 #include <QAction>
 #include <QLabel>
@@ -57,7 +58,7 @@ QStringList names(const DataTable &table)
 
 } // namespace
 
-class TestDataTable : public QObject
+class TestDataTable : public WidgetTestCase
 {
     Q_OBJECT
 
@@ -83,6 +84,22 @@ private slots:
         QCOMPARE(store.perPage(), 20);
         QCOMPARE(store.page(), 2);
         QCOMPARE(table.model()->rowCount(), 5);
+    }
+
+    // The style sheet sets fonts in pixels: the status tag shrinks them as pixels, without the
+    // "point size <= 0" warning a point-size scale gives.
+    void status_tag_paints_with_a_pixel_font()
+    {
+        TestDataDir dir;
+        createItems(3);
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.setStyleSheet(QStringLiteral("QTableView { font-size: 14px; }"));
+        table.addNameColumn("Name").addActiveColumn();
+        table.mount();
+        table.resize(600, 400);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Point size <= 0")));
+        QVERIFY(!table.grab().isNull());
     }
 
     void filter_change_goes_back_to_page_one()

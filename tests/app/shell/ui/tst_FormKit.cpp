@@ -19,6 +19,7 @@
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -42,7 +43,7 @@ ListStore::Options itemOptions()
 
 } // namespace
 
-class TestFormKit : public QObject
+class TestFormKit : public WidgetTestCase
 {
     Q_OBJECT
 

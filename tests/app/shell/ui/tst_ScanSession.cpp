@@ -6,6 +6,7 @@
 #include "app/shell/ui/ScanOverlay.h"
 #include "app/shell/ScanSession.h"
 #include "app/shell/ui/ScanTones.h"
+#include "support/WidgetTestCase.h"
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
@@ -37,7 +38,7 @@ QImage frameWith(ZXing::BarcodeFormat format, const std::string &text, QSize siz
 
 } // namespace
 
-class TestScanSession : public QObject
+class TestScanSession : public WidgetTestCase
 {
     Q_OBJECT
 

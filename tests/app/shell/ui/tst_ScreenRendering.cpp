@@ -21,7 +21,9 @@
 #include "app/shell/ui/ListPage.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/NoteButton.h"
+#include "support/Screenshots.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,25 +35,12 @@
 
 namespace {
 
-// The pictures go to the build folder, where they can be looked at after a run.
-QString renderDir()
-{
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
-    QDir().mkpath(dir);
-    return dir;
-}
-
 // Fails on an empty or one-colour picture.
 void checkAndSave(const QImage &image, const QString &name)
 {
     QVERIFY2(!image.isNull() && image.width() > 100 && image.height() > 40, qPrintable(name));
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7) {
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    }
-    QVERIFY2(colours.size() > 8, qPrintable(name + " looks empty"));
-    QVERIFY(image.save(renderDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    QVERIFY2(Screenshots::colourCount(image, 7) > 8, qPrintable(name + " looks empty"));
+    QVERIFY(Screenshots::save(image, name));
 }
 
 void useLanguage(const QString &locale)
@@ -62,7 +51,7 @@ void useLanguage(const QString &locale)
 
 } // namespace
 
-class TestScreenRendering : public QObject
+class TestScreenRendering : public WidgetTestCase
 {
     Q_OBJECT
 
@@ -111,6 +100,7 @@ private slots:
                 checkAndSave(window.grab().toImage(), "loader-celebrating-" + tag);
                 delete happy;
             }
+            QTest::ignoreMessage(QtWarningMsg, "Boot failed: no such table: migrations (while running 004_sales.sql)");
             loader->showError("no such table: migrations (while running 004_sales.sql)");
             QTest::qWait(60);
             checkAndSave(window.grab().toImage(), "loader-failed-" + tag);

@@ -9,17 +9,22 @@
 #include "app/shell/ui/theme/WindowIcon.h"
 #include "app/shell/ui/UiTheme.h"
 #include "support/TestDataDir.h"
+#include "support/WidgetTestCase.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QtTest>
 
-class TestTheme : public QObject
+class TestTheme : public WidgetTestCase
 {
     Q_OBJECT
 
 private slots:
-    void init() { LocalStorage::shared().clear(); }
+    void init()
+    {
+        WidgetTestCase::init();
+        LocalStorage::shared().clear();
+    }
 
     void every_style_sheet_is_complete()
     {

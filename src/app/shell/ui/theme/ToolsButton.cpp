@@ -31,12 +31,31 @@ ToolsButton::ToolsButton(QWidget *window, ToolStore &tool, std::function<void()>
     raise();
 }
 
+ToolsButton::~ToolsButton()
+{
+    // The drawer is the window's child and uses the same store: it goes with the button.
+    delete m_drawer;
+}
+
 ToolsDrawer *ToolsButton::openDrawer()
 {
     if (!m_drawer)
         m_drawer = new ToolsDrawer(parentWidget(), m_tool, m_reload);
+    m_drawer->setReducedMotion(m_reducedMotion);
     m_drawer->open();
     return m_drawer;
+}
+
+void ToolsButton::setReducedMotion(bool reduced)
+{
+    m_reducedMotion = reduced;
+    if (reduced)
+        m_spin.stop();
+    else
+        m_spin.start();
+    if (m_drawer)
+        m_drawer->setReducedMotion(reduced);
+    update();
 }
 
 void ToolsButton::setBottomInset(int inset)
@@ -54,7 +73,6 @@ void ToolsButton::place()
     const bool rtl = m_tool.isRtl();
     const int x = rtl ? margin : window->width() - margin - width();
     move(x, window->height() - margin - m_inset - height());
-    raise();
 }
 
 bool ToolsButton::eventFilter(QObject *watched, QEvent *event)
@@ -74,9 +92,20 @@ void ToolsButton::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(rect()).adjusted(2, 4, -2, 0));
     painter.setBrush(underMouse() ? colors.primary.darker(110) : colors.primary);
     painter.drawEllipse(QRectF(rect()).adjusted(2, 1, -2, -3));
+    if (hasFocus()) {
+        painter.setPen(QPen(colors.primaryText, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(5, 4, -5, -6));
+        painter.setPen(Qt::NoPen);
+    }
     painter.translate(width() / 2.0, height() / 2.0 - 1);
     painter.rotate(m_angle);
     const int icon = 24;
     painter.drawPixmap(QRect(-icon / 2, -icon / 2, icon, icon),
                        KitIcons::pixmap(QStringLiteral("cog"), colors.primaryText, icon, devicePixelRatioF()));
+}
+
+ToolsDrawer *ToolsButton::drawer() const
+{
+    return m_drawer;
 }

@@ -18,10 +18,14 @@ class ToolsButton : public QToolButton
 
 public:
     ToolsButton(QWidget *window, ToolStore &tool, std::function<void()> reloadKeepingRoute);
+    ~ToolsButton() override;
 
     ToolsDrawer *openDrawer();
     // The height of the bottom bar the button must stay above (0 without one).
     void setBottomInset(int inset);
+    // The cog stands still and the mode change is not animated.
+    void setReducedMotion(bool reduced);
+    ToolsDrawer *drawer() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -34,6 +38,7 @@ private:
     std::function<void()> m_reload;
     QPointer<ToolsDrawer> m_drawer;
     int m_inset = 0;
+    bool m_reducedMotion = false;
     qreal m_angle = 0;
     QTimer m_spin;
 };

@@ -58,8 +58,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal side = qMin(width(), height());
         const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-        if (isChecked()) {
-            painter.setPen(QPen(m_color, 2));
+        if (isChecked() || hasFocus()) {
+            painter.setPen(QPen(m_color, 2, hasFocus() && !isChecked() ? Qt::DotLine : Qt::SolidLine));
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
         }

@@ -27,6 +27,7 @@ public:
     void choosePanelLayout(const QString &layout);
     void chooseMode(const QString &mode, const QPoint &clickPoint = {});
     void setReducedMotion(bool reduced) { m_reducedMotion = reduced; }
+    bool reducedMotion() const { return m_reducedMotion; }
 
     // The side the drawer slides in from: left for Arabic, right for English.
     static Edge edgeFor(bool rtl) { return rtl ? Edge::Left : Edge::Right; }
