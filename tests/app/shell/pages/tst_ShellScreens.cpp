@@ -169,7 +169,7 @@ private slots:
         user->openMenu();
         QApplication::processEvents();
         QVERIFY(user->menu()->width() <= 520);
-        user->menu()->grab().toImage().save(outputDir() + QStringLiteral("/user-menu-long-name-%1.png").arg(tag));
+        Screenshots::save(user->menu()->grab().toImage(), QStringLiteral("user-menu-long-name-%1").arg(tag));
         user->menu()->close();
     }
 

@@ -111,9 +111,11 @@ private slots:
         options.table = "items";
         options.searchColumns = {"name", "sku"};
         options.hasCodeSearch = true;
-        ListStore store(options);
+        // Owned here, since the dialog below still uses it after the page has gone.
+        QObject owner;
+        auto *store = new ListStore(options, &owner);
         {
-            ListPage page(t("Products"), &store);
+            ListPage page(t("Products"), store);
             page.resize(1180, 760);
             page.table()->addNameColumn(t("Name"));
             page.table()->addColumn(t("SKU"), "sku");
@@ -165,8 +167,8 @@ private slots:
         {
             QWidget parent;
             parent.resize(900, 700);
-            store.paginate();
-            DialogForm dialog(&store, std::nullopt, &parent);
+            store->paginate();
+            DialogForm dialog(store, std::nullopt, &parent);
             dialog.addField(new FormInput("name"))->setRequired(true);
             auto *sku = dialog.addField(new FormInput("sku"));
             sku->setLabel(t("SKU"));
