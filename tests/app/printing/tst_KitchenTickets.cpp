@@ -5,7 +5,7 @@
 #include "app/printing/KitchenTicketPrinter.h"
 #include "app/printing/SaleDocumentLoader.h"
 #include "app/core/AppError.h"
-#include "app/shell/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "app/shell/SettingStore.h"
 #include "HostPrinting.h"
 #include "support/TestPrinter.h"
