@@ -16,6 +16,10 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
   # the independent reader of backup files (zipfile with PBKDF2 and AES-GCM)
   python3 python3-cryptography
+  # a mocked BlueZ on a private bus for the Bluetooth device list
+  dbus-daemon python3-dbusmock
+  # an independent reading of code page 864 for the printer text tests
+  python3
 )
 
 SUDO=""

@@ -46,21 +46,12 @@ std::optional<double> ReceiptDocument::previousBalance(const Input &input)
     return sale.contactBalance.toDouble() - effect;
 }
 
-QString ReceiptDocument::build(const Input &input)
+QList<std::pair<QString, QString>> ReceiptDocument::details(const Input &input)
 {
     const PrintSettings &settings = input.settings;
     const PrintedSale &sale = input.sale;
-    const QString design = settings.effectiveDesign();
-    const int digits = settings.effectiveDigits();
-    const QString &currency = settings.currency;
-    const bool rtl = DocumentFrame::isRtl();
-    const QString direction = DocumentFrame::dir();
     const auto label = [&settings](const QString &key) { return settings.label(key); };
     const QString numberText = number(input);
-
-    QString body = DocumentFrame::shopHeader(settings, input.heading) + DocumentFrame::separator();
-
-    // Details.
     QList<std::pair<QString, QString>> details;
     const auto info = [&settings](const char *key) { return settings.isOn("info", key); };
     if (info("invoice_number"))
@@ -85,6 +76,54 @@ QString ReceiptDocument::build(const Input &input)
         details.append({label(QStringLiteral("Delivery")), sale.deliveryName});
     if (info("payment_method"))
         details.append({label(QStringLiteral("Payment Method")), sale.paymentMethod.isEmpty() ? QStringLiteral("-") : t(sale.paymentMethod)});
+    return details;
+}
+
+QList<ReceiptDocument::TotalRow> ReceiptDocument::totals(const Input &input)
+{
+    const PrintSettings &settings = input.settings;
+    const PrintedSale &sale = input.sale;
+    double lineDiscounts = 0;
+    for (const PrintedLine &line : input.items)
+        lineDiscounts += num::fromValue(line.discount);
+    QList<TotalRow> rows;
+    const auto total = [&settings](const char *key) { return settings.isOn("totals", key); };
+    if (total("subtotal"))
+        rows.append({QStringLiteral("Subtotal"), sale.subtotal});
+    if (total("tax"))
+        rows.append({QStringLiteral("Tax"), sale.taxTotal});
+    if (total("line_discount") && lineDiscounts > 0)
+        rows.append({QStringLiteral("Total Line Discount"), lineDiscounts, true});
+    if (total("invoice_discount") && sale.discount > 0)
+        rows.append({QStringLiteral("Invoice Discount"), sale.discount, true});
+    if (total("total"))
+        rows.append({QStringLiteral("Total"), sale.grandTotal, false, true});
+    if (total("paid"))
+        rows.append({QStringLiteral("Amount Paid"), sale.paidAmount});
+    if (total("remaining"))
+        rows.append({QStringLiteral("Remaining"), sale.amountDue()});
+    if (total("previous_balance")) {
+        if (const std::optional<double> previous = previousBalance(input))
+            rows.append({QStringLiteral("Previous Balance"), *previous});
+    }
+    return rows;
+}
+
+QString ReceiptDocument::build(const Input &input)
+{
+    const PrintSettings &settings = input.settings;
+    const PrintedSale &sale = input.sale;
+    const QString design = settings.effectiveDesign();
+    const int digits = settings.effectiveDigits();
+    const QString &currency = settings.currency;
+    const bool rtl = DocumentFrame::isRtl();
+    const QString direction = DocumentFrame::dir();
+    const auto label = [&settings](const QString &key) { return settings.label(key); };
+    const QString numberText = number(input);
+
+    QString body = DocumentFrame::shopHeader(settings, input.heading) + DocumentFrame::separator();
+
+    const QList<std::pair<QString, QString>> details = ReceiptDocument::details(input);
     const bool twoColumns = settings.effectiveOptions().value(QLatin1String("details_layout")).toString() != QLatin1String("one");
     body += DocumentFrame::detailsTable(details, twoColumns, DocumentFrame::geometry(design).detailsGapPx) + DocumentFrame::separator();
 
@@ -107,13 +146,11 @@ QString ReceiptDocument::build(const Input &input)
                          escapeHtml(text));
     }
     body += QStringLiteral("</tr></thead><tbody>");
-    double lineDiscounts = 0;
     const bool showOffer = settings.isOn("columns", "offer");
     const bool showSku = settings.isOn("columns", "sku");
     const bool showBarcode = settings.isOn("columns", "barcode");
     for (qsizetype i = 0; i < input.items.size(); ++i) {
         const PrintedLine &line = input.items.at(i);
-        lineDiscounts += num::fromValue(line.discount);
         body += QStringLiteral("<tr>");
         for (const Column *column : shown) {
             const QLatin1String key(column->key ? column->key : "");
@@ -172,25 +209,8 @@ QString ReceiptDocument::build(const Input &input)
                       .arg(grand ? QStringLiteral(" class=\"grand\"") : QString(), a4 ? QStringLiteral("<td class=\"spacer\" width=\"58%\"></td>") : QString(),
                            rule, escapeHtml(label(key)), end, escapeHtml(value));
     };
-    const auto total = [&settings](const char *key) { return settings.isOn("totals", key); };
-    if (total("subtotal"))
-        totalRow(QStringLiteral("Subtotal"), money(sale.subtotal));
-    if (total("tax"))
-        totalRow(QStringLiteral("Tax"), money(sale.taxTotal));
-    if (total("line_discount") && lineDiscounts > 0)
-        totalRow(QStringLiteral("Total Line Discount"), money(lineDiscounts, minus));
-    if (total("invoice_discount") && sale.discount > 0)
-        totalRow(QStringLiteral("Invoice Discount"), money(sale.discount, minus));
-    if (total("total"))
-        totalRow(QStringLiteral("Total"), money(sale.grandTotal), true);
-    if (total("paid"))
-        totalRow(QStringLiteral("Amount Paid"), money(sale.paidAmount));
-    if (total("remaining"))
-        totalRow(QStringLiteral("Remaining"), money(sale.amountDue()));
-    if (total("previous_balance")) {
-        if (const std::optional<double> previous = previousBalance(input))
-            totalRow(QStringLiteral("Previous Balance"), money(*previous));
-    }
+    for (const TotalRow &row : ReceiptDocument::totals(input))
+        totalRow(row.key, money(row.amount, row.minus ? minus : QString()), row.grand);
     body += QStringLiteral("<table class=\"totals\" dir=\"%1\" width=\"100%\" cellspacing=\"0\">%2%3</table>")
                 .arg(direction, QString(), totals);
 

@@ -112,7 +112,8 @@ void tst_HostCommands::commandAnswers_data()
     QTest::newRow("print_document without printer")
         << "print_document" << QJsonObject{{"html", "<p>1</p>"}}
         << "invalid args `printer` for command `print_document`: command print_document missing required key printer";
-    QTest::newRow("bt_list_devices") << "bt_list_devices" << QJsonObject{} << "Bluetooth printing is not available in this build";
+    QTest::newRow("bt_print_receipt with a bad address")
+        << "bt_print_receipt" << QJsonObject{{"address", "AA-BB-CC-DD-EE-FF"}, {"data", ""}} << "Invalid Bluetooth address: AA-BB-CC-DD-EE-FF";
     QTest::newRow("bt_print_receipt without data")
         << "bt_print_receipt" << QJsonObject{{"address", "00:11:22:33:44:55"}}
         << "invalid args `data` for command `bt_print_receipt`: command bt_print_receipt missing required key data";
