@@ -9,6 +9,7 @@
 #include "app/offers/OfferFormRules.h"
 #include "app/offers/OfferKinds.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/Formatting.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -81,8 +82,8 @@ void OfferStore::applyFilters(QueryBuilder &query) const
     const QString type = filter(QStringLiteral("offer_type")).toString();
     if (!type.isEmpty())
         query.where(QStringLiteral("offer_type"), type);
-    if (const auto bounds = dateRangeBounds(filter(QStringLiteral("date_range")))) {
-        const QString from = bounds->first, to = bounds->second;
+    if (const auto bounds = dateRangeFilter(filter(QStringLiteral("date_range")).toList())) {
+        const QString from = bounds->from, to = bounds->to;
         query.group([&](QueryBuilder &q) {
             q.where(QStringLiteral("ends_at"), QStringLiteral("IS"), QVariant())
                 .orWhere(QStringLiteral("ends_at"), QStringLiteral(">="), from);
