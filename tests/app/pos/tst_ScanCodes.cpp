@@ -178,8 +178,8 @@ private slots:
         QVERIFY(!entry.open(cart, true, false));
         QVERIFY(!entry.open(cart, false, true));
         QVERIFY(entry.open(cart, false, false));
-        for (const QString &key : {"2", ".", "5"})
-            QCOMPARE(entry.key(key, cart), QuickQuantityEntry::KeyOutcome::Consumed);
+        for (const char *key : {"2", ".", "5"})
+            QCOMPARE(entry.key(QString::fromLatin1(key), cart), QuickQuantityEntry::KeyOutcome::Consumed);
         QCOMPARE(entry.digits(), QStringLiteral("2.5"));
         QCOMPARE(entry.key("Enter", cart), QuickQuantityEntry::KeyOutcome::Applied);
         QCOMPARE(cart.lines()[0].quantity, 2.0); // all the stock there is
