@@ -1,7 +1,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/printing/ui/BluetoothRoute.h"
 #include "app/printing/ui/PrintDialogRoute.h"
-#include "app/shell/root/PageRoot.h"
+#include "app/shell/ui/root/PageRoot.h"
 #include "host/start/NativeHost.h"
 
 int main(int argc, char *argv[])

@@ -14,7 +14,7 @@
 #include "app/shell/Route.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
-#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/Paginator.h"

@@ -11,7 +11,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Route.h"
-#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogShow.h"

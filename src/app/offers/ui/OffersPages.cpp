@@ -5,7 +5,7 @@
 #include "app/offers/ui/OffersPage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
-#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/backups/ui/BackupsPage.h"
 #include "app/backups/ui/BackupsPages.h"
 #include "app/data/FileStore.h"
-#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
 
 #include <QDir>
 #include <QTableWidget>
