@@ -30,6 +30,6 @@ inline ReceiptDocument::Input receipt30()
     input.settings.currency = QStringLiteral("ر.س");
     input.settings.digits = 2;
     input.settings.storeName = QStringLiteral("متجر الزاوية");
-    input.settings.options = SettingStore::DEFAULT_INVOICE_OPTIONS();
+    input.settings.options = SettingKeys::DEFAULT_INVOICE_OPTIONS();
     return input;
 }

@@ -11,6 +11,12 @@ std::shared_ptr<AfterSaleSteps> &slot()
     return steps;
 }
 
+std::function<void(qint64)> &invoiceMessageSlot()
+{
+    static std::function<void(qint64)> start;
+    return start;
+}
+
 // A failing step is written to the log and the next one still runs.
 template <class Step>
 void guarded(const char *what, Step &&step)
@@ -51,4 +57,15 @@ void AfterSaleSequence::run(qint64 saleId)
         if (!ticketsStarted)
             guarded("whatsapp send failed", [&] { steps->startInvoiceMessage(saleId); });
     });
+}
+
+void AfterSaleSequence::setInvoiceMessageStarter(std::function<void(qint64)> start)
+{
+    invoiceMessageSlot() = std::move(start);
+}
+
+void AfterSaleSequence::startInvoiceMessage(qint64 saleId)
+{
+    if (const auto &start = invoiceMessageSlot())
+        start(saleId);
 }

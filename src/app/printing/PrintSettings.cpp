@@ -45,7 +45,7 @@ int PrintSettings::effectiveDigits() const
 
 QJsonObject PrintSettings::effectiveOptions() const
 {
-    return options.isEmpty() ? SettingStore::DEFAULT_INVOICE_OPTIONS() : options;
+    return options.isEmpty() ? SettingKeys::DEFAULT_INVOICE_OPTIONS() : options;
 }
 
 QString PrintSettings::printMode() const

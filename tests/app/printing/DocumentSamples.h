@@ -29,7 +29,7 @@ inline PrintSettings settings(const QString &design = QStringLiteral("thermal_80
     settings.currency = QStringLiteral("SAR");
     settings.digits = 2;
     settings.storeName = QStringLiteral("Corner Shop");
-    QJsonObject options = SettingStore::DEFAULT_INVOICE_OPTIONS();
+    QJsonObject options = SettingKeys::DEFAULT_INVOICE_OPTIONS();
     QJsonObject totals = options.value("totals").toObject();
     totals.insert("subtotal", true);
     totals.insert("tax", true);
