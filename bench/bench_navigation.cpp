@@ -5,8 +5,8 @@
 #include "support/ScreenFixture.h"
 
 #include "app/shell/ui/boot/BootSequence.h"
-#include "app/shell/layout/DashboardLayout.h"
-#include "app/shell/pages/Login.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/pages/Login.h"
 #include "host/config/AppPaths.h"
 
 #include <QApplication>

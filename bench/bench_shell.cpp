@@ -30,11 +30,11 @@ void fillSettings()
     MigrationRunner::migrate();
     QueryBuilder::table("branches").insert({{"id", kBranch}, {"name", "Second"}});
     QList<SqlRecord> globals, branch;
-    for (const auto &[key, value] : SettingStore::DEFAULT_SETTINGS()) {
+    for (const auto &[key, value] : SettingKeys::DEFAULT_SETTINGS()) {
         const QVariant text = key == QLatin1String("invoice_options")
-                                  ? QVariant(QString::fromUtf8(QJsonDocument(SettingStore::DEFAULT_INVOICE_OPTIONS()).toJson()))
-                                  : SettingStore::storedText(value.isNull() ? QVariant(QStringLiteral("")) : value);
-        if (SettingStore::isBranchScoped(key))
+                                  ? QVariant(QString::fromUtf8(QJsonDocument(SettingKeys::DEFAULT_INVOICE_OPTIONS()).toJson()))
+                                  : SettingKeys::storedText(value.isNull() ? QVariant(QStringLiteral("")) : value);
+        if (SettingKeys::isBranchScoped(key))
             branch.append({{"branch_id", kBranch}, {"key", key}, {"value", text}});
         else
             globals.append({{"key", key}, {"value", text}});

@@ -12,6 +12,14 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libmariadb-dev mariadb-server libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
   # tests and benchmarks
   libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
+  # printing: the CUPS client library, and the real print system the printing tests use
+  libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  # the independent reader of backup files (zipfile with PBKDF2 and AES-GCM)
+  python3 python3-cryptography
+  # a mocked BlueZ on a private bus for the Bluetooth device list
+  dbus-daemon python3-dbusmock
+  # an independent reading of code page 864 for the printer text tests
+  python3
 )
 
 SUDO=""

@@ -4,6 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
+# Tests build strictly: a compiler warning in our code fails the build (CI runs this script).
+QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/build.sh
+# The printing tests print on a real CUPS queue.
+./scripts/print-queue.sh
 (cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)" "$@")
-./scripts/test-mysql.sh
+# The server variant runs its data-layer tests on a throw-away MariaDB.
+QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/test-mysql.sh

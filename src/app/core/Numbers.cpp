@@ -53,27 +53,55 @@ QString toFixed(double value, int digits)
     if (std::isinf(value))
         return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
     // Number#toFixed rounds the exact binary value, ties upwards; printf rounds ties to even.
-    // So print the exact decimal expansion and round it by hand.
+    // A double is m x 2^e with m below 2^53: m x 10^digits fits 128 bits for up to 20
+    // digits, so the digits kept and the half to round at are whole-number arithmetic.
     const bool negative = value < 0; // -0 is not negative here, as in JavaScript
-    std::string exact(1500, '\0');
-    const int length = std::snprintf(exact.data(), exact.size(), "%.1100f", std::fabs(value));
-    exact.resize(std::max(0, length));
-    const std::size_t point = exact.find('.');
-    std::string kept = exact.substr(0, point) + exact.substr(point + 1, digits);
-    const char next = exact[point + 1 + digits];
-    if (next >= '5') {
-        int i = int(kept.size()) - 1;
-        while (i >= 0 && kept[i] == '9')
-            kept[i--] = '0';
-        if (i < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[i];
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(value), &exponent);
+    // value = mantissa x 2^(exponent - 53), mantissa < 2^53 and whole.
+    const auto mantissa = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    int shift = exponent - 53;
+    unsigned __int128 scaled = mantissa;
+    for (int i = 0; i < digits; ++i)
+        scaled *= 10;
+    unsigned __int128 kept = 0;
+    if (shift >= 0) {
+        // A whole number of 2^53 or more; where its digits would leave 128 bits, printf
+        // gives its exact decimal text.
+        if (shift > 127 - 120 || (scaled >> (127 - shift)) != 0) {
+            std::string exact(1500, '\0');
+            const int length = std::snprintf(exact.data(), exact.size(), "%.0f", std::fabs(value));
+            exact.resize(std::max(0, length));
+            QString text = QString::fromLatin1(exact.data(), qsizetype(exact.size()));
+            if (digits > 0)
+                text += QLatin1Char('.') + QString(digits, QLatin1Char('0'));
+            return negative ? QLatin1Char('-') + text : text;
+        }
+        kept = scaled << shift;
+    } else {
+        const int right = -shift;
+        if (right >= 128) {
+            kept = 0; // below 2^-75 x 10^20: far under half a unit of the last digit
+        } else {
+            kept = scaled >> right;
+            const unsigned __int128 rest = scaled - (kept << right);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (right - 1);
+            if (rest >= half)
+                ++kept;
+        }
     }
-    QString text = QString::fromLatin1(kept.data(), qsizetype(kept.size()));
-    if (digits > 0)
-        text.insert(text.size() - digits, QLatin1Char('.'));
-    return negative ? QLatin1Char('-') + text : text;
+    std::string text;
+    do {
+        text.insert(text.begin(), char('0' + int(kept % 10)));
+        kept /= 10;
+    } while (kept != 0);
+    if (digits > 0) {
+        if (int(text.size()) <= digits)
+            text.insert(0, std::size_t(digits + 1 - int(text.size())), '0');
+        text.insert(text.size() - std::size_t(digits), 1, '.');
+    }
+    const QString result = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    return negative ? QLatin1Char('-') + result : result;
 }
 
 QString shortest(double value)

@@ -71,6 +71,17 @@ QueryBuilder &QueryBuilder::dialect(SqlDialect dialect)
 QueryBuilder &QueryBuilder::select(const QStringList &columns)
 {
     m_shape.columns = columns.isEmpty() ? allColumns() : columns;
+    m_shape.columnValues.clear();
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::selectRaw(const QString &expression, const SqlValues &values)
+{
+    if (expression.count(QLatin1Char('?')) != values.size())
+        throw AppError(QStringLiteral("selectRaw: %1 values for the placeholders of %2").arg(values.size()).arg(expression),
+                       QStringLiteral("RECORD_SHAPE"));
+    m_shape.columns.append(expression);
+    m_shape.columnValues.append(values);
     return *this;
 }
 
@@ -84,8 +95,29 @@ QueryBuilder &QueryBuilder::join(const QString &table, const QString &first, con
     const QString joinType = type.toUpper();
     if (joinType != QStringView(u"INNER") && joinType != QStringView(u"LEFT") && joinType != QStringView(u"RIGHT"))
         throw AppError(QStringLiteral("Invalid join type: %1").arg(type), QStringLiteral("INVALID_SQL_NAME"));
-    m_shape.joins.append(QueryShape::Join{joinType, table, first, op, second});
+    m_shape.joins.append(QueryShape::Join{joinType, table, first, op, second, {}});
     return *this;
+}
+
+QueryBuilder &QueryBuilder::joinSub(const SqlStatement &table, const QString &first, const QString &op,
+                                    const QString &second, const QString &type)
+{
+    if (!table.sql.trimmed().startsWith(QLatin1Char('(')))
+        throw AppError(QStringLiteral("Invalid derived table: %1").arg(table.sql), QStringLiteral("INVALID_SQL_NAME"));
+    sqlnames::requireKeyExpression(first);
+    sqlnames::requireKeyExpression(second);
+    sqlnames::requireComparison(op);
+    const QString joinType = type.toUpper();
+    if (joinType != QStringView(u"INNER") && joinType != QStringView(u"LEFT"))
+        throw AppError(QStringLiteral("Invalid join type: %1").arg(type), QStringLiteral("INVALID_SQL_NAME"));
+    m_shape.joins.append(QueryShape::Join{joinType, table.sql, first, op, second, table.values});
+    return *this;
+}
+
+QueryBuilder &QueryBuilder::leftJoinSub(const SqlStatement &table, const QString &first, const QString &op,
+                                        const QString &second)
+{
+    return joinSub(table, first, op, second, QStringLiteral("LEFT"));
 }
 
 QueryBuilder &QueryBuilder::leftJoin(const QString &table, const QString &first, const QString &op,
@@ -107,7 +139,7 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
     const QString normalized = sqlnames::requireOperator(op);
     static const QString orType = QStringLiteral("OR"), andType = QStringLiteral("AND");
     const QString &joinType = type.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0 ? orType : andType;
-    QueryShape::Condition condition{joinType, column, normalized, value, {}, nullptr};
+    QueryShape::Condition condition{joinType, column, normalized, value, {}, nullptr, false};
     if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
         condition.list = value.toList();
     m_shape.wheres.append(std::move(condition));
@@ -139,15 +171,35 @@ QueryBuilder &QueryBuilder::orWhereIn(const QString &column, const QVariantList 
     return where(column, QStringLiteral("IN"), QVariant(values), QStringLiteral("OR"));
 }
 
+QString QueryBuilder::containsPattern(const QString &text)
+{
+    QString pattern;
+    pattern.reserve(text.size() + 4);
+    pattern += QChar(u'%');
+    for (const QChar c : text) {
+        if (c == QChar(u'\\') || c == QChar(u'%') || c == QChar(u'_'))
+            pattern += QChar(u'\\');
+        pattern += c;
+    }
+    pattern += QChar(u'%');
+    return pattern;
+}
+
+QueryBuilder &QueryBuilder::likeCondition(const QString &column, const QString &text, const QString &type)
+{
+    where(column, QStringLiteral("like"), containsPattern(text), type);
+    m_shape.wheres.last().escaped = true;
+    return *this;
+}
+
 QueryBuilder &QueryBuilder::like(const QString &column, const QString &text)
 {
-    return where(column, QStringLiteral("like"), QString(QChar(u'%') + text + QChar(u'%')));
+    return likeCondition(column, text, QStringLiteral("AND"));
 }
 
 QueryBuilder &QueryBuilder::orLike(const QString &column, const QString &text)
 {
-    return where(column, QStringLiteral("like"), QString(QChar(u'%') + text + QChar(u'%')),
-                 QStringLiteral("OR"));
+    return likeCondition(column, text, QStringLiteral("OR"));
 }
 
 QueryBuilder &QueryBuilder::group(const std::function<void(QueryBuilder &)> &callback)

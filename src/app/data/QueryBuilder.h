@@ -52,8 +52,20 @@ public:
         return select(QStringList{first, rest...});
     }
 
+    // Appends one raw select expression with the values its placeholders bind (an EXISTS
+    // test, a piece such as `has_any_offer`). Like the select list, the text is written by the
+    // programmer and never carries outside input; values are bound in text order.
+    QueryBuilder &selectRaw(const QString &expression, const SqlValues &values = {});
+
     QueryBuilder &join(const QString &table, const QString &first, const QString &op, const QString &second,
                        const QString &type = QStringLiteral("INNER"));
+    // Joins a derived table: `table.sql` is "(SELECT ...) alias" (programmer-written), its
+    // values bound where the text stands. `first` and `second` are columns or key expressions
+    // such as COALESCE(p.parent_id, p.id).
+    QueryBuilder &joinSub(const SqlStatement &table, const QString &first, const QString &op, const QString &second,
+                          const QString &type = QStringLiteral("INNER"));
+    QueryBuilder &leftJoinSub(const SqlStatement &table, const QString &first, const QString &op,
+                              const QString &second);
     QueryBuilder &leftJoin(const QString &table, const QString &first, const QString &op, const QString &second);
     QueryBuilder &rightJoin(const QString &table, const QString &first, const QString &op, const QString &second);
 
@@ -64,6 +76,8 @@ public:
     QueryBuilder &orWhere(const QString &column, const QVariant &value);
     QueryBuilder &whereIn(const QString &column, const QVariantList &values);
     QueryBuilder &orWhereIn(const QString &column, const QVariantList &values);
+    // A contains-match: the text is bound with its %, _ and the escape character escaped, so
+    // they match only themselves.
     QueryBuilder &like(const QString &column, const QString &text);
     QueryBuilder &orLike(const QString &column, const QString &text);
     QueryBuilder &group(const std::function<void(QueryBuilder &)> &callback);
@@ -123,7 +137,11 @@ public:
     QString quoteIdentifier(const QString &name) const;
     QString quoteDotted(const QString &name) const;
 
+    // "%" + the text with \, % and _ escaped by a backslash + "%".
+    static QString containsPattern(const QString &text);
+
 private:
+    QueryBuilder &likeCondition(const QString &column, const QString &text, const QString &type);
     explicit QueryBuilder(QString tableName);
 
     QueryBuilder &orderBy(const QString &column, const QString &direction);

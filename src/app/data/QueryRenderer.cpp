@@ -137,6 +137,8 @@ void QueryRenderer::renderConditions(const QList<Condition> &conditions, QString
             sql += negated ? QStringView(u" IS NOT NULL") : QStringView(u" IS NULL");
         } else {
             sql += QChar(u' ') + condition.op + QStringView(u" ?");
+            if (condition.escaped)
+                sql += m_shape.dialect == SqlDialect::Mysql ? QStringView(u" ESCAPE '\\\\'") : QStringView(u" ESCAPE '\\'");
             values.append(condition.value);
         }
     }
@@ -152,9 +154,11 @@ void QueryRenderer::renderWhere(QString &sql, SqlValues &values) const
 
 void QueryRenderer::renderShortClauses(QString &sql, SqlValues &values) const
 {
-    for (const QueryShape::Join &join : m_shape.joins)
+    for (const QueryShape::Join &join : m_shape.joins) {
         sql += QChar(u' ') + join.type + QStringView(u" JOIN ") + join.table + QStringView(u" ON ") +
                join.first + QChar(u' ') + join.op + QChar(u' ') + join.second;
+        values.append(join.values);
+    }
     renderWhere(sql, values);
     if (!m_shape.groups.isEmpty()) {
         sql += QStringView(u" GROUP BY ");
@@ -195,6 +199,9 @@ void QueryRenderer::appendConditionValues(SqlValues &values) const
 
 void QueryRenderer::appendSelectValues(SqlValues &values) const
 {
+    values.append(m_shape.columnValues);
+    for (const QueryShape::Join &join : m_shape.joins)
+        values.append(join.values);
     collectConditionValues(m_shape.wheres, values);
     if (m_shape.limit)
         values.append(*m_shape.limit);
@@ -210,6 +217,7 @@ SqlStatement QueryRenderer::get() const
     statement.sql.reserve(96);
     statement.sql += QStringView(u"SELECT ");
     appendJoined(statement.sql, m_shape.columns);
+    statement.values.append(m_shape.columnValues);
     statement.sql += QStringView(u" FROM ") + m_shape.table;
     renderFullClauses(statement.sql, statement.values);
     return statement;

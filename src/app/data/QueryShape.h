@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/DbDriver.h"
+#include "host/sql/SqlRow.h"
 
 #include <QList>
 #include <QPair>
@@ -24,14 +25,17 @@ struct QueryShape
         QVariant value;
         QVariantList list;                        // operator IN
         std::shared_ptr<QList<Condition>> nested; // a group
+        bool escaped = false;                     // a like() text: its wildcards are escaped
     };
     struct Join
     {
         QString type, table, first, op, second;
+        SqlValues values; // a derived table's bound values, in text order
     };
 
     QString table;
     QStringList columns;
+    SqlValues columnValues; // values of the raw select expressions, in text order
     QList<Condition> wheres;
     QList<Join> joins;
     QList<QPair<QString, QString>> orders;

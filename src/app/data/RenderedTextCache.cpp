@@ -38,7 +38,7 @@ bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
             continue;
         }
         if (x.value.isNull() != y.value.isNull() || x.list.size() != y.list.size() || x.type != y.type ||
-            x.op != y.op || x.column != y.column)
+            x.op != y.op || x.column != y.column || x.escaped != y.escaped)
             return false;
     }
     return true;
@@ -117,6 +117,10 @@ void RenderedTextCache::keep(Kind kind, const QueryShape &shape, const SqlRecord
     }
     auto entry = std::make_unique<Rendered>(Rendered{kind, shape, keys, sql});
     forgetValues(entry->shape.wheres);
+    // The texts compared already fix how many values they bind.
+    entry->shape.columnValues.clear();
+    for (QueryShape::Join &join : entry->shape.joins)
+        join.values.clear();
     auto &texts = renderedTexts();
     if (texts.size() >= kRenderedPerThread)
         texts.pop_back();

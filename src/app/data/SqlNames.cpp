@@ -58,6 +58,32 @@ bool isColumn(const QString &name)
     return false;
 }
 
+bool isKeyExpression(const QString &expression)
+{
+    if (isColumn(expression))
+        return true;
+    if (expression.trimmed().isEmpty() || expression.size() > 200)
+        return false;
+    int depth = 0;
+    for (const QChar c : expression) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return false;
+        else if (!(c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char(' ') ||
+                   c == QLatin1Char(')') || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                   (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+            return false;
+    }
+    return depth == 0;
+}
+
+void requireKeyExpression(const QString &expression)
+{
+    if (!isKeyExpression(expression))
+        refuse("column", expression);
+}
+
 bool isTable(const QString &name)
 {
     // "products" or "products as p" (any case of AS, any run of blanks).

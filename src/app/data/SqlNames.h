@@ -9,6 +9,10 @@ namespace sqlnames {
 bool isIdentifier(const QString &name);       // products, unit_cost
 bool isColumn(const QString &name);           // unit_cost, p.unit_cost, p.*
 bool isTable(const QString &name);            // products, products as p
+// A column or a function of columns such as COALESCE(p.parent_id, p.id): identifiers, dots,
+// commas, blanks and balanced parentheses only, so no literal or operator can get in.
+bool isKeyExpression(const QString &expression);
+void requireKeyExpression(const QString &expression);
 void requireIdentifier(const QString &name);
 void requireColumn(const QString &name);
 void requireTable(const QString &name);

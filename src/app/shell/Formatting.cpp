@@ -28,7 +28,7 @@ int sessionDigits()
 QString sessionCurrency()
 {
     PageSession *session = PageSession::current();
-    return session ? session->settings().currency() : SettingStore::defaultValue(QStringLiteral("currency")).toString();
+    return session ? session->settings().currency() : SettingKeys::defaultValue(QStringLiteral("currency")).toString();
 }
 
 bool isEmptyValue(const QVariant &value)

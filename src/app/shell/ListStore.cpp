@@ -1,5 +1,7 @@
 #include "app/shell/ListStore.h"
 
+#include "app/shell/Formatting.h"
+
 #include "app/core/Clock.h"
 
 #include <QDate>
@@ -15,15 +17,6 @@ QString alias(const QString &table)
     const QStringList words = table.simplified().split(QLatin1Char(' '));
     return words.size() == 3 && words.at(1).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0 ? words.at(2)
                                                                                                   : QString();
-}
-
-QDate toDate(const QVariant &value)
-{
-    if (value.metaType().id() == QMetaType::QDate)
-        return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
 }
 
 } // namespace
@@ -92,21 +85,6 @@ QueryBuilder ListStore::baseQuery() const
     return query;
 }
 
-std::optional<QPair<QString, QString>> ListStore::dateRangeBounds(const QVariant &range)
-{
-    const QVariantList days = range.toList();
-    if (days.isEmpty())
-        return std::nullopt;
-    const QDate from = toDate(days.first());
-    if (!from.isValid())
-        return std::nullopt;
-    QDate to = days.size() > 1 ? toDate(days.at(1)) : QDate();
-    if (!to.isValid())
-        to = from;
-    return QPair<QString, QString>{from.toString(stamp::kDateFormat) + QStringLiteral(" 00:00:00"),
-                                   to.toString(stamp::kDateFormat) + QStringLiteral(" 23:59:59")};
-}
-
 void ListStore::applyFilters(QueryBuilder &query) const
 {
     const QString keyword = m_search.trimmed();
@@ -126,9 +104,9 @@ void ListStore::applyFilters(QueryBuilder &query) const
     const QVariant active = m_filters.value(kIsActive);
     if (!active.isNull() && (active.toString() == QLatin1String("1") || active.toString() == QLatin1String("0")))
         query.where(column(m_options.activeColumn), active.toInt());
-    if (const auto bounds = dateRangeBounds(m_filters.value(kDateRange))) {
-        query.where(column(m_options.dateColumn), QStringLiteral(">="), bounds->first);
-        query.where(column(m_options.dateColumn), QStringLiteral("<="), bounds->second);
+    if (const auto range = dateRangeFilter(m_filters.value(kDateRange).toList())) {
+        query.where(column(m_options.dateColumn), QStringLiteral(">="), range->from);
+        query.where(column(m_options.dateColumn), QStringLiteral("<="), range->to);
     }
 }
 

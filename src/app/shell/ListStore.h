@@ -86,9 +86,6 @@ public:
     // The active rows ordered by name, for pickers.
     SqlRows listActive() const;
 
-    // The from/to texts a date range filter covers: the first day from 00:00:00 to the
-    // last day (or the only day) at 23:59:59. Empty when the range is not usable.
-    static std::optional<QPair<QString, QString>> dateRangeBounds(const QVariant &range);
 
 signals:
     void dataChanged();

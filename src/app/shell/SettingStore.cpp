@@ -1,5 +1,7 @@
 #include "app/shell/SettingStore.h"
 
+#include "app/shell/SettingKeys.h"
+
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
@@ -16,12 +18,6 @@
 #include <limits>
 
 namespace {
-
-
-QVariant none()
-{
-    return QVariant();
-}
 
 QJsonObject parseObject(const QVariant &text)
 {
@@ -45,310 +41,8 @@ QJsonObject objectEntry(const QJsonObject &object, const char *key)
     return value.isObject() ? value.toObject() : QJsonObject();
 }
 
-bool isTruthyFlag(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::QString:
-        return value.toString() == QLatin1String("true") || value.toString() == QLatin1String("1");
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value.toDouble() == 1.0;
-    default:
-        return false;
-    }
-}
 
 } // namespace
-
-// --- key catalogue -----------------------------------------------------------------------
-
-const QList<QPair<QString, QVariant>> &SettingStore::DEFAULT_SETTINGS()
-{
-    static const QList<QPair<QString, QVariant>> defaults{
-        {QStringLiteral("rounding_digits"), 2.0},
-        {QStringLiteral("currency"), QStringLiteral("ج.م")},
-        {QStringLiteral("invoice_design"), QStringLiteral("thermal_58")},
-        {QStringLiteral("store_name"), QString("")},
-        {QStringLiteral("logo"), QString("")},
-        {QStringLiteral("tax_number"), QString("")},
-        {QStringLiteral("commercial_register"), QString("")},
-        {QStringLiteral("address"), QString("")},
-        {QStringLiteral("phone"), QString("")},
-        {QStringLiteral("mobile"), QString("")},
-        {QStringLiteral("invoice_options"), none()},
-        {QStringLiteral("label_options"), none()},
-        {QStringLiteral("catalog_design"), QStringLiteral("image_grid")},
-        {QStringLiteral("catalog_options"), none()},
-        {QStringLiteral("number_prefixes"), none()},
-        {QStringLiteral("number_pad_start"), double(numbering::DEFAULT_NUMBER_PAD)},
-        {QStringLiteral("keyboard_shortcuts"), none()},
-        {QStringLiteral("allow_shift"), false},
-        {QStringLiteral("default_product_type"), QStringLiteral("single")},
-        {QStringLiteral("variation_display"), QStringLiteral("single")},
-        {QStringLiteral("allow_category"), true},
-        {QStringLiteral("allow_units"), true},
-        {QStringLiteral("allow_brand"), true},
-        {QStringLiteral("allow_variation_attribute"), true},
-        {QStringLiteral("allow_warranty"), true},
-        {QStringLiteral("allow_modifier"), false},
-        {QStringLiteral("allow_tables"), false},
-        {QStringLiteral("allow_branches"), false},
-        {QStringLiteral("allow_barcode"), true},
-        {QStringLiteral("allow_sku"), true},
-        {QStringLiteral("allow_barcode_scan"), false},
-        {QStringLiteral("allow_stock"), true},
-        {QStringLiteral("allow_expiry"), false},
-        {QStringLiteral("allow_payment_cash"), true},
-        {QStringLiteral("allow_payment_card"), true},
-        {QStringLiteral("allow_payment_transfer"), true},
-        {QStringLiteral("allow_payment_deferred"), false},
-        {QStringLiteral("allow_tax"), true},
-        {QStringLiteral("default_tax_rate_id"), none()},
-        {QStringLiteral("price_includes_tax"), 1.0},
-        {QStringLiteral("allow_digital_scale"), true},
-        {QStringLiteral("allow_category_printer"), true},
-        {QStringLiteral("allow_delivery"), true},
-        {QStringLiteral("allow_marketers"), false},
-        {QStringLiteral("allow_representatives"), false},
-        {QStringLiteral("map_provider"), QStringLiteral("osm")},
-        {QStringLiteral("google_maps_api_key"), QString("")},
-        {QStringLiteral("allow_partners"), false},
-        {QStringLiteral("allow_edit_invoice_date"), false},
-        {QStringLiteral("allow_last_customer_price"), false},
-        {QStringLiteral("allow_pos_create_product"), false},
-        {QStringLiteral("allow_wholesale_price"), false},
-        {QStringLiteral("allow_installment_plans"), false},
-        {QStringLiteral("fraction_step"), 0.25},
-        {QStringLiteral("allow_whatsapp"), true},
-        {QStringLiteral("whatsapp_auto_send"), true},
-        {QStringLiteral("whatsapp_country_code"), QStringLiteral("20")},
-        {QStringLiteral("whatsapp_message"), QString("")},
-        {QStringLiteral("whatsapp_browser_path"), QString("")},
-        {QStringLiteral("allow_backups"), true},
-        {QStringLiteral("auto_backup"), false},
-        {QStringLiteral("backup_schedule"), QStringLiteral("daily")},
-        {QStringLiteral("backup_time"), QStringLiteral("23:00")},
-        {QStringLiteral("backup_retention_daily"), 30.0},
-        {QStringLiteral("backup_retention_weekly"), 12.0},
-        {QStringLiteral("backup_retention_monthly"), 12.0},
-        {QStringLiteral("backup_retry_attempts"), 3.0},
-        {QStringLiteral("onboarded"), false},
-        {QStringLiteral("business_category"), QString("")},
-    };
-    return defaults;
-}
-
-QVariant SettingStore::defaultValue(const QString &key)
-{
-    static const QHash<QString, QVariant> byKey = [] {
-        QHash<QString, QVariant> map;
-        for (const auto &[key, value] : DEFAULT_SETTINGS())
-            map.insert(key, value);
-        return map;
-    }();
-    return byKey.value(key);
-}
-
-const QStringList &SettingStore::BRANCH_SCOPED_SETTINGS()
-{
-    static const QStringList keys{
-        QStringLiteral("store_name"),           QStringLiteral("logo"),
-        QStringLiteral("tax_number"),           QStringLiteral("commercial_register"),
-        QStringLiteral("address"),              QStringLiteral("phone"),
-        QStringLiteral("mobile"),               QStringLiteral("invoice_options"),
-        QStringLiteral("label_options"),        QStringLiteral("allow_shift"),
-        QStringLiteral("allow_payment_cash"),   QStringLiteral("allow_payment_card"),
-        QStringLiteral("allow_payment_transfer"), QStringLiteral("allow_payment_deferred"),
-        QStringLiteral("keyboard_shortcuts"),
-    };
-    return keys;
-}
-
-bool SettingStore::isBranchScoped(const QString &key)
-{
-    static const QSet<QString> keys(BRANCH_SCOPED_SETTINGS().begin(), BRANCH_SCOPED_SETTINGS().end());
-    return keys.contains(key);
-}
-
-const QSet<QString> &SettingStore::NUMERIC_SETTINGS()
-{
-    static const QSet<QString> keys{
-        QStringLiteral("rounding_digits"),        QStringLiteral("price_includes_tax"),
-        QStringLiteral("number_pad_start"),       QStringLiteral("fraction_step"),
-        QStringLiteral("backup_retention_daily"), QStringLiteral("backup_retention_weekly"),
-        QStringLiteral("backup_retention_monthly"), QStringLiteral("backup_retry_attempts"),
-    };
-    return keys;
-}
-
-const QSet<QString> &SettingStore::BOOLEAN_SETTINGS()
-{
-    static const QSet<QString> keys = [] {
-        QSet<QString> set{QStringLiteral("whatsapp_auto_send"), QStringLiteral("auto_backup"),
-                          QStringLiteral("onboarded")};
-        for (const auto &entry : DEFAULT_SETTINGS())
-            if (entry.first.startsWith(QLatin1String("allow_")))
-                set.insert(entry.first);
-        return set;
-    }();
-    return keys;
-}
-
-const QList<double> &SettingStore::FRACTION_STEPS()
-{
-    static const QList<double> steps{0.125, 0.25, 0.5, 0.75};
-    return steps;
-}
-
-const QStringList &SettingStore::CATALOG_DESIGNS()
-{
-    static const QStringList designs{QStringLiteral("image_grid"), QStringLiteral("photo_showcase"),
-                                     QStringLiteral("column_list"), QStringLiteral("bold_board")};
-    return designs;
-}
-
-const QJsonObject &SettingStore::DEFAULT_INVOICE_OPTIONS()
-{
-    static const QJsonObject options{
-        {"print_mode", "preview"},
-        {"printer_name", ""},
-        {"bt_address", ""},
-        {"bt_name", ""},
-        {"details_layout", "two"},
-        {"footer_message", ""},
-        {"labels", QJsonObject()},
-        {"fields", QJsonObject{{"logo", true},
-                               {"store_name", true},
-                               {"address", false},
-                               {"phone", false},
-                               {"mobile", false},
-                               {"tax_number", false},
-                               {"commercial_register", false}}},
-        {"info", QJsonObject{{"invoice_number", true},
-                             {"customer", true},
-                             {"cashier", true},
-                             {"delivery", true},
-                             {"table", true},
-                             {"date", true},
-                             {"time", true},
-                             {"payment_method", true},
-                             {"shift_number", false}}},
-        {"columns", QJsonObject{{"idx", false},
-                                {"sku", false},
-                                {"barcode", false},
-                                {"offer", false},
-                                {"qty", true},
-                                {"unit", false},
-                                {"unit_price", true},
-                                {"tax", false},
-                                {"discount", false},
-                                {"total", true}}},
-        {"totals", QJsonObject{{"subtotal", false},
-                               {"tax", false},
-                               {"line_discount", false},
-                               {"invoice_discount", true},
-                               {"total", true},
-                               {"paid", false},
-                               {"remaining", false},
-                               {"previous_balance", false}}},
-    };
-    return options;
-}
-
-const QJsonObject &SettingStore::DEFAULT_LABEL_OPTIONS()
-{
-    static const QJsonObject options{
-        {"preset", "roll_38x25"},     {"show_store_name", true},    {"show_name", true},
-        {"show_price", true},         {"show_code", true},          {"show_packing_date", false},
-        {"show_expiry_date", false},  {"show_expire_after", false},
-    };
-    return options;
-}
-
-const QJsonObject &SettingStore::DEFAULT_CATALOG_OPTIONS()
-{
-    static const QJsonObject options{
-        {"show_logo", true},  {"show_store_name", true},  {"show_contact", false}, {"show_date", false},
-        {"show_image", true}, {"show_description", true}, {"show_brand", true},    {"show_price", true},
-        {"show_code", false}, {"show_offer", true},       {"group_by_category", true},
-    };
-    return options;
-}
-
-const QJsonObject &SettingStore::DEFAULT_NUMBER_PREFIXES()
-{
-    static const QJsonObject prefixes = [] {
-        QJsonObject object;
-        const auto &defaults = numbering::DEFAULT_NUMBER_PREFIXES();
-        for (auto it = defaults.begin(); it != defaults.end(); ++it)
-            object.insert(it.key(), it.value());
-        return object;
-    }();
-    return prefixes;
-}
-
-QVariant SettingStore::castSettingValue(const QString &key, const QVariant &stored)
-{
-    if (!stored.isValid() || stored.isNull())
-        return defaultValue(key);
-    if (NUMERIC_SETTINGS().contains(key)) {
-        const double number = num::fromValue(stored, std::numeric_limits<double>::quiet_NaN());
-        return std::isfinite(number) ? QVariant(number) : defaultValue(key);
-    }
-    if (BOOLEAN_SETTINGS().contains(key))
-        return isTruthyFlag(stored);
-    return stored.typeId() == QMetaType::QString ? stored : QVariant(stored.toString());
-}
-
-QVariant SettingStore::storedText(const QVariant &value)
-{
-    if (!value.isValid() || value.isNull())
-        return QVariant();
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return num::shortest(value.toDouble());
-    case QMetaType::QJsonObject:
-        return QString::fromUtf8(QJsonDocument(value.toJsonObject()).toJson(QJsonDocument::Compact));
-    case QMetaType::QJsonArray:
-        return QString::fromUtf8(QJsonDocument(value.toJsonArray()).toJson(QJsonDocument::Compact));
-    case QMetaType::QVariantMap:
-        return QString::fromUtf8(
-            QJsonDocument(QJsonObject::fromVariantMap(value.toMap())).toJson(QJsonDocument::Compact));
-    case QMetaType::QVariantList:
-        return QString::fromUtf8(
-            QJsonDocument(QJsonArray::fromVariantList(value.toList())).toJson(QJsonDocument::Compact));
-    case QMetaType::QJsonValue: {
-        const QJsonValue json = value.toJsonValue();
-        if (json.isNull() || json.isUndefined())
-            return QVariant();
-        return storedText(json.toVariant());
-    }
-    default:
-        return value.toString();
-    }
-}
-
-QStringList SettingStore::permissionsToWrite(const QString &key)
-{
-    QStringList rights{QStringLiteral("settings.edit")};
-    if (key == QLatin1String("label_options"))
-        rights << QStringLiteral("barcode_labels.view");
-    else if (key.startsWith(QLatin1String("whatsapp_")))
-        rights << QStringLiteral("whatsapp.edit");
-    return rights;
-}
 
 // --- life --------------------------------------------------------------------------------
 
@@ -356,7 +50,7 @@ SettingStore::SettingStore(PermissionCheck hasPermission, QObject *parent)
     : QObject(parent), m_hasPermission(std::move(hasPermission)),
       m_numberSettings(std::make_unique<SettingNumberSettings>(*this))
 {
-    for (const auto &[key, value] : DEFAULT_SETTINGS())
+    for (const auto &[key, value] : SettingKeys::DEFAULT_SETTINGS())
         m_globals.insert(key, value);
     m_values = m_globals;
     numbering::setNumberSettings(m_numberSettings.get());
@@ -377,12 +71,12 @@ void SettingStore::load(bool force)
     try {
         const SqlRows rows = QueryBuilder::table(QStringLiteral("settings")).select({"key", "value"}).get();
         QHash<QString, QVariant> result;
-        result.reserve(int(DEFAULT_SETTINGS().size() + rows.size()));
-        for (const auto &[key, value] : DEFAULT_SETTINGS())
+        result.reserve(int(SettingKeys::DEFAULT_SETTINGS().size() + rows.size()));
+        for (const auto &[key, value] : SettingKeys::DEFAULT_SETTINGS())
             result.insert(key, value);
         for (const SqlRow &row : rows) {
             const QString key = row.value(0).toString();
-            result.insert(key, castSettingValue(key, row.value(1)));
+            result.insert(key, SettingKeys::castSettingValue(key, row.value(1)));
         }
         m_globals = result;
         m_values = std::move(result);
@@ -417,9 +111,9 @@ void SettingStore::layerBranch(qint64 branchId)
     QHash<QString, QVariant> branchRows;
     for (const SqlRow &row : rows)
         branchRows.insert(row.value(0).toString(), row.value(1));
-    for (const QString &key : BRANCH_SCOPED_SETTINGS()) {
+    for (const QString &key : SettingKeys::BRANCH_SCOPED_SETTINGS()) {
         const auto it = branchRows.constFind(key);
-        m_values.insert(key, it != branchRows.constEnd() ? castSettingValue(key, *it) : m_globals.value(key));
+        m_values.insert(key, it != branchRows.constEnd() ? SettingKeys::castSettingValue(key, *it) : m_globals.value(key));
     }
 }
 
@@ -427,13 +121,13 @@ void SettingStore::layerBranch(qint64 branchId)
 
 void SettingStore::set(const QString &key, const QVariant &value)
 {
-    const QStringList rights = permissionsToWrite(key);
+    const QStringList rights = SettingKeys::permissionsToWrite(key);
     if (!m_hasPermission || std::none_of(rights.begin(), rights.end(), m_hasPermission))
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
-    const QVariant text = storedText(value);
+    const QVariant text = SettingKeys::storedText(value);
     const QString now = stamp::nowLocal();
-    const QVariant cast = castSettingValue(key, text);
-    if (isBranchScoped(key)) {
+    const QVariant cast = SettingKeys::castSettingValue(key, text);
+    if (SettingKeys::isBranchScoped(key)) {
         QueryBuilder::table(QStringLiteral("branch_settings"))
             .upsert({{"branch_id", m_branchId.value_or(1)}, {"key", key}, {"value", text}, {"updated_at", now}},
                     {QStringLiteral("branch_id"), QStringLiteral("key")});
@@ -539,7 +233,7 @@ QString SettingStore::mobile() const { return text("mobile"); }
 QJsonObject SettingStore::invoiceOptions() const
 {
     const QJsonObject stored = jsonObject("invoice_options");
-    const QJsonObject &defaults = DEFAULT_INVOICE_OPTIONS();
+    const QJsonObject &defaults = SettingKeys::DEFAULT_INVOICE_OPTIONS();
 
     QJsonObject columns = overlay(objectEntry(defaults, "columns"), objectEntry(stored, "columns"));
     if (!allowSku())
@@ -589,18 +283,18 @@ QJsonObject SettingStore::invoiceOptions() const
 
 QJsonObject SettingStore::labelOptions() const
 {
-    return overlay(DEFAULT_LABEL_OPTIONS(), jsonObject("label_options"));
+    return overlay(SettingKeys::DEFAULT_LABEL_OPTIONS(), jsonObject("label_options"));
 }
 
 QString SettingStore::catalogDesign() const
 {
     const QString design = text("catalog_design");
-    return CATALOG_DESIGNS().contains(design) ? design : QStringLiteral("image_grid");
+    return SettingKeys::CATALOG_DESIGNS().contains(design) ? design : QStringLiteral("image_grid");
 }
 
 QJsonObject SettingStore::catalogOptionsRaw() const
 {
-    return overlay(DEFAULT_CATALOG_OPTIONS(), jsonObject("catalog_options"));
+    return overlay(SettingKeys::DEFAULT_CATALOG_OPTIONS(), jsonObject("catalog_options"));
 }
 
 QJsonObject SettingStore::catalogOptions() const
@@ -625,7 +319,7 @@ QJsonObject SettingStore::catalogOptions() const
 
 QJsonObject SettingStore::numberPrefixes() const
 {
-    return overlay(DEFAULT_NUMBER_PREFIXES(), jsonObject("number_prefixes"));
+    return overlay(SettingKeys::DEFAULT_NUMBER_PREFIXES(), jsonObject("number_prefixes"));
 }
 
 int SettingStore::numberPadStart() const { return countAtLeast("number_pad_start", 0, numbering::DEFAULT_NUMBER_PAD); }
@@ -706,7 +400,7 @@ bool SettingStore::allowInstallmentPlans() const { return flag("allow_installmen
 double SettingStore::fractionStep() const
 {
     const double step = m_values.value(QStringLiteral("fraction_step")).toDouble();
-    return FRACTION_STEPS().contains(step) ? step : 0.25;
+    return SettingKeys::FRACTION_STEPS().contains(step) ? step : 0.25;
 }
 
 bool SettingStore::allowWhatsapp() const { return flag("allow_whatsapp"); }

@@ -11,6 +11,7 @@
 #include "host/dispatch/HostEvents.h"
 #include "host/start/platform/TaskbarIdentity.h"
 #include "host/print/PrintCommands.h"
+#include "host/print/engine/PrintQueue.h"
 #include "host/services/FsService.h"
 #include "host/services/HostServices.h"
 #include "host/services/HttpService.h"
@@ -122,8 +123,11 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
 
         BridgeState bridgeState;
         HostEvents events;
+        // Declared before the dispatcher: its workers wait on print jobs, so the queue must
+        // outlive them.
+        PrintQueue printQueue;
         CommandDispatcher dispatcher(bridgeState);
-        PrintCommands::install(dispatcher);
+        PrintCommands::install(dispatcher, printQueue);
         BtPrintService::install(dispatcher);
         ShareService::install(dispatcher);
         BridgeCommands::install(dispatcher);

@@ -1,9 +1,12 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 class TestNumbers : public QObject
 {
@@ -86,6 +89,41 @@ private slots:
         QFETCH(int, digits);
         QFETCH(QString, expected);
         QCOMPARE(num::toFixed(value, digits), expected);
+    }
+
+    // Against the exact decimal expansion rounded by hand, ties upwards.
+    void toFixedMatchesTheExactExpansion()
+    {
+        const auto reference = [](double value, int digits) {
+            std::string exact(1500, '\0');
+            exact.resize(std::size_t(std::max(0, std::snprintf(exact.data(), exact.size(), "%.1100f", std::fabs(value)))));
+            const std::size_t point = exact.find('.');
+            std::string kept = exact.substr(0, point) + exact.substr(point + 1, std::size_t(digits));
+            if (exact[point + 1 + std::size_t(digits)] >= '5') {
+                int i = int(kept.size()) - 1;
+                while (i >= 0 && kept[std::size_t(i)] == '9')
+                    kept[std::size_t(i--)] = '0';
+                if (i < 0)
+                    kept.insert(kept.begin(), '1');
+                else
+                    ++kept[std::size_t(i)];
+            }
+            QString text = QString::fromStdString(kept);
+            if (digits > 0)
+                text.insert(text.size() - digits, QLatin1Char('.'));
+            return value < 0 ? QLatin1Char('-') + text : text;
+        };
+        QRandomGenerator random(1234);
+        QList<double> values{0.5, 1.5, 2.5, 0.005, 0.015, 1.045, 1e-30, 123456789.125, 9007199254740993.0, 1e21, 3e30, -7.5};
+        for (int i = 0; i < 20000; ++i) {
+            const double magnitude = std::pow(10.0, random.bounded(-8, 16));
+            values.append((random.generateDouble() - 0.5) * magnitude);
+            values.append(std::round(random.generateDouble() * 1e6) / 8.0); // exact ties at 3 digits
+        }
+        for (const double value : std::as_const(values)) {
+            for (const int digits : {0, 1, 2, 3, 4, 6, 20})
+                QCOMPARE(num::toFixed(value, digits), reference(value, digits));
+        }
     }
 
     void shortest_data()

@@ -60,7 +60,7 @@ private slots:
                        .where("is_active", 1)
                        .toGet();
                })
-            << R"(SELECT * FROM t WHERE ("name" like ? OR "sku" like ?) AND "is_active" = ?)"
+            << R"(SELECT * FROM t WHERE ("name" like ? ESCAPE '\' OR "sku" like ? ESCAPE '\') AND "is_active" = ?)"
             << QVariantList{"%a%", "%a%", 1};
         QTest::newRow("empty whereIn")
             << BuildFn([] { return sqlite("t").whereIn("id", {}).toGet(); })
@@ -147,7 +147,38 @@ private slots:
                        .when(0, [](QueryBuilder &q, const QVariant &) { q.where("zero", 1); })
                        .toGet();
                })
-            << R"(SELECT * FROM t WHERE "name" like ? AND "otherwise" = ?)" << QVariantList{"%abc%", 1};
+            << R"(SELECT * FROM t WHERE "name" like ? ESCAPE '\' AND "otherwise" = ?)" << QVariantList{"%abc%", 1};
+        QTest::newRow("like matches wildcards as themselves")
+            << BuildFn([] { return sqlite("t").like("name", R"(100%_a\b)").toGet(); })
+            << R"(SELECT * FROM t WHERE "name" like ? ESCAPE '\')" << QVariantList{R"(%100\%\_a\\b%)"};
+        QTest::newRow("like in the MySQL dialect")
+            << BuildFn([] { return mysql("t").orLike("name", "_").toGet(); })
+            << R"(SELECT * FROM t WHERE `name` like ? ESCAPE '\\')" << QVariantList{R"(%\_%)"};
+        QTest::newRow("a plain like operator is left as given")
+            << BuildFn([] { return sqlite("t").where("name", "like", "a%").toGet(); })
+            << R"(SELECT * FROM t WHERE "name" like ?)" << QVariantList{"a%"};
+        QTest::newRow("raw select and derived table bind in text order")
+            << BuildFn([] {
+                   return sqlite("products as p")
+                       .select("p.id")
+                       .selectRaw("(SELECT COUNT(*) FROM o WHERE o.at <= ?) AS n", {"2026-01-01"})
+                       .leftJoinSub({"(SELECT product_id FROM ofr_src WHERE at >= ?) ofr", {"now"}}, "ofr.product_id", "=",
+                                    "COALESCE(p.parent_id, p.id)")
+                       .where("p.is_active", 1)
+                       .limit(5)
+                       .toGet();
+               })
+            << R"(SELECT p.id, (SELECT COUNT(*) FROM o WHERE o.at <= ?) AS n FROM products as p LEFT JOIN (SELECT product_id FROM ofr_src WHERE at >= ?) ofr ON ofr.product_id = COALESCE(p.parent_id, p.id) WHERE "p"."is_active" = ? LIMIT ?)"
+            << QVariantList{"2026-01-01", "now", 1, 5};
+        QTest::newRow("the count of a paged query keeps the join's values")
+            << BuildFn([] {
+                   return sqlite("products as p")
+                       .joinSub({"(SELECT id FROM b WHERE n = ?) pbr", {7}}, "pbr.id", "=", "p.id")
+                       .where("p.a", 2)
+                       .toTotal();
+               })
+            << R"(SELECT COUNT(*) as count FROM products as p INNER JOIN (SELECT id FROM b WHERE n = ?) pbr ON pbr.id = p.id WHERE "p"."a" = ?)"
+            << QVariantList{7, 2};
     }
     void renders()
     {
@@ -181,6 +212,15 @@ private slots:
             QCOMPARE(update.values, (QVariantList{"x", round}));
             QCOMPARE(sqlite("t").limit(5).offset(10).toGet().values, (QVariantList{5, 10}));
             QCOMPARE(sqlite("t").limit(5).toGet().sql, QStringLiteral("SELECT * FROM t LIMIT ?"));
+            // A like() and a plain like operator differ in shape; derived values are never reused.
+            QCOMPARE(sqlite("t").where("n", "like", "a").toGet().sql, QStringLiteral(R"(SELECT * FROM t WHERE "n" like ?)"));
+            QVERIFY(sqlite("t").like("n", "a").toGet().sql.endsWith("ESCAPE '\\'"));
+            const auto derived = [](int value) {
+                return sqlite("t").joinSub({"(SELECT id FROM u WHERE v = ?) d", {value}}, "d.id", "=", "t.id").toGet();
+            };
+            QCOMPARE(derived(round).values, QVariantList{round});
+            QCOMPARE(derived(round + 10).values, QVariantList{round + 10});
+            QCOMPARE(sqlite("t").selectRaw("? AS x", {round}).toGet().values, QVariantList{round});
         }
     }
 
@@ -197,6 +237,14 @@ private slots:
         QTest::newRow("conflict key") << std::function<void()>([] { sqlite("t").toUpsert({{"a", 1}}, {"a\")"}); });
         QTest::newRow("join column") << std::function<void()>([] { sqlite("t").join("u", "u.id OR 1", "=", "t.id"); });
         QTest::newRow("join type") << std::function<void()>([] { sqlite("t").join("u", "u.id", "=", "t.id", "CROSS"); });
+        QTest::newRow("derived join key with a literal")
+            << std::function<void()>([] { sqlite("t").joinSub({"(SELECT 1 AS id) d", {}}, "d.id", "=", "t.id OR '1'"); });
+        QTest::newRow("derived join key with an operator")
+            << std::function<void()>([] { sqlite("t").joinSub({"(SELECT 1 AS id) d", {}}, "d.id", "=", "t.id = 1 OR 1"); });
+        QTest::newRow("derived join without a derived table")
+            << std::function<void()>([] { sqlite("t").joinSub({"u; DROP TABLE t", {}}, "u.id", "=", "t.id"); });
+        QTest::newRow("raw select with a missing value")
+            << std::function<void()>([] { sqlite("t").selectRaw("? AS x"); });
         QTest::newRow("empty pulckInsert") << std::function<void()>([] { sqlite("t").toPulckInsert({}); });
         QTest::newRow("ragged pulckInsert")
             << std::function<void()>([] { sqlite("t").toPulckInsert({{{"a", 1}}, {{"b", 2}}}); });
@@ -236,6 +284,11 @@ private slots:
         QCOMPARE(tea.first().toDouble("price"), 2.5);
 
         QVERIFY(QueryBuilder::table("items").whereIn("id", {}).get().isEmpty());
+        QueryBuilder::table("items").insert({{"name", "50% off_day"}, {"kind", "promo"}, {"price", 0.5}});
+        QueryBuilder::table("items").insert({{"name", "500 offXday"}, {"kind", "promo"}, {"price", 0.5}});
+        QCOMPARE(QueryBuilder::table("items").like("name", "0% off_").count(), 1);
+        QCOMPARE(QueryBuilder::table("items").like("name", "DAY").count(), 2); // Latin letters in any case
+        QCOMPARE(QueryBuilder::table("items").where("kind", "promo").destroy().rowsAffected, 2);
 
         const SqlPage page = QueryBuilder::table("items").orderByAsc().paginate(3, 2);
         QCOMPARE(page.rows.size(), 1);

@@ -21,6 +21,7 @@ private slots:
     void dateTime();
     void parseDateTime_data();
     void parseDateTime();
+    void dateRange_data();
     void dateRange();
     void titleCaseWords_data();
     void titleCaseWords();
@@ -156,18 +157,36 @@ void TestFormatting::parseDateTime()
     QCOMPARE(parsed.isValid() ? parsed.toString("yyyy-MM-dd HH:mm:ss") : QString(), expected);
 }
 
+void TestFormatting::dateRange_data()
+{
+    QTest::addColumn<QVariantList>("range");
+    QTest::addColumn<QString>("from"); // empty: no filter
+    QTest::addColumn<QString>("to");
+    QTest::newRow("one day covers the whole day") << QVariantList{QDate(2026, 12, 1)} << "2026-12-01" << "2026-12-01 23:59:59";
+    QTest::newRow("two days") << QVariantList{QDate(2026, 12, 1), QDate(2026, 12, 9)} << "2026-12-01" << "2026-12-09 23:59:59";
+    QTest::newRow("open end is the first day") << QVariantList{QDate(2026, 12, 1), QVariant()} << "2026-12-01"
+                                               << "2026-12-01 23:59:59";
+    QTest::newRow("empty end text") << QVariantList{QDate(2026, 12, 1), QString()} << "2026-12-01" << "2026-12-01 23:59:59";
+    QTest::newRow("date texts") << QVariantList{QString("2026-02-03"), QString("2026-02-05")} << "2026-02-03"
+                                << "2026-02-05 23:59:59";
+    QTest::newRow("time of day dropped") << QVariantList{QDateTime(QDate(2026, 5, 6), QTime(14, 30))} << "2026-05-06"
+                                         << "2026-05-06 23:59:59";
+    QTest::newRow("empty range") << QVariantList{} << "" << "";
+    QTest::newRow("no first date") << QVariantList{QVariant(), QDate(2026, 12, 9)} << "" << "";
+    QTest::newRow("unreadable first date") << QVariantList{QString("soon")} << "" << "";
+}
+
 void TestFormatting::dateRange()
 {
-    const auto one = dateRangeFilter({QDate(2026, 12, 1)});
-    QVERIFY(one);
-    QCOMPARE(one->from, QString("2026-12-01"));
-    QCOMPARE(one->to, QString("2026-12-01 23:59:59"));
-    const auto two = dateRangeFilter({QDate(2026, 12, 1), QDate(2026, 12, 9)});
-    QCOMPARE(two->to, QString("2026-12-09 23:59:59"));
-    const auto open = dateRangeFilter({QDate(2026, 12, 1), QVariant()});
-    QCOMPARE(open->to, QString("2026-12-01 23:59:59"));
-    QVERIFY(!dateRangeFilter({}));
-    QVERIFY(!dateRangeFilter({QVariant()}));
+    QFETCH(QVariantList, range);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const std::optional<DateRange> filter = dateRangeFilter(range);
+    QCOMPARE(filter.has_value(), !from.isEmpty());
+    if (filter) {
+        QCOMPARE(filter->from, from);
+        QCOMPARE(filter->to, to);
+    }
 }
 
 void TestFormatting::titleCaseWords_data()

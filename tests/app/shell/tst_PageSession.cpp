@@ -17,7 +17,7 @@ namespace {
 class CounterStore : public QObject
 {
 public:
-    CounterStore(PageSession &session, QObject *parent) : QObject(parent), session(session) { ++alive; }
+    CounterStore(PageSession &owner, QObject *parent) : QObject(parent), session(owner) { ++alive; }
     ~CounterStore() override { --alive; }
     PageSession &session;
     static inline int alive = 0;

@@ -5,6 +5,7 @@
 #include "host/dispatch/CommandError.h"
 #include "host/dispatch/HostEvents.h"
 #include "host/print/PrintCommands.h"
+#include "host/print/engine/PrintQueue.h"
 #include "host/share/ShareService.h"
 #include "host/whatsapp/BridgeCommands.h"
 
@@ -32,6 +33,7 @@ private slots:
 private:
     CommandReply call(const QString &name, const QJsonObject &args);
 
+    PrintQueue m_printQueue;
     std::unique_ptr<BridgeState> m_state;
     std::unique_ptr<CommandDispatcher> m_dispatcher;
     std::unique_ptr<HostEvents> m_events;
@@ -42,7 +44,7 @@ void tst_HostCommands::init()
 {
     m_state = std::make_unique<BridgeState>();
     m_dispatcher = std::make_unique<CommandDispatcher>(*m_state);
-    PrintCommands::install(*m_dispatcher);
+    PrintCommands::install(*m_dispatcher, m_printQueue);
     BtPrintService::install(*m_dispatcher);
     ShareService::install(*m_dispatcher);
     BridgeCommands::install(*m_dispatcher);
@@ -105,12 +107,13 @@ void tst_HostCommands::commandAnswers_data()
     QTest::newRow("share_file without data")
         << "share_file" << QJsonObject{{"filename", "b.qbk"}}
         << "invalid args `data` for command `share_file`: command share_file missing required key data";
-    QTest::newRow("print_invoice") << "print_invoice" << QJsonObject{{"html", "<p>1</p>"}, {"printer", "P"}}
-                                   << "Printing is not available in this build";
+    QTest::newRow("print_invoice") << "print_invoice" << QJsonObject{{"html", "<p>1</p>"}, {"printer", "No Such Printer"}}
+                                   << "printer `No Such Printer` was not found";
     QTest::newRow("print_document without printer")
         << "print_document" << QJsonObject{{"html", "<p>1</p>"}}
         << "invalid args `printer` for command `print_document`: command print_document missing required key printer";
-    QTest::newRow("bt_list_devices") << "bt_list_devices" << QJsonObject{} << "Bluetooth printing is not available in this build";
+    QTest::newRow("bt_print_receipt with a bad address")
+        << "bt_print_receipt" << QJsonObject{{"address", "AA-BB-CC-DD-EE-FF"}, {"data", ""}} << "Invalid Bluetooth address: AA-BB-CC-DD-EE-FF";
     QTest::newRow("bt_print_receipt without data")
         << "bt_print_receipt" << QJsonObject{{"address", "00:11:22:33:44:55"}}
         << "invalid args `data` for command `bt_print_receipt`: command bt_print_receipt missing required key data";

@@ -6,7 +6,9 @@
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTableDelegate.h"
 #include "app/shell/ui/DataTableModel.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
@@ -216,7 +218,7 @@ void DataTable::deleteRow(const SqlRow &row)
         m_store->destroy(row.value(m_store->options().idColumn));
         ToastService::current().info(t("Confirmed Proccess"), t("Record deleted successfully"), 3000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
 }
 
@@ -301,7 +303,7 @@ void DataTable::load(bool reset)
     try {
         m_store->paginate();
     } catch (const std::exception &error) {
-        const QString message = t(errorText(error));
+        const QString message = FailureText::forUser(error);
         auto *box = new QMessageBox(QMessageBox::Warning, t("Error"), message, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/ToastService.h"
 
@@ -191,7 +192,7 @@ void DialogForm::submit()
     } catch (const std::exception &error) {
         m_save->setText(saveText);
         m_save->setEnabled(true);
-        const QString message = t(errorText(error));
+        const QString message = FailureText::forUser(error);
         if (m_failureStyle == FailureStyle::Alert) {
             auto *box = new QMessageBox(QMessageBox::Warning, t("Error"), message, QMessageBox::Ok, this);
             box->setAttribute(Qt::WA_DeleteOnClose);

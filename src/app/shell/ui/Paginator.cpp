@@ -121,6 +121,7 @@ void Paginator::rebuild()
         button->setCursor(Qt::PointingHandCursor);
         connect(button, &QToolButton::clicked, this, [this, number] { goToPage(number); });
         m_pages->addWidget(button);
+        button->show(); // at once, not at the next event loop turn
     }
     m_firstButton->setEnabled(page > 1);
     m_prevButton->setEnabled(page > 1);
@@ -133,4 +134,7 @@ void Paginator::rebuild()
     m_summary->setText(m_total == 0 ? QString()
                                     : t("Showing {first} to {last} of {total}",
                                         {{"first", m_first + 1}, {"last", last}, {"total", m_total}}));
+    // The summary and the page buttons change size with every page: lay them out now rather
+    // than at the next event loop turn, so a frame drawn right after a load is not clipped.
+    layout()->activate();
 }

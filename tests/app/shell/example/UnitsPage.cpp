@@ -3,7 +3,7 @@
 #include "UnitStore.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Router.h"
-#include "app/shell/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogForm.h"

@@ -1,6 +1,6 @@
 #include "UnitStore.h"
 #include "UnitsPage.h"
-#include "app/shell/layout/PlaceholderPage.h"
+#include "app/shell/ui/layout/PlaceholderPage.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogForm.h"
 #include "support/ScreenFixture.h"

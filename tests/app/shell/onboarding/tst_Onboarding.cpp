@@ -1,7 +1,7 @@
 #include "support/ScreenFixture.h"
 
 #include "app/shell/BusinessPresets.h"
-#include "app/shell/onboarding/Welcome.h"
+#include "app/shell/ui/onboarding/Welcome.h"
 #include "support/WidgetTestCase.h"
 
 #include <QJsonDocument>

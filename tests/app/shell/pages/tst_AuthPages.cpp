@@ -1,18 +1,18 @@
 #include "support/ScreenFixture.h"
 
 #include "app/shell/AdminRecovery.h"
-#include "app/shell/layout/Avatar.h"
+#include "app/shell/ui/layout/Avatar.h"
 #include "app/shell/FieldRules.h"
-#include "app/shell/pages/ForgotPassword.h"
-#include "app/shell/pages/Login.h"
-#include "app/shell/pages/Profile.h"
-#include "app/shell/pages/Register.h"
-#include "app/shell/pages/WelcomeBackArt.h"
+#include "app/shell/ui/pages/ForgotPassword.h"
+#include "app/shell/ui/pages/Login.h"
+#include "app/shell/ui/pages/Profile.h"
+#include "app/shell/ui/pages/Register.h"
+#include "app/shell/ui/pages/WelcomeBackArt.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 
-#include "app/shell/layout/AppLogo.h"
-#include "app/shell/pages/AuthLayout.h"
+#include "app/shell/ui/layout/AppLogo.h"
+#include "app/shell/ui/pages/AuthLayout.h"
 #include "support/WidgetTestCase.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "support/ScreenFixture.h"
 
-#include "app/shell/layout/UserMenuButton.h"
+#include "app/shell/ui/layout/UserMenuButton.h"
 #include "app/shell/ui/theme/ToolsDrawer.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DialogShow.h"

@@ -1,6 +1,7 @@
 #include "ItemsTable.h"
 
 #include "app/i18n/Translator.h"
+#include "app/shell/Formatting.h"
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/DialogForm.h"
@@ -365,9 +366,9 @@ private slots:
         QCOMPARE(range.size(), 2);
         QCOMPARE(range.at(0).toDate(), QDate(2026, 3, 4));
         QVERIFY(range.at(1).isNull());
-        const auto bounds = ListStore::dateRangeBounds(field.value());
-        QCOMPARE(bounds->first, QStringLiteral("2026-03-04 00:00:00"));
-        QCOMPARE(bounds->second, QStringLiteral("2026-03-04 23:59:59"));
+        const auto bounds = dateRangeFilter(field.value().toList());
+        QCOMPARE(bounds->from, QStringLiteral("2026-03-04"));
+        QCOMPARE(bounds->to, QStringLiteral("2026-03-04 23:59:59"));
 
         field.openPicker();
         field.pickDay(QDate(2026, 3, 6));

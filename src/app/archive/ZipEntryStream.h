@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/archive/ZipEntryInfo.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <memory>
+
+// Reads one entry's uncompressed bytes piece by piece, so an entry of any size passes
+// through a small buffer. More than `limit` bytes (4 GiB by default) or damaged compressed
+// data fail with an AppError instead of growing without end.
+class ZipEntryStream
+{
+public:
+    ZipEntryStream(QByteArrayView archive, const ZipEntryInfo &entry, qint64 limit);
+    ~ZipEntryStream();
+    ZipEntryStream(ZipEntryStream &&) noexcept;
+    ZipEntryStream &operator=(ZipEntryStream &&) = delete;
+
+    // Up to `max` bytes into `out`; 0 once the entry has ended.
+    qint64 read(char *out, qint64 max);
+    // Everything left, as one buffer.
+    QByteArray readAll();
+    qint64 produced() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};

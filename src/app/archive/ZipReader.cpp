@@ -1,0 +1,65 @@
+#include "app/archive/ZipReader.h"
+
+#include "app/archive/ZipFormat.h"
+#include "app/core/AppError.h"
+
+using namespace zip;
+
+namespace {
+
+[[noreturn]] void truncated()
+{
+    throw AppError(QStringLiteral("The archive is damaged (truncated entry)"), QStringLiteral("ARCHIVE_DAMAGED"));
+}
+
+} // namespace
+
+ZipReader::ZipReader(QByteArrayView archive) : m_archive(archive)
+{
+    const qint64 total = archive.size();
+    const char *base = archive.data();
+    qint64 pos = 0;
+    while (total - pos >= 4 && readU32(base + pos) == LocalHeaderSignature) {
+        if (total - pos < LocalHeaderSize)
+            truncated();
+        const char *h = base + pos;
+        ZipEntryInfo entry;
+        const quint16 flags = readU16(h + 6);
+        entry.method = readU16(h + 8);
+        entry.crc = readU32(h + 14);
+        entry.storedSize = readU32(h + 18);
+        entry.size = readU32(h + 22);
+        const qint64 nameLength = readU16(h + 26);
+        const qint64 extraLength = readU16(h + 28);
+        if (flags & FlagDataDescriptor)
+            break;
+        const qint64 nameAt = pos + LocalHeaderSize;
+        entry.dataOffset = nameAt + nameLength + extraLength;
+        if (entry.dataOffset > total || entry.storedSize > total - entry.dataOffset)
+            truncated();
+        if (entry.method != MethodStored && entry.method != MethodDeflate)
+            throw AppError(QStringLiteral("Unsupported ZIP compression method: %1").arg(entry.method),
+                           QStringLiteral("ARCHIVE_METHOD"));
+        entry.name = QString::fromUtf8(base + nameAt, nameLength);
+        pos = entry.dataOffset + entry.storedSize;
+        m_entries.append(std::move(entry));
+    }
+}
+
+const ZipEntryInfo *ZipReader::find(const QString &name) const
+{
+    for (qsizetype i = m_entries.size() - 1; i >= 0; --i)
+        if (m_entries.at(i).name == name)
+            return &m_entries.at(i);
+    return nullptr;
+}
+
+ZipEntryStream ZipReader::open(const ZipEntryInfo &entry, qint64 limit) const
+{
+    return ZipEntryStream(m_archive, entry, limit);
+}
+
+QByteArray ZipReader::read(const ZipEntryInfo &entry, qint64 limit) const
+{
+    return open(entry, limit).readAll();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/archive/ZipEntryInfo.h"
+#include "app/archive/ZipEntryStream.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+// Reads the archives this system writes: the local headers from the start of the file, one
+// after another, up to the first position that holds none (the central directory). Every
+// size and offset is checked against the bytes at hand; an entry with a data descriptor
+// (sizes after the data) ends the listing, as such archives are not ours. The bytes must
+// outlive the reader and its streams.
+class ZipReader
+{
+public:
+    explicit ZipReader(QByteArrayView archive);
+
+    // In archive order; a later entry of a name shadows an earlier one in `find`.
+    const QList<ZipEntryInfo> &entries() const { return m_entries; }
+    const ZipEntryInfo *find(const QString &name) const;
+
+    ZipEntryStream open(const ZipEntryInfo &entry, qint64 limit = 0xFFFFFFFFLL) const;
+    QByteArray read(const ZipEntryInfo &entry, qint64 limit = 0xFFFFFFFFLL) const;
+
+private:
+    QByteArrayView m_archive;
+    QList<ZipEntryInfo> m_entries;
+};

@@ -1,0 +1,236 @@
+#include "app/backups/BackupOperations.h"
+
+#include "app/archive/ZipReader.h"
+#include "app/archive/ZipWriter.h"
+#include "app/backups/BackupCipher.h"
+#include "app/backups/BackupNames.h"
+#include "app/backups/BackupPassphrase.h"
+#include "app/backups/BackupStorageProvider.h"
+#include "app/backups/SnapshotWriter.h"
+#include "app/core/AppError.h"
+#include "app/core/Clock.h"
+#include "app/data/DbDriver.h"
+#include "host/sql/SqlService.h"
+
+#include <QJsonDocument>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+std::atomic<bool> busy{false};
+
+// The data entry is hundreds of megabytes of repetitive JSON: the fastest level already shrinks
+// it several times over, and the backup is done in a fraction of the time of level 6.
+constexpr int BackupDeflateLevel = 1;
+
+QString notRecognizedMessage() { return QStringLiteral("This file is not a recognized Quvenda backup"); }
+
+[[noreturn]] void missingData()
+{
+    throw AppError(QStringLiteral("Backup archive is missing its data"), QStringLiteral("BACKUP_NO_DATA"));
+}
+
+// The data entry of a decrypted archive, refused when absent or empty.
+const ZipEntryInfo &dataEntry(const ZipReader &reader)
+{
+    const ZipEntryInfo *entry = reader.find(QStringLiteral("data.json"));
+    if (!entry || entry->storedSize == 0)
+        missingData();
+    return *entry;
+}
+
+SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry)
+{
+    return [&reader, &entry]() -> JsonPullParser::Fill {
+        auto stream = std::make_shared<ZipEntryStream>(reader.open(entry));
+        return [stream](char *buffer, qint64 max) { return stream->read(buffer, max); };
+    };
+}
+
+} // namespace
+
+const QStringList &BackupOperations::createSteps()
+{
+    static const QStringList steps{QStringLiteral("snapshot"), QStringLiteral("compress"), QStringLiteral("encrypt"),
+                                   QStringLiteral("store")};
+    return steps;
+}
+
+const QStringList &BackupOperations::restoreSteps()
+{
+    static const QStringList steps{QStringLiteral("read"), QStringLiteral("decrypt"), QStringLiteral("decompress"),
+                                   QStringLiteral("restore")};
+    return steps;
+}
+
+BackupOperations::BackupOperations(PermissionCheck can) : m_can(std::move(can)) {}
+
+const BackupStorageProvider &BackupOperations::storage() const { return BackupStorageProvider::active(); }
+
+QString BackupOperations::databasePath() { return SqlService::resolvePath(connectionUrl()); }
+
+void BackupOperations::require(const char *permission) const
+{
+    if (m_can && !m_can(QLatin1String(permission)))
+        throw AppError(QStringLiteral("You do not have permission to do this"), QStringLiteral("FORBIDDEN"));
+}
+
+bool BackupOperations::isBackupBusy() { return busy.load(); }
+
+void BackupOperations::withBackupLock(const std::function<void()> &task)
+{
+    bool expected = false;
+    if (!busy.compare_exchange_strong(expected, true))
+        throw AppError(QStringLiteral("Another backup operation is in progress"), QStringLiteral("BACKUP_BUSY"));
+    struct Release
+    {
+        ~Release() { busy.store(false); }
+    } release;
+    task();
+}
+
+BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progress, bool automatic) const
+{
+    if (!automatic)
+        require("backups.create");
+    BackupRecord saved;
+    withBackupLock([&] {
+        const QDateTime moment = Clock::current().now();
+        reportProgress(progress, {QStringLiteral("snapshot"), 0, 0, {}, {}});
+        ZipWriter writer(moment, BackupDeflateLevel);
+        SnapshotWriter snapshot(databasePath());
+        snapshot.write([&](QByteArrayView piece) { writer.write(piece); }, progress,
+                       [&](const QJsonObject &meta) {
+                           QJsonObject manifest = meta;
+                           manifest.insert(QStringLiteral("auto"), automatic);
+                           manifest.insert(QStringLiteral("entry"), QStringLiteral("data.json"));
+                           writer.add(QStringLiteral("manifest.json"), QJsonDocument(manifest).toJson(QJsonDocument::Compact));
+                           writer.beginEntry(QStringLiteral("data.json"));
+                       });
+        reportProgress(progress, {QStringLiteral("compress"), 0, 0, {}, {}});
+        writer.endEntry();
+        QByteArray archive = writer.finish();
+        reportProgress(progress, {QStringLiteral("encrypt"), 0, 0, {}, {}});
+        const QByteArray file = BackupCipher::encryptBackup(archive, BackupPassphrase::current());
+        archive = QByteArray();
+        reportProgress(progress, {QStringLiteral("store"), 0, 0, {}, {}});
+        // Two backups in one second would share a name: the later one takes a number.
+        const QString base = backupnames::backupFileName(moment, automatic);
+        QString name = base;
+        for (int n = 1; storage().exists(name); ++n)
+            name = base.chopped(4) + u'-' + QString::number(n) + QLatin1String(backupnames::Extension);
+        saved = storage().save(name, file);
+        reportProgress(progress, {QStringLiteral("done"), 0, 0, {}, saved.name});
+    });
+    return saved;
+}
+
+QList<BackupRecord> BackupOperations::listBackups() const { return storage().list(); }
+
+int BackupOperations::pruneAutoBackups(const QVariant &keep) const
+{
+    bool ok = false;
+    const double wanted = keep.toDouble(&ok);
+    const qint64 kept = ok && std::isfinite(wanted) && wanted >= 0 ? qint64(std::floor(wanted)) : 0;
+    qint64 seen = 0;
+    int deleted = 0;
+    for (const BackupRecord &record : listBackups()) {
+        if (!record.automatic || ++seen <= kept)
+            continue;
+        try {
+            if (storage().remove(record.name))
+                ++deleted;
+        } catch (const std::exception &) {
+        }
+    }
+    return deleted;
+}
+
+bool BackupOperations::deleteBackup(const QString &name) const
+{
+    require("backups.delete");
+    return storage().remove(name);
+}
+
+BackupOperations::DeleteOutcome BackupOperations::deleteBackups(const QStringList &names) const
+{
+    require("backups.delete");
+    DeleteOutcome outcome;
+    for (const QString &name : names) {
+        try {
+            storage().remove(name);
+            outcome.deleted.append(name);
+        } catch (const std::exception &error) {
+            outcome.failed.append({name, errorText(error)});
+        }
+    }
+    return outcome;
+}
+
+QByteArray BackupOperations::decrypt(const QByteArray &file, const QString &passphrase) const
+{
+    if (!passphrase.isEmpty())
+        return BackupCipher::decryptBackup(file, passphrase);
+    for (const QString &candidate : BackupPassphrase::candidates()) {
+        try {
+            return BackupCipher::decryptBackup(file, candidate);
+        } catch (const AppError &error) {
+            if (error.code() != QLatin1String("BACKUP_DECRYPT"))
+                throw;
+        }
+    }
+    throw AppError(BackupCipher::decryptFailedMessage(), QStringLiteral("PASSPHRASE_REQUIRED"));
+}
+
+BackupRecord BackupOperations::importBackup(const QByteArray &bytes, const QString &fileName, const QString &passphrase) const
+{
+    require("backups.create");
+    if (!BackupCipher::isBackupFile(bytes))
+        throw AppError(notRecognizedMessage(), QStringLiteral("BACKUP_NOT_RECOGNIZED"));
+    {
+        const QByteArray archive = decrypt(bytes, passphrase);
+        const ZipReader reader(archive);
+        const ZipEntryInfo &entry = dataEntry(reader);
+        SnapshotRestorer::check(textOf(reader, entry));
+    }
+    const QString stem = backupnames::importStem(fileName);
+    const QString extension = QLatin1String(backupnames::Extension);
+    QString name = stem + extension;
+    for (int n = 1; storage().exists(name); ++n) {
+        if (n > 999)
+            throw AppError(QStringLiteral("Too many backups share this name; rename the file and try again"),
+                           QStringLiteral("BACKUP_EXISTS"));
+        name = stem + u'-' + QString::number(n) + extension;
+    }
+    return storage().save(name, bytes);
+}
+
+SnapshotRestorer::Result BackupOperations::restoreBackup(const QString &name, const BackupProgressCallback &progress,
+                                                         const QString &passphrase) const
+{
+    require("backups.edit");
+    SnapshotRestorer::Result result;
+    withBackupLock([&] {
+        reportProgress(progress, {QStringLiteral("read"), 0, 0, {}, {}});
+        QByteArray file = storage().read(name);
+        if (!BackupCipher::isBackupFile(file))
+            throw AppError(notRecognizedMessage(), QStringLiteral("BACKUP_NOT_RECOGNIZED"));
+        reportProgress(progress, {QStringLiteral("decrypt"), 0, 0, {}, {}});
+        const QByteArray archive = decrypt(file, passphrase);
+        file = QByteArray();
+        reportProgress(progress, {QStringLiteral("decompress"), 0, 0, {}, {}});
+        const ZipReader reader(archive);
+        const ZipEntryInfo &entry = dataEntry(reader);
+        reportProgress(progress, {QStringLiteral("restore"), 0, 0, {}, {}});
+        result = SnapshotRestorer().restore(textOf(reader, entry), progress);
+        reportProgress(progress, {QStringLiteral("done"), 0, 0, {}, name});
+    });
+    return result;
+}
+
+QByteArray BackupOperations::readBackup(const QString &name) const { return storage().read(name); }
+
+bool BackupOperations::exists(const QString &name) const { return storage().exists(name); }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/backups/BackupProgress.h"
+#include "app/backups/BackupRecord.h"
+#include "app/backups/SnapshotRestorer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class BackupStorageProvider;
+
+// The backup operations behind the backups page and the automatic backup: create, list,
+// prune, delete, import and restore. Only one create or restore runs at a time in the
+// process; a second one fails at once. Rights are checked here when a check is given (the
+// page passes the signed-in user's; the scheduler runs without one).
+class BackupOperations
+{
+public:
+    using PermissionCheck = std::function<bool(const QString &permission)>;
+
+    struct DeleteOutcome
+    {
+        QStringList deleted;
+        QList<QPair<QString, QString>> failed; // name, error message
+    };
+
+    static const QStringList &createSteps();
+    static const QStringList &restoreSteps();
+
+    explicit BackupOperations(PermissionCheck can = {});
+
+    BackupRecord createBackup(const BackupProgressCallback &progress = {}, bool automatic = false) const;
+    QList<BackupRecord> listBackups() const;
+    // Keeps the newest `keep` automatic backups (a number below 0 or not a number keeps none).
+    int pruneAutoBackups(const QVariant &keep) const;
+    bool deleteBackup(const QString &name) const;
+    DeleteOutcome deleteBackups(const QStringList &names) const;
+    // `passphrase` empty: the owner's, then the built-in one; AppError PASSPHRASE_REQUIRED
+    // when neither opens the file.
+    BackupRecord importBackup(const QByteArray &bytes, const QString &fileName, const QString &passphrase = {}) const;
+    SnapshotRestorer::Result restoreBackup(const QString &name, const BackupProgressCallback &progress = {},
+                                           const QString &passphrase = {}) const;
+    // The stored file's bytes, for handing to the user.
+    QByteArray readBackup(const QString &name) const;
+    bool exists(const QString &name) const;
+
+    static bool isBackupBusy();
+    static void withBackupLock(const std::function<void()> &task);
+
+    // Hooks for tests: the database file the snapshot reads.
+    static QString databasePath();
+
+private:
+    void require(const char *permission) const;
+    QByteArray decrypt(const QByteArray &file, const QString &passphrase) const;
+    const BackupStorageProvider &storage() const;
+
+    PermissionCheck m_can;
+};

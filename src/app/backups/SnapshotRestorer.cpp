@@ -1,0 +1,369 @@
+#include "app/backups/SnapshotRestorer.h"
+
+#include "app/backups/SchemaCatalog.h"
+#include "app/backups/SnapshotWriter.h"
+#include "app/core/AppError.h"
+#include "app/data/DbDriver.h"
+#include "app/data/AccessQueue.h"
+#include "app/data/QueryBuilder.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+struct SnapshotRestorer::Plan
+{
+    QJsonObject meta;
+    QStringList tables;      // the tables the snapshot holds
+    bool parserAtTables = false; // the parser stands before the value of "tables"
+    bool parserAfterMeta = false; // the parser stands after "meta", inside the top object
+};
+
+namespace {
+
+QString notValidMessage() { return QStringLiteral("This file is not a valid Quvenda backup"); }
+
+[[noreturn]] void damaged()
+{
+    throw AppError(QStringLiteral("Backup data is damaged (invalid JSON)"), QStringLiteral("BACKUP_DAMAGED"));
+}
+
+QStringList declaredTables(const QJsonObject &meta)
+{
+    QStringList names;
+    const QJsonValue counts = meta.value(QStringLiteral("counts"));
+    if (counts.isObject())
+        names = counts.toObject().keys();
+    for (const QJsonValue &name : meta.value(QStringLiteral("tableOrder")).toArray())
+        if (name.isString() && !names.contains(name.toString()))
+            names.append(name.toString());
+    return names;
+}
+
+QList<QStringList> texts(QueuedConnection &connection, const QString &sql)
+{
+    QList<QStringList> rows;
+    for (const SqlRow &row : connection.select(sql)) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i)
+            cells.append(row.value(i).toString());
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// Rows of one table gathered into multi-row INSERTs of at most MaxBoundValues values.
+class TableRefill
+{
+public:
+    TableRefill(QueuedConnection &connection, QString table, const QStringList &schemaColumns)
+        : m_connection(connection), m_table(std::move(table))
+    {
+        for (const QString &column : schemaColumns)
+            m_columns.insert(column.toLower(), column);
+    }
+
+    // Parses one row object and queues it.
+    void addRow(JsonPullParser &parser)
+    {
+        parser.expect('{');
+        int index = 0;
+        bool same = true;
+        if (!parser.accept('}')) {
+            do {
+                if (index >= int(m_rowKeys.size()))
+                    m_rowKeys.emplace_back();
+                QByteArray &key = m_rowKeys[size_t(index)];
+                parser.string(key);
+                parser.expect(':');
+                if (index >= int(m_keys.size()) || key != m_keys[size_t(index)])
+                    same = false;
+                if (index >= int(m_rowValues.size()))
+                    m_rowValues.emplace_back();
+                m_rowValues[size_t(index)] = parser.scalar();
+                ++index;
+            } while (parser.accept(','));
+            parser.expect('}');
+        }
+        if (!m_shaped || !same || index != int(m_keys.size()))
+            startShape(index);
+        for (int i = 0; i < index; ++i)
+            m_values.append(std::move(m_rowValues[size_t(i)]));
+        if (++m_rowsQueued == m_chunkRows)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_rowsQueued == 0)
+            return;
+        if (m_keys.empty()) {
+            // rows without columns take every default
+            for (int i = 0; i < m_rowsQueued; ++i)
+                m_connection.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaCatalog::quoted(m_table)));
+        } else {
+            m_connection.execute(sqlFor(m_rowsQueued), m_values);
+        }
+        m_values.clear();
+        m_rowsQueued = 0;
+    }
+
+private:
+    void startShape(int count)
+    {
+        // the row just parsed keeps its values in m_rowValues; earlier rows go out first
+        flush();
+        m_shaped = true;
+        m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
+        m_names.clear();
+        for (const QByteArray &key : m_keys) {
+            const QString column = QString::fromUtf8(key);
+            const auto it = m_columns.constFind(column.toLower());
+            if (it == m_columns.constEnd())
+                throw AppError(QStringLiteral("Column \"%1\" of table \"%2\" in the backup does not exist in this database")
+                                   .arg(column, m_table),
+                               QStringLiteral("BACKUP_COLUMN"));
+            m_names.append(*it);
+        }
+        m_chunkRows = qMax(1, SnapshotRestorer::MaxBoundValues / qMax(1, count));
+        m_sql.clear();
+        m_values.reserve(m_chunkRows * qMax(1, count));
+    }
+
+    const QString &sqlFor(int rows)
+    {
+        QString &sql = m_sql[rows];
+        if (sql.isEmpty()) {
+            QStringList quoted;
+            for (const QString &name : std::as_const(m_names))
+                quoted.append(SchemaCatalog::quoted(name));
+            const QString tuple = u'(' + QStringList(quoted.size(), QStringLiteral("?")).join(u',') + u')';
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(SchemaCatalog::quoted(m_table), quoted.join(u','));
+            for (int i = 0; i < rows; ++i)
+                sql += (i ? QStringLiteral(",") : QString()) + tuple;
+        }
+        return sql;
+    }
+
+    QueuedConnection &m_connection;
+    QString m_table;
+    QHash<QString, QString> m_columns; // lower-case name to the schema's spelling
+    std::vector<QByteArray> m_keys;    // the current shape's keys
+    std::vector<QByteArray> m_rowKeys; // the row being parsed
+    std::vector<QVariant> m_rowValues;
+    QStringList m_names;
+    QHash<int, QString> m_sql;
+    SqlValues m_values;
+    int m_rowsQueued = 0;
+    int m_chunkRows = 1;
+    bool m_shaped = false;
+};
+
+// Foreign keys off for a scope, checked to have switched (the pragma is silently ignored
+// inside a transaction), and on again however the scope ends.
+class ForeignKeysOff
+{
+public:
+    explicit ForeignKeysOff(QueuedConnection &connection) : m_connection(connection) { set(false); }
+    ~ForeignKeysOff()
+    {
+        try {
+            set(true);
+        } catch (...) {
+        }
+    }
+
+private:
+    void set(bool on)
+    {
+        m_connection.execute(on ? QStringLiteral("PRAGMA foreign_keys = ON") : QStringLiteral("PRAGMA foreign_keys = OFF"));
+        const SqlRows rows = m_connection.select(QStringLiteral("PRAGMA foreign_keys"));
+        if (rows.isEmpty() || rows.first().toBool(QStringLiteral("foreign_keys")) != on)
+            throw AppError(QStringLiteral("Foreign keys could not be switched for the restore"), QStringLiteral("RESTORE_KEYS"));
+    }
+
+    QueuedConnection &m_connection;
+};
+
+} // namespace
+
+SnapshotRestorer::Plan SnapshotRestorer::readPlan(const OpenText &open, std::unique_ptr<JsonPullParser> &parser)
+{
+    Plan plan;
+    parser = std::make_unique<JsonPullParser>(open());
+    QStringList seen;
+    bool haveMeta = false;
+    bool scanned = false;
+    if (parser->peek() != '{')
+        throw AppError(notValidMessage(), QStringLiteral("BACKUP_INVALID"));
+    parser->expect('{');
+    QByteArray key;
+    if (!parser->accept('}')) {
+        do {
+            parser->string(key);
+            parser->expect(':');
+            if (key == "meta") {
+                const QJsonValue meta = parser->value();
+                plan.meta = meta.toObject();
+                haveMeta = true;
+                if (!scanned) {
+                    plan.tables = declaredTables(plan.meta);
+                    // The usual layout, meta first: no second reading is needed.
+                    if (!plan.tables.isEmpty()) {
+                        plan.parserAfterMeta = true;
+                        break;
+                    }
+                }
+            } else if (key == "tables" && parser->peek() == '{') {
+                parser->expect('{');
+                if (!parser->accept('}')) {
+                    QByteArray name;
+                    do {
+                        parser->string(name);
+                        parser->expect(':');
+                        seen.append(QString::fromUtf8(name));
+                        parser->skip();
+                    } while (parser->accept(','));
+                    parser->expect('}');
+                }
+                scanned = true;
+            } else {
+                parser->skip();
+            }
+        } while (parser->accept(','));
+        if (!plan.parserAfterMeta)
+            parser->expect('}');
+    }
+    if (!haveMeta || plan.meta.value(QStringLiteral("format")).toString() != QLatin1String(SnapshotWriter::Format))
+        throw AppError(notValidMessage(), QStringLiteral("BACKUP_INVALID"));
+    const QJsonValue dialect = plan.meta.value(QStringLiteral("dialect"));
+    if (!dialect.isUndefined() && !dialect.isNull() && dialect.toString() != dialectName(dbDialect()))
+        throw AppError(QStringLiteral("This backup was created on a different database engine (%1) and cannot be restored here")
+                           .arg(dialect.toVariant().toString()),
+                       QStringLiteral("BACKUP_DIALECT"));
+    if (!plan.parserAfterMeta) {
+        plan.tables = seen;
+        parser = std::make_unique<JsonPullParser>(open());
+        parser->expect('{');
+    }
+    return plan;
+}
+
+QJsonObject SnapshotRestorer::check(const OpenText &open)
+{
+    std::unique_ptr<JsonPullParser> parser;
+    return readPlan(open, parser).meta;
+}
+
+SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const BackupProgressCallback &progress)
+{
+    std::unique_ptr<JsonPullParser> parser;
+    const Plan plan = readPlan(open, parser);
+    const QSet<QString> held(plan.tables.cbegin(), plan.tables.cend());
+
+    Result result;
+    result.rowCount = plan.meta.value(QStringLiteral("rowCount"));
+    if (!result.rowCount.isDouble())
+        result.rowCount = QJsonValue();
+
+    // Foreign keys are off for the restore's turn of the queue (they can only change outside a
+    // transaction): the tables are emptied without firing any referential action and refilled
+    // in the file's order, and every reference is checked once before COMMIT.
+    const auto shared = QueryBuilder::open();
+    AccessQueue::Turn turn(shared->queue());
+    if (QueryBuilder::inTransaction())
+        throw AppError(QStringLiteral("A restore cannot run inside a transaction"), QStringLiteral("RESTORE_NESTED"));
+    ForeignKeysOff keysOff(*shared);
+
+    QueryBuilder::transaction([&](QueuedConnection &connection) {
+        const SchemaCatalog catalog([&](const QString &sql) { return texts(connection, sql); });
+        const QStringList current = catalog.referenceOrder();
+        QStringList order;
+        for (const QString &table : current)
+            if (held.contains(table))
+                order.append(table);
+        const QSet<QString> restoring(order.cbegin(), order.cend());
+        const QSet<QString> existing(current.cbegin(), current.cend());
+
+        // Every row also lands in its random-uuid index: with the small default page cache
+        // nearly each insert would evict and re-read a page through the log. A larger cache
+        // for the restore only, given back however it ends.
+        const QVariant cacheSize = connection.select(QStringLiteral("PRAGMA cache_size")).value(0).value(0);
+        connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-RestoreCacheKiB));
+        struct CacheBack
+        {
+            QueuedConnection &connection;
+            qint64 size;
+            ~CacheBack()
+            {
+                try {
+                    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(size));
+                } catch (...) {
+                }
+            }
+        } cacheBack{connection, cacheSize.toLongLong()};
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+            connection.execute(QStringLiteral("DELETE FROM %1").arg(SchemaCatalog::quoted(*it)));
+
+        QSet<QString> refilled;
+        QByteArray key;
+        bool more = true;
+        if (plan.parserAfterMeta)
+            more = parser->accept(',');
+        else
+            more = !parser->accept('}');
+        while (more) {
+            parser->string(key);
+            parser->expect(':');
+            if (key != "tables" || parser->peek() != '{') {
+                parser->skip();
+                more = parser->accept(',');
+                continue;
+            }
+            parser->expect('{');
+            if (!parser->accept('}')) {
+                QByteArray name;
+                do {
+                    parser->string(name);
+                    parser->expect(':');
+                    const QString table = QString::fromUtf8(name);
+                    if (!restoring.contains(table)) {
+                        // A table this schema has but that was not emptied: the file contradicts itself.
+                        if (existing.contains(table))
+                            damaged();
+                        parser->skip();
+                        continue;
+                    }
+                    if (refilled.contains(table))
+                        damaged();
+                    TableRefill refill(connection, table, catalog.columns(table));
+                    parser->expect('[');
+                    if (!parser->accept(']')) {
+                        do
+                            refill.addRow(*parser);
+                        while (parser->accept(','));
+                        parser->expect(']');
+                    }
+                    refill.flush();
+                    refilled.insert(table);
+                    reportProgress(progress, {QStringLiteral("restore"), int(refilled.size()), int(order.size()), table, {}});
+                } while (parser->accept(','));
+                parser->expect('}');
+            }
+            more = parser->accept(',');
+        }
+        parser->expect('}');
+        if (refilled.size() != restoring.size())
+            damaged();
+        const SqlRows broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
+        if (!broken.isEmpty())
+            throw AppError(QStringLiteral("The backup is inconsistent: rows of table \"%1\" refer to missing rows of table \"%2\"")
+                               .arg(broken.first().text(QStringLiteral("table")), broken.first().text(QStringLiteral("parent"))),
+                           QStringLiteral("BACKUP_INCONSISTENT"));
+        result.tables = int(refilled.size());
+    });
+    return result;
+}

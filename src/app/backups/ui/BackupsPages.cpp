@@ -1,0 +1,14 @@
+#include "app/backups/ui/BackupsPages.h"
+
+#include "app/backups/AutoBackupService.h"
+#include "app/backups/ui/BackupsPage.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/Router.h"
+#include "app/shell/ui/boot/BootSequence.h"
+
+void registerBackupsPages()
+{
+    Router::registerPage(QStringLiteral("backups.index"), &BackupsPage::create);
+    BootSequence::addStartHook(QStringLiteral("auto-backup"),
+                               [](PageSession &session) { session.store<AutoBackupService>().start(); });
+}

@@ -1,0 +1,162 @@
+#include "app/catalog/StockMovementStore.h"
+
+#include "app/catalog/FifoCostTracker.h"
+#include "app/catalog/FifoCosting.h"
+#include "app/core/AppError.h"
+#include "app/core/Clock.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+
+namespace {
+
+ListStore::Options movementListOptions()
+{
+    ListStore::Options options;
+    options.table = QStringLiteral("stock_movements as s");
+    options.searchColumns = {QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
+                             QStringLiteral("s.reference"), QStringLiteral("s.reason")};
+    options.nameColumn = QStringLiteral("p.name");
+    options.dateColumn = QStringLiteral("occurred_at");
+    options.hasCodeSearch = true;
+    return options;
+}
+
+QVariant dateOrNull(const QString &date)
+{
+    const QString trimmed = date.trimmed();
+    return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+}
+
+} // namespace
+
+StockMovementStore::StockMovementStore(PageSession &session, QObject *parent)
+    : ListStore(movementListOptions(), parent), m_session(session)
+{
+    setFilter(QStringLiteral("product_id"), QVariant());
+    setFilter(QStringLiteral("type"), QVariant());
+}
+
+QueryBuilder StockMovementStore::baseQuery() const
+{
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("stock_movements as s"));
+    query.leftJoin(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("s.product_id"))
+        .leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
+        .select(QStringLiteral("s.*"), QStringLiteral("p.name AS product_name"), QStringLiteral("p.sku AS product_sku"),
+                QStringLiteral("u.short_name AS unit_short_name"), QStringLiteral("u.name AS unit_name"));
+    return query;
+}
+
+void StockMovementStore::applyScope(QueryBuilder &query) const
+{
+    if (const std::optional<qint64> branch = m_session.branches().scopedBranchId())
+        query.where(QStringLiteral("s.branch_id"), *branch);
+}
+
+void StockMovementStore::applyFilters(QueryBuilder &query) const
+{
+    ListStore::applyFilters(query);
+    const QVariant product = filter(QStringLiteral("product_id"));
+    if (!product.isNull() && product.isValid())
+        query.where(QStringLiteral("s.product_id"), product);
+    const QVariant type = filter(QStringLiteral("type"));
+    if (!type.isNull() && type.isValid() && !type.toString().isEmpty())
+        query.where(QStringLiteral("s.type"), type.toString());
+}
+
+void StockMovementStore::applyOrder(QueryBuilder &query) const
+{
+    query.orderByDesc(QStringLiteral("s.occurred_at")).orderByDesc(QStringLiteral("s.id"));
+}
+
+void StockMovementStore::requirePermission(const char *permission) const
+{
+    if (!m_session.auth().hasPermission(QLatin1String(permission)))
+        throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+}
+
+bool StockMovementStore::writtenByDocument(const SqlRow &movement)
+{
+    return !movement.text(QStringLiteral("source_type")).trimmed().isEmpty();
+}
+
+SqlRow StockMovementStore::findWithJoins(const QVariant &id) const
+{
+    QueryBuilder query = baseQuery();
+    const SqlRows rows = query.where(QStringLiteral("s.id"), id).first();
+    return rows.isEmpty() ? SqlRow() : rows.first();
+}
+
+double StockMovementStore::unitCostFor(qint64 productId, const QString &type, double quantity,
+                                       const QVariant &branch) const
+{
+    FifoCostTracker tracker(branch);
+    if (type == QLatin1String("out"))
+        return quantity > 0 ? FifoCosting::round4(tracker.take(productId, quantity) / quantity) : 0.0;
+    return FifoCosting::round4(tracker.unitCost(productId));
+}
+
+void StockMovementStore::createOrUpdate(const StockMovementForm &form, const std::optional<SqlRow> &movement)
+{
+    const bool editing = movement.has_value();
+    requirePermission(editing ? "stock_movements.edit" : "stock_movements.create");
+
+    const qint64 productId = form.productId.toLongLong();
+    if (productId <= 0)
+        throw AppError(QStringLiteral("Product is required."), QStringLiteral("VALIDATION"));
+    if (form.type != QLatin1String("in") && form.type != QLatin1String("out"))
+        throw AppError(QStringLiteral("Type is required."), QStringLiteral("VALIDATION"));
+    // A ledger row of nothing, or of a negative quantity that would reverse its direction,
+    // is refused rather than stored.
+    const double quantity = FifoCosting::finiteOr(form.quantity, 0);
+    if (!(quantity > 0))
+        throw AppError(QStringLiteral("Quantity must be a number greater than zero."), QStringLiteral("VALIDATION"));
+
+    QVariantMap record{{QStringLiteral("product_id"), productId},
+                       {QStringLiteral("type"), form.type},
+                       {QStringLiteral("quantity"), quantity},
+                       {QStringLiteral("reason"), form.reason},
+                       {QStringLiteral("reference"), form.reference},
+                       {QStringLiteral("notes"), form.notes.left(NotesMaxLength)},
+                       {QStringLiteral("occurred_at"),
+                        form.occurredAt.trimmed().isEmpty() ? stamp::nowLocal() : form.occurredAt},
+                       {QStringLiteral("packing_date"), dateOrNull(form.packingDate)},
+                       {QStringLiteral("expiry_date"), dateOrNull(form.expiryDate)}};
+
+    // Dates are kept only for products that track expiry, while the shop does.
+    if (!tracksExpiry(productId)) {
+        record.insert(QStringLiteral("packing_date"), QVariant());
+        record.insert(QStringLiteral("expiry_date"), QVariant());
+    }
+
+    if (editing) {
+        const SqlRow &row = *movement;
+        // The tracker of an edit sees the edited row as it still stands in the ledger.
+        if (row.toInt(QStringLiteral("product_id")) != productId || row.text(QStringLiteral("type")) != form.type)
+            record.insert(QStringLiteral("unit_cost"),
+                          unitCostFor(productId, form.type, quantity, row.value(QStringLiteral("branch_id"))));
+        ListStore::createOrUpdate(record, row.value(QStringLiteral("id")));
+        return;
+    }
+    const qint64 branch = m_session.branches().currentBranchId();
+    record.insert(QStringLiteral("branch_id"), branch);
+    record.insert(QStringLiteral("unit_cost"), unitCostFor(productId, form.type, quantity, branch));
+    ListStore::createOrUpdate(record);
+}
+
+bool StockMovementStore::tracksExpiry(qint64 productId) const
+{
+    if (!m_session.settings().allowExpiry())
+        return false;
+    const SqlRows rows = QueryBuilder::table(QStringLiteral("products"))
+                             .select(QStringLiteral("allow_expiry"))
+                             .findById(productId);
+    return !rows.isEmpty() && rows.first().toInt(QStringLiteral("allow_expiry")) == 1;
+}
+
+void StockMovementStore::destroy(const QVariant &id)
+{
+    requirePermission("stock_movements.delete");
+    ListStore::destroy(id);
+}

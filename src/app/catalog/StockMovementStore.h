@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/catalog/StockMovementForm.h"
+#include "app/shell/ListStore.h"
+
+#include <optional>
+
+class PageSession;
+
+// The stock ledger of the active branch (every branch while `allow_branches` is off):
+// every row, document rows included, with its product's name, SKU and unit. Records manual
+// stock-in and stock-out entries with a first-in-first-out unit cost worked out when they
+// are saved, and edits or deletes rows. Filters: product_id, type, date_range (on
+// occurred_at).
+class StockMovementStore : public ListStore
+{
+    Q_OBJECT
+public:
+    static constexpr int NotesMaxLength = 500;
+
+    StockMovementStore(PageSession &session, QObject *parent = nullptr);
+
+    // Saves a manual entry: `movement` is the row being edited, or none for a new one. The
+    // unit cost is worked out for a new entry and for an edit that changes the product or
+    // the direction; an edit of quantity, dates or texts keeps the stored cost. Needs
+    // stock_movements.create / stock_movements.edit.
+    void createOrUpdate(const StockMovementForm &form, const std::optional<SqlRow> &movement = std::nullopt);
+    // Needs stock_movements.delete.
+    void destroy(const QVariant &id);
+    // The row with the list's joins, or an empty row.
+    SqlRow findWithJoins(const QVariant &id) const;
+
+    // Whether a document (a sale, a purchase, a return, opening stock) wrote the row:
+    // changing it changes stock without touching that document.
+    static bool writtenByDocument(const SqlRow &movement);
+
+protected:
+    QueryBuilder baseQuery() const override;
+    void applyScope(QueryBuilder &query) const override;
+    void applyFilters(QueryBuilder &query) const override;
+    void applyOrder(QueryBuilder &query) const override;
+
+private:
+    void requirePermission(const char *permission) const;
+    bool tracksExpiry(qint64 productId) const;
+    double unitCostFor(qint64 productId, const QString &type, double quantity, const QVariant &branch) const;
+
+    PageSession &m_session;
+};

@@ -1,0 +1,225 @@
+#include "app/contacts/ContactStore.h"
+
+#include "app/contacts/CommissionLedger.h"
+#include "app/contacts/ContactRules.h"
+#include "app/core/AppError.h"
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/data/DocumentNumbers.h"
+#include "app/data/QueryBuilder.h"
+#include "app/data/SqlNames.h"
+#include "app/purchasing/ContactBalance.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+
+namespace {
+
+const QStringList &textFields()
+{
+    static const QStringList fields{"business_name", "email",   "phone",    "mobile",     "address_line_1",
+                                    "address_line_2", "city",   "state",    "country",    "zip_code",
+                                    "tax_number",     "vat_number"};
+    return fields;
+}
+
+QVariant textOrNull(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const QString text = value.toString();
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// A truthy form or sheet value: 1, "1", true, "true", "yes".
+bool truthy(const QVariant &value)
+{
+    const QString text = value.toString().trimmed().toLower();
+    return !text.isEmpty() && text != QLatin1String("0") && text != QLatin1String("false") &&
+           text != QLatin1String("no");
+}
+
+QString errorReason(const std::exception &error)
+{
+    return errorText(error);
+}
+
+} // namespace
+
+ContactStore::ContactStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
+
+void ContactStore::setContactType(const QString &type)
+{
+    static const QStringList types{"customer", "supplier", "delivery", "marketer", "partner"};
+    if (!types.contains(type))
+        throw AppError(QStringLiteral("Unknown contact type: ") + type, QStringLiteral("UNKNOWN_CONTACT_TYPE"));
+    m_type = type;
+}
+
+void ContactStore::requireType() const
+{
+    if (m_type.isEmpty())
+        throw AppError(QStringLiteral("No contact type set"), QStringLiteral("NO_CONTACT_TYPE"));
+}
+
+void ContactStore::requirePermission(const char *action) const
+{
+    const QString permission = contactrules::permissionPrefix(m_type) + QLatin1Char('.') + QLatin1String(action);
+    if (!m_session.auth().hasPermission(permission))
+        throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+}
+
+void ContactStore::resetTableData()
+{
+    m_list.resetTableData();
+}
+
+void ContactStore::resetFilters()
+{
+    m_list.resetFilters();
+}
+
+void ContactStore::paginate()
+{
+    requireType();
+    QStringList columns{QStringLiteral("c.*")};
+    if (m_type == QLatin1String("marketer"))
+        columns << commission::marketerCommissionBalanceSql(QStringLiteral("c"));
+    else if (m_type == QLatin1String("partner"))
+        columns << commission::partnerCommissionBalanceSql(QStringLiteral("c"));
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("contacts as c")).select(columns).where("c.type", m_type);
+    const QString search = m_list.search.trimmed();
+    if (!search.isEmpty()) {
+        query.group([&](QueryBuilder &group) {
+            group.where("c.contact_number", search).orLike("c.name", search).orLike("c.business_name", search);
+        });
+    }
+    if (m_list.activeFilter() >= 0)
+        query.where("c.is_active", m_list.activeFilter());
+    if (const std::optional<DateRange> range = dateRangeFilter(m_list.dateRange)) {
+        query.where("c.created_at", ">=", range->from);
+        query.where("c.created_at", "<=", range->to);
+    }
+    query.orderByDesc("c.id");
+    const SqlPage page = query.paginate(m_list.perPage, m_list.page);
+    m_list.data = page.rows;
+    m_list.total = page.total;
+    emit changed();
+}
+
+SqlRecord ContactStore::composeRecord(const QVariantMap &form, const QString &now) const
+{
+    // An empty name is refused by the schema (NOT NULL): an import row without one is skipped.
+    SqlRecord record{{"type", m_type}, {"name", textOrNull(form.value("name").toString().trimmed())}};
+    for (const QString &field : textFields())
+        record.append({field, textOrNull(form.value(field))});
+    record.append({"credit_limit", num::fromValue(form.value("credit_limit"), 0.0)});
+    record.append({"opening_balance", num::fromValue(form.value("opening_balance"), 0.0)});
+    if (contactrules::isCommissionType(m_type)) {
+        record.append({"commission_type", form.value("commission_type").toString() == QLatin1String("amount")
+                                              ? QStringLiteral("amount")
+                                              : QStringLiteral("percent")});
+        record.append({"commission_value", num::fromValue(form.value("commission_value"), 0.0)});
+    }
+    if (m_type == QLatin1String("customer"))
+        record.append({"is_wholesale", truthy(form.value("is_wholesale")) ? 1 : 0});
+    const QVariant active = form.value("is_active");
+    record.append({"is_active", !active.isValid() || active.isNull() || active.toString().isEmpty() ? 1
+                                : truthy(active)                                                   ? 1
+                                                                                                   : 0});
+    record.append({"updated_at", now});
+    return record;
+}
+
+qint64 ContactStore::createOrUpdate(const QVariantMap &form, const std::optional<SqlRow> &existing)
+{
+    requireType();
+    requirePermission(existing ? "edit" : "create");
+    const QString now = stamp::nowLocal();
+    SqlRecord record = composeRecord(form, now);
+    const double opening = num::fromValue(form.value("opening_balance"), 0.0);
+    const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) -> qint64 {
+        if (existing) {
+            const QVariant contactId = existing->value("id");
+            const SqlRows stored = QueryBuilder::table(QStringLiteral("contacts"))
+                                       .select("opening_balance")
+                                       .where("id", contactId)
+                                       .where("type", m_type)
+                                       .first();
+            if (stored.isEmpty())
+                throw AppError(QStringLiteral("Record not found"), QStringLiteral("NOT_FOUND"));
+            QueryBuilder::table(QStringLiteral("contacts")).where("id", contactId).update(record);
+            balance::adjustContactBalance(contactId, opening - num::fromValue(stored.first().value("opening_balance")));
+            return contactId.toLongLong();
+        }
+        record.append({"balance", opening});
+        record.append({"contact_number", numbering::allocateContactNumber(m_type)});
+        record.append({"created_at", now});
+        return QueryBuilder::table(QStringLiteral("contacts")).insert(record).lastInsertId;
+    });
+    if (const std::optional<SqlRow> row = find(id)) {
+        if (existing)
+            m_list.replaceRow(*row);
+        else
+            m_list.prependRow(*row);
+    }
+    emit changed();
+    return id;
+}
+
+ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows)
+{
+    requireType();
+    requirePermission("create");
+    ContactImportResult result;
+    const QString now = stamp::nowLocal();
+    // One transaction for the whole sheet, one savepoint per row: a bad row goes alone.
+    QueryBuilder::transaction([&](QueuedConnection &) {
+        qint64 number = numbering::allocateContactNumber(m_type) - 1;
+        for (const QVariantMap &row : rows) {
+            ++number;
+            try {
+                QueryBuilder::transaction([&](QueuedConnection &) {
+                    SqlRecord record = composeRecord(row, now);
+                    record.append({"balance", num::fromValue(row.value("opening_balance"), 0.0)});
+                    record.append({"contact_number", number});
+                    record.append({"created_at", now});
+                    QueryBuilder::table(QStringLiteral("contacts")).insert(record);
+                });
+                ++result.inserted;
+            } catch (const std::exception &error) {
+                --number;
+                result.skipped.append({row.value("__rowNumber").toInt(), errorReason(error)});
+            }
+        }
+    });
+    if (result.inserted > 0)
+        paginate();
+    return result;
+}
+
+void ContactStore::destroy(const QVariant &id)
+{
+    requireType();
+    requirePermission("delete");
+    QueryBuilder::table(QStringLiteral("contacts")).where("id", id).where("type", m_type).destroy();
+    m_list.removeRow(id);
+    emit changed();
+}
+
+bool ContactStore::isUnique(const QString &field, const QVariant &value, const QString &keyColumn,
+                            const QVariant &currentValue) const
+{
+    requireType();
+    sqlnames::requireIdentifier(field);
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("contacts")).where("type", m_type).where(field, value);
+    if (!keyColumn.isEmpty() && currentValue.isValid() && !currentValue.isNull())
+        query.where(field, "<>", currentValue);
+    return !query.exists();
+}
+
+std::optional<SqlRow> ContactStore::find(const QVariant &id) const
+{
+    const SqlRows rows = QueryBuilder::table(QStringLiteral("contacts")).findById(id);
+    return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
+}

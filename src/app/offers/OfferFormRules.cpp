@@ -1,0 +1,178 @@
+#include "app/offers/OfferFormRules.h"
+
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/offers/OfferKinds.h"
+#include "app/shell/Formatting.h"
+
+#include <cmath>
+#include <limits>
+
+namespace offers {
+
+namespace {
+
+// A form number, or NaN when empty or not a number.
+double formNumber(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::numeric_limits<double>::quiet_NaN();
+    if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+        return std::numeric_limits<double>::quiet_NaN();
+    return num::fromValue(value, std::numeric_limits<double>::quiet_NaN());
+}
+
+bool positive(const QVariant &value)
+{
+    const double n = formNumber(value);
+    return std::isfinite(n) && n > 0;
+}
+
+QDateTime formDateTime(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    return text.isEmpty() ? QDateTime() : parseDateTime(text);
+}
+
+OfferFormError required(const QString &field, const QString &label)
+{
+    return {field, QStringLiteral("validate.required"), {{"field", label}}};
+}
+
+} // namespace
+
+QVariantMap newOfferForm()
+{
+    return {{"name", QString()},
+            {"offer_type", QString::fromLatin1(kind::PercentageDiscount)},
+            {"value", QVariant()},
+            {"max_discount", QVariant()},
+            {"min_quantity", QVariant()},
+            {"min_amount", QVariant()},
+            {"buy_quantity", QVariant()},
+            {"get_quantity", QVariant()},
+            {"get_product_id", QVariant()},
+            {"reward_type", QStringLiteral("free")},
+            {"reward_value", QVariant()},
+            {"bundle_price", QVariant()},
+            {"discount_kind", QStringLiteral("percentage")},
+            {"coupon_code", QString()},
+            {"tiers", QVariantList()},
+            {"starts_at", QVariant()},
+            {"ends_at", QVariant()},
+            {"is_active", 1},
+            {"branch_ids", QVariantList()}};
+}
+
+QList<OfferFormError> checkOfferForm(const QVariantMap &form)
+{
+    QList<OfferFormError> errors;
+    const QString type = normalizeOfferType(form.value("offer_type").toString());
+    const auto has = [&](const char *field) { return kindHasField(type, QLatin1String(field)); };
+
+    if (form.value("name").toString().trimmed().isEmpty())
+        errors << required("name", "Offer Name");
+
+    const bool valued = type == QLatin1String(kind::PercentageDiscount) || type == QLatin1String(kind::FixedDiscount) ||
+                        type == QLatin1String(kind::FixedPrice) || type == QLatin1String(kind::SpendXGetDiscount) ||
+                        type == QLatin1String(kind::Coupon);
+    if (valued) {
+        const double value = formNumber(form.value("value"));
+        const bool percent = type == QLatin1String(kind::PercentageDiscount) ||
+                             (has("discount_kind") && form.value("discount_kind").toString() == QLatin1String("percentage"));
+        if (!std::isfinite(value) || value <= 0)
+            errors << OfferFormError{"value", "Each offer needs a valid value.", {}};
+        else if (percent && value > 100)
+            errors << OfferFormError{"value", "A percentage offer cannot exceed 100%.", {}};
+    }
+    if (has("buy_quantity") && !positive(form.value("buy_quantity")))
+        errors << required("buy_quantity", "Buy Quantity");
+    if (has("get_quantity") && !positive(form.value("get_quantity")))
+        errors << required("get_quantity", "Get Quantity");
+    if (has("bundle_price") && !positive(form.value("bundle_price")))
+        errors << required("bundle_price", "Bundle Price");
+    if (type == QLatin1String(kind::SpendXGetDiscount) && !positive(form.value("min_amount")))
+        errors << required("min_amount", "Minimum Spend");
+    if (has("get_product_id") && !positive(form.value("get_product_id")))
+        errors << required("get_product_id", "Reward Product");
+    if (has("reward_type")) {
+        const QString reward = form.value("reward_type").toString();
+        if (!reward.isEmpty() && reward != QLatin1String("free") && !positive(form.value("reward_value")))
+            errors << required("reward_value", "Reward");
+    }
+    if (has("coupon_code") && form.value("coupon_code").toString().trimmed().isEmpty())
+        errors << required("coupon_code", "Coupon Code");
+    if (has("tiers")) {
+        bool any = false;
+        for (const QVariant &tier : form.value("tiers").toList())
+            any = any || positive(tier.toMap().value("discount_value"));
+        if (!any)
+            errors << OfferFormError{"tiers", "Add at least one tier with a discount value.", {}};
+    }
+    const QDateTime starts = formDateTime(form.value("starts_at"));
+    const QDateTime ends = formDateTime(form.value("ends_at"));
+    if (starts.isValid() && ends.isValid() && ends < starts)
+        errors << OfferFormError{"ends_at", "The offer end date must be after the start date.", {}};
+    return errors;
+}
+
+QVariant storedDateTime(const QVariant &value)
+{
+    const QDateTime when = formDateTime(value);
+    return when.isValid() ? QVariant(stamp::localDateTime(when)) : QVariant();
+}
+
+QVariantMap writtenOfferValues(const QVariantMap &form)
+{
+    const QString type = form.value("offer_type").toString();
+    QVariantMap written{{"name", form.value("name").toString().trimmed()},
+                        {"offer_type", type},
+                        {"is_active", num::fromValue(form.value("is_active"), 1) != 0 ? 1 : 0},
+                        {"starts_at", storedDateTime(form.value("starts_at"))},
+                        {"ends_at", storedDateTime(form.value("ends_at"))}};
+    static const char *const fields[] = {"value",        "max_discount",   "min_quantity", "min_amount",
+                                         "buy_quantity", "get_quantity",   "get_product_id", "reward_type",
+                                         "reward_value", "bundle_price",   "discount_kind", "coupon_code"};
+    for (const char *field : fields)
+        written.insert(field, kindHasField(type, QLatin1String(field)) ? form.value(field) : QVariant());
+    const QString reward = written.value("reward_type").toString();
+    if (reward.isEmpty() || reward == QLatin1String("free"))
+        written.insert("reward_value", QVariant());
+    written.insert("tiers", isTieredOffer(type) ? form.value("tiers").toList() : QVariantList());
+    written.insert("branch_ids", form.value("branch_ids").toList());
+    return written;
+}
+
+OfferStatus offerStatus(const QVariantMap &offer, const QDateTime &now)
+{
+    if (num::fromValue(offer.value("is_active")) != 1)
+        return OfferStatus::Inactive;
+    const QDateTime ends = formDateTime(offer.value("ends_at"));
+    if (ends.isValid() && ends < now)
+        return OfferStatus::Expired;
+    const QDateTime starts = formDateTime(offer.value("starts_at"));
+    if (starts.isValid() && starts > now)
+        return OfferStatus::Scheduled;
+    return OfferStatus::Live;
+}
+
+QString offerStatusKey(OfferStatus status)
+{
+    switch (status) {
+    case OfferStatus::Inactive:
+        return QStringLiteral("Inactive");
+    case OfferStatus::Expired:
+        return QStringLiteral("Expired");
+    case OfferStatus::Scheduled:
+        return QStringLiteral("Scheduled");
+    case OfferStatus::Live:
+        break;
+    }
+    return QStringLiteral("Live");
+}
+
+} // namespace offers

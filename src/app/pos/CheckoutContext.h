@@ -1,0 +1,28 @@
+#pragma once
+
+#include "host/sql/SqlRow.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class PageSession;
+class ShiftStore;
+
+// Who sells where, and the settings checkout reads. Taken from the page session once per
+// checkout; tests fill it by hand.
+struct CheckoutContext
+{
+    qint64 branchId = 1;
+    QVariant cashierId;
+    QVariant cashierName;
+    bool allowEditInvoiceDate = false;
+    bool allowRepresentatives = false;
+    bool allowPartners = false;
+    SqlRows marketers;                   // the till's marketers, with their commission columns
+    ShiftStore *shift = nullptr;         // none: no shift is recorded
+    std::function<double(double)> round; // money rounding; two digits when unset
+
+    static CheckoutContext fromSession(PageSession &session);
+};

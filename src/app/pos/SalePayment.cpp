@@ -1,0 +1,87 @@
+#include "app/pos/SalePayment.h"
+
+#include "app/i18n/Translator.h"
+#include "app/operations/ShiftStore.h"
+#include "app/pos/AfterSaleSequence.h"
+#include "app/pos/SaleCheckout.h"
+#include "app/pos/SaleRecords.h"
+#include "app/purchasing/CreditLimitError.h"
+#include "app/purchasing/CreditLimitText.h"
+#include "app/data/DocumentNumbers.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+
+namespace {
+
+const QString kDeferred = QStringLiteral("deferred");
+
+} // namespace
+
+SalePayment::SalePayment(PageSession &session, Cart &cart)
+    : m_session(session)
+    , m_cart(cart)
+{
+}
+
+bool SalePayment::methodAllowed(const QString &method) const
+{
+    const SettingStore &settings = m_session.settings();
+    if (method == QLatin1String("cash"))
+        return settings.allowPaymentCash();
+    if (method == QLatin1String("card"))
+        return settings.allowPaymentCard();
+    if (method == QLatin1String("transfer"))
+        return settings.allowPaymentTransfer();
+    if (method == kDeferred)
+        return settings.allowPaymentDeferred();
+    return false;
+}
+
+void SalePayment::pay(const QString &method, std::function<void(const PaymentOutcome &)> done)
+{
+    if (!methodAllowed(method) || m_cart.isEmpty() || m_busy) {
+        done({});
+        return;
+    }
+    const QVariant customer = m_cart.pos().customerId;
+    if (method == kDeferred && (customer.isNull() || customer.toString().isEmpty())) {
+        done({PaymentOutcome::Kind::Refused, t("Select a customer to defer the payment"), std::nullopt});
+        return;
+    }
+    m_busy = true;
+    m_session.store<ShiftStore>().requireActive([this, method, done](bool open) {
+        if (!open) {
+            m_busy = false;
+            done({});
+            return;
+        }
+        const PaymentOutcome outcome = checkout(method);
+        m_busy = false;
+        done(outcome);
+    });
+}
+
+PaymentOutcome SalePayment::checkout(const QString &method)
+{
+    if (method == kDeferred) {
+        m_cart.pos().paymentMethod = QVariant();
+        m_cart.pos().paidAmount = 0;
+    } else {
+        m_cart.pos().paymentMethod = method;
+    }
+    try {
+        const CompletedSale sale = SaleCheckout::complete(m_cart, CheckoutContext::fromSession(m_session));
+        if (sale.sale.size() > 0)
+            m_session.store<SaleRecords>().prependSale(sale.sale);
+        AfterSaleSequence::run(sale.id);
+        const QString text = t("Sale {invoice} for {total} completed",
+                               {{"invoice", numbering::formatInvoiceNumber(sale.invoiceNumber)},
+                                {"total", formatMoney(sale.grandTotal)}});
+        return {PaymentOutcome::Kind::Completed, text, sale};
+    } catch (const CreditLimitError &error) {
+        return {PaymentOutcome::Kind::Failed, creditLimitText(error), std::nullopt};
+    } catch (const std::exception &error) {
+        return {PaymentOutcome::Kind::Failed, errorText(error), std::nullopt};
+    }
+}

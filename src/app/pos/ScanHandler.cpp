@@ -1,0 +1,94 @@
+#include "app/pos/ScanHandler.h"
+
+#include "app/core/AppError.h"
+#include "app/core/Numbers.h"
+#include "app/i18n/Translator.h"
+#include "app/pos/SaleLookup.h"
+#include "app/pos/ScaleBarcodeParser.h"
+
+namespace {
+
+double number(const QVariant &value)
+{
+    return num::fromValue(value, 0);
+}
+
+bool keepsStockOutsideCombo(const QVariantMap &product)
+{
+    return product.value("product_type").toString() != QLatin1String("combo") && number(product.value("allow_stock")) == 1;
+}
+
+QString onlyInStock(const QVariantMap &product)
+{
+    return t("Only {n} in stock", {{"n", num::shortest(number(product.value("stock_quantity")))}});
+}
+
+} // namespace
+
+ScanHandler::ScanHandler(Cart &cart, Finder finder)
+    : m_cart(cart)
+    , m_find(finder ? std::move(finder) : Finder(&SaleLookup::findByCode))
+{
+}
+
+ScanResult ScanHandler::failure(const QString &summary, const QString &message, int toastMs)
+{
+    return {false, summary, message.isEmpty() ? summary : message, toastMs};
+}
+
+bool ScanHandler::opensVariantPicker(const QVariantMap &product)
+{
+    const bool parent = product.value("product_type").toString() == QLatin1String("variation") &&
+                        (product.value("parent_id").isNull() || number(product.value("parent_id")) <= 0);
+    if (parent && m_openVariantPicker)
+        m_openVariantPicker(product);
+    return parent;
+}
+
+ScanResult ScanHandler::handleScannedCode(const QString &code)
+{
+    try {
+        if (const std::optional<ScaleBarcode> decoded = ScaleBarcodeParser::parse(code, m_scales))
+            return handleScale(*decoded);
+
+        const std::optional<QVariantMap> product = m_find(code);
+        if (!product)
+            return failure(t("Not Found"), t("No product matches \"{code}\"", {{"code", code.trimmed()}}));
+        const QString name = product->value("name").toString();
+        if (opensVariantPicker(*product))
+            return {true, {}, name};
+
+        const std::optional<QVariantMap> unit =
+            product->contains("matched_unit") ? std::optional<QVariantMap>(product->value("matched_unit").toMap()) : std::nullopt;
+        const double factor = unit ? number(unit->value("unit_factor")) : 1.0;
+        const bool fractional = unit ? number(unit->value("unit_is_fraction")) == 1 : number(product->value("unit_is_fraction")) == 1;
+        const double needed = (factor == 0 ? 1.0 : factor) * (fractional ? m_cart.settings().fractionStep : 1.0);
+        if (keepsStockOutsideCombo(*product) && number(product->value("stock_quantity")) < needed)
+            return failure(t("Out of stock"), name);
+        if (!m_cart.addToCart(*product, unit))
+            return failure(t("Out of stock"), onlyInStock(*product), 2000);
+        if (unit)
+            return {true, {}, name + QStringLiteral(" (") + unit->value("unit_name").toString() + QLatin1Char(')')};
+        return {true, {}, name};
+    } catch (const std::exception &error) {
+        const QString message = errorText(error);
+        return {false, t("Rejected Proccess"), message, 3000};
+    }
+}
+
+ScanResult ScanHandler::handleScale(const ScaleBarcode &decoded)
+{
+    // The product code is looked up as printed, leading zeros included, and never retried
+    // as an ordinary code.
+    const std::optional<QVariantMap> product = m_find(decoded.productCode);
+    if (!product)
+        return failure(t("Not Found"), t("No product matches \"{code}\"", {{"code", decoded.productCode}}));
+    const QString name = product->value("name").toString();
+    if (opensVariantPicker(*product))
+        return {true, {}, name};
+    if (keepsStockOutsideCombo(*product) && number(product->value("stock_quantity")) < decoded.quantity)
+        return failure(t("Out of stock"), name);
+    if (!m_cart.addScaleItem(*product, decoded.quantity, decoded.unitPrice))
+        return failure(t("Out of stock"), onlyInStock(*product), 2000);
+    return {true, {}, name + QStringLiteral(" × ") + num::shortest(decoded.quantity)};
+}

@@ -1,0 +1,91 @@
+#include "app/purchasing/ContactBalance.h"
+
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/data/QueryBuilder.h"
+#include "app/purchasing/CreditLimitError.h"
+
+#include <cmath>
+
+namespace balance {
+
+namespace {
+
+bool isEmptyId(const QVariant &id)
+{
+    if (!id.isValid() || id.isNull())
+        return true;
+    const QString text = id.toString().trimmed();
+    return text.isEmpty() || text == QLatin1String("0");
+}
+
+} // namespace
+
+std::optional<SqlRow> findContact(const QVariant &contactId)
+{
+    if (isEmptyId(contactId))
+        return std::nullopt;
+    SqlRows rows = QueryBuilder::table(QStringLiteral("contacts")).findById(contactId);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+void assertCreditLimit(const std::optional<SqlRow> &contact, double newBalance)
+{
+    if (!contact)
+        return;
+    const double limit = num::fromValue(contact->value(QStringLiteral("credit_limit")));
+    if (!(limit > 0))
+        return;
+    if (newBalance > limit) {
+        const double stored = num::fromValue(contact->value(QStringLiteral("balance")));
+        throw CreditLimitError(contact->text(QStringLiteral("name")), limit, stored, newBalance - stored);
+    }
+}
+
+double documentDue(const SqlRow &document)
+{
+    return num::fromValue(document.value(QStringLiteral("grand_total"))) -
+           num::fromValue(document.value(QStringLiteral("paid_amount")));
+}
+
+double amountDue(const SqlRow &document)
+{
+    return std::max(0.0, documentDue(document));
+}
+
+double balanceEffect(const SqlRow &document, const QString &kind)
+{
+    const double due = documentDue(document);
+    if (kind == QLatin1String("sale"))
+        return due;
+    if (kind == QLatin1String("purchase"))
+        return document.text(QStringLiteral("status")) == QLatin1String("received") ? due : 0.0;
+    if (kind == QLatin1String("sale_return") || kind == QLatin1String("purchase_return"))
+        return -due;
+    return 0.0;
+}
+
+std::optional<double> previousBalance(const SqlRow &document, const QString &kind)
+{
+    const auto present = [&](const char *column) {
+        return document.contains(QLatin1String(column)) && !document.isNull(QLatin1String(column));
+    };
+    const bool hasContact = present("customer_id") || present("supplier_id");
+    const char *balanceColumn = present("customer_id") ? "customer_balance" : "supplier_balance";
+    if (!hasContact || !document.contains(QLatin1String(balanceColumn)))
+        return std::nullopt;
+    return num::fromValue(document.value(QLatin1String(balanceColumn))) - balanceEffect(document, kind);
+}
+
+void adjustContactBalance(const QVariant &contactId, double delta)
+{
+    if (isEmptyId(contactId) || !std::isfinite(delta) || delta == 0.0)
+        return;
+    QueryBuilder::open()->execute(
+        QStringLiteral("UPDATE contacts SET balance = COALESCE(balance, 0) + ?, updated_at = ? WHERE id = ?"),
+        {delta, stamp::nowLocal(), contactId});
+}
+
+} // namespace balance

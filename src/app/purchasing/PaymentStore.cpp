@@ -1,0 +1,92 @@
+#include "app/purchasing/PaymentStore.h"
+
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/data/QueryBuilder.h"
+#include "app/operations/ShiftLedger.h"
+#include "app/operations/ShiftStore.h"
+#include "app/purchasing/ContactBalance.h"
+#include "app/purchasing/PayableType.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/PageSession.h"
+
+#include <QJsonObject>
+
+PaymentStore::PaymentStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
+
+SqlRows PaymentStore::list(const QString &kind, const QVariant &documentId) const
+{
+    return payments::listPayments(kind, documentId);
+}
+
+PaymentResult PaymentStore::create(const QString &kind, const SqlRow &document, double amount,
+                                   const QString &paymentMethod, const QString &notes)
+{
+    const PayableType &type = PayableType::of(kind);
+    ShiftStore &shift = m_session.store<ShiftStore>();
+    const QVariant shiftId = shift.activeId();
+    const QJsonObject user = m_session.auth().user();
+    const PaymentCashier cashier{m_session.branches().currentBranchId(), user.value("id").toVariant(),
+                                 user.value("name").toVariant(), shiftId};
+    const PaymentResult result = QueryBuilder::transaction([&](QueuedConnection &) {
+        const PaymentResult added = payments::addPayment(kind, document, amount, paymentMethod, notes, cashier);
+        shiftledger::applyTotals(shiftId, ShiftTotals::cashEffect(type.direction, paymentMethod, added.amount),
+                                 stamp::nowLocal());
+        return added;
+    });
+    if (shiftId.isValid() && !shiftId.isNull())
+        shift.loadActiveShift();
+    emit changed();
+    return result;
+}
+
+void PaymentStore::changeStoredPayment(const SqlRow &payment, const std::function<ShiftTotals(const SqlRow &)> &change)
+{
+    ShiftStore &shift = m_session.store<ShiftStore>();
+    const QVariant shiftId = shift.activeId();
+    bool touchedShift = false;
+    QueryBuilder::transaction([&](QueuedConnection &) {
+        const SqlRow stored = payments::findPayment(payment.value("id"));
+        const ShiftTotals delta = change(stored);
+        // Only a payment recorded in the open shift moves its totals.
+        if (shiftId.isValid() && !shiftId.isNull() && stored.toInt("shift_id") == shiftId.toLongLong()) {
+            shiftledger::applyTotals(shiftId, delta, stamp::nowLocal());
+            touchedShift = !delta.isZero();
+        }
+    });
+    if (touchedShift)
+        shift.loadActiveShift();
+    emit changed();
+}
+
+PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
+                                   const QString &paymentMethod, const QString &notes)
+{
+    const PayableType &type = PayableType::of(kind);
+    PaymentResult result;
+    changeStoredPayment(payment, [&](const SqlRow &stored) {
+        result = payments::updatePayment(kind, document, payment, amount, paymentMethod, notes);
+        return ShiftTotals::cashEffect(type.direction, paymentMethod, result.amount) -
+               ShiftTotals::cashEffect(type.direction, stored.text("payment_method"),
+                                       num::fromValue(stored.value("amount")));
+    });
+    return result;
+}
+
+double PaymentStore::remove(const QString &kind, const SqlRow &document, const SqlRow &payment)
+{
+    const PayableType &type = PayableType::of(kind);
+    double paid = 0;
+    changeStoredPayment(payment, [&](const SqlRow &stored) {
+        paid = payments::removePayment(kind, document, payment);
+        return -ShiftTotals::cashEffect(type.direction, stored.text("payment_method"),
+                                        num::fromValue(stored.value("amount")));
+    });
+    return paid;
+}
+
+double PaymentStore::due(const SqlRow &document)
+{
+    return balance::amountDue(document);
+}

@@ -1,0 +1,23 @@
+#include "app/shell/FailureText.h"
+
+#include "app/core/AppError.h"
+#include "app/data/KnownDbFailure.h"
+#include "app/i18n/Translator.h"
+#include "host/sql/SqlError.h"
+
+#include <QDebug>
+
+QString FailureText::forUser(const std::exception &error)
+{
+    if (auto *app = dynamic_cast<const AppError *>(&error))
+        return t(app->message());
+    if (auto *sql = dynamic_cast<const SqlError *>(&error)) {
+        // A failure of the machine (lock, disk, file) is told by its kind; a trigger's RAISE
+        // text or a constraint keeps the database's own text.
+        if (const auto known = knownDbFailure(*sql))
+            return t(known->message());
+        return t(QString::fromUtf8(sql->what()));
+    }
+    qWarning().noquote() << "unexpected failure:" << QString::fromUtf8(error.what());
+    return t("Something went wrong. Please try again.");
+}

@@ -1,0 +1,19 @@
+#include "app/shell/ui/layout/SignOut.h"
+
+#include "app/core/AppError.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/Router.h"
+#include "app/shell/ui/layout/PlainAlert.h"
+
+bool SignOut::run(PageSession &session, QWidget *alertParent)
+{
+    try {
+        session.auth().logout();
+    } catch (const std::exception &error) {
+        PlainAlert::show(alertParent, errorText(error));
+        return false;
+    }
+    session.router().push(QStringLiteral("login"));
+    return true;
+}

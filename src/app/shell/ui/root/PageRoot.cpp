@@ -1,0 +1,103 @@
+#include "app/shell/ui/root/PageRoot.h"
+
+#include "app/shell/LocalStorage.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SessionStorage.h"
+#include "app/shell/ui/boot/BootSequence.h"
+#include "app/shell/ui/boot/LoaderOverlay.h"
+#include "app/shell/boot/LoaderPrefs.h"
+#include "app/shell/Router.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/RouterView.h"
+#include "app/shell/ui/pages/ShellPages.h"
+#include "app/shell/ui/layout/AppLogo.h"
+#include "app/shell/ui/LockWaitIndicator.h"
+#include "app/shell/ui/theme/ToolsButton.h"
+#include "host/platform/MotionPreference.h"
+#include "app/shell/ui/root/SubsystemPages.h"
+
+#include <QVBoxLayout>
+
+PageRoot::PageRoot(QWidget *parent)
+    : QWidget(parent), m_sessions([this](PageSession &session) { boot(session); })
+{
+    static const bool pagesRegistered = (registerShellPages(), registerSubsystemPages(), true);
+    Q_UNUSED(pagesRegistered);
+    // Before the first session: a store waiting for another program's lock during the
+    // boot already keeps the window alive.
+    new LockWaitIndicator(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connect(&m_sessions, &PageSessionHost::sessionEnding, this, [this] {
+        // The outlet's pages use the session's stores: they go before it does.
+        delete m_tools;
+        delete m_view;
+        delete m_loader;
+    });
+    m_sessions.start();
+}
+
+PageRoot::~PageRoot()
+{
+    // The session host still reports its last session ending while it is destroyed, after
+    // this object's members are gone: drop the outlet now and stop listening.
+    disconnect(&m_sessions, nullptr, this, nullptr);
+    delete m_tools;
+    delete m_view;
+    delete m_loader;
+}
+
+PageSession *PageRoot::session() const
+{
+    return m_sessions.session();
+}
+
+RouterView *PageRoot::view() const
+{
+    return m_view;
+}
+
+ToolsButton *PageRoot::toolsButton() const
+{
+    return m_tools;
+}
+
+void PageRoot::boot(PageSession &session)
+{
+    // Read at every boot, so a changed system setting applies from the next reload on.
+    m_reducedMotion = MotionPreference::reduced();
+    AppLogo::setReducedMotion(m_reducedMotion);
+    m_loader = new LoaderOverlay(LoaderPrefs::read(LocalStorage::shared(), SessionStorage::shared()), this);
+    m_loader->show();
+    m_loader->raise();
+    auto *sequence = new BootSequence(session, m_loader, &session);
+    sequence->setReducedMotion(m_reducedMotion);
+    sequence->setMount([this](PageSession &booted) { mount(booted); });
+    sequence->start();
+}
+
+void PageRoot::mount(PageSession &session)
+{
+    m_view = new RouterView(session, this);
+    layout()->addWidget(m_view);
+    Router &router = session.router();
+    m_tools = new ToolsButton(this, session.tool(), [&router] { router.reloadKeepingRoute(); });
+    m_tools->setReducedMotion(m_reducedMotion);
+    m_tools->show();
+    // The button stays above the bottom bar of the small-screen frame while that shows.
+    auto follow = [this](QWidget *page) {
+        auto *frame = page ? (qobject_cast<DashboardLayout *>(page) ? qobject_cast<DashboardLayout *>(page)
+                                                                      : page->findChild<DashboardLayout *>())
+                           : nullptr;
+        if (m_tools)
+            m_tools->setBottomInset(frame ? frame->bottomInset() : 0);
+        if (frame)
+            connect(frame, &DashboardLayout::bottomInsetChanged, m_tools, &ToolsButton::setBottomInset,
+                    Qt::UniqueConnection);
+    };
+    connect(m_view, &RouterView::pageChanged, this, follow);
+    follow(m_view->page());
+    if (m_loader)
+        m_loader->raise(); // it fades out over the mounted page
+}

@@ -1,0 +1,157 @@
+#include "host/print/engine/DocumentRenderer.h"
+
+#include "host/print/engine/PrintFonts.h"
+#include "host/print/engine/PrintTextDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace {
+
+// A very tall page stands for the endless roll of a receipt printer.
+constexpr double EndlessPagePx = 1e7;
+
+bool isRightToLeft(const QString &html)
+{
+    const qsizetype tag = html.indexOf(QLatin1String("<html"), 0, Qt::CaseInsensitive);
+    if (tag < 0)
+        return false;
+    const qsizetype close = html.indexOf(QLatin1Char('>'), tag);
+    return QStringView(html).mid(tag, close - tag).contains(QLatin1String("dir=\"rtl\""), Qt::CaseInsensitive);
+}
+
+// Qt lays table columns out from the left whatever the direction; a right-to-left document
+// gets each row's cells in mirrored order so that its first column is on the right, as in a
+// browser. The documents are the program's own: cells hold no nested tables.
+QString mirrorTableRows(const QString &html)
+{
+    static const QRegularExpression row(QStringLiteral("(<tr\\b[^>]*>)(.*?)(</tr>)"),
+                                        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(QStringLiteral("<(td|th)\\b[^>]*>.*?</\\1>"),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    out.reserve(html.size());
+    qsizetype from = 0;
+    auto rows = row.globalMatch(html);
+    while (rows.hasNext()) {
+        const QRegularExpressionMatch match = rows.next();
+        out.append(QStringView(html).mid(from, match.capturedStart() - from));
+        QStringList cells;
+        auto found = cell.globalMatch(match.capturedView(2));
+        while (found.hasNext())
+            cells.prepend(found.next().captured());
+        out.append(match.capturedView(1));
+        out.append(cells.join(QString()));
+        out.append(match.capturedView(3));
+        from = match.capturedEnd();
+    }
+    out.append(QStringView(html).mid(from));
+    return out;
+}
+
+} // namespace
+
+QString DocumentRenderer::withoutFontFaces(const QString &html)
+{
+    // The embedded faces are for browsers (the same HTML becomes a PDF elsewhere); here the
+    // font database already holds them, and their base64 text is most of the document.
+    QString out;
+    qsizetype from = 0;
+    const QLatin1String marker("@font-face");
+    for (;;) {
+        const qsizetype at = html.indexOf(marker, from);
+        if (at < 0)
+            break;
+        const qsizetype close = html.indexOf(QLatin1Char('}'), at);
+        if (close < 0)
+            break;
+        if (out.isEmpty())
+            out.reserve(html.size());
+        out.append(QStringView(html).mid(from, at - from));
+        from = close + 1;
+    }
+    if (from == 0)
+        return html;
+    out.append(QStringView(html).mid(from));
+    return out;
+}
+
+std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, double widthPx)
+{
+    PrintFonts::ensureRegistered();
+    auto document = std::make_unique<PrintTextDocument>();
+    document->setDocumentMargin(0);
+    document->setUseDesignMetrics(true);
+    const QString content = withoutFontFaces(html);
+    document->setHtml(isRightToLeft(content) ? mirrorTableRows(content) : content);
+    document->setPageSize(QSizeF(widthPx, EndlessPagePx));
+    document->setTextWidth(widthPx);
+    return document;
+}
+
+QImage DocumentRenderer::renderImage(const QString &html, int widthPx, double scale)
+{
+    if (widthPx <= 0 || !(scale > 0))
+        return {};
+    auto document = layout(html, widthPx / scale);
+    document->setPageSize(QSizeF(widthPx / scale, EndlessPagePx));
+    const double heightCss = document->documentLayout()->documentSize().height();
+    const int heightPx = std::max(1, int(std::ceil(heightCss * scale)));
+    QImage image(widthPx, heightPx, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    context.clip = QRectF(0, 0, widthPx / scale, heightCss);
+    document->documentLayout()->draw(&painter, context);
+    painter.end();
+    return image;
+}
+
+void DocumentRenderer::drawPage(QTextDocument &document, QPainter &painter, int page, double deviceDpi)
+{
+    const QSizeF pageSize = document.pageSize();
+    painter.save();
+    painter.scale(deviceDpi / CssDpi, deviceDpi / CssDpi);
+    const QRectF view(0, page * pageSize.height(), pageSize.width(), pageSize.height());
+    painter.translate(0, -view.top());
+    painter.setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    context.clip = view;
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &device)
+{
+    // The printable area in CSS pixels: the page layout's paint rectangle at 96 dpi.
+    const QRectF paintMm = device.pageLayout().paintRect(QPageLayout::Millimeter);
+    const double widthPx = mmToCssPx(paintMm.width());
+    const double heightPx = mmToCssPx(paintMm.height());
+    if (!(widthPx > 0) || !(heightPx > 0))
+        return false;
+    auto document = layout(html, widthPx);
+    document->setPageSize(QSizeF(widthPx, heightPx));
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const int pages = std::max(1, document->pageCount());
+    const double dpi = device.logicalDpiX();
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0 && !device.newPage())
+            return false;
+        drawPage(*document, painter, page, dpi);
+    }
+    return painter.end();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QTextDocument>
+
+// A text document for printed documents. Images come only from `data:` URLs and the
+// program's own resources; file paths and remote addresses load nothing, so a document
+// built from shop data can never read the disk or reach the network.
+class PrintTextDocument : public QTextDocument
+{
+public:
+    explicit PrintTextDocument(QObject *parent = nullptr);
+
+    static bool isAllowedResource(const QUrl &name);
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+};

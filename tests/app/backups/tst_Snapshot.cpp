@@ -1,0 +1,252 @@
+#include "BackupFixture.h"
+
+#include "app/backups/BackupOperations.h"
+#include "app/backups/SnapshotRestorer.h"
+#include "app/backups/SnapshotWriter.h"
+#include "app/backups/TableOrder.h"
+#include "app/core/AppError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <memory>
+
+using namespace backupfixture;
+
+namespace {
+
+QByteArray snapshotText(const BackupProgressCallback &progress = {})
+{
+    QByteArray text;
+    SnapshotWriter(BackupOperations::databasePath()).write([&](QByteArrayView piece) { text.append(piece.data(), piece.size()); }, progress);
+    return text;
+}
+
+SnapshotRestorer::OpenText textSource(const QByteArray &text)
+{
+    return [text]() -> JsonPullParser::Fill {
+        auto at = std::make_shared<qsizetype>(0);
+        return [text, at](char *buffer, qint64 max) {
+            // small pieces, so values cross buffer ends
+            const qint64 n = qMin<qint64>(qMin<qint64>(max, 1000), text.size() - *at);
+            memcpy(buffer, text.constData() + *at, size_t(n));
+            *at += n;
+            return n;
+        };
+    };
+}
+
+QString restoreError(const QByteArray &text)
+{
+    try {
+        SnapshotRestorer().restore(textSource(text));
+    } catch (const std::exception &error) {
+        return errorText(error);
+    }
+    return QStringLiteral("(no error)");
+}
+
+QJsonObject parsed(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
+
+} // namespace
+
+class TestSnapshot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void referenceOrderRules()
+    {
+        using tableorder::orderTablesByReferences;
+        QCOMPARE(orderTablesByReferences({"c", "b", "a"}, {{"c", "b"}, {"b", "a"}}), (QStringList{"a", "b", "c"}));
+        QCOMPARE(orderTablesByReferences({"p", "x"}, {{"p", "p"}, {"x", "unknown"}}), (QStringList{"p", "x"}));
+        QCOMPARE(orderTablesByReferences({"z", "a", "b"}, {{"a", "b"}, {"b", "a"}}), (QStringList{"z", "a", "b"}));
+    }
+
+    void freshDatabase()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        const QJsonObject snapshot = parsed(snapshotText());
+        const QJsonObject meta = snapshot.value("meta").toObject();
+        const QStringList rounds[] = {
+            {"branches", "brands", "categories", "contacts", "expense_categories", "installment_plans", "modifiers",
+             "permissions", "roles", "settings", "tables", "tax_rates", "units", "variation_attributes", "warranties"},
+            {"branch_settings", "category_printers", "digital_scales", "installment_plan_items", "products",
+             "role_has_permissions", "users", "variation_attribute_values"},
+            {"branch_user", "installment_plan_products", "offers", "product_branches", "product_combo_items",
+             "product_modifiers", "product_units", "product_variant_attributes", "shifts", "stock_movements"},
+            {"expenses", "offer_branches", "offer_tiers", "product_offers", "purchases", "sales", "vouchers"},
+            {"payments", "purchase_items", "purchase_returns", "sale_items", "sale_offers", "sale_partners",
+             "sale_returns", "whatsapp_messages"},
+            {"installment_contracts", "purchase_return_items", "sale_return_items"},
+            {"installment_contract_items"}};
+        QStringList expected;
+        for (const QStringList &round : rounds)
+            expected += round;
+        QStringList order;
+        for (const QJsonValue &name : meta.value("tableOrder").toArray())
+            order.append(name.toString());
+        QCOMPARE(order, expected);
+        QCOMPARE(meta.value("format").toString(), QString("quvenda-backup"));
+        QCOMPARE(meta.value("formatVersion").toInt(), 1);
+        QCOMPARE(meta.value("dialect").toString(), QString("sqlite"));
+        QCOMPARE(meta.value("schemaVersion").toString(), QString("051_add_installment_plans"));
+        QVERIFY(meta.value("createdAt").toString().endsWith('Z'));
+        const QJsonObject tables = snapshot.value("tables").toObject();
+        QCOMPARE(tables.size(), 52);
+        QCOMPARE(tables.value("branches").toArray().size(), 1);
+        qint64 total = 0;
+        for (const QString &table : tables.keys()) {
+            QCOMPARE(meta.value("counts").toObject().value(table).toInteger(), qint64(tables.value(table).toArray().size()));
+            total += tables.value(table).toArray().size();
+        }
+        QCOMPARE(meta.value("rowCount").toInteger(), total);
+    }
+
+    void roundTripKeepsEveryValueAndType()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QCOMPARE(fillEveryTable(), 52);
+        auto db = QueryBuilder::open();
+        db->execute("UPDATE products SET sale_price = 1.0 WHERE id = 9001");
+        db->execute("UPDATE products SET name = ? WHERE id = 9002", {QString("quote \" backslash \\ tab \t newline \n nul-free \u2028 emoji \U0001F600")});
+        const QStringList before = dump();
+        QVERIFY(before.join('\n').contains("real:1.0"));
+        const QByteArray text = snapshotText();
+
+        // change the data every way: rows gone, rows added, values changed
+        db->execute("DELETE FROM sale_items");
+        db->execute("UPDATE products SET name = 'changed'");
+        db->execute("INSERT INTO brands (name) VALUES ('new brand')");
+        QVERIFY(dump() != before);
+
+        QList<BackupProgress> events;
+        const auto result = SnapshotRestorer().restore(textSource(text), [&](const BackupProgress &p) { events.append(p); });
+        QCOMPARE(dump(), before);
+        QCOMPARE(result.tables, 52);
+        QCOMPARE(result.rowCount.toInteger(), parsed(text).value("meta").toObject().value("rowCount").toInteger());
+        QCOMPARE(events.size(), 52);
+        QCOMPARE(events.last().done, 52);
+        QCOMPARE(events.last().total, 52);
+        // counters are never lowered: the next brand gets an id above the one deleted
+        const qint64 next = db->execute("INSERT INTO brands (name) VALUES ('after')").lastInsertId;
+        QVERIFY(next > 9002);
+    }
+
+    void refusedBeforeAnythingIsDeleted_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("other engine") << "dialect:mysql"
+                                      << "This backup was created on a different database engine (mysql) and cannot be restored here";
+        QTest::newRow("other format") << "format:other" << "This file is not a valid Quvenda backup";
+        QTest::newRow("no snapshot") << "text:[1,2]" << "This file is not a valid Quvenda backup";
+        QTest::newRow("no meta") << "text:{\"tables\":{}}" << "This file is not a valid Quvenda backup";
+        QTest::newRow("broken json") << "cut:200" << "Backup data is damaged (invalid JSON)";
+        QTest::newRow("unknown column in the last table")
+            << "column" << "Column \"no_such_column\" of table \"installment_contract_items\" in the backup does not exist in this database";
+        QTest::newRow("reference to a missing row") << "dangling"
+                                                    << "The backup is inconsistent: rows of table \"sale_items\" refer to missing rows of table \"sales\"";
+        QTest::newRow("table listed but absent") << "absent" << "Backup data is damaged (invalid JSON)";
+    }
+    void refusedBeforeAnythingIsDeleted()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, message);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        QJsonObject snapshot = parsed(snapshotText());
+        QJsonObject meta = snapshot.value("meta").toObject();
+        QJsonObject tables = snapshot.value("tables").toObject();
+        QByteArray text;
+        if (change.startsWith("dialect:") || change.startsWith("format:")) {
+            meta.insert(change.section(':', 0, 0), change.section(':', 1));
+        } else if (change == "column" || change == "dangling") {
+            const QString table = change == "column" ? "installment_contract_items" : "sale_items";
+            QJsonArray rows = tables.value(table).toArray();
+            QJsonObject row = rows.last().toObject();
+            if (change == "column")
+                row.insert("no_such_column", 1);
+            else
+                row.insert("sale_id", 777777);
+            rows.replace(rows.size() - 1, row);
+            tables.insert(table, rows);
+        } else if (change == "absent") {
+            tables.remove("sales");
+        }
+        snapshot.insert("meta", meta);
+        snapshot.insert("tables", tables);
+        text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+        if (change.startsWith("text:"))
+            text = change.section(':', 1).toUtf8();
+        if (change.startsWith("cut:"))
+            text.chop(change.section(':', 1).toInt());
+
+        // the database gets something the snapshot lacks, which must survive the failure
+        QueryBuilder::open()->execute("INSERT INTO brands (name) VALUES ('kept')");
+        const QStringList before = dump();
+        QCOMPARE(restoreError(text), message);
+        QCOMPARE(dump(), before);
+        QCOMPARE(QueryBuilder::open()->select("PRAGMA foreign_keys").value(0).toInt("foreign_keys"), 1);
+    }
+
+    void tablesOutsideEitherSide()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        QJsonObject snapshot = parsed(snapshotText());
+        QJsonObject tables = snapshot.value("tables").toObject();
+        QJsonObject meta = snapshot.value("meta").toObject();
+        // a table this schema does not have is skipped; a table the snapshot does not hold keeps its rows
+        tables.insert("retired_table", QJsonArray{QJsonObject{{"id", 1}}});
+        tables.remove("warranties");
+        QJsonObject counts = meta.value("counts").toObject();
+        counts.remove("warranties");
+        counts.insert("retired_table", 1);
+        meta.insert("counts", counts);
+        QJsonArray order;
+        for (const QString &name : counts.keys())
+            order.append(name);
+        meta.insert("tableOrder", order);
+        // meta after the tables, as another writer may order keys
+        const QByteArray text = "{\"tables\":" + QJsonDocument(tables).toJson(QJsonDocument::Compact) + ",\"meta\":"
+                                + QJsonDocument(meta).toJson(QJsonDocument::Compact) + "}";
+        auto db = QueryBuilder::open();
+        db->execute("INSERT INTO warranties (name, duration_value, duration_type) VALUES ('stays', 1, 'years')");
+        const qint64 warranties = db->select("SELECT COUNT(*) AS n FROM warranties").value(0).toInt("n");
+        db->execute("DELETE FROM brands");
+        const auto result = SnapshotRestorer().restore(textSource(text));
+        QCOMPARE(result.tables, 51);
+        QCOMPARE(db->select("SELECT COUNT(*) AS n FROM warranties").value(0).toInt("n"), warranties);
+        QCOMPARE(db->select("SELECT COUNT(*) AS n FROM brands").value(0).toInt("n"), 2);
+    }
+
+    void snapshotIsOneConsistentView()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        auto db = QueryBuilder::open();
+        bool wrote = false;
+        const QByteArray text = snapshotText([&](const BackupProgress &p) {
+            // a sale lands while the snapshot is half-way: it must not be in it
+            if (!wrote && p.table == "branches") {
+                db->execute("INSERT INTO brands (name) VALUES ('during the snapshot')");
+                wrote = true;
+            }
+        });
+        QVERIFY(wrote);
+        const QJsonObject snapshot = parsed(text);
+        QCOMPARE(snapshot.value("tables").toObject().value("brands").toArray().size(), 2);
+        QCOMPARE(snapshot.value("meta").toObject().value("counts").toObject().value("brands").toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSnapshot)
+#include "tst_Snapshot.moc"

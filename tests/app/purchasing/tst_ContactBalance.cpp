@@ -1,0 +1,195 @@
+#include "LedgerFixture.h"
+
+#include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
+#include "app/purchasing/ContactBalance.h"
+#include "app/purchasing/CreditLimitError.h"
+#include "app/purchasing/CreditLimitText.h"
+#include "app/purchasing/DocumentPayments.h"
+#include "app/shell/SettingStore.h"
+
+#include <QtTest>
+
+// Every writer moves balances by the same signs; this test holds them in one table.
+class TestContactBalance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void creditLimit_data()
+    {
+        QTest::addColumn<QVariant>("limit");
+        QTest::addColumn<QVariant>("balance");
+        QTest::addColumn<double>("newBalance");
+        QTest::addColumn<bool>("refused");
+
+        QTest::newRow("no limit") << QVariant(0.0) << QVariant(50.0) << 1e9 << false;
+        QTest::newRow("empty limit") << QVariant() << QVariant(50.0) << 1e9 << false;
+        QTest::newRow("negative limit") << QVariant(-10.0) << QVariant(0.0) << 1e9 << false;
+        QTest::newRow("equal to the limit passes") << QVariant(100.0) << QVariant(50.0) << 100.0 << false;
+        QTest::newRow("a cent above is refused") << QVariant(100.0) << QVariant(50.0) << 100.01 << true;
+        QTest::newRow("empty balance reads as 0") << QVariant(100.0) << QVariant() << 150.0 << true;
+    }
+    void creditLimit()
+    {
+        QFETCH(QVariant, limit);
+        QFETCH(QVariant, balance);
+        QFETCH(double, newBalance);
+        QFETCH(bool, refused);
+        LedgerFixture fx;
+        const qint64 id = QueryBuilder::table("contacts")
+                              .insert({{"type", "customer"}, {"name", "Nour"}, {"contact_number", 1},
+                                       {"credit_limit", limit}, {"balance", balance}})
+                              .lastInsertId;
+        try {
+            balance::assertCreditLimit(balance::findContact(id), newBalance);
+            QVERIFY(!refused);
+        } catch (const CreditLimitError &error) {
+            QVERIFY(refused);
+            QCOMPARE(error.code(), QStringLiteral("CREDIT_LIMIT_EXCEEDED"));
+            QCOMPARE(error.message(), QStringLiteral("CREDIT_LIMIT_EXCEEDED"));
+            QCOMPARE(error.contactName(), QStringLiteral("Nour"));
+            QCOMPARE(error.limit(), limit.toDouble());
+            QCOMPARE(error.balance(), balance.toDouble());
+            QCOMPARE(error.due(), newBalance - balance.toDouble());
+        }
+    }
+
+    // The worked case: limit 100, balance 50, a sale of 100 paid 30 leaves 70 due.
+    void creditLimitTextOfRefusedSale()
+    {
+        LedgerFixture fx;
+        fx.session->settings().load();
+        Translator::instance().setLocale("en");
+        const qint64 id = LedgerFixture::addContact("customer", 50, 100, "Nour");
+        const auto contact = balance::findContact(id);
+        try {
+            balance::assertCreditLimit(contact, contact->toDouble("balance") + (100 - 30));
+            QFAIL("not refused");
+        } catch (const CreditLimitError &error) {
+            QCOMPARE(error.due(), 70.0);
+            QVERIFY2(creditLimitText(error).startsWith("Credit limit exceeded for Nour (limit 100.00"),
+                     qPrintable(creditLimitText(error)));
+        }
+        QCOMPARE(LedgerFixture::balanceOf(id), 50.0);
+    }
+
+    void missingContactNeverRefuses()
+    {
+        LedgerFixture fx;
+        QVERIFY(!balance::findContact(4242));
+        QVERIFY(!balance::findContact(QVariant()));
+        balance::assertCreditLimit(std::nullopt, 1e12);
+    }
+
+    void adjustment_data()
+    {
+        QTest::addColumn<QVariant>("start");
+        QTest::addColumn<double>("delta");
+        QTest::addColumn<bool>("withContact");
+        QTest::addColumn<QVariant>("expected");
+
+        QTest::newRow("adds") << QVariant(10.0) << 5.5 << true << QVariant(15.5);
+        QTest::newRow("empty balance ends with the delta") << QVariant() << 7.0 << true << QVariant(7.0);
+        QTest::newRow("zero runs nothing") << QVariant() << 0.0 << true << QVariant();
+        QTest::newRow("not a number runs nothing") << QVariant() << std::nan("") << true << QVariant();
+        QTest::newRow("no contact runs nothing") << QVariant(10.0) << 5.0 << false << QVariant(10.0);
+    }
+    void adjustment()
+    {
+        QFETCH(QVariant, start);
+        QFETCH(double, delta);
+        QFETCH(bool, withContact);
+        QFETCH(QVariant, expected);
+        LedgerFixture fx;
+        const qint64 id = QueryBuilder::table("contacts")
+                              .insert({{"type", "customer"}, {"name", "A"}, {"contact_number", 1}, {"balance", start},
+                                       {"updated_at", "2000-01-01 00:00:00"}})
+                              .lastInsertId;
+        balance::adjustContactBalance(withContact ? QVariant(id) : QVariant(), delta);
+        const SqlRow row = QueryBuilder::table("contacts").findById(id).first();
+        QCOMPARE(row.value("balance").isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(row.toDouble("balance"), expected.toDouble());
+        const bool ran = !expected.isNull() && expected != start;
+        QCOMPARE(row.text("updated_at") != "2000-01-01 00:00:00", ran);
+    }
+
+    // The sign table: for each kind and state, what the document adds to its contact, what a
+    // payment of 30 moves, which way the money goes, and what removing the payment restores.
+    void signTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("effect");     // of a document of 100 paid 20
+        QTest::addColumn<double>("payDelta");   // balance change of a payment of 30
+        QTest::addColumn<QString>("direction");
+
+        QTest::newRow("sale") << "sale" << "" << 80.0 << -30.0 << "in";
+        QTest::newRow("received purchase") << "purchase" << "received" << 80.0 << -30.0 << "out";
+        QTest::newRow("draft purchase") << "purchase" << "draft" << 0.0 << -30.0 << "out";
+        QTest::newRow("cancelled purchase") << "purchase" << "cancelled" << 0.0 << -30.0 << "out";
+        QTest::newRow("sales return") << "sale_return" << "" << -80.0 << 30.0 << "out";
+        QTest::newRow("purchase return") << "purchase_return" << "" << -80.0 << 30.0 << "in";
+    }
+    void signTable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, status);
+        QFETCH(double, effect);
+        QFETCH(double, payDelta);
+        QFETCH(QString, direction);
+        LedgerFixture fx;
+        const PayableType &type = PayableType::of(kind);
+        QCOMPARE(type.direction, direction);
+        QCOMPARE(double(type.balanceSign), payDelta / 30.0);
+
+        const qint64 contact = LedgerFixture::addContact(type.contactKey == "customer_id" ? "customer" : "supplier", 500);
+        const qint64 id = LedgerFixture::addDocument(kind, contact, 100, 20, {}, "cash", status);
+        SqlRow doc = QueryBuilder::table(type.table)
+                         .select({"*", QString("(SELECT balance FROM contacts WHERE id = %1) AS %2")
+                                           .arg(contact)
+                                           .arg(type.contactKey == "customer_id" ? "customer_balance" : "supplier_balance")})
+                         .where("id", id)
+                         .first()
+                         .first();
+        QCOMPARE(balance::balanceEffect(doc, kind), effect);
+        QCOMPARE(*balance::previousBalance(doc, kind), 500 - effect);
+
+        const PaymentResult paid = payments::addPayment(kind, doc, 30, "cash", {}, {});
+        QCOMPARE(paid.amount, 30.0);
+        QCOMPARE(LedgerFixture::balanceOf(contact), 500 + payDelta);
+        const SqlRow payment = payments::findPayment(paid.id);
+        QCOMPARE(payment.text("direction"), direction);
+        QCOMPARE(payment.toInt("contact_id"), contact);
+
+        payments::removePayment(kind, doc, payment);
+        QCOMPARE(LedgerFixture::balanceOf(contact), 500.0);
+        QCOMPARE(LedgerFixture::document(kind, id).toDouble("paid_amount"), 20.0);
+    }
+
+    void unknownKindAndEffects()
+    {
+        SqlRow empty;
+        QCOMPARE(balance::balanceEffect(empty, "voucher"), 0.0);
+        QVERIFY(!balance::previousBalance(empty, "sale"));
+        QVERIFY_THROWS_EXCEPTION(AppError, PayableType::of("voucher"));
+        try {
+            PayableType::of("voucher");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Unknown payable type: voucher"));
+        }
+    }
+
+    void dueIsClampedOnlyByAmountDue()
+    {
+        LedgerFixture fx;
+        const qint64 id = LedgerFixture::addDocument("sale", {}, 50, 80);
+        const SqlRow doc = LedgerFixture::document("sale", id);
+        QCOMPARE(balance::documentDue(doc), -30.0);
+        QCOMPARE(balance::amountDue(doc), 0.0);
+    }
+};
+
+QTEST_MAIN(TestContactBalance)
+#include "tst_ContactBalance.moc"

@@ -1,0 +1,99 @@
+#include "app/purchasing/LedgerFixture.h"
+
+#include "app/i18n/Translator.h"
+#include "app/purchasing/DocumentPayments.h"
+#include "app/purchasing/ui/ManagePaymentsDialog.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ui/FormNumber.h"
+#include "app/shell/ui/ToastService.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+class TestManagePaymentsDialog : public QObject
+{
+    Q_OBJECT
+
+    static void savePicture(QWidget &widget, const QString &name)
+    {
+        const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/renders");
+        QDir().mkpath(dir);
+        widget.resize(widget.sizeHint().expandedTo(QSize(760, 560)));
+        widget.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+private slots:
+    void listAddEditAndRender_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void listAddEditAndRender()
+    {
+        QFETCH(QString, locale);
+        LedgerFixture fx;
+        // After the session, which sets the device's language.
+        Translator::instance().setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        ToastService toasts;
+        ToastService::setCurrent(&toasts);
+        fx.session->settings().load();
+        const qint64 customer = LedgerFixture::addContact("customer", 100, 0, "Nour Hassan");
+        const qint64 sale = LedgerFixture::addDocument("sale", customer, 100, 0);
+        const qint64 voucher = QueryBuilder::table("vouchers")
+                                   .insert({{"voucher_number", 7}, {"type", "receipt"}, {"payable_type", "sale"},
+                                            {"contact_id", customer}, {"amount", 20}})
+                                   .lastInsertId;
+        QueryBuilder::table("payments").insert({{"payable_type", "sale"}, {"payable_id", sale}, {"direction", "in"},
+                                                {"amount", 20}, {"payment_method", "cash"}, {"voucher_id", voucher},
+                                                {"paid_at", "2026-03-01 10:00:00"}});
+        QueryBuilder::table("sales").where("id", sale).update({{"paid_amount", 20}});
+        const SqlRow document = QueryBuilder::table("sales as s")
+                                    .select("s.*", "c.name AS customer_name")
+                                    .leftJoin("contacts as c", "c.id", "=", "s.customer_id")
+                                    .where("s.id", sale)
+                                    .first()
+                                    .first();
+
+        ManagePaymentsDialog dialog(*fx.session, "sale", document, "INV-00001");
+        QCOMPARE(dialog.table()->rowCount(), 1);
+        QVERIFY(dialog.table()->cellWidget(0, 4)->findChild<QLabel *>()->text().contains("VCH-00007"));
+        QVERIFY(dialog.table()->cellWidget(0, 4)->findChildren<QPushButton *>().isEmpty());
+        QCOMPARE(dialog.amountField()->value().toDouble(), 80.0);
+
+        // A typed amount above what is due is held at the due amount.
+        dialog.amountField()->lineEdit()->setText("150");
+        emit dialog.amountField()->edited();
+        QCOMPARE(dialog.amountField()->value().toDouble(), 80.0);
+        dialog.amountField()->setValue(30);
+        dialog.submit();
+        QCOMPARE(dialog.paidAmount(), 50.0);
+        QCOMPARE(dialog.table()->rowCount(), 2);
+        QCOMPARE(LedgerFixture::balanceOf(customer), 70.0);
+
+        const SqlRow direct = payments::listPayments("sale", sale).first();
+        dialog.startEditing(direct);
+        dialog.amountField()->setValue(80);
+        dialog.submit();
+        QCOMPARE(dialog.paidAmount(), 100.0);
+        QVERIFY(!dialog.submitButton()->isEnabled()); // nothing left due
+        dialog.startEditing(payments::listPayments("sale", sale).first());
+        savePicture(dialog, "manage-payments-" + locale);
+        dialog.removePayment(payments::listPayments("sale", sale).first());
+        QCOMPARE(dialog.paidAmount(), 20.0);
+        QCOMPARE(LedgerFixture::balanceOf(customer), 100.0);
+        ToastService::setCurrent(nullptr);
+    }
+};
+
+QTEST_MAIN(TestManagePaymentsDialog)
+#include "tst_ManagePaymentsDialog.moc"

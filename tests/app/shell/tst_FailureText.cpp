@@ -1,0 +1,61 @@
+#include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
+#include "host/sql/SqlError.h"
+
+#include <QtTest>
+
+#include <memory>
+
+// What a screen shows for a failure: a translated text for every kind, never a programmer's
+// raw text.
+class TestFailureText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Translator::instance().setLocale(QStringLiteral("ar")); }
+
+    void textForUser_data()
+    {
+        QTest::addColumn<std::shared_ptr<std::exception>>("error");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("logged");
+        // A database failure of the machine is logged by the data layer under "[db]".
+        QTest::newRow("app error key") << std::shared_ptr<std::exception>(new AppError("Rejected Proccess", "FORBIDDEN"))
+                                       << QStringLiteral("تم رفض العملية") << false;
+        QTest::newRow("busy") << std::shared_ptr<std::exception>(new SqlError("database is locked", 5))
+                              << QStringLiteral("قاعدة البيانات مستخدمة من برنامج آخر. يُرجى المحاولة مرة أخرى بعد قليل.") << false;
+        QTest::newRow("busy snapshot") << std::shared_ptr<std::exception>(new SqlError("database is locked", 5 | (2 << 8)))
+                                       << QStringLiteral("قاعدة البيانات مستخدمة من برنامج آخر. يُرجى المحاولة مرة أخرى بعد قليل.") << false;
+        QTest::newRow("disk full") << std::shared_ptr<std::exception>(new SqlError("database or disk is full", 13))
+                                   << QStringLiteral("القرص ممتلئ، لذا تعذّر حفظ التغيير.") << false;
+        QTest::newRow("read-only") << std::shared_ptr<std::exception>(new SqlError("attempt to write a readonly database", 8))
+                                   << QStringLiteral("لا يمكن تعديل قاعدة البيانات: إنها للقراءة فقط.") << false;
+        QTest::newRow("not a database") << std::shared_ptr<std::exception>(new SqlError("file is not a database", 26))
+                                        << QStringLiteral("ملف قاعدة البيانات ليس قاعدة بيانات صالحة.") << false;
+        QTest::newRow("damaged") << std::shared_ptr<std::exception>(new SqlError("database disk image is malformed", 11))
+                                 << QStringLiteral("ملف قاعدة البيانات تالف.") << false;
+        QTest::newRow("trigger text kept") << std::shared_ptr<std::exception>(new SqlError("in use", 19 | (7 << 8)))
+                                           << QStringLiteral("in use") << false;
+        QTest::newRow("programmer error") << std::shared_ptr<std::exception>(new std::out_of_range("vector::at"))
+                                          << QStringLiteral("حدث خطأ ما. يرجى المحاولة مرة أخرى.") << true;
+    }
+
+    void textForUser()
+    {
+        QFETCH(std::shared_ptr<std::exception>, error);
+        QFETCH(QString, expected);
+        QFETCH(bool, logged);
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, "unexpected failure: vector::at");
+        else if (dynamic_cast<const SqlError *>(error.get()) && expected != QLatin1String("in use"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[db\\] DB_")));
+        else
+            QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QCOMPARE(FailureText::forUser(*error), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFailureText)
+#include "tst_FailureText.moc"

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+// The real CUPS test queue that scripts/print-queue.sh sets up (a raw queue whose
+// scheduler keeps every job's document), and readers of the PDFs that come out of it.
+class TestPrinter
+{
+public:
+    static QString queue() { return QStringLiteral("Quvenda_Test"); }
+    // True when the scheduler knows the queue.
+    static bool available();
+
+    // The job ids whose documents the scheduler keeps, ascending.
+    static QList<int> jobIds();
+    static int lastJobId();
+    // The documents of the jobs after `jobId`, in job order, waiting up to `timeoutMs` for
+    // at least `count` of them.
+    static QStringList jobFilesAfter(int jobId, int count, int timeoutMs = 10000);
+    static QString jobFile(int jobId);
+
+    // Each page's size in points, as pdfinfo reads it.
+    static QList<QSizeF> pageSizesPt(const QString &pdf);
+    // The text of a PDF as pdftotext reads it (layout kept, ligatures as letters).
+    static QString text(const QString &pdf);
+};
