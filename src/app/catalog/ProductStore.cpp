@@ -498,7 +498,7 @@ QVariantMap ProductStore::createAttribute(const QString &name)
     const QString now = stamp::nowLocal();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw AppError(QStringLiteral("{field} is required."), QStringLiteral("VALIDATION"));
+        throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Name"))}}), QStringLiteral("VALIDATION"));
     const qint64 id = QueryBuilder::table(QStringLiteral("variation_attributes"))
                           .insert({{QStringLiteral("name"), trimmed},
                                    {QStringLiteral("is_active"), 1},
@@ -516,7 +516,7 @@ QVariantMap ProductStore::createAttributeValue(qint64 attributeId, const QString
     const QString now = stamp::nowLocal();
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
-        throw AppError(QStringLiteral("{field} is required."), QStringLiteral("VALIDATION"));
+        throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Name"))}}), QStringLiteral("VALIDATION"));
     const qint64 id = QueryBuilder::table(QStringLiteral("variation_attribute_values"))
                           .insert({{QStringLiteral("attribute_id"), attributeId},
                                    {QStringLiteral("value"), trimmed},
