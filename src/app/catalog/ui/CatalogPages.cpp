@@ -1,9 +1,17 @@
 #include "app/catalog/ui/CatalogPages.h"
 
+#include "app/catalog/MasterDataEntity.h"
+#include "app/catalog/ui/MasterDataPage.h"
 #include "app/catalog/ui/StockMovementsPage.h"
 #include "app/shell/Router.h"
 
 void registerCatalogPages()
 {
     Router::registerPage(QStringLiteral("stock-movements.index"), &StockMovementsPage::create);
+    for (const MasterDataEntity &entity : MasterDataEntity::all()) {
+        const QString key = entity.key;
+        Router::registerPage(entity.route, [key](PageSession &session, const RouteLocation &, QWidget *parent) {
+            return MasterDataPage::create(session, MasterDataEntity::byKey(key), parent);
+        });
+    }
 }

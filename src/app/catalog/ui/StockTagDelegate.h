@@ -1,15 +1,12 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "app/catalog/ui/ToneTagDelegate.h"
 
 // Draws a ledger cell as a tag in its row's direction colour: success for stock in, danger
 // for stock out.
-class StockTagDelegate : public QStyledItemDelegate
+class StockTagDelegate : public ToneTagDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    explicit StockTagDelegate(QObject *parent = nullptr);
 };
