@@ -1,6 +1,7 @@
 #include "app/operations/ui/OperationsPages.h"
 
 #include "app/operations/ui/ShiftIndicator.h"
+#include "app/operations/ui/ShiftsPage.h"
 #include "app/operations/ui/StartShiftDialog.h"
 #include "app/operations/ui/TablesPage.h"
 #include "app/shell/Router.h"
@@ -10,6 +11,7 @@
 void registerOperationsPages()
 {
     Router::registerPage(QStringLiteral("tables.index"), &TablesPage::create);
+    Router::registerPage(QStringLiteral("shifts.index"), &ShiftsPage::create);
     TopBar::setShiftIndicatorFactory([](PageSession &session, bool compact, QWidget *parent) -> QWidget * {
         return new ShiftIndicator(session, compact ? std::optional<bool>(true) : std::nullopt, false, parent);
     });

@@ -1,7 +1,13 @@
 #include "app/data/QueryBuilder.h"
 #include "app/operations/TableStore.h"
 #include "app/operations/ui/OperationsPages.h"
+#include "app/offers/ui/FormDateTime.h"
+#include "app/operations/ShiftStore.h"
+#include "app/operations/ui/ShiftFormDialog.h"
 #include "app/operations/ui/ShiftIndicator.h"
+#include "app/operations/ui/ShiftsPage.h"
+#include "app/shell/ui/FormNumber.h"
+#include "app/shell/ui/FormSelect.h"
 #include "app/operations/ui/TablesPage.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogForm.h"
@@ -13,6 +19,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 // The operations pages opened by route inside the frame, as a user meets them.
@@ -64,6 +71,72 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(Screenshots::save(Screenshots::grab(dialog), QStringLiteral("tables-form-%1").arg(locale)));
         dialog->close();
+    }
+
+    void shiftsPageListsAndRenders_data() { languages_data(); }
+    void shiftsPageListsAndRenders()
+    {
+        QFETCH(QString, locale);
+        ScreenFixture fixture(locale);
+        registerOperationsPages();
+        fixture.signInOnboardedAdmin();
+        const qint64 admin = fixture.session->auth().userId().value();
+        QueryBuilder::table("shifts").insert({{"shift_number", 1}, {"user_id", admin}, {"start_time", "2026-12-14 08:00:00"},
+                                              {"end_time", "2026-12-14 16:00:00"}, {"status", "closed"},
+                                              {"opening_balance", 100}, {"cash_sales_total", 250}, {"net_sales", 370},
+                                              {"closing_cash", 340}});
+        QueryBuilder::table("shifts").insert({{"shift_number", 2}, {"user_id", admin}, {"start_time", "2026-12-15 08:00:00"},
+                                              {"end_time", "2026-12-15 16:00:00"}, {"status", "closed"},
+                                              {"opening_balance", 50}, {"cash_sales_total", 80}, {"net_sales", 80},
+                                              {"closing_cash", 130.004}});
+        QueryBuilder::table("shifts").insert({{"shift_number", 3}, {"user_id", admin}, {"start_time", "2026-12-16 08:00:00"},
+                                              {"status", "open"}, {"opening_balance", 75}});
+        RouterView &view = fixture.show(QSize(1366, 768));
+        QVERIFY(fixture.session->router().push(QStringLiteral("shifts.index")));
+        QTRY_VERIFY(fixture.page<ShiftsPage>() != nullptr);
+        ShiftsPage *page = fixture.page<ShiftsPage>();
+        QTRY_COMPARE(page->store()->total().value_or(-1), qint64(3));
+        const SqlRows &rows = page->store()->data();
+        QCOMPARE(rows.first().toInt("shift_number"), 3); // newest start first
+        QCOMPARE(ShiftsPage::differenceText(rows.at(0)), QStringLiteral("-"));
+        QVERIFY(ShiftsPage::differenceText(rows.at(1)).endsWith(QStringLiteral("(%1)").arg(t("Balanced"))));
+        QVERIFY(ShiftsPage::differenceText(rows.at(2)).endsWith(QStringLiteral("(%1)").arg(t("Cash Shortage"))));
+        page->store()->setFilter("status", "open");
+        QTRY_COMPARE(page->store()->total().value_or(-1), qint64(1));
+        page->store()->setFilter("status", QVariant());
+        QTRY_COMPARE(page->store()->total().value_or(-1), qint64(3));
+        QVERIFY(Screenshots::save(Screenshots::grab(&view), QStringLiteral("shifts-page-%1").arg(locale)));
+        QDialog *details = page->openDetails(rows.at(2));
+        QVERIFY(Screenshots::save(Screenshots::grab(details), QStringLiteral("shifts-details-%1").arg(locale)));
+        details->close();
+        QDialog *form = page->openShiftForm();
+        QVERIFY(Screenshots::save(Screenshots::grab(form), QStringLiteral("shifts-form-%1").arg(locale)));
+        form->close();
+    }
+
+    // Clearing the end time of the signed-in user's shift reopens it, and the shift
+    // indicator shows it again.
+    void shiftFormValidatesAndReopens()
+    {
+        ScreenFixture fixture(QStringLiteral("en"));
+        fixture.signInOnboardedAdmin();
+        fixture.session->settings().set("allow_shift", true);
+        ShiftStore &shifts = fixture.session->store<ShiftStore>();
+        shifts.start(10);
+        shifts.closeActive({}, 10);
+        shifts.loadCashiers();
+        ShiftIndicator indicator(*fixture.session);
+        QCOMPARE(indicator.button()->toolTip(), QStringLiteral("Start Shift"));
+        const SqlRow closed = *shifts.findWithJoins(QueryBuilder::table("shifts").first().first().value("id"));
+
+        ShiftFormDialog form(*fixture.session, closed);
+        form.endField()->setValue(QDateTime::fromString(closed.text("start_time"), Qt::ISODate).addSecs(-3600));
+        QVERIFY(!form.validate());
+        QCOMPARE(form.endField()->errorMessage(), QStringLiteral("End time must be after start time"));
+        form.endField()->clear();
+        form.submit();
+        QVERIFY(shifts.active());
+        QCOMPARE(indicator.button()->text(), QStringLiteral("SFT-00001"));
     }
 
     void shiftIndicatorSitsInTheTopBar()
