@@ -1,5 +1,6 @@
 #include "app/operations/ui/OperationsPages.h"
 
+#include "app/operations/ui/InstallmentPlansPage.h"
 #include "app/operations/ui/ShiftIndicator.h"
 #include "app/operations/ui/ShiftsPage.h"
 #include "app/operations/ui/StartShiftDialog.h"
@@ -12,6 +13,7 @@ void registerOperationsPages()
 {
     Router::registerPage(QStringLiteral("tables.index"), &TablesPage::create);
     Router::registerPage(QStringLiteral("shifts.index"), &ShiftsPage::create);
+    Router::registerPage(QStringLiteral("installment-plans.index"), &InstallmentPlansPage::create);
     TopBar::setShiftIndicatorFactory([](PageSession &session, bool compact, QWidget *parent) -> QWidget * {
         return new ShiftIndicator(session, compact ? std::optional<bool>(true) : std::nullopt, false, parent);
     });
