@@ -11,9 +11,7 @@
 
 #include <QSet>
 
-namespace {
-
-QueryBuilder plansWithCounts()
+QueryBuilder InstallmentPlanStore::plansWithCounts()
 {
     return QueryBuilder::table(QStringLiteral("installment_plans as p"))
         .select(QStringLiteral("p.*"),
@@ -22,6 +20,8 @@ QueryBuilder plansWithCounts()
                 QStringLiteral("(SELECT COALESCE(SUM(pi.share_percent), 0) FROM installment_plan_items pi "
                                "WHERE pi.plan_id = p.id) AS shares_total"));
 }
+
+namespace {
 
 QVariant trimmedOrNull(const QString &text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/QueryBuilder.h"
 #include "app/operations/InstallmentMath.h"
 #include "app/operations/ListState.h"
 #include "host/sql/SqlRow.h"
@@ -46,6 +47,8 @@ public:
     bool isUnique(const QString &field, const QVariant &value, const QString &exceptField = {},
                   const QVariant &exceptValue = {}) const;
     static std::optional<SqlRow> findWithCounts(const QVariant &id);
+    // The plans aliased "p" with products_count, payments_count and shares_total.
+    static QueryBuilder plansWithCounts();
     void refreshRow(const QVariant &id);
 
     static SqlRows loadAssignedProducts(const QVariant &planId);

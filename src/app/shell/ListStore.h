@@ -78,6 +78,7 @@ public:
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
     // updated_at), keeps `data` in step and returns the row's id.
     virtual qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
+    // Subclasses whose rows others refer to clear or refuse those references first.
     virtual void destroy(const QVariant &id);
     // True when no row in the entity's scope has `field` equal to `value`, leaving out the
     // row whose `idField` holds `idValue` (the record being edited) when both are given.
@@ -113,9 +114,10 @@ protected:
     void setTotal(std::optional<qint64> total) { m_total = total; }
     // Raises tableKey and tells the table.
     void bumpTableKey();
+    // Reads the row of `id` again into `data` (after a write of its own).
+    void replaceCachedRow(const QVariant &id);
 
 private:
-    void replaceCachedRow(const QVariant &id);
 
     Options m_options;
     int m_tableKey = 0;

@@ -44,7 +44,17 @@ void clearLayout(QLayout *layout)
 
 AssignProductsDialog::AssignProductsDialog(OfferStore &store, OfferProductLookup products, const SqlRow &offer,
                                            QWidget *parent)
-    : QDialog(parent), m_store(store), m_products(std::move(products)), m_offerId(offer.toInt("id"))
+    : AssignProductsDialog(
+          ProductAssignment{[&store, id = offer.toInt("id")] { return store.loadAssignedProducts(id); },
+                            [&store, id = offer.toInt("id")](const QList<qint64> &ids) { store.syncOfferProducts(id, ids); },
+                            QStringLiteral("Assign this offer to products. Search by name{codes}.")},
+          std::move(products), offer, parent)
+{
+}
+
+AssignProductsDialog::AssignProductsDialog(ProductAssignment assignment, OfferProductLookup products, const SqlRow &offer,
+                                           QWidget *parent)
+    : QDialog(parent), m_assignment(std::move(assignment)), m_products(std::move(products)), m_offerId(offer.toInt("id"))
 {
     setObjectName(QStringLiteral("assignProducts"));
     setModal(true);
@@ -61,7 +71,7 @@ AssignProductsDialog::AssignProductsDialog(OfferStore &store, OfferProductLookup
     if (m_barcode)
         codes << t("Barcode");
     const QString codesText = codes.isEmpty() ? QString() : QStringLiteral(" ") + t("or") + QStringLiteral(" ") + codes.join(QStringLiteral(" / "));
-    const QString line = t("Assign this offer to products. Search by name{codes}.", {{"codes", codesText}}) +
+    const QString line = t(m_assignment.intro, {{"codes", codesText}}) +
                          QStringLiteral(" — ") + offer.text("name");
     const DialogFrame frame = DialogFrame::build(this, t("Assign Products"), line);
 
@@ -133,7 +143,7 @@ AssignProductsDialog::AssignProductsDialog(OfferStore &store, OfferProductLookup
     });
 
     try {
-        m_selected = m_store.loadAssignedProducts(m_offerId);
+        m_selected = m_assignment.load();
     } catch (const std::exception &error) {
         ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
     }
@@ -273,7 +283,7 @@ void AssignProductsDialog::refreshResults()
 void AssignProductsDialog::save()
 {
     try {
-        m_store.syncOfferProducts(m_offerId, selectedIds());
+        m_assignment.save(selectedIds());
         ToastService::current().success(t("Success Proccess"), t("Record updated successfully"), 3000);
         emit saved(m_offerId);
         accept();

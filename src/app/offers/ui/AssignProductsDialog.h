@@ -7,7 +7,18 @@
 #include <QList>
 #include <QTimer>
 
+#include <functional>
+
 class OfferStore;
+
+// What a record's product assignment reads and writes, and the line that introduces it (a
+// message key with {codes}); the offers and the installment plans share the dialog.
+struct ProductAssignment
+{
+    std::function<SqlRows()> load;
+    std::function<void(const QList<qint64> &ids)> save;
+    QString intro;
+};
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -24,6 +35,8 @@ public:
     static constexpr int SearchDelayMs = 300;
 
     AssignProductsDialog(OfferStore &store, OfferProductLookup products, const SqlRow &offer, QWidget *parent = nullptr);
+    AssignProductsDialog(ProductAssignment assignment, OfferProductLookup products, const SqlRow &record,
+                         QWidget *parent = nullptr);
 
     QList<qint64> selectedIds() const;
     QLineEdit *searchBox() const { return m_search; }
@@ -42,7 +55,7 @@ private:
     void refreshResults();
     QString codesText(const SqlRow &product) const;
 
-    OfferStore &m_store;
+    ProductAssignment m_assignment;
     OfferProductLookup m_products;
     qint64 m_offerId;
     bool m_barcode = false;
