@@ -76,9 +76,10 @@ public:
     // and leaves the previous rows in place.
     void paginate();
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
-    // updated_at), keeps `data` in step and returns the row's id.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
-    void destroy(const QVariant &id);
+    // updated_at), keeps `data` in step and returns the row's id. Virtual so that the kit's
+    // dialogs and delete action reach a store's own rights and rules.
+    virtual qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
+    virtual void destroy(const QVariant &id);
     // True when no row in the entity's scope has `field` equal to `value`, leaving out the
     // row whose `idField` holds `idValue` (the record being edited) when both are given.
     bool isUnique(const QString &field, const QVariant &value, const QString &idField = {},

@@ -165,6 +165,15 @@ bool DialogForm::validate()
             field->clearError();
         }
     }
+    if (m_rules) {
+        const QHash<QString, QString> refused = m_rules(form());
+        for (FormField *field : m_fields) {
+            if (!field->isInvalid() && refused.contains(field->name())) {
+                field->setError(refused.value(field->name()));
+                valid = false;
+            }
+        }
+    }
     return valid;
 }
 
