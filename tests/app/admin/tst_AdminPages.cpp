@@ -119,6 +119,9 @@ private slots:
         QVERIFY(userForm);
         QVERIFY(shoot(userForm, "admin-users-dialog-" + locale));
         userForm->close();
+        DialogShow *userShow = users->openShow(users->store()->data().first());
+        QVERIFY(shoot(userShow, "admin-users-details-" + locale));
+        userShow->close();
 
         RolesPage *roles = openRoute<RolesPage>(fixture, "roles.index");
         QVERIFY(roles);
@@ -128,6 +131,9 @@ private slots:
         permissions->resize(1000, 700);
         QVERIFY(shoot(permissions, "admin-roles-permissions-" + locale));
         permissions->close();
+        DialogShow *roleShow = roles->openShow(roles->store()->data().last());
+        QVERIFY(shoot(roleShow, "admin-roles-details-" + locale));
+        roleShow->close();
 
         BranchesPage *branches = openRoute<BranchesPage>(fixture, "branches.index");
         QVERIFY(branches);

@@ -74,7 +74,7 @@ CompanySettingsPage::CompanySettingsPage(PageSession &session, QWidget *parent)
     auto *brandGrid = new QGridLayout;
     brandGrid->setHorizontalSpacing(18);
     brandGrid->setVerticalSpacing(14);
-    brandGrid->addWidget(text(QStringLiteral("store_name"), t("Store Name"), &CompanySettingsForm::storeName), 0, 0);
+    brandGrid->addWidget(text(QStringLiteral("store_name"), t("Store Name"), &CompanySettingsForm::storeName), 0, 0, Qt::AlignTop);
     m_digits->setLabel(t("Rounding Digits"));
     m_digits->setRequired(true);
     m_digits->setOptions({{0, QStringLiteral("0"), {}, {}}, {1, QStringLiteral("1"), {}, {}}, {2, QStringLiteral("2"), {}, {}},
@@ -89,7 +89,7 @@ CompanySettingsPage::CompanySettingsPage(PageSession &session, QWidget *parent)
     digitsNote->setObjectName(QStringLiteral("fieldNote"));
     digitsNote->setWordWrap(true);
     digitsColumn->addWidget(digitsNote);
-    brandGrid->addWidget(digitsBox, 0, 1);
+    brandGrid->addWidget(digitsBox, 0, 1, Qt::AlignTop);
     auto *currencyBox = new QWidget;
     auto *currencyColumn = new QVBoxLayout(currencyBox);
     currencyColumn->setContentsMargins(0, 0, 0, 0);
@@ -97,7 +97,7 @@ CompanySettingsPage::CompanySettingsPage(PageSession &session, QWidget *parent)
     auto *currencyNote = new QLabel(t("Shown next to prices and totals (e.g. EGP, $, ر.س)"));
     currencyNote->setObjectName(QStringLiteral("fieldNote"));
     currencyColumn->addWidget(currencyNote);
-    brandGrid->addWidget(currencyBox, 1, 0);
+    brandGrid->addWidget(currencyBox, 1, 0, Qt::AlignTop);
     brandGrid->setColumnStretch(0, 1);
     brandGrid->setColumnStretch(1, 1);
     branding->body()->addLayout(brandGrid);
@@ -107,11 +107,11 @@ CompanySettingsPage::CompanySettingsPage(PageSession &session, QWidget *parent)
     auto *detailGrid = new QGridLayout;
     detailGrid->setHorizontalSpacing(18);
     detailGrid->setVerticalSpacing(14);
-    detailGrid->addWidget(text(QStringLiteral("tax_number"), t("Tax Number"), &CompanySettingsForm::taxNumber), 0, 0);
-    detailGrid->addWidget(text(QStringLiteral("commercial_register"), t("Commercial Register"), &CompanySettingsForm::commercialRegister), 0, 1);
-    detailGrid->addWidget(text(QStringLiteral("phone"), t("Phone Number"), &CompanySettingsForm::phone), 1, 0);
-    detailGrid->addWidget(text(QStringLiteral("mobile"), t("Mobile Number"), &CompanySettingsForm::mobile), 1, 1);
-    detailGrid->addWidget(text(QStringLiteral("address"), t("Address"), &CompanySettingsForm::address), 2, 0, 1, 2);
+    detailGrid->addWidget(text(QStringLiteral("tax_number"), t("Tax Number"), &CompanySettingsForm::taxNumber), 0, 0, Qt::AlignTop);
+    detailGrid->addWidget(text(QStringLiteral("commercial_register"), t("Commercial Register"), &CompanySettingsForm::commercialRegister), 0, 1, Qt::AlignTop);
+    detailGrid->addWidget(text(QStringLiteral("phone"), t("Phone Number"), &CompanySettingsForm::phone), 1, 0, Qt::AlignTop);
+    detailGrid->addWidget(text(QStringLiteral("mobile"), t("Mobile Number"), &CompanySettingsForm::mobile), 1, 1, Qt::AlignTop);
+    detailGrid->addWidget(text(QStringLiteral("address"), t("Address"), &CompanySettingsForm::address), 2, 0, 1, 2, Qt::AlignTop);
     detailGrid->setColumnStretch(0, 1);
     detailGrid->setColumnStretch(1, 1);
     details->body()->addLayout(detailGrid);

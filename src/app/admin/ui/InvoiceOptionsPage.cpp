@@ -96,12 +96,12 @@ InvoiceOptionsPage::InvoiceOptionsPage(PageSession &session, QWidget *parent)
     m_footer->setValue(m_form.text(QStringLiteral("footer_message")));
     m_footer->textEdit()->setPlaceholderText(t("Thank you"));
 
-    grid->addWidget(withNote(m_design, "Paper size of the printed receipt (A4 or thermal roll width)"), 0, 0);
-    grid->addWidget(withNote(m_layout, "How the invoice info lines are arranged"), 0, 1);
-    grid->addWidget(withNote(m_mode, "Silent prints to the chosen printer; Preview opens the print dialog"), 1, 0);
-    grid->addWidget(withNote(m_printer, "Exact Windows printer name to print to directly"), 1, 1);
-    grid->addWidget(m_bluetoothRow, 2, 0, 1, 2);
-    grid->addWidget(withNote(m_footer, "Printed at the bottom of the invoice (leave empty to print a thank-you message)"), 3, 0, 1, 2);
+    grid->addWidget(withNote(m_design, "Paper size of the printed receipt (A4 or thermal roll width)"), 0, 0, Qt::AlignTop);
+    grid->addWidget(withNote(m_layout, "How the invoice info lines are arranged"), 0, 1, Qt::AlignTop);
+    grid->addWidget(withNote(m_mode, "Silent prints to the chosen printer; Preview opens the print dialog"), 1, 0, Qt::AlignTop);
+    grid->addWidget(withNote(m_printer, "Exact Windows printer name to print to directly"), 1, 1, Qt::AlignTop);
+    grid->addWidget(m_bluetoothRow, 2, 0, 1, 2, Qt::AlignTop);
+    grid->addWidget(withNote(m_footer, "Printed at the bottom of the invoice (leave empty to print a thank-you message)"), 3, 0, 1, 2, Qt::AlignTop);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     layoutCard->body()->addLayout(grid);

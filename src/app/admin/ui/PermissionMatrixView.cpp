@@ -49,7 +49,10 @@ PermissionMatrixView::PermissionMatrixView(bool readOnly, QWidget *parent)
     }
     m_view->setObjectName(QStringLiteral("permissionTable"));
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new CheckCellDelegate(m_view));
+    // The group column keeps the standard box beside its caption; the cells centre theirs.
+    auto *cells = new CheckCellDelegate(m_view);
+    for (int section = 1; section < m_model->columnCount(); ++section)
+        m_view->setItemDelegateForColumn(section, cells);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setFocusPolicy(Qt::NoFocus);
     m_view->setAlternatingRowColors(true);

@@ -18,7 +18,8 @@ PermissionsDialog::PermissionsDialog(RoleStore &store, qint64 roleId, const QStr
 {
     setObjectName(QStringLiteral("permissionsDialog"));
     setModal(true);
-    setMinimumSize(800, 620);
+    setMinimumSize(800, 520);
+    resize(960, 700);
     const DialogFrame frame = DialogFrame::build(this, t("Edit Permissions"),
                                                  t("Select the permissions and save your changes") + QStringLiteral(" (%1)").arg(roleName));
     m_error->setObjectName(QStringLiteral("fieldError"));
