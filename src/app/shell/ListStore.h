@@ -76,7 +76,8 @@ public:
     // and leaves the previous rows in place.
     virtual void paginate();
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
-    // updated_at), keeps `data` in step and returns the row's id.
+    // updated_at), keeps `data` in step and returns the row's id. Virtual so that the kit's
+    // dialogs and delete action reach a store's own rights and rules.
     virtual qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
     // Subclasses whose rows others refer to clear or refuse those references first.
     virtual void destroy(const QVariant &id);

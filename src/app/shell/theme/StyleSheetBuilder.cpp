@@ -148,6 +148,12 @@ QListWidget#selectList::item { padding: 6px 10px; border-radius: @rspx; }
 QListWidget#selectList::item:hover { background: @hover; }
 QListWidget#selectList::item:selected { background: @primarySoft; color: @text; }
 #selectEmpty { color: @muted; padding: 14px; }
+#fieldNote { color: @muted; font-size: 12px; }
+#logoPreview { background: @fill; border: 1px dashed @border; border-radius: 12px; }
+#chip { background: @primarySoft; border: 1px solid @primaryRing; border-radius: 13px; }
+#chipLabel { color: @text; font-weight: 600; }
+QToolButton#chipRemove { color: @muted; border: none; padding: 0 4px; font-size: 15px; }
+QToolButton#chipRemove:hover { color: @danger; }
 QCalendarWidget QWidget { alternate-background-color: @hover; }
 QCalendarWidget QToolButton { color: @text; font-weight: 600; }
 QCalendarWidget QAbstractItemView { background: @card; selection-background-color: @primary; selection-color: @primaryText; }

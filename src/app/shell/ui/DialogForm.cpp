@@ -167,6 +167,15 @@ bool DialogForm::validate()
     }
     if (valid && m_validator)
         valid = m_validator();
+    if (m_rules) {
+        const QHash<QString, QString> refused = m_rules(form());
+        for (FormField *field : m_fields) {
+            if (!field->isInvalid() && refused.contains(field->name())) {
+                field->setError(refused.value(field->name()));
+                valid = false;
+            }
+        }
+    }
     return valid;
 }
 

@@ -54,6 +54,9 @@ public:
     void setUnique(const QString &name);
     void setDefaults(const QVariantMap &defaults) { m_defaults = defaults; }
     void setFailureStyle(FailureStyle style) { m_failureStyle = style; }
+    // An entity's own rules beyond required and unique: the message of each refused field
+    // (first rule per field), run on Save after the common checks.
+    void setRules(std::function<QHash<QString, QString>(const QVariantMap &form)> rules) { m_rules = std::move(rules); }
     // Turns the form record into the columns written (an image path into a stored file...).
     void setBeforeSave(std::function<QVariantMap(const QVariantMap &)> transform) { m_beforeSave = std::move(transform); }
 
@@ -89,6 +92,7 @@ private:
     FailureStyle m_failureStyle = FailureStyle::Toast;
     std::function<QVariantMap(const QVariantMap &)> m_beforeSave;
     std::function<bool()> m_validator;
+    std::function<QHash<QString, QString>(const QVariantMap &)> m_rules;
     QGridLayout *m_grid;
     int m_row = 0;
     int m_col = 0;

@@ -1,0 +1,31 @@
+#include "app/admin/StoreRights.h"
+
+#include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+
+#include <QJsonObject>
+
+void StoreRights::require(const QString &permission)
+{
+    const PageSession *session = PageSession::current();
+    if (!session || !session->auth().isLoggedIn() || !session->auth().hasPermission(permission))
+        throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+}
+
+QString StoreRights::text(const FieldError &error)
+{
+    QVariantMap params = error.params;
+    params.insert(QStringLiteral("field"), t(titleCase(error.field)));
+    return t(error.key, params);
+}
+
+void StoreRights::refuse(const FieldErrors &errors)
+{
+    if (errors.isEmpty())
+        return;
+    const FieldError &first = errors.first();
+    throw AppError(text(first), QStringLiteral("VALIDATION"), QJsonObject{{"field", first.field}});
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/admin/FieldError.h"
+
+#include <QString>
+
+// The checks every administration store runs before it writes: the signed-in user's right,
+// and the form rules (so that a write that skips the screen is refused all the same).
+class StoreRights
+{
+public:
+    // Throws AppError FORBIDDEN unless the current session's user holds `permission`.
+    static void require(const QString &permission);
+    // Throws AppError VALIDATION with the first error's translated text.
+    static void refuse(const FieldErrors &errors);
+    // The translated text of one error, its field named by the translated title case.
+    static QString text(const FieldError &error);
+};

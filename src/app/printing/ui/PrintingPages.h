@@ -1,0 +1,4 @@
+#pragma once
+
+// The printing routes: the category printers page.
+void registerPrintingPages();

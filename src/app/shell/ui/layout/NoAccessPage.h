@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QWidget>
+
+class PageSession;
+
+// What a page shows instead of its content to a user without its right, and the frame that
+// checks the right before building a page (routes carry no rights of their own).
+class NoAccessPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NoAccessPage(QWidget *parent = nullptr);
+
+    using Build = std::function<QWidget *(QWidget *frame)>;
+    // The dashboard frame with the breadcrumbs "Home" / `title`, holding what `build` makes
+    // while the signed-in user has `permission`, else this page.
+    static QWidget *frame(PageSession &session, const QString &title, const QString &permission, const Build &build,
+                          QWidget *parent);
+};
