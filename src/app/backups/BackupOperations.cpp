@@ -6,6 +6,7 @@
 #include "app/backups/BackupNames.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/backups/BackupStorageProvider.h"
+#include "app/backups/PieceRelay.h"
 #include "app/backups/SnapshotWriter.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
@@ -102,7 +103,10 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
         reportProgress(progress, {QStringLiteral("snapshot"), 0, 0, {}, {}});
         ZipWriter writer(moment, BackupDeflateLevel);
         SnapshotWriter snapshot(databasePath());
-        snapshot.write([&](QByteArrayView piece) { writer.write(piece); }, progress,
+        // Deflating the data costs about as much as reading it: the archive takes the JSON
+        // on a thread of its own while the next rows are read.
+        PieceRelay deflating([&writer](QByteArrayView piece) { writer.write(piece); });
+        snapshot.write([&](QByteArrayView piece) { deflating.push(piece); }, progress,
                        [&](const QJsonObject &meta) {
                            QJsonObject manifest = meta;
                            manifest.insert(QStringLiteral("auto"), automatic);
@@ -111,6 +115,7 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
                            writer.beginEntry(QStringLiteral("data.json"));
                        });
         reportProgress(progress, {QStringLiteral("compress"), 0, 0, {}, {}});
+        deflating.finish();
         writer.endEntry();
         QByteArray archive = writer.finish();
         reportProgress(progress, {QStringLiteral("encrypt"), 0, 0, {}, {}});

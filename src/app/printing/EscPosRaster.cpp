@@ -7,18 +7,19 @@ int EscPosRaster::widthDots(const QString &design)
 
 bool EscPosRaster::isBlack(QRgb pixel, int threshold)
 {
-    if (qAlpha(pixel) == 0)
-        return false;
-    return 299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel) < 1000 * threshold;
+    return dotIsBlack(pixel, 1000 * threshold);
 }
 
 QByteArray EscPosRaster::fromImage(const QImage &source, Options options)
 {
-    // Straight (not premultiplied) colours, as a canvas reports them.
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    // Straight (not premultiplied) colours, as a canvas reports them. An opaque RGB32 image
+    // already holds them in that layout (alpha 255), so the rendered receipt is read in place.
+    const bool straight = source.format() == QImage::Format_ARGB32 || source.format() == QImage::Format_RGB32;
+    const QImage image = straight ? source : source.convertToFormat(QImage::Format_ARGB32);
     const int width = image.width();
     const int height = image.height();
     const int bands = (height + 23) / 24;
+    const int limit = 1000 * options.threshold;
 
     QByteArray out;
     out.reserve(5 + bands * (6 + width * 3) + 2 + options.feed + 4);
@@ -31,11 +32,11 @@ QByteArray EscPosRaster::fromImage(const QImage &source, Options options)
         char *columns = out.data() + start;
         for (int row = 0; row < 24 && top + row < height; ++row) {
             const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(top + row));
-            const int byte = row / 8;
+            char *cell = columns + row / 8;
             const char bit = char(0x80 >> (row % 8));
-            for (int x = 0; x < width; ++x) {
-                if (isBlack(line[x], options.threshold))
-                    columns[x * 3 + byte] = char(columns[x * 3 + byte] | bit);
+            for (int x = 0; x < width; ++x, cell += 3) {
+                if (dotIsBlack(line[x], limit))
+                    *cell = char(*cell | bit);
             }
         }
         out += '\n';

@@ -26,4 +26,11 @@ public:
 
     // 0.299 R + 0.587 G + 0.114 B < threshold, in whole numbers (no rounding at the edge).
     static bool isBlack(QRgb pixel, int threshold);
+
+private:
+    // `limit` is 1000 times the threshold; inline, as it runs once per dot.
+    static bool dotIsBlack(QRgb pixel, int limit)
+    {
+        return qAlpha(pixel) != 0 && 299 * qRed(pixel) + 587 * qGreen(pixel) + 114 * qBlue(pixel) < limit;
+    }
 };

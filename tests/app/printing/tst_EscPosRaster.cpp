@@ -20,6 +20,38 @@ QByteArray bandData(const QByteArray &raster, int width, int band)
     return raster.mid(start, width * 3);
 }
 
+// The raster built dot by dot from the straight colours, the way the format reads.
+QByteArray referenceRaster(const QImage &source, int threshold)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QByteArray out("\x1b\x40\x1b\x33\x18", 5);
+    for (int top = 0; top < image.height(); top += 24) {
+        out += QByteArray("\x1b\x2a\x21", 3) + char(image.width() & 0xFF) + char(image.width() >> 8);
+        for (int x = 0; x < image.width(); ++x)
+            for (int group = 0; group < 3; ++group) {
+                int byte = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int y = top + group * 8 + bit;
+                    if (y < image.height() && EscPosRaster::isBlack(image.pixel(x, y), threshold))
+                        byte |= 0x80 >> bit;
+                }
+                out += char(byte);
+            }
+        out += '\n';
+    }
+    return out + QByteArray("\x1b\x32\n\n\n", 5);
+}
+
+// Stripes of grey, colour and (half) transparent dots over 50 rows, odd widths included.
+QImage patterned(QImage::Format format)
+{
+    QImage image(37, 50, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgba((x * 53 + y * 7) % 256, (x * 11 + y * 31) % 256, (x * y) % 256, (x + y) % 5 == 0 ? 0 : 255 - (y % 3) * 100));
+    return image.convertToFormat(format);
+}
+
 QString pngDataUrl(const QImage &image)
 {
     QByteArray png;
@@ -41,6 +73,8 @@ private slots:
     void dotsLandInTheirBits();
     void threshold_data();
     void threshold();
+    void everyPixelFormatReadsAlike_data();
+    void everyPixelFormatReadsAlike();
     void tailFeedAndCut_data();
     void tailFeedAndCut();
     void widthByDesign_data();
@@ -120,6 +154,25 @@ void tst_EscPosRaster::threshold()
     image.setPixelColor(0, 0, colour);
     const QByteArray data = bandData(EscPosRaster::fromImage(image, {threshold, 3, false}), 8, 0);
     QCOMPARE(data.at(0) != 0, black);
+}
+
+void tst_EscPosRaster::everyPixelFormatReadsAlike_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::newRow("ARGB32") << int(QImage::Format_ARGB32);
+    QTest::newRow("RGB32 (the renderer's)") << int(QImage::Format_RGB32);
+    QTest::newRow("ARGB32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+    QTest::newRow("RGB888") << int(QImage::Format_RGB888);
+    QTest::newRow("RGBA8888") << int(QImage::Format_RGBA8888);
+    QTest::newRow("Grayscale8") << int(QImage::Format_Grayscale8);
+}
+
+void tst_EscPosRaster::everyPixelFormatReadsAlike()
+{
+    QFETCH(int, format);
+    const QImage image = patterned(QImage::Format(format));
+    for (int threshold : {160, 180})
+        QCOMPARE(EscPosRaster::fromImage(image, {threshold, 3, false}), referenceRaster(image, threshold));
 }
 
 void tst_EscPosRaster::tailFeedAndCut_data()
