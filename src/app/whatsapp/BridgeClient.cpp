@@ -7,7 +7,15 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcWaBridge, "quvenda.whatsapp.bridge")
+
+namespace {
+
+std::atomic<qint64> nextRequestId{1};
+
+} // namespace
 
 BridgeClient::BridgeClient(HostBridge *host, QObject *parent) : QObject(parent), m_host(host) {}
 
@@ -56,7 +64,7 @@ bool BridgeClient::subscribe()
 
 void BridgeClient::request(const QString &cmd, const QJsonObject &args, int timeoutMs, Resolve resolve, Reject reject)
 {
-    const qint64 id = m_nextId++;
+    const qint64 id = nextRequestId++;
     auto *timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, [this, id, cmd] {

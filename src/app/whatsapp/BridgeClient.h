@@ -35,6 +35,8 @@ public:
     // The time-out of a command: "status" 15 s, "ping", "start", "stop" 30 s, else 60 s.
     static int timeoutFor(const QString &cmd);
 
+    // Request numbers grow for the life of the process, not of one client: after a reload the
+    // bridge may still answer a request of the previous page, which must not settle a new one.
     // Exactly one of `resolve` and `reject` is called, never before this returns for a
     // time-out or a response, at once for a failed send.
     void request(const QString &cmd, const QJsonObject &args, int timeoutMs, Resolve resolve, Reject reject);
@@ -69,7 +71,6 @@ private:
 
     HostBridge *m_host;
     std::optional<bool> m_subscribed;
-    qint64 m_nextId = 1;
     QHash<qint64, Pending> m_pending;
     QMap<int, Listener> m_listeners;   // in the order they were added
     int m_nextListener = 1;

@@ -54,6 +54,7 @@ private slots:
     void responsesSettleTheirOwnRequest();
     void lateResponseIsIgnored();
     void exitFailsEveryPendingRequestAtOnce();
+    void answerToAnEarlierClientSettlesNothing();
     void onlyEventsReachListeners();
     void unsupportedReason_data();
     void unsupportedReason();
@@ -113,8 +114,7 @@ void tst_BridgeClient::responsesSettleTheirOwnRequest()
     QCOMPARE(send.message, QStringLiteral("refused by the fake bridge"));
     const QList<QJsonObject> lines = host.fake.requests();
     QCOMPARE(lines.size(), 2);
-    QCOMPARE(lines.at(0).value("id").toInt(), 1);
-    QCOMPARE(lines.at(1).value("id").toInt(), 2);
+    QCOMPARE(lines.at(1).value("id").toInteger(), lines.at(0).value("id").toInteger() + 1);
 }
 
 void tst_BridgeClient::lateResponseIsIgnored()
@@ -157,6 +157,26 @@ void tst_BridgeClient::exitFailsEveryPendingRequestAtOnce()
         QCOMPARE(outcome->message, QStringLiteral("WhatsApp bridge stopped"));
     }
     QCOMPARE(heard.last().value("type").toString(), QStringLiteral("exit"));
+}
+
+void tst_BridgeClient::answerToAnEarlierClientSettlesNothing()
+{
+    WhatsappHost host(QStringLiteral("slow 300\n"));
+    Outcome earlier, later;
+    {
+        BridgeClient before(&host.bridge); // the page before a reload
+        QVERIFY(startBridge(before));
+        requestInto(before, "ping", 20000, earlier);
+    }
+    BridgeClient after(&host.bridge);
+    QVERIFY(startBridge(after)); // the bridge still runs: nothing new is started
+    requestInto(after, "status", 20000, later);
+    QTRY_VERIFY_WITH_TIMEOUT(later.settled(), 5000);
+    QVERIFY(later.result->toObject().contains("shared")); // its own answer, not the ping's
+    QVERIFY(!earlier.settled());
+    const QList<QJsonObject> lines = host.fake.requests();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(1).value("id").toInteger() > lines.at(0).value("id").toInteger());
 }
 
 void tst_BridgeClient::onlyEventsReachListeners()

@@ -3,6 +3,7 @@
 #include "app/shell/ui/UiTheme.h"
 
 #include <QPainter>
+#include <QStyle>
 
 void WhatsappErrorDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
@@ -12,7 +13,8 @@ void WhatsappErrorDelegate::paint(QPainter *painter, const QStyleOptionViewItem 
     painter->save();
     painter->setFont(option.font);
     painter->setPen(text == QLatin1String("-") ? colors.muted : colors.danger);
-    const Qt::Alignment side = option.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute, so the painter's own direction cannot mirror it a second time.
+    const Qt::Alignment side = QStyle::visualAlignment(option.direction, Qt::AlignLeading) | Qt::AlignAbsolute;
     painter->drawText(box, int(side | Qt::AlignVCenter), option.fontMetrics.elidedText(text, Qt::ElideRight, box.width()));
     painter->restore();
 }

@@ -27,10 +27,10 @@
 
 namespace {
 
-// "\u2066" .. "\u2069": a path reads left to right inside right-to-left text.
+// A path reads left to right inside right-to-left text (an embedding: LRE .. PDF).
 QString leftToRight(const QString &text)
 {
-    return QChar(0x2066) + text + QChar(0x2069);
+    return QChar(0x202A) + text + QChar(0x202C);
 }
 
 void styleBanner(QLabel *banner, const QString &severity)

@@ -70,7 +70,7 @@ WhatsappSettingsForm::WhatsappSettingsForm(PageSession &session, WhatsappStore &
     pair->setSpacing(20);
     m_country = new FormSelect(QStringLiteral("whatsapp_country_code"), this);
     m_country->setLabel(t(QStringLiteral("Country Code")));
-    m_country->setOptions({{kEgypt, QStringLiteral("\u2066+20\u2069 · ") + t(QStringLiteral("Egypt")), {}, {}}});
+    m_country->setOptions({{kEgypt, QStringLiteral("\u202A+20\u202C · ") + t(QStringLiteral("Egypt")), {}, {}}});
     pair->addLayout(withNote(m_country, note(t(QStringLiteral("Dialing code added to local mobile numbers (e.g. 20 for Egypt)")), this)), 1);
 
     m_browser = new FormInput(QStringLiteral("whatsapp_browser_path"), this);
@@ -139,7 +139,7 @@ void WhatsappSettingsForm::refreshBrowserNotes()
 {
     const QString detected = m_store.browserPath();
     m_detected->setVisible(!detected.isEmpty());
-    m_detected->setText(t(QStringLiteral("Detected")) + QStringLiteral(": ") + QChar(0x2066) + detected + QChar(0x2069));
+    m_detected->setText(t(QStringLiteral("Detected")) + QStringLiteral(": ") + QChar(0x202A) + detected + QChar(0x202C));
     // The bridge would only fail later, and with a less helpful text.
     const QString path = m_browser->value().toString().trimmed();
     const QFileInfo info(path);
