@@ -32,3 +32,9 @@ void BridgeState::stop()
     if (std::unique_ptr<BridgeHandle> bridge = take())
         bridge->stop();
 }
+
+void BridgeState::access(const std::function<void(std::unique_ptr<BridgeHandle> &slot)> &work)
+{
+    std::lock_guard lock(m_mutex);
+    work(m_bridge);
+}

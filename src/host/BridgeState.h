@@ -2,6 +2,7 @@
 
 #include "host/BridgeHandle.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +22,8 @@ public:
     std::unique_ptr<BridgeHandle> take();
     // Takes the bridge out and stops it; does nothing when the state is empty.
     void stop();
+    // Runs `work` on the held slot under the lock (the bridge commands' look-and-act steps).
+    void access(const std::function<void(std::unique_ptr<BridgeHandle> &slot)> &work);
 
 private:
     mutable std::mutex m_mutex;

@@ -130,7 +130,7 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
         PrintCommands::install(dispatcher, printQueue);
         BtPrintService::install(dispatcher);
         ShareService::install(dispatcher);
-        BridgeCommands::install(dispatcher);
+        BridgeCommands::install(dispatcher, events);
         HostBridge bridge(dispatcher, events, &services);
 
         const AppContext context = AppContext::buildOnThread();

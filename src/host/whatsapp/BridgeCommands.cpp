@@ -1,10 +1,24 @@
 #include "host/whatsapp/BridgeCommands.h"
 
 #include "host/dispatch/CommandDispatcher.h"
+#include "host/whatsapp/BridgeSupervisor.h"
 
-void BridgeCommands::install(CommandDispatcher &dispatcher)
+void BridgeCommands::install(CommandDispatcher &dispatcher, HostEvents &events, PathSource paths)
 {
-    const auto unavailable = CommandDispatcher::unavailable(QStringLiteral("WhatsApp is not available in this build"));
-    for (const char *name : {"wa_bridge_info", "wa_bridge_start", "wa_bridge_send", "wa_bridge_stop"})
-        dispatcher.setHandler(QString::fromLatin1(name), unavailable);
+    auto *supervisor = new BridgeSupervisor(events, std::move(paths), &dispatcher);
+    using HostArgs = CommandDispatcher::HostArgs;
+    dispatcher.setHandler(QStringLiteral("wa_bridge_info"), [supervisor](const CommandArgs &, const HostArgs &host) -> QJsonValue {
+        return supervisor->info(host.state);
+    });
+    dispatcher.setHandler(QStringLiteral("wa_bridge_start"), [supervisor](const CommandArgs &args, const HostArgs &host) -> QJsonValue {
+        return supervisor->start(host.state, args.optionalText(QStringLiteral("browser")));
+    });
+    dispatcher.setHandler(QStringLiteral("wa_bridge_send"), [supervisor](const CommandArgs &args, const HostArgs &host) -> QJsonValue {
+        supervisor->send(host.state, args.text(QStringLiteral("line")));
+        return QJsonValue::Null;
+    });
+    dispatcher.setHandler(QStringLiteral("wa_bridge_stop"), [supervisor](const CommandArgs &, const HostArgs &host) -> QJsonValue {
+        supervisor->stop(host.state);
+        return QJsonValue::Null;
+    });
 }

@@ -1,11 +1,19 @@
 #pragma once
 
-class CommandDispatcher;
+#include "host/whatsapp/BridgePaths.h"
 
-// The WhatsApp bridge commands. The bridge process manager is not part of this build yet:
-// each command fails with a clear text once its arguments decode.
+#include <functional>
+
+class CommandDispatcher;
+class HostEvents;
+
+// The four WhatsApp bridge commands (`wa_bridge_info`, `wa_bridge_start`, `wa_bridge_send`,
+// `wa_bridge_stop`) on the dispatcher. The bridge's lines reach the application layer as host
+// events. The supervisor behind them lives as long as the dispatcher.
 class BridgeCommands
 {
 public:
-    static void install(CommandDispatcher &dispatcher);
+    using PathSource = std::function<BridgePaths()>;
+
+    static void install(CommandDispatcher &dispatcher, HostEvents &events, PathSource paths = &BridgePaths::standard);
 };

@@ -43,20 +43,20 @@ private:
 void tst_HostCommands::init()
 {
     m_state = std::make_unique<BridgeState>();
+    m_events = std::make_unique<HostEvents>();
     m_dispatcher = std::make_unique<CommandDispatcher>(*m_state);
     PrintCommands::install(*m_dispatcher, m_printQueue);
     BtPrintService::install(*m_dispatcher);
     ShareService::install(*m_dispatcher);
-    BridgeCommands::install(*m_dispatcher);
-    m_events = std::make_unique<HostEvents>();
+    BridgeCommands::install(*m_dispatcher, *m_events);
     m_bridge = std::make_unique<HostBridge>(*m_dispatcher, *m_events);
 }
 
 void tst_HostCommands::cleanup()
 {
     m_bridge.reset();
-    m_events.reset();
     m_dispatcher.reset();
+    m_events.reset();
     m_state.reset();
 }
 
@@ -117,7 +117,10 @@ void tst_HostCommands::commandAnswers_data()
     QTest::newRow("bt_print_receipt without data")
         << "bt_print_receipt" << QJsonObject{{"address", "00:11:22:33:44:55"}}
         << "invalid args `data` for command `bt_print_receipt`: command bt_print_receipt missing required key data";
-    QTest::newRow("wa_bridge_start") << "wa_bridge_start" << QJsonObject{} << "WhatsApp is not available in this build";
+    const BridgePaths bridgePaths = BridgePaths::standard();
+    QTest::newRow("wa_bridge_start without the bridge installed")
+        << "wa_bridge_start" << QJsonObject{}
+        << QStringLiteral("WhatsApp bridge files are missing (%1 / %2)").arg(bridgePaths.nodePath(), bridgePaths.scriptPath());
     QTest::newRow("wa_bridge_send without line")
         << "wa_bridge_send" << QJsonObject{}
         << "invalid args `line` for command `wa_bridge_send`: command wa_bridge_send missing required key line";
