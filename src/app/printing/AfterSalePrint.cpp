@@ -30,6 +30,11 @@ void AfterSalePrint::printReceipt(qint64 saleId, std::optional<QString> mode)
 QFuture<void> AfterSalePrint::afterSale(qint64 saleId)
 {
     printReceipt(saleId);
+    return printKitchenTickets(saleId);
+}
+
+QFuture<void> AfterSalePrint::printKitchenTickets(qint64 saleId)
+{
     if (!m_settings.allowCategoryPrinter())
         return QtFuture::makeReadyFuture();
     try {

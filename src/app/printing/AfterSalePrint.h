@@ -21,6 +21,8 @@ public:
 
     // Finishes when the tickets were handed over; the receipt may still be printing.
     QFuture<void> afterSale(qint64 saleId);
+    // The kitchen tickets alone (the till starts the receipt itself first).
+    QFuture<void> printKitchenTickets(qint64 saleId);
     // The receipt of a stored sale, with an explicit mode for reprints.
     void printReceipt(qint64 saleId, std::optional<QString> mode = {});
 

@@ -1,0 +1,294 @@
+#include "app/pos/ui/CartFooter.h"
+
+#include "app/i18n/Translator.h"
+#include "app/pos/TillHintText.h"
+#include "app/pos/TillSession.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ui/KitIcons.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *sectionLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("tillFigureLabel"));
+    return label;
+}
+
+QDoubleSpinBox *moneyField()
+{
+    auto *field = new QDoubleSpinBox;
+    field->setDecimals(2);
+    field->setRange(0, 1e12);
+    field->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    field->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+    field->setMinimumHeight(32);
+    field->setKeyboardTracking(false);
+    return field;
+}
+
+// Number fields select their whole content when they get the focus.
+class SelectOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched))
+                QTimer::singleShot(0, spin, [spin] { spin->selectAll(); });
+        return false;
+    }
+};
+
+const char *const kMethods[] = {"cash", "card", "transfer", "deferred"};
+
+QString methodLabel(const QString &method)
+{
+    if (method == QLatin1String("cash"))
+        return t("Cash");
+    if (method == QLatin1String("card"))
+        return t("Card");
+    if (method == QLatin1String("transfer"))
+        return t("Transfer");
+    return t("Deferred");
+}
+
+} // namespace
+
+CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_till(till)
+{
+    setObjectName(QStringLiteral("tillFooter"));
+    const SettingStore &settings = till.session().settings();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 10);
+    column->setSpacing(6);
+    auto *selectAll = new SelectOnFocus(this);
+
+    m_customerSlot = new QWidget;
+    auto *customerRow = new QHBoxLayout(m_customerSlot);
+    customerRow->setContentsMargins(0, 0, 0, 0);
+    // Until the customer picker is placed here the sale is a walk-in one.
+    auto *walkIn = new QLabel(t("Walk-in customer"));
+    walkIn->setObjectName(QStringLiteral("tillWalkIn"));
+    customerRow->addWidget(walkIn);
+    column->addWidget(m_customerSlot);
+
+    // Discount and paid side by side.
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(4);
+    auto *discountHead = new QHBoxLayout;
+    discountHead->setSpacing(4);
+    discountHead->addWidget(sectionLabel(t("Discount")));
+    m_discountAmount = new QLabel;
+    m_discountAmount->setObjectName(QStringLiteral("tillMuted"));
+    discountHead->addWidget(m_discountAmount);
+    discountHead->addStretch();
+    m_amountKind = new QPushButton(t("Amount"));
+    m_percentKind = new QPushButton(t("Percentage"));
+    auto *kinds = new QButtonGroup(this);
+    for (QPushButton *kind : {m_amountKind, m_percentKind}) {
+        kind->setCheckable(true);
+        kind->setProperty("choice", true);
+        kind->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; font-size: 11px; }"));
+        kinds->addButton(kind);
+        discountHead->addWidget(kind);
+    }
+    fields->addLayout(discountHead, 0, 0);
+    m_discount = moneyField();
+    m_discount->installEventFilter(selectAll);
+    fields->addWidget(m_discount, 1, 0);
+    fields->addWidget(sectionLabel(t("Paid")), 0, 1);
+    m_paid = moneyField();
+    m_paid->installEventFilter(selectAll);
+    fields->addWidget(m_paid, 1, 1);
+    fields->setColumnStretch(0, 3);
+    fields->setColumnStretch(1, 2);
+    column->addLayout(fields);
+
+    auto *couponRow = new QHBoxLayout;
+    couponRow->setSpacing(6);
+    m_coupon = new QLineEdit;
+    m_coupon->setPlaceholderText(t("Coupon Code"));
+    m_coupon->setClearButtonEnabled(true);
+    m_coupon->setMinimumHeight(34);
+    m_applyCoupon = new QPushButton(t("Apply"));
+    m_applyCoupon->setProperty("variant", "outlined");
+    couponRow->addWidget(m_coupon, 1);
+    couponRow->addWidget(m_applyCoupon);
+    column->addLayout(couponRow);
+    m_couponError = new QLabel;
+    m_couponError->setObjectName(QStringLiteral("tillCouponError"));
+    m_couponError->hide();
+    column->addWidget(m_couponError);
+    m_promotions = new QVBoxLayout;
+    m_promotions->setSpacing(2);
+    column->addLayout(m_promotions);
+
+    auto *totals = new QWidget;
+    totals->setObjectName(QStringLiteral("tillTotals"));
+    auto *grid = new QGridLayout(totals);
+    grid->setContentsMargins(12, 6, 12, 6);
+    grid->setVerticalSpacing(1);
+    figure(grid, 0, t("Subtotal"), &m_subtotal);
+    m_taxLabel = figure(grid, 1, t("Tax"), &m_tax);
+    m_interestLabel = figure(grid, 2, t("Interest"), &m_interest);
+    m_downPaymentLabel = figure(grid, 3, t("Down Payment"), &m_downPayment);
+    figure(grid, 4, t("Remaining"), &m_remaining);
+    figure(grid, 5, t("Grand Total"), &m_total, true);
+    column->addWidget(totals);
+
+    auto *keys = new QGridLayout;
+    keys->setSpacing(8);
+    int placed = 0;
+    for (const char *key : kMethods) {
+        const QString method = QString::fromLatin1(key);
+        const bool allowed = method == QLatin1String("cash")       ? settings.allowPaymentCash()
+                             : method == QLatin1String("card")     ? settings.allowPaymentCard()
+                             : method == QLatin1String("transfer") ? settings.allowPaymentTransfer()
+                                                                   : settings.allowPaymentDeferred();
+        if (!allowed)
+            continue;
+        auto *button = new QPushButton(methodLabel(method));
+        button->setProperty("payKey", method);
+        button->setObjectName(QStringLiteral("payKey_") + method);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::TabFocus);
+        keys->addWidget(button, placed / 3, placed % 3);
+        ++placed;
+        m_pay.insert(method, button);
+        connect(button, &QPushButton::clicked, this, [this, method] { emit payRequested(method); });
+    }
+    column->addLayout(keys);
+    m_deferredNote = new QLabel(t("Select a customer to defer the payment"));
+    m_deferredNote->setObjectName(QStringLiteral("tillHint"));
+    m_deferredNote->hide();
+    column->addWidget(m_deferredNote);
+
+    connect(m_amountKind, &QPushButton::clicked, this, [this] { m_till.setDiscountType(QStringLiteral("amount")); });
+    connect(m_percentKind, &QPushButton::clicked, this, [this] { m_till.setDiscountType(QStringLiteral("percent")); });
+    connect(m_discount, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (!m_refreshing)
+            m_till.setDiscount(value);
+    });
+    connect(m_paid, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (!m_refreshing)
+            m_till.setPaidByCashier(value);
+    });
+    const auto apply = [this] { m_till.applyCoupon(m_coupon->text()); };
+    connect(m_applyCoupon, &QPushButton::clicked, this, apply);
+    connect(m_coupon, &QLineEdit::returnPressed, this, apply);
+    connect(m_coupon, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty() && !m_refreshing && !m_till.cart().couponCode().toString().isEmpty())
+            m_till.clearCoupon();
+    });
+    refresh();
+}
+
+QLabel *CartFooter::figure(QGridLayout *grid, int row, const QString &label, QLabel **valueOut, bool big)
+{
+    auto *name = new QLabel(label);
+    name->setObjectName(big ? QStringLiteral("tillTotalLabel") : QStringLiteral("tillFigureLabel"));
+    auto *value = new QLabel;
+    value->setObjectName(big ? QStringLiteral("tillTotalValue") : QStringLiteral("tillFigureValue"));
+    value->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+    grid->addWidget(name, row, 0);
+    grid->addWidget(value, row, 1);
+    *valueOut = value;
+    return name;
+}
+
+void CartFooter::setKeyHints(const QMap<QString, QString> &hints)
+{
+    m_keyHints = hints;
+    refresh();
+}
+
+void CartFooter::refresh()
+{
+    m_refreshing = true;
+    const Cart &cart = m_till.cart();
+    const SettingStore &settings = m_till.session().settings();
+    const bool empty = cart.isEmpty();
+    const bool percent = cart.pos().discountType == QLatin1String("percent");
+    m_amountKind->setChecked(!percent);
+    m_percentKind->setChecked(percent);
+    m_discount->setMaximum(percent ? 100 : 1e12);
+    m_discount->setSuffix(percent ? QStringLiteral(" %") : QString());
+    m_discount->setValue(cart.pos().discount.toDouble());
+    m_discountAmount->setText(percent && cart.discountAmount() > 0 ? formatMoney(cart.discountAmount()) : QString());
+    if (!m_paid->hasFocus())
+        m_paid->setValue(cart.pos().paidAmount.toDouble());
+    for (QWidget *field : std::initializer_list<QWidget *>{m_discount, m_paid, m_coupon, m_applyCoupon, m_amountKind, m_percentKind})
+        field->setEnabled(!empty);
+    if (cart.couponCode().toString().isEmpty() && !m_coupon->hasFocus())
+        m_coupon->clear();
+    const QString error = cart.couponError();
+    m_couponError->setText(error == QLatin1String("unknown")          ? t("Coupon code not found.")
+                           : error == QLatin1String("not_applicable") ? t("This coupon does not apply to the current cart.")
+                                                                       : QString());
+    m_couponError->setVisible(!m_couponError->text().isEmpty());
+
+    while (QLayoutItem *item = m_promotions->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const offers::AppliedPromotion &promotion : cart.appliedPromotions()) {
+        auto *label = new QLabel(promotion.name + QStringLiteral("  − ") + formatMoney(promotion.discount));
+        label->setObjectName(QStringLiteral("tillPromotion"));
+        m_promotions->addWidget(label);
+    }
+    for (const offers::CartHint &hint : cart.cartHints()) {
+        bool productInCart = false;
+        for (const CartLine &line : cart.lines())
+            productInCart = productInCart || (hint.productId != 0 && line.productId == hint.productId);
+        if (productInCart)
+            continue;
+        auto *label = new QLabel(tillHintText(hint, [](double v) { return formatMoney(v); }));
+        label->setObjectName(QStringLiteral("tillHint"));
+        label->setWordWrap(true);
+        m_promotions->addWidget(label);
+    }
+
+    m_total->setText(formatMoney(cart.totalDue()));
+    m_subtotal->setText(formatMoney(cart.netSubtotal()));
+    m_tax->setText(formatMoney(cart.tax()));
+    m_tax->setVisible(settings.allowTax());
+    m_taxLabel->setVisible(settings.allowTax());
+    m_interest->setText(formatMoney(cart.installmentInterest()));
+    m_interest->setVisible(cart.installmentInterest() > 0);
+    m_interestLabel->setVisible(cart.installmentInterest() > 0);
+    m_downPayment->setText(formatMoney(cart.installmentDownPayment()));
+    m_downPayment->setVisible(cart.installmentDownPayment() > 0);
+    m_downPaymentLabel->setVisible(cart.installmentDownPayment() > 0);
+    m_remaining->setText(formatMoney(cart.totalDue() - cart.pos().paidAmount.toDouble()));
+
+    const QVariant customer = cart.pos().customerId;
+    const bool noCustomer = customer.isNull() || customer.toString().isEmpty();
+    for (auto it = m_pay.begin(); it != m_pay.end(); ++it) {
+        const bool deferred = it.key() == QLatin1String("deferred");
+        it.value()->setEnabled(!empty && !m_till.busy() && !(deferred && noCustomer));
+        QString text = methodLabel(it.key());
+        if (m_till.payingMethod() == it.key())
+            text = t("Loading");
+        else if (!m_keyHints.value(it.key()).isEmpty())
+            text += QStringLiteral("  ·  ") + m_keyHints.value(it.key());
+        it.value()->setText(text);
+    }
+    m_deferredNote->setVisible(m_pay.contains(QStringLiteral("deferred")) && !empty && noCustomer);
+    m_refreshing = false;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QMap>
+#include <QWidget>
+
+class QDoubleSpinBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class TillSession;
+
+// The cart's footer: customer, discount (amount or percentage), paid amount, coupon,
+// promotions and cart-wide hints, the totals and the payment keys.
+class CartFooter : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CartFooter(TillSession &till, QWidget *parent = nullptr);
+
+    // Repaints every figure from the cart.
+    void refresh();
+    QPushButton *payButton(const QString &method) const { return m_pay.value(method); }
+    QDoubleSpinBox *paidField() const { return m_paid; }
+    QDoubleSpinBox *discountField() const { return m_discount; }
+    QLineEdit *couponField() const { return m_coupon; }
+    // Where the customer picker goes (a placeholder until the pickers exist).
+    QWidget *customerSlot() const { return m_customerSlot; }
+    // The shortcut text under each payment key.
+    void setKeyHints(const QMap<QString, QString> &hints);
+
+signals:
+    void payRequested(const QString &method);
+
+private:
+    QLabel *figure(QGridLayout *grid, int row, const QString &label, QLabel **valueOut, bool big = false);
+
+    TillSession &m_till;
+    QWidget *m_customerSlot = nullptr;
+    QPushButton *m_amountKind = nullptr;
+    QPushButton *m_percentKind = nullptr;
+    QDoubleSpinBox *m_discount = nullptr;
+    QLabel *m_discountAmount = nullptr;
+    QDoubleSpinBox *m_paid = nullptr;
+    QLineEdit *m_coupon = nullptr;
+    QPushButton *m_applyCoupon = nullptr;
+    QLabel *m_couponError = nullptr;
+    QVBoxLayout *m_promotions = nullptr;
+    QLabel *m_total = nullptr;
+    QLabel *m_subtotal = nullptr;
+    QLabel *m_tax = nullptr;
+    QLabel *m_taxLabel = nullptr;
+    QLabel *m_interest = nullptr;
+    QLabel *m_interestLabel = nullptr;
+    QLabel *m_downPayment = nullptr;
+    QLabel *m_downPaymentLabel = nullptr;
+    QLabel *m_remaining = nullptr;
+    QLabel *m_deferredNote = nullptr;
+    QMap<QString, QPushButton *> m_pay;
+    QMap<QString, QString> m_keyHints;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,104 @@
+#include "app/pos/ui/ModernUnitPicker.h"
+
+#include "app/core/Numbers.h"
+#include "app/i18n/Translator.h"
+#include "app/pos/SaleLookup.h"
+#include "app/pos/TillSession.h"
+#include "app/pos/ui/PickerCard.h"
+#include "app/pos/ui/TillStyle.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/ToastService.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+ModernUnitPicker::ModernUnitPicker(TillSession &till, const QVariantMap &product, QWidget *parent)
+    : QDialog(parent), m_till(till), m_product(product)
+{
+    setObjectName(QStringLiteral("unitPicker"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setMinimumWidth(520);
+    TillStyle::apply(this);
+    const DialogFrame frame = DialogFrame::build(this, product.value("name").toString(), t("Select a unit to add"));
+    try {
+        m_units = SaleLookup::loadProductUnits(product);
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+    auto *grid = new QGridLayout;
+    grid->setSpacing(10);
+    if (m_units.isEmpty()) {
+        auto *empty = new QLabel(t("No Data"));
+        empty->setObjectName(QStringLiteral("tillEmpty"));
+        frame.body->addWidget(empty);
+    }
+    for (int i = 0; i < m_units.size(); ++i) {
+        auto *card = new PickerCard;
+        grid->addWidget(card, i / 2, i % 2);
+        m_cards.append(card);
+        connect(card, &QPushButton::clicked, this, [this, i] { choose(i); });
+    }
+    frame.body->addLayout(grid);
+    auto *close = new QPushButton(t("Close"));
+    close->setProperty("variant", "outlined");
+    frame.footer->addStretch();
+    frame.footer->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(&m_till, &TillSession::changed, this, &ModernUnitPicker::refresh);
+    refresh();
+    if (!m_cards.isEmpty())
+        m_cards.first()->setFocus();
+}
+
+void ModernUnitPicker::refresh()
+{
+    const Cart &cart = m_till.cart();
+    const qint64 productId = m_product.value("id").toLongLong();
+    const bool keepsStock = cart.settings().allowStock && num::fromValue(m_product.value("allow_stock")) == 1;
+    const double left = num::fromValue(m_product.value("stock_quantity")) - cart.usedBaseQuantity(productId);
+    for (int i = 0; i < m_units.size(); ++i) {
+        const QVariantMap &unit = m_units.at(i);
+        const double factor = std::max(1e-9, num::fromValue(unit.value("unit_factor")));
+        const bool fraction = num::fromValue(unit.value("unit_is_fraction")) == 1;
+        const QString name = unit.value("unit_name").toString().isEmpty() ? t("Base unit") : unit.value("unit_name").toString();
+        m_cards[i]->setTexts(name, factor > 1 ? t("{n} per pack", {{"n", num::shortest(factor)}}) : t("Base unit"));
+        const std::optional<double> wholesale = cart.wholesalePriceFor(unit.value("wholesale_price"));
+        const double price = num::fromValue(unit.value("unit_price"));
+        const double list = num::fromValue(unit.value("original_price"));
+        if (wholesale)
+            m_cards[i]->setPrice(t("Wholesale") + QStringLiteral(" · ") + formatMoney(*wholesale));
+        else
+            m_cards[i]->setPrice(formatMoney(price), std::abs(price - list) >= 0.005 ? formatMoney(list) : QString());
+        if (keepsStock) {
+            const double units = Cart::maxUnits(left, factor, fraction);
+            m_cards[i]->setStock(formatQuantity(units), TillStyle::stockColor(units, 0));
+            m_cards[i]->setEnabled(left >= factor * (fraction ? cart.settings().fractionStep : 1.0));
+        } else {
+            m_cards[i]->setStock({}, {});
+        }
+        const qint64 unitId = qint64(num::fromValue(unit.value("product_unit_id")));
+        double inCart = 0;
+        for (const CartLine &line : cart.lines())
+            if (line.productId == productId && line.productUnitId == unitId)
+                inCart += line.quantity;
+        m_cards[i]->setInCart(inCart);
+    }
+}
+
+void ModernUnitPicker::choose(int index)
+{
+    if (index < 0 || index >= m_units.size())
+        return;
+    const QVariantMap &unit = m_units.at(index);
+    const bool base = unit.value("product_unit_id").isNull();
+    if (m_till.addProductRow(m_product, base ? std::nullopt : std::optional<QVariantMap>(unit))) {
+        emit selected();
+        accept();
+    } else {
+        ToastService::current().warn(t("Out of stock"), m_product.value("name").toString(), 2000);
+    }
+}

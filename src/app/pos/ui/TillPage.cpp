@@ -1,0 +1,742 @@
+#include "app/pos/ui/TillPage.h"
+
+#include "app/i18n/Translator.h"
+#include "app/pos/SaleLookup.h"
+#include "app/pos/ScanResult.h"
+#include "app/pos/TillAfterSaleSteps.h"
+#include "app/pos/TillLayoutPrefs.h"
+#include "app/pos/TillProductStore.h"
+#include "app/pos/TillSession.h"
+#include "app/pos/AfterSaleSequence.h"
+#include "app/pos/ui/CartFooter.h"
+#include "app/pos/ui/CartLineRow.h"
+#include "app/pos/ui/HeldSalesDialog.h"
+#include "app/pos/ui/HoldSaleDialog.h"
+#include "app/pos/ui/LineEditDialog.h"
+#include "app/pos/ui/ModernUnitPicker.h"
+#include "app/pos/ui/ModernVariantPicker.h"
+#include "app/pos/ui/ProductGrid.h"
+#include "app/pos/ui/ProductTileModel.h"
+#include "app/pos/ui/RecentInvoicesDialog.h"
+#include "app/pos/ui/SaleNoteDialog.h"
+#include "app/pos/ui/ShortcutListDialog.h"
+#include "app/pos/ui/TillFiltersDialog.h"
+#include "app/pos/ui/TillStyle.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/KeyboardShortcuts.h"
+#include "app/shell/LocalStorage.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/Route.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ui/ConfirmDialog.h"
+#include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ShortcutListener.h"
+#include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/MenuIcons.h"
+#include "app/operations/ShiftStore.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kWideScreen = 1280;
+
+// The kit's icon, else the menu set's.
+QIcon iconNamed(const QString &name)
+{
+    if (KitIcons::has(name))
+        return KitIcons::icon(name, UiTheme::colors().text, 16);
+    return QIcon(MenuIcons::pixmap(name, UiTheme::colors().text, 16, qApp->devicePixelRatio()));
+}
+
+QPushButton *headerButton(const QString &icon, const QString &text, const QString &tip = {})
+{
+    auto *button = new QPushButton(text);
+    button->setProperty("variant", "outlined");
+    button->setIcon(iconNamed(icon));
+    button->setToolTip(tip.isEmpty() ? text : tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+QToolButton *toolButton(const QString &icon, const QString &tip)
+{
+    auto *button = new QToolButton;
+    button->setProperty("tool", true);
+    button->setIcon(iconNamed(icon));
+    button->setToolTip(tip);
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+bool isPayAction(const QString &action)
+{
+    return action.startsWith(QLatin1String("pay_"));
+}
+
+} // namespace
+
+TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_session(session), m_till(new TillSession(session, this))
+{
+    setObjectName(QStringLiteral("tillPage"));
+    TillStyle::apply(this);
+    m_layoutMode = TillLayoutPrefs(session.localStorage()).layoutMode();
+
+    m_panels = new QHBoxLayout(this);
+    m_panels->setContentsMargins(0, 0, 0, 0);
+    m_panels->setSpacing(12);
+    m_gridPanel = buildGridPanel();
+    m_cartPanel = buildCartPanel();
+    m_footerPanel = new QWidget;
+    m_footerPanel->setObjectName(QStringLiteral("tillFooterPanel"));
+    m_footerColumn = new QVBoxLayout(m_footerPanel);
+    m_footerColumn->setContentsMargins(0, 0, 0, 0);
+    m_panels->addWidget(m_gridPanel, 1);
+    m_panels->addWidget(m_cartPanel);
+    m_panels->addWidget(m_footerPanel);
+    placePanels();
+
+    TillProductStore &store = m_till->products();
+    connect(&store, &TillProductStore::filterChanged, this, [this] {
+        m_grid->reload();
+        refreshGridHeader();
+    });
+    connect(&store, &TillProductStore::productsChanged, this, [this] {
+        m_grid->reload();
+        refreshGridHeader();
+    });
+    connect(&store, &TillProductStore::imagesChanged, m_grid->viewport(), qOverload<>(&QWidget::update));
+    connect(&store, &TillProductStore::listsChanged, this, &TillPage::rebuildCategoryChips);
+    connect(m_till, &TillSession::changed, this, &TillPage::refreshCart);
+    connect(m_footer, &CartFooter::payRequested, this, &TillPage::pay);
+
+    const SettingStore &settings = session.settings();
+    m_shortcuts = new ShortcutListener(
+        [&settings] { return settings.keyboardShortcuts(); },
+        [this, &settings](const QString &action) {
+            const ShortcutAction *info = shortcuts::actionByKey(action);
+            if (!info || QLatin1String(info->scope) != QLatin1String("pos"))
+                return false;
+            if (action == QLatin1String("manage_tables"))
+                return false; // the tables dialog arrives with the tables page
+            if (action == QLatin1String("pay_cash"))
+                return settings.allowPaymentCash();
+            if (action == QLatin1String("pay_card"))
+                return settings.allowPaymentCard();
+            if (action == QLatin1String("pay_transfer"))
+                return settings.allowPaymentTransfer();
+            if (action == QLatin1String("pay_deferred"))
+                return settings.allowPaymentDeferred();
+            return !dialogOpen();
+        },
+        this, this);
+    connect(m_shortcuts, &ShortcutListener::activated, this, &TillPage::runAction);
+    QMap<QString, QString> hints;
+    for (const auto &[action, combo] : settings.keyboardShortcuts())
+        if (isPayAction(action) && !combo.isEmpty())
+            hints.insert(action.mid(4), shortcuts::displayShortcut(combo));
+    m_footer->setKeyHints(hints);
+
+    qApp->installEventFilter(this);
+    m_till->scanner().setVariantPickerOpener([this](const QVariantMap &variationParent) {
+        auto *picker = new ModernVariantPicker(*m_till, variationParent, this);
+        m_dialogs.append(picker);
+        picker->open();
+    });
+
+    try {
+        m_till->open();
+        m_till->products().loadProductImages();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+    session.store<ShiftStore>();
+    QTimer::singleShot(0, this, [this] {
+        m_session.store<ShiftStore>().requireActive([](bool) {});
+        m_search->setFocus();
+    });
+}
+
+TillPage::~TillPage()
+{
+    qApp->removeEventFilter(this);
+}
+
+QWidget *TillPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
+{
+    auto *frame = new DashboardLayout(session, parent);
+    frame->setBreadcrumbs({t(QStringLiteral("Home")), t(QStringLiteral("POS"))});
+    frame->setContent(new TillPage(session, frame));
+    return frame;
+}
+
+QWidget *TillPage::buildGridPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("tillGridPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(14, 12, 14, 8);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    m_title = new QLabel(t("Point of Sale"));
+    m_title->setObjectName(QStringLiteral("tillTitle"));
+    m_count = new QLabel;
+    m_count->setObjectName(QStringLiteral("tillSubtitle"));
+    titles->addWidget(m_title);
+    titles->addWidget(m_count);
+    head->addLayout(titles);
+    head->addStretch();
+    auto *shortcutsButton = toolButton(QStringLiteral("bolt"), t("Keyboard shortcuts"));
+    shortcutsButton->setCheckable(false);
+    connect(shortcutsButton, &QToolButton::clicked, this, &TillPage::openShortcutList);
+    head->addWidget(shortcutsButton);
+    auto *columnsGroup = new QButtonGroup(this);
+    for (int n = 2; n <= 4; ++n) {
+        auto *button = toolButton(QStringLiteral("th-large"), t("{n} columns", {{"n", QString::number(n)}}));
+        button->setIcon({});
+        button->setText(QString::number(n));
+        button->setMinimumWidth(30);
+        columnsGroup->addButton(button);
+        m_columnButtons.append(button);
+        connect(button, &QToolButton::clicked, this, [this, n] { setGridColumns(n); });
+        head->addWidget(button);
+    }
+    m_twoPanels = toolButton(QStringLiteral("columns"), t("Two panels"));
+    m_threePanels = toolButton(QStringLiteral("bars"), t("Three panels"));
+    auto *modes = new QButtonGroup(this);
+    modes->addButton(m_twoPanels);
+    modes->addButton(m_threePanels);
+    connect(m_twoPanels, &QToolButton::clicked, this, [this] { setLayoutMode(QStringLiteral("2")); });
+    connect(m_threePanels, &QToolButton::clicked, this, [this] { setLayoutMode(QStringLiteral("3")); });
+    head->addWidget(m_twoPanels);
+    head->addWidget(m_threePanels);
+    column->addLayout(head);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("tillSearch"));
+    m_search->setPlaceholderText(t("Search by name, SKU or barcode"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(KitIcons::icon(QStringLiteral("search"), {}, 16), QLineEdit::LeadingPosition);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_till->products().setSearch(text); });
+    searchRow->addWidget(m_search, 1);
+    m_filters = headerButton(QStringLiteral("filter"), t("Filters"));
+    connect(m_filters, &QPushButton::clicked, this, &TillPage::openFilters);
+    searchRow->addWidget(m_filters);
+    column->addLayout(searchRow);
+
+    m_chips = new QWidget;
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(6);
+    auto *chipScroll = new QScrollArea;
+    chipScroll->setWidget(m_chips);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setFixedHeight(40);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    m_chips->setAutoFillBackground(false);
+    chipScroll->setObjectName(QStringLiteral("tillChips"));
+    column->addWidget(chipScroll);
+
+    m_grid = new ProductGrid(m_till->products());
+    m_grid->setColumns(TillLayoutPrefs(m_session.localStorage()).gridColumns());
+    connect(m_grid, &ProductGrid::productActivated, this, &TillPage::activateProduct);
+    connect(m_grid, &ProductGrid::removeOneRequested, this, [this](qint64 id) { m_till->removeOneByProduct(id); });
+    column->addWidget(m_grid, 1);
+    m_empty = new QLabel(t("No Data"));
+    m_empty->setObjectName(QStringLiteral("tillEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->hide();
+    column->addWidget(m_empty, 1);
+    return panel;
+}
+
+QWidget *TillPage::buildCartPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("tillCartPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    m_cartColumn = new QVBoxLayout(panel);
+    m_cartColumn->setContentsMargins(0, 10, 0, 0);
+    m_cartColumn->setSpacing(6);
+
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(12, 0, 12, 0);
+    head->setSpacing(6);
+    m_itemsCount = new QLabel;
+    m_itemsCount->setObjectName(QStringLiteral("tillCartHeader"));
+    head->addWidget(m_itemsCount);
+    head->addStretch();
+    m_heldButton = headerButton(QStringLiteral("clock"), QString(), t("Held Sales"));
+    m_holdButton = headerButton(QStringLiteral("bookmark"), t("Hold"));
+    m_noteButton = headerButton(QStringLiteral("note"), QString(), t("Note"));
+    m_recentButton = headerButton(QStringLiteral("receipt"), QString(), t("Latest invoices"));
+    m_clearButton = headerButton(QStringLiteral("trash"), QString(), t("Clear"));
+    for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
+        head->addWidget(button);
+    connect(m_heldButton, &QPushButton::clicked, this, &TillPage::openHeldSales);
+    connect(m_holdButton, &QPushButton::clicked, this, &TillPage::holdSale);
+    connect(m_noteButton, &QPushButton::clicked, this, &TillPage::openNote);
+    connect(m_recentButton, &QPushButton::clicked, this, &TillPage::openRecentInvoices);
+    connect(m_clearButton, &QPushButton::clicked, this, &TillPage::confirmClear);
+    m_cartColumn->addLayout(head);
+
+    m_cartHead = new QWidget;
+    auto *headRow = new QHBoxLayout(m_cartHead);
+    headRow->setContentsMargins(20, 2, 44, 2);
+    for (const auto &[text, stretch, width] : {std::tuple{QStringLiteral("#"), 0, 22}, std::tuple{t("Item"), 1, 0},
+                                               std::tuple{t("Quantity"), 0, 118}, std::tuple{t("Total"), 0, 76}}) {
+        auto *label = new QLabel(text);
+        label->setObjectName(QStringLiteral("tillMuted"));
+        if (width > 0)
+            label->setFixedWidth(width);
+        if (text == t("Total"))
+            label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        headRow->addWidget(label, stretch);
+    }
+    m_cartColumn->addWidget(m_cartHead);
+
+    m_cartScroll = new QScrollArea;
+    m_cartScroll->setObjectName(QStringLiteral("tillCartList"));
+    m_cartScroll->setFrameShape(QFrame::NoFrame);
+    m_cartScroll->setWidgetResizable(true);
+    m_cartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cartList = new QWidget;
+    m_cartList->setAutoFillBackground(false);
+    m_cartScroll->viewport()->setAutoFillBackground(false);
+    m_cartRowsLayout = new QVBoxLayout(m_cartList);
+    m_cartRowsLayout->setContentsMargins(4, 0, 4, 0);
+    m_cartRowsLayout->setSpacing(0);
+    m_cartEmpty = new QLabel(t("Cart is empty"));
+    m_cartEmpty->setObjectName(QStringLiteral("tillEmpty"));
+    m_cartEmpty->setAlignment(Qt::AlignCenter);
+    m_cartRowsLayout->addWidget(m_cartEmpty, 1);
+    m_cartRowsLayout->addStretch();
+    m_cartScroll->setWidget(m_cartList);
+    m_cartColumn->addWidget(m_cartScroll, 1);
+
+    m_banner = new QLabel;
+    m_banner->setObjectName(QStringLiteral("tillBanner"));
+    m_banner->setWordWrap(true);
+    m_banner->hide();
+    m_cartColumn->addWidget(m_banner);
+
+    m_footer = new CartFooter(*m_till);
+    m_cartColumn->addWidget(m_footer);
+    return panel;
+}
+
+void TillPage::placePanels()
+{
+    const bool three = m_layoutMode == QLatin1String("3") && width() >= kWideScreen;
+    if (three) {
+        if (m_footer->parentWidget() != m_footerPanel) {
+            m_cartColumn->removeWidget(m_footer);
+            m_footerColumn->addWidget(m_footer);
+            m_footerColumn->addStretch();
+        }
+        m_footerPanel->show();
+        m_footerPanel->setFixedWidth(384);
+        m_cartPanel->setFixedWidth(std::clamp(width() / 4, 320, 440));
+    } else {
+        if (m_footer->parentWidget() != m_cartPanel) {
+            m_footerColumn->removeWidget(m_footer);
+            m_cartColumn->addWidget(m_footer);
+        }
+        m_footerPanel->hide();
+        m_cartPanel->setFixedWidth(std::clamp(int(width() * 0.36), 400, 560));
+    }
+    m_twoPanels->setChecked(!three && m_layoutMode != QLatin1String("3"));
+    m_threePanels->setChecked(m_layoutMode == QLatin1String("3"));
+    const int columns = m_grid->columns();
+    for (int i = 0; i < m_columnButtons.size(); ++i)
+        m_columnButtons[i]->setChecked(i + 2 == columns);
+}
+
+void TillPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placePanels();
+    // The till fits the window on wide screens: no page scrolling, its panels scroll.
+    if (window() && window()->width() >= kWideScreen) {
+        const int top = mapTo(window(), QPoint(0, 0)).y();
+        setFixedHeight(std::max(360, window()->height() - top - 24));
+    }
+}
+
+void TillPage::setLayoutMode(const QString &mode)
+{
+    TillLayoutPrefs prefs(m_session.localStorage());
+    prefs.setLayoutMode(mode);
+    m_layoutMode = prefs.layoutMode();
+    placePanels();
+}
+
+void TillPage::setGridColumns(int columns)
+{
+    TillLayoutPrefs prefs(m_session.localStorage());
+    prefs.setGridColumns(columns, false);
+    m_grid->setColumns(prefs.gridColumns());
+    placePanels();
+}
+
+void TillPage::rebuildCategoryChips()
+{
+    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const TillProductStore &store = m_till->products();
+    const bool shown = m_session.settings().allowCategory() && !store.categories().isEmpty();
+    m_chips->parentWidget()->parentWidget()->setVisible(shown);
+    if (!shown)
+        return;
+    auto *group = new QButtonGroup(m_chips);
+    const auto addChip = [&](const QString &name, const QVariant &id) {
+        auto *chip = new QPushButton(name);
+        chip->setProperty("chip", true);
+        chip->setCheckable(true);
+        chip->setFocusPolicy(Qt::NoFocus);
+        chip->setCursor(Qt::PointingHandCursor);
+        chip->setChecked(store.filter().categoryId.toString() == id.toString());
+        group->addButton(chip);
+        connect(chip, &QPushButton::clicked, this, [this, id] {
+            TillGridFilter filter = m_till->products().filter();
+            filter.categoryId = id;
+            m_till->products().setFilter(filter);
+        });
+        m_chipRow->addWidget(chip);
+    };
+    addChip(t("All categories"), QVariant());
+    for (const SqlRow &category : store.categories())
+        addChip(category.text("name"), category.value("id"));
+    m_chipRow->addStretch();
+}
+
+void TillPage::refreshGridHeader()
+{
+    const TillProductStore &store = m_till->products();
+    m_count->setText(t("{n} products available", {{"n", QString::number(store.filtered().size())}}));
+    const int active = store.filter().activeCount();
+    m_filters->setText(active > 0 ? t("Filters") + QStringLiteral(" (%1)").arg(active) : t("Filters"));
+    const bool empty = store.filtered().isEmpty();
+    m_grid->setVisible(!empty);
+    m_empty->setVisible(empty);
+    for (QPushButton *chip : m_chips->findChildren<QPushButton *>())
+        chip->setChecked(false);
+}
+
+void TillPage::refreshCart()
+{
+    const Cart &cart = m_till->cart();
+    const int count = int(cart.lines().size());
+    while (m_rows.size() > count)
+        delete m_rows.takeLast();
+    const bool showOffer = m_session.settings().invoiceOptions().value(QStringLiteral("offer")).toBool();
+    while (m_rows.size() < count) {
+        auto *row = new CartLineRow(m_cartList);
+        connect(row, &CartLineRow::editRequested, this, &TillPage::openLineDialog);
+        connect(row, &CartLineRow::removeRequested, this, [this](int index) { m_till->removeLine(index); });
+        connect(row, &CartLineRow::quantityChanged, this, [this](int index, double quantity) {
+            QTimer::singleShot(0, this, [this, index, quantity] { m_till->setQuantity(index, quantity); });
+        });
+        m_cartRowsLayout->insertWidget(int(m_rows.size()), row);
+        m_rows.append(row);
+    }
+    for (int i = 0; i < count; ++i)
+        m_rows[i]->show(cart, i, showOffer);
+    m_cartEmpty->setVisible(count == 0);
+    m_cartHead->setVisible(count > 0);
+    // The list's new height now, so the scroll to the new last line lands on it.
+    m_cartRowsLayout->activate();
+    double items = 0;
+    QHash<qint64, double> perProduct;
+    for (const CartLine &line : cart.lines()) {
+        items += line.quantity;
+        const qint64 tile = line.parentId.isNull() ? line.productId : line.parentId.toLongLong();
+        perProduct[tile] += line.quantity;
+    }
+    m_itemsCount->setText(t("{n} items", {{"n", formatQuantity(items)}}));
+    m_clearButton->setVisible(count > 0);
+    m_noteButton->setText(cart.pos().notes.toString().isEmpty() ? QString() : QStringLiteral("•"));
+    m_heldButton->setText(m_till->heldSales().list().isEmpty() ? QString() : QString::number(m_till->heldSales().list().size()));
+    m_grid->tiles()->setWholesale(cart.customerPricing().wholesale);
+    m_grid->tiles()->setCartQuantities(perProduct);
+    m_footer->refresh();
+    emit cartPainted();
+}
+
+ScanResult TillPage::handleScan(const QString &code)
+{
+    const int before = int(m_till->cart().lines().size());
+    const ScanResult result = m_till->scan(code);
+    if (!result.ok)
+        ToastService::current().warn(result.summary, result.message, result.toastMs);
+    else if (int(m_till->cart().lines().size()) >= before)
+        QTimer::singleShot(0, this, [this] { m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum()); });
+    return result;
+}
+
+void TillPage::activateProduct(qint64 productId)
+{
+    const TillProduct *product = m_till->products().product(productId);
+    if (!product)
+        return;
+    if (product->isVariation()) {
+        if (const std::optional<QVariantMap> row = SaleLookup::findById(productId)) {
+            auto *picker = new ModernVariantPicker(*m_till, *row, this);
+            m_dialogs.append(picker);
+            picker->open();
+        }
+        return;
+    }
+    if (product->unitsCount > 0) {
+        if (const std::optional<QVariantMap> row = SaleLookup::findById(productId)) {
+            auto *picker = new ModernUnitPicker(*m_till, *row, this);
+            m_dialogs.append(picker);
+            picker->open();
+        }
+        return;
+    }
+    QString refusal;
+    if (m_till->addProduct(productId, &refusal))
+        QTimer::singleShot(0, this, [this] { m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum()); });
+    else
+        ToastService::current().warn(t("Out of stock"), refusal, 2000);
+}
+
+void TillPage::pay(const QString &method)
+{
+    m_till->pay(method, [this](const PaymentOutcome &outcome) {
+        switch (outcome.kind) {
+        case PaymentOutcome::Kind::Completed:
+            ToastService::current().success(t("Success Proccess"), outcome.message, 3000);
+            m_search->setFocus();
+            break;
+        case PaymentOutcome::Kind::Refused:
+            ToastService::current().warn(t("Rejected Proccess"), outcome.message, 3000);
+            break;
+        case PaymentOutcome::Kind::Failed:
+            ToastService::current().error(t("Rejected Proccess"), outcome.message, 5000);
+            break;
+        case PaymentOutcome::Kind::Ignored:
+            break;
+        }
+    });
+}
+
+void TillPage::reprintLast()
+{
+    if (m_till->lastSaleId() <= 0) {
+        ToastService::current().info(t("Nothing to print"), t("No invoice has been created yet"), 3000);
+        return;
+    }
+    RecentInvoicesDialog::reprint(m_session, m_till->lastSaleId());
+}
+
+bool TillPage::dialogOpen() const
+{
+    for (const QPointer<QWidget> &dialog : m_dialogs)
+        if (dialog && dialog->isVisible())
+            return true;
+    return QApplication::activeModalWidget() != nullptr;
+}
+
+void TillPage::runAction(const QString &action)
+{
+    if (dialogOpen() && !isPayAction(action))
+        return;
+    if (dialogOpen())
+        return;
+    if (action == QLatin1String("focus_search")) {
+        m_search->setFocus();
+        m_search->selectAll();
+    } else if (action == QLatin1String("clear_cart")) {
+        confirmClear();
+    } else if (action == QLatin1String("hold_sale")) {
+        holdSale();
+    } else if (action == QLatin1String("held_sales")) {
+        openHeldSales();
+    } else if (action == QLatin1String("recent_invoices")) {
+        openRecentInvoices();
+    } else if (action == QLatin1String("print_last_invoice")) {
+        reprintLast();
+    } else if (isPayAction(action)) {
+        pay(action.mid(4));
+    }
+}
+
+void TillPage::openLineDialog(int index)
+{
+    auto *dialog = new LineEditDialog(*m_till, index, this);
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::openNote()
+{
+    auto *dialog = new SaleNoteDialog(m_till->cart().pos().notes.toString(), this);
+    connect(dialog, &SaleNoteDialog::saved, this, [this](const QString &text) { m_till->setNote(text); });
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::openRecentInvoices()
+{
+    auto *dialog = new RecentInvoicesDialog(m_session, this);
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::openShortcutList()
+{
+    auto *dialog = new ShortcutListDialog(m_session, this);
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::openFilters()
+{
+    auto *dialog = new TillFiltersDialog(m_session, m_till->products(), this);
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::confirmClear()
+{
+    if (m_till->cart().isEmpty())
+        return;
+    ConfirmOptions options;
+    options.header = t("Danger Zone");
+    options.message = t("Clear the current cart?");
+    options.acceptLabel = t("Clear");
+    options.danger = true;
+    options.icon = QStringLiteral("exclamation-triangle");
+    m_dialogs.append(ConfirmDialog::ask(this, options, [this] { m_till->clearCart(); }));
+}
+
+void TillPage::holdSale()
+{
+    if (m_till->cart().isEmpty())
+        return;
+    auto *dialog = new HoldSaleDialog(this);
+    connect(dialog, &HoldSaleDialog::held, this, [this](const QString &label) {
+        if (m_till->hold(label))
+            ToastService::current().success(t("Success Proccess"), t("Sale held"), 2500);
+    });
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::openHeldSales()
+{
+    auto *dialog = new HeldSalesDialog(*m_till, this);
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::showQuickQuantity()
+{
+    QuickQuantityEntry &quick = m_till->quickQuantity();
+    if (!quick.isOpen()) {
+        m_banner->hide();
+        return;
+    }
+    const Cart &cart = m_till->cart();
+    const QString name = cart.isEmpty() ? t("Cart is empty") : cart.lines().last().productName;
+    m_banner->setText(t("Set quantity") + QStringLiteral(" — ") + name + QStringLiteral(":  ") +
+                      (quick.digits().isEmpty() ? QStringLiteral("0") : quick.digits()) + QStringLiteral("   ·   ") +
+                      t("Press Enter to apply"));
+    m_banner->show();
+}
+
+bool TillPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return QWidget::eventFilter(watched, event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    // Only keys aimed at this page's window, not at a dialog above it.
+    if (!widget || widget->window() != window() || dialogOpen())
+        return QWidget::eventFilter(watched, event);
+    // Once per press: an unhandled press travels up the parent chain and passes the
+    // application's filters again at every widget on the way.
+    const bool propagated = event == m_lastKeyEvent && m_lastKeyTarget && widget != m_lastKeyTarget &&
+                            widget->isAncestorOf(m_lastKeyTarget);
+    m_lastKeyEvent = event;
+    m_lastKeyTarget = widget;
+    if (propagated)
+        return QWidget::eventFilter(watched, event);
+    return handleKey(static_cast<QKeyEvent *>(event)) || QWidget::eventFilter(watched, event);
+}
+
+bool TillPage::handleKey(QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QuickQuantityEntry &quick = m_till->quickQuantity();
+    if (quick.isOpen()) {
+        QString text = event->text();
+        if (enter)
+            text = QStringLiteral("\r");
+        else if (event->key() == Qt::Key_Escape)
+            text = QStringLiteral("\x1b");
+        else if (event->key() == Qt::Key_Backspace)
+            text = QStringLiteral("\b");
+        const QuickQuantityEntry::KeyOutcome outcome = quick.key(text, m_till->cart());
+        if (outcome == QuickQuantityEntry::KeyOutcome::Applied) {
+            if (!quick.warning().isEmpty())
+                ToastService::current().warn(t("Out of stock"), quick.warning(), 2000);
+            m_till->cartEdited();
+        }
+        showQuickQuantity();
+        if (outcome != QuickQuantityEntry::KeyOutcome::PassedOn)
+            return true;
+    }
+    if (event->text() == QLatin1String("+") && !event->isAutoRepeat()) {
+        if (quick.open(m_till->cart(), ShortcutListener::isEditableFocus(), m_till->keystrokes().scanInProgress())) {
+            showQuickQuantity();
+            return true;
+        }
+    }
+    if (enter) {
+        if (const std::optional<QString> code = m_till->keystrokes().enter()) {
+            // A scanned code: whatever the wedge typed into a field goes back out of it.
+            if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
+                const QString text = edit->text();
+                if (text.endsWith(*code))
+                    edit->setText(text.left(text.size() - code->size()));
+            }
+            handleScan(*code);
+            return true;
+        }
+        return false;
+    }
+    if (event->text().size() == 1 && event->text().at(0).isPrint())
+        m_till->keystrokes().key(event->text());
+    return false;
+}

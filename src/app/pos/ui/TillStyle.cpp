@@ -1,0 +1,71 @@
+#include "app/pos/ui/TillStyle.h"
+
+#include "app/shell/theme/StyleSheetBuilder.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/theme/ThemeManager.h"
+
+#include <QWidget>
+
+QString TillStyle::sheet()
+{
+    const UiColors &c = UiTheme::colors();
+    QString sheet = QStringLiteral(R"(
+#tillPage { background: transparent; }
+#tillGridPanel, #tillCartPanel, #tillFooterPanel { background: @surface; border: 1px solid @border; border-radius: 14px; }
+#tillTitle { font-size: 18px; font-weight: 700; }
+#tillSubtitle, #tillMuted { color: @muted; font-size: 12px; }
+#tillSearch { min-height: 34px; font-size: 14px; border-radius: 10px; }
+QPushButton[chip="true"] { background: @ground; border: 1px solid @border; border-radius: 15px; padding: 5px 14px; font-weight: 500; }
+QPushButton[chip="true"]:checked { background: @primary; color: @primaryText; border-color: @primary; }
+QToolButton[tool="true"] { background: transparent; border: 1px solid @border; border-radius: 8px; padding: 5px; }
+QToolButton[tool="true"]:checked { background: @primarySoft; border-color: @primary; }
+QToolButton[tool="true"]:hover { background: @hover; }
+#tillGrid, #tillCartList { background: transparent; border: none; }
+#tillCartHeader { font-weight: 700; font-size: 15px; }
+#tillTotalLabel { font-size: 15px; font-weight: 700; }
+#tillTotalValue { font-size: 22px; font-weight: 800; color: @primary; }
+#tillFigureLabel { color: @muted; }
+#tillFigureValue { font-weight: 600; }
+#tillPromotion { color: @success; font-weight: 600; }
+#tillHint { color: @warn; font-size: 12px; }
+#tillCouponError { color: @danger; font-size: 12px; }
+#tillTotals { background: @ground; border-radius: 12px; }
+QPushButton[payKey] { min-height: 42px; font-size: 15px; font-weight: 700; border-radius: 10px; padding: 0 10px; }
+QPushButton[payKey="cash"] { background: @success; color: white; border: none; }
+QPushButton[payKey="card"] { background: @primary; color: @primaryText; border: none; }
+QPushButton[payKey="transfer"] { background: @info; color: white; border: none; }
+QPushButton[payKey="deferred"] { background: @warn; color: white; border: none; }
+QPushButton[payKey]:disabled { background: @border; color: @muted; }
+#tillEmpty { color: @muted; font-size: 14px; }
+#tillBanner { background: @primary; color: @primaryText; border-radius: 10px; padding: 8px 14px; font-weight: 600; }
+)");
+    const auto name = [](const QColor &color) { return color.name(QColor::HexRgb); };
+    sheet.replace(QStringLiteral("@surface"), name(c.surface))
+        .replace(QStringLiteral("@border"), name(c.border))
+        .replace(QStringLiteral("@muted"), name(c.muted))
+        .replace(QStringLiteral("@ground"), name(c.ground))
+        .replace(QStringLiteral("@primaryText"), name(c.primaryText))
+        .replace(QStringLiteral("@primarySoft"), name(UiTheme::soft(c.primary)))
+        .replace(QStringLiteral("@primary"), name(c.primary))
+        .replace(QStringLiteral("@hover"), name(c.hover))
+        .replace(QStringLiteral("@success"), name(c.success))
+        .replace(QStringLiteral("@info"), name(c.info))
+        .replace(QStringLiteral("@warn"), name(c.warn))
+        .replace(QStringLiteral("@danger"), name(c.danger));
+    return sheet + StyleSheetBuilder::focusRules(ThemeManager::current());
+}
+
+void TillStyle::apply(QWidget *widget)
+{
+    widget->setStyleSheet(sheet());
+}
+
+QColor TillStyle::stockColor(double stock, double minimum)
+{
+    const UiColors &c = UiTheme::colors();
+    if (stock <= 0)
+        return c.danger;
+    if (stock <= minimum)
+        return c.warn;
+    return c.success;
+}

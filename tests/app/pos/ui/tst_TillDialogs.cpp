@@ -1,0 +1,233 @@
+#include "TillScreenFixture.h"
+
+#include "app/pos/LineEditDraft.h"
+#include "app/pos/PriceCheckRecord.h"
+#include "app/pos/VariantChoice.h"
+#include "app/pos/ui/LineEditDialog.h"
+#include "app/pos/ui/ModernUnitPicker.h"
+#include "app/pos/ui/ModernVariantPicker.h"
+#include "app/pos/ui/PriceCheckerDialog.h"
+#include "app/pos/ui/SaleNoteDialog.h"
+#include "support/Screenshots.h"
+#include "support/WidgetTestCase.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+// The till's dialogs: the line dialog's arithmetic, the shortcuts that must not fire under a
+// dialog, the reprint without a sale, the pickers and the price checker.
+class TillDialogsTest : public WidgetTestCase
+{
+    Q_OBJECT
+
+    static qint64 addModifier(qint64 product, const QString &name, double price)
+    {
+        const qint64 id = QueryBuilder::table("modifiers").insert({{"name", name}, {"price", price}, {"is_active", 1}}).lastInsertId;
+        QueryBuilder::table("product_modifiers").insert({{"product_id", product}, {"modifier_id", id}});
+        return id;
+    }
+
+private slots:
+    void lineDialogKeepsPriceWithoutModifierCharge()
+    {
+        TillScreenFixture f;
+        f.session->settings().set("allow_modifier", true);
+        const qint64 burger = f.addProduct("Burger", 10, "5550001", 20);
+        const qint64 cheese = addModifier(burger, "Extra cheese", 3);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        Cart &cart = till->till().cart();
+        QVERIFY(till->till().addProduct(burger));
+        cart.updateCartQuantity(0, 2);
+        cart.updateCartModifiers(0, {{cheese, "Extra cheese", 3}});
+        cart.updateCartUnitPrice(0, 13);
+
+        auto *dialog = new LineEditDialog(till->till(), 0, till);
+        dialog->show();
+        QCOMPARE(dialog->priceField()->value(), 10.0);
+        QCOMPARE(dialog->draft().gross(), 26.0);
+        QVERIFY(Screenshots::save(Screenshots::grab(dialog), "till-line-dialog-en"));
+        // 50 % of 26.00 is 13.00; the kind switches convert the value both ways.
+        dialog->percentKind()->click();
+        dialog->discountField()->setValue(50);
+        QCOMPARE(dialog->draft().discountAmount(), 13.0);
+        dialog->amountKind()->click();
+        QCOMPARE(dialog->discountField()->value(), 13.0);
+        dialog->percentKind()->click();
+        QCOMPARE(dialog->discountField()->value(), 50.0);
+        dialog->discountField()->setValue(0);
+        dialog->applyAndClose();
+        QCOMPARE(cart.lines().first().unitPrice, 13.0);
+        QCOMPARE(cart.lines().first().discount, 0.0);
+        QCOMPARE(cart.lines().first().modifiers.size(), 1);
+    }
+
+    void lineDraftDiscountLimits_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("amount above gross is the gross") << "amount" << 500.0 << 26.0;
+        QTest::newRow("negative amount is none") << "amount" << -4.0 << 0.0;
+        QTest::newRow("percent above 100 is 100") << "percent" << 150.0 << 26.0;
+        QTest::newRow("a third, rounded") << "percent" << 33.333 << 8.67;
+    }
+
+    void lineDraftDiscountLimits()
+    {
+        QFETCH(QString, mode);
+        QFETCH(double, value);
+        QFETCH(double, amount);
+        LineEditDraft draft;
+        draft.quantity = 2;
+        draft.unitPrice = 10;
+        draft.modifiers = {{1, "Cheese", 3}};
+        draft.discountMode = mode;
+        draft.discountValue = value;
+        QCOMPARE(draft.discountAmount(), amount);
+        QVERIFY(draft.net() >= 0);
+    }
+
+    void shortcutsWaitWhileADialogIsOpen()
+    {
+        TillScreenFixture f;
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        // Right after opening there is nothing to reprint.
+        till->runAction("print_last_invoice");
+        QVERIFY(f.toasted("Nothing to print"));
+        f.shown.clear();
+
+        auto *note = new SaleNoteDialog(QString(), till);
+        QObject::connect(note, &SaleNoteDialog::saved, &till->till(), &TillSession::setNote);
+        note->show();
+        QApplication::setActiveWindow(note);
+        note->editor()->setFocus();
+        QTest::keyClicks(note->editor(), "  Deliver at 5  ");
+        QTest::keyClick(note->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(till->till().cart().pos().notes.toString(), QString("Deliver at 5"));
+        QVERIFY(!f.toasted("Nothing to print")); // Ctrl+Enter saved the note, it did not reprint
+    }
+
+    void noteStopsAtFiveHundred()
+    {
+        SaleNoteDialog dialog(QString(600, QChar('x')));
+        QCOMPARE(dialog.editor()->toPlainText().size(), 500);
+    }
+
+    void unitPickerAddsThePack()
+    {
+        TillScreenFixture f;
+        const qint64 water = f.addProduct("Water", 1, "7770001", 30);
+        const qint64 unit = QueryBuilder::table("units").insert({{"name", "Carton"}, {"short_name", "ctn"}}).lastInsertId;
+        QueryBuilder::table("product_units")
+            .insert({{"product_id", water}, {"unit_id", unit}, {"factor", 12}, {"sale_price", 10}, {"is_active", 1}});
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        till->activateProduct(water);
+        auto *picker = till->findChild<ModernUnitPicker *>();
+        QVERIFY(picker);
+        QCOMPARE(picker->units().size(), 2);
+        QVERIFY(Screenshots::save(Screenshots::grab(picker), "till-unit-picker-en"));
+        picker->choose(1);
+        QCOMPARE(till->till().cart().lines().size(), 1);
+        QCOMPARE(till->till().cart().lines().first().unitFactor, 12.0);
+        QCOMPARE(till->till().cart().lines().first().unitPrice, 10.0);
+    }
+
+    void variantGroupsOfferOnlyWhatExists()
+    {
+        const auto variant = [](qint64 id, qint64 color, qint64 size) {
+            return QVariantMap{{"id", id},
+                               {"attributes", QVariantList{QVariantMap{{"attribute_id", 1}, {"attribute_value_id", color}, {"attribute_name", "Color"}, {"value_name", color == 10 ? "Red" : "Blue"}},
+                                                           QVariantMap{{"attribute_id", 2}, {"attribute_value_id", size}, {"attribute_name", "Size"}, {"value_name", size == 20 ? "S" : "M"}}}}};
+        };
+        VariantChoice choice({variant(1, 10, 20), variant(2, 10, 21), variant(3, 11, 20)});
+        QCOMPARE(choice.attributes().size(), 2);
+        QVERIFY(!choice.complete());
+        choice.toggle(1, 11);              // Blue exists only in S
+        QVERIFY(choice.enabled(2, 20));
+        QVERIFY(!choice.enabled(2, 21));
+        choice.toggle(2, 20);
+        QCOMPARE(choice.match().value("id").toLongLong(), 3);
+        choice.toggle(1, 11);              // choosing again clears it
+        QVERIFY(!choice.complete());
+        QVERIFY(choice.match().isEmpty());
+    }
+
+    void priceCheckRecord_data()
+    {
+        QTest::addColumn<QVariantMap>("row");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QVariant>("discounted");
+        QTest::addColumn<bool>("stockShown");
+        const QVariantMap offer{{"has_offer", 1}, {"offer_id", 1}, {"offer_type", "percentage"}, {"offer_value", 10},
+                                {"offer_max_discount", 5}, {"offer_name", "Ten off"}};
+        QVariantMap single = offer;
+        single.insert({{"name", "Rice"}, {"sale_price", 100}, {"product_type", "single"}, {"allow_stock", 1}, {"stock_quantity", 3}});
+        QTest::newRow("the cap applies per sale line, not here") << single << 100.0 << QVariant(90.0) << true;
+        QVariantMap pack = single;
+        pack.insert("matched_unit", QVariantMap{{"unit_price", 450}, {"unit_name", "Sack"}});
+        QTest::newRow("a pack shows its own price without the offer") << pack << 450.0 << QVariant() << true;
+        QVariantMap tiered = single;
+        tiered.insert("offer_type", "tiered");
+        QTest::newRow("a tiered offer has no discounted price") << tiered << 100.0 << QVariant() << true;
+        QVariantMap combo = single;
+        combo.insert("product_type", "combo");
+        QTest::newRow("a combo shows no stock") << combo << 100.0 << QVariant(90.0) << false;
+    }
+
+    void priceCheckRecord()
+    {
+        QFETCH(QVariantMap, row);
+        QFETCH(double, price);
+        QFETCH(QVariant, discounted);
+        QFETCH(bool, stockShown);
+        const PriceCheckRecord record = PriceCheckRecord::from(row, true, true);
+        QCOMPARE(record.price, price);
+        QCOMPARE(record.discountedPrice.has_value(), discounted.isValid());
+        if (discounted.isValid()) {
+            QCOMPARE(*record.discountedPrice, discounted.toDouble());
+            QCOMPARE(record.savings, price - discounted.toDouble());
+        }
+        QCOMPARE(record.stockShown, stockShown);
+    }
+
+    void priceCheckerLooksUpAndGoesIdle()
+    {
+        TillScreenFixture f;
+        SettingStore &settings = f.session->settings();
+        settings.set("allow_barcode_scan", true);
+        f.addProduct("Olive oil", 42, "4440001", 5, "OIL-1");
+        const qint64 shirt = f.addProduct("Shirt", 0, "4440009", -1, {}, "variation");
+        Q_UNUSED(shirt);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        PriceCheckerDialog *checker = PriceCheckerDialog::openFor(*f.session, till);
+        QVERIFY(checker->isVisible());
+        checker->lookUp("  4440001 ");
+        QVERIFY(checker->record());
+        QCOMPARE(checker->record()->price, 42.0);
+        QVERIFY(checker->input()->text().isEmpty());
+        QVERIFY(Screenshots::save(Screenshots::grab(checker), "till-price-checker-en"));
+        checker->lookUp("4440009");
+        QVERIFY(checker->record()->variationParent);
+        // With SKUs switched off a SKU finds nothing.
+        settings.set("allow_sku", false);
+        checker->lookUp("OIL-1");
+        QVERIFY(checker->notFound());
+        QCOMPARE(checker->lastCode(), QString("OIL-1"));
+        QVERIFY(checker->idleTimer()->isActive());
+        QCOMPARE(checker->idleTimer()->interval(), 25000);
+        checker->idleTimer()->start(10); // the 25 s, shortened
+        QTRY_VERIFY(!checker->notFound());
+        QVERIFY(checker->lastCode().isEmpty());
+        checker->close();
+    }
+};
+
+QTEST_MAIN(TillDialogsTest)
+#include "tst_TillDialogs.moc"
