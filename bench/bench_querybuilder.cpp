@@ -6,12 +6,11 @@
 
 #include <QCoreApplication>
 
+#include "support/BuilderLoops.h"
 #include "support/RunTimes.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
-#include <cstdio>
 
 namespace {
 
@@ -38,7 +37,7 @@ struct RawDb
     ~RawDb() { sqlite3_close(db); }
 };
 
-void rawInserts(RawDb &raw)
+[[gnu::noinline]] void rawInserts(RawDb &raw)
 {
     sqlite3_stmt *insert = nullptr;
     sqlite3_exec(raw.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -56,7 +55,7 @@ void rawInserts(RawDb &raw)
     sqlite3_exec(raw.db, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void rawSelects(RawDb &raw)
+[[gnu::noinline]] void rawSelects(RawDb &raw)
 {
     sqlite3_stmt *select = nullptr;
     sqlite3_prepare_v3(raw.db, "SELECT * FROM items WHERE id = ? LIMIT 1", -1, SQLITE_PREPARE_PERSISTENT, &select,
@@ -78,28 +77,6 @@ void rawSelects(RawDb &raw)
     benchmark::DoNotOptimize(sum);
 }
 
-// --- builder -----------------------------------------------------------------------------
-
-void builderInserts()
-{
-    QueryBuilder::transaction([](QueuedConnection &) {
-        for (int i = 0; i < kRows; ++i)
-            QueryBuilder::table(QStringLiteral("items"))
-                .insert({{QStringLiteral("name"), QStringLiteral("product")}, {QStringLiteral("price"), i * 0.5}});
-    });
-}
-
-void builderSelects()
-{
-    double sum = 0;
-    for (int i = 1; i <= kRows; ++i) {
-        const SqlRows rows = QueryBuilder::table(QStringLiteral("items")).findById(i);
-        sum += rows.first().toDouble(QStringLiteral("price"));
-    }
-    benchmark::DoNotOptimize(sum);
-}
-
-
 void BM_RawInsert(benchmark::State &state)
 {
     RawDb raw;
@@ -119,7 +96,7 @@ void BM_BuilderInsert(benchmark::State &state)
         state.PauseTiming();
         db->runScript("DROP TABLE IF EXISTS items; CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
         state.ResumeTiming();
-        builderInserts();
+        builderloops::builderInserts(kRows);
     }
 }
 
@@ -135,16 +112,15 @@ void BM_BuilderSelect(benchmark::State &state)
 {
     TestDataDir dir;
     QueryBuilder::open()->runScript("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
-    builderInserts();
+    builderloops::builderInserts(kRows);
     for (auto _ : state)
-        builderSelects();
+        builderloops::builderSelects(kRows);
 }
 
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 
 } // namespace
 
@@ -153,9 +129,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     RunTimes times;
     times.runAll(argc, argv);
-    const double rawInsert = times.of("BM_RawInsert"), rawSelect = times.of("BM_RawSelect");
-    if (rawInsert > 0 && rawSelect > 0)
-        std::printf("\nbuilder/raw: inserts %.2fx, point selects %.2fx (target <= 1.30x)\n",
-                    times.of("BM_BuilderInsert") / rawInsert, times.of("BM_BuilderSelect") / rawSelect);
+    builderloops::printRatios("SQLite", times.of("BM_BuilderInsert"), times.of("BM_RawInsert"),
+                              times.of("BM_BuilderSelect"), times.of("BM_RawSelect"));
     return 0;
 }

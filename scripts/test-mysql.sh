@@ -4,11 +4,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${MYSQL_BUILD_DIR:-build-mysql}"
-TESTS=(test_dbconfig test_mariadb test_mariadb_schema)
+TESTS=(test_dbconfig test_schemaintrospection test_mariadb test_mariadb_schema)
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DDB_DRIVER=mysql \
-  -DQUVENDA_BUILD_BENCH=OFF "$@" >/dev/null
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TESTS[@]}"
+  -DQUVENDA_WERROR="${QUVENDA_WERROR:-OFF}" -DQUVENDA_BUILD_BENCH=ON "$@" >/dev/null
+# The server's query-builder benchmark is built here too (run by hand, like every benchmark).
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TESTS[@]}" bench_querybuilder_mariadb
 
 SERVER_DIR="$(pwd)/$BUILD_DIR/mariadb"
 SERVER_SCRIPT="$(pwd)/scripts/mariadb-test-server.sh"

@@ -1,32 +1,28 @@
 #pragma once
 
 #include "app/backups/TableOrder.h"
+#include "app/data/SchemaIntrospection.h"
 
-#include <QHash>
 #include <QList>
 #include <QStringList>
 
-#include <functional>
-
-// What a backup needs to know of a database's schema, read through any connection: a query
-// function that answers the rows of a statement as texts.
+// What a backup needs to know of a database's schema, read through the data layer's
+// introspection (any connection, either dialect). A failing read reaches the caller.
 class SchemaCatalog
 {
 public:
-    using Query = std::function<QList<QStringList>(const QString &sql)>;
+    explicit SchemaCatalog(SchemaIntrospection schema) : m_schema(std::move(schema)) {}
 
-    explicit SchemaCatalog(Query query) : m_query(std::move(query)) {}
-
-    // Every table but `migrations` and SQLite's own.
-    QStringList tables() const;
-    // (child, parent) pairs from each table's foreign keys; an unreadable list adds none.
+    // Every table but `migrations` and the engine's own.
+    QStringList tables() const { return m_schema.tables(); }
+    // (child, parent) pairs from each table's foreign keys.
     QList<tableorder::Reference> references(const QStringList &tables) const;
     QStringList referenceOrder() const;
     // The columns of a table as the schema spells them.
-    QStringList columns(const QString &table) const;
+    QStringList columns(const QString &table) const { return m_schema.columns(table); }
 
     static QString quoted(const QString &name);
 
 private:
-    Query m_query;
+    SchemaIntrospection m_schema;
 };

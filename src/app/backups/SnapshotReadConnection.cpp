@@ -45,12 +45,22 @@ void SnapshotReadConnection::begin()
         fail();
 }
 
-void SnapshotReadConnection::forEachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row)
+void SnapshotReadConnection::forEachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row,
+                                        const QStringList &values)
 {
     Statement s;
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &s.stmt, nullptr) != SQLITE_OK)
         fail();
+    if (sqlite3_bind_parameter_count(s.stmt) != values.size())
+        throw AppError(QStringLiteral("the statement takes %1 values but %2 were given")
+                           .arg(sqlite3_bind_parameter_count(s.stmt))
+                           .arg(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray value = values.at(i).toUtf8();
+        if (sqlite3_bind_text(s.stmt, i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+            fail();
+    }
     for (;;) {
         const int rc = sqlite3_step(s.stmt);
         if (rc == SQLITE_DONE)
@@ -61,7 +71,7 @@ void SnapshotReadConnection::forEachRow(const QString &sql, const std::function<
     }
 }
 
-QList<QStringList> SnapshotReadConnection::texts(const QString &sql)
+QList<QStringList> SnapshotReadConnection::texts(const QString &sql, const QStringList &values)
 {
     QList<QStringList> rows;
     forEachRow(sql, [&](sqlite3_stmt *stmt) {
@@ -71,6 +81,6 @@ QList<QStringList> SnapshotReadConnection::texts(const QString &sql)
             row.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)),
                                          sqlite3_column_bytes(stmt, i)));
         rows.append(row);
-    });
+    }, values);
     return rows;
 }

@@ -22,9 +22,11 @@ public:
 
     // Starts the read transaction and fixes the view with a first read.
     void begin();
-    QList<QStringList> texts(const QString &sql);
+    // The rows as texts; `values` are bound to the statement's "?" in order.
+    QList<QStringList> texts(const QString &sql, const QStringList &values = {});
     // Calls `row` with the stepped statement for every row.
-    void forEachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row);
+    void forEachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row,
+                    const QStringList &values = {});
 
 private:
     [[noreturn]] void fail() const;

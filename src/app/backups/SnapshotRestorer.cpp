@@ -43,18 +43,6 @@ QStringList declaredTables(const QJsonObject &meta)
     return names;
 }
 
-QList<QStringList> texts(QueuedConnection &connection, const QString &sql)
-{
-    QList<QStringList> rows;
-    for (const SqlRow &row : connection.select(sql)) {
-        QStringList cells;
-        for (int i = 0; i < row.size(); ++i)
-            cells.append(row.value(i).toString());
-        rows.append(cells);
-    }
-    return rows;
-}
-
 // Rows of one table gathered into multi-row INSERTs of at most MaxBoundValues values.
 class TableRefill
 {
@@ -279,7 +267,7 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
     ForeignKeysOff keysOff(*shared);
 
     QueryBuilder::transaction([&](QueuedConnection &connection) {
-        const SchemaCatalog catalog([&](const QString &sql) { return texts(connection, sql); });
+        const SchemaCatalog catalog(SchemaIntrospection::of(connection));
         const QStringList current = catalog.referenceOrder();
         QStringList order;
         for (const QString &table : current)

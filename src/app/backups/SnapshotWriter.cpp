@@ -137,7 +137,9 @@ QJsonObject SnapshotWriter::write(const Sink &sink, const BackupProgressCallback
 {
     SnapshotReadConnection db(m_path);
     db.begin();
-    const SchemaCatalog catalog([&](const QString &sql) { return db.texts(sql); });
+    // The snapshot is always of this build's SQLite file.
+    const SchemaCatalog catalog(SchemaIntrospection(
+        SqlDialect::Sqlite, [&](const QString &sql, const QStringList &values) { return db.texts(sql, values); }));
     const QStringList order = catalog.referenceOrder();
 
     // Counts first, in the same view as the rows, so the meta leads the text.

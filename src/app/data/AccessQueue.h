@@ -58,12 +58,14 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_turnChanged;
+    // A ticket lock: the three counters are only touched through std::atomic_ref, so a turn
+    // nobody waits for takes no lock; the mutex and the condition serve waiting threads.
     std::uint64_t m_nextTicket = 0;
     std::uint64_t m_serving = 0;
-    // Written under the mutex, read without it: only the owning thread can find its own id
-    // here, so re-entry by the owner (statements inside its transaction) takes no lock.
+    // Only the owning thread can find its own id here, so re-entry by the owner (statements
+    // inside its transaction) takes no lock.
     std::atomic<std::thread::id> m_owner{};
     int m_recursion = 0; // touched by the owner only
     int m_waiting = 0;
-    int m_transactionDepth = 0;
+    int m_transactionDepth = 0; // touched by the owner only
 };

@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/QueuedConnection.h"
+#include "app/data/SchemaIntrospection.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,15 +75,14 @@ void requireForeignKeysIntact(QueuedConnection &connection, const QStringList &r
     } else {
         for (const QString &table : rebuilt) {
             broken += connection.select(QStringLiteral("SELECT * FROM pragma_foreign_key_check(?)"), {table});
-            const SqlRows children = connection.select(
-                QStringLiteral("SELECT DISTINCT m.name AS name FROM sqlite_master m "
-                               "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table' "
-                               "AND f.\"table\" = ? COLLATE NOCASE AND m.name <> ? COLLATE NOCASE"),
-                {table, table});
-            for (const SqlRow &child : children)
+            QStringList children;
+            for (const ForeignKeyColumn &key : SchemaIntrospection::of(connection, SqlDialect::Sqlite).referencesTo(table))
+                if (key.table.compare(table, Qt::CaseInsensitive) != 0 && !children.contains(key.table, Qt::CaseInsensitive))
+                    children.append(key.table);
+            for (const QString &child : children)
                 broken += connection.select(
                     QStringLiteral("SELECT * FROM pragma_foreign_key_check(?) WHERE parent = ? COLLATE NOCASE"),
-                    {child.text(QStringLiteral("name")), table});
+                    {child, table});
         }
     }
     if (broken.isEmpty())

@@ -33,6 +33,47 @@ bool truthy(const QVariant &value)
     }
 }
 
+using Kind = RenderedTextCache::Kind;
+
+// The value list of a statement whose text was kept: one list per thread, lent to one call at
+// a time and emptied after it, so a statement that runs in a loop allocates no list. A call
+// made while the list is lent (a timer during a lock wait) gets a list of its own.
+class LentValues
+{
+public:
+    LentValues() : m_lent(!lentOut())
+    {
+        if (m_lent)
+            lentOut() = true;
+    }
+    ~LentValues()
+    {
+        if (!m_lent)
+            return;
+        kept().clear(); // keeps the capacity, lets go of the values
+        lentOut() = false;
+    }
+    LentValues(const LentValues &) = delete;
+    LentValues &operator=(const LentValues &) = delete;
+
+    SqlValues &list() { return m_lent ? kept() : m_own; }
+
+private:
+    static SqlValues &kept()
+    {
+        static thread_local SqlValues values;
+        return values;
+    }
+    static bool &lentOut()
+    {
+        static thread_local bool lent = false;
+        return lent;
+    }
+
+    bool m_lent;
+    SqlValues m_own;
+};
+
 } // namespace
 
 // --- building --------------------------------------------------------------------------
@@ -138,11 +179,15 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
     sqlnames::requireColumn(column);
     const QString normalized = sqlnames::requireOperator(op);
     static const QString orType = QStringLiteral("OR"), andType = QStringLiteral("AND");
-    const QString &joinType = type.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0 ? orType : andType;
-    QueryShape::Condition condition{joinType, column, normalized, value, {}, nullptr, false};
+    // "OR" in any case; no other character folds to an ASCII "o" or "r".
+    const bool isOr = type.size() == 2 && (type.at(0).unicode() | 0x20) == u'o' && (type.at(1).unicode() | 0x20) == u'r';
+    const QString &joinType = isOr ? orType : andType;
+    if (m_shape.wheres.isEmpty())
+        m_shape.wheres.reserve(2); // growing a list from empty costs more than a sized allocation
+    QueryShape::Condition &condition =
+        m_shape.wheres.emplaceBack(QueryShape::Condition{joinType, column, normalized, value, {}, nullptr, false});
     if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
         condition.list = value.toList();
-    m_shape.wheres.append(std::move(condition));
     return *this;
 }
 
@@ -389,12 +434,24 @@ QString QueryBuilder::quoteDotted(const QString &name) const
 
 SqlRows QueryBuilder::get()
 {
+    if (const QString *kept = RenderedTextCache::find(Kind::Get, m_shape)) {
+        const QString sql = *kept; // the kept text may go while the statement runs
+        LentValues values;
+        QueryRenderer(m_shape).appendSelectValues(values.list());
+        return open()->select(sql, values.list());
+    }
     const SqlStatement statement = toGet();
     return open()->select(statement.sql, statement.values);
 }
 
 SqlRows QueryBuilder::first()
 {
+    if (const QString *kept = RenderedTextCache::find(Kind::First, m_shape)) {
+        const QString sql = *kept;
+        LentValues values;
+        QueryRenderer(m_shape).appendSelectValues(values.list());
+        return open()->select(sql, values.list());
+    }
     const SqlStatement statement = toFirst();
     return open()->select(statement.sql, statement.values);
 }
@@ -443,6 +500,14 @@ SqlPage QueryBuilder::paginate(qint64 perPage, qint64 page)
 
 SqlExecResult QueryBuilder::insert(const SqlRecord &record)
 {
+    if (const QString *kept = RenderedTextCache::find(Kind::Insert, m_shape, &record)) {
+        const QString sql = *kept;
+        LentValues values;
+        values.list().reserve(record.size());
+        for (const auto &field : record)
+            values.list().append(field.second);
+        return open()->execute(sql, values.list());
+    }
     const SqlStatement statement = toInsert(record);
     return open()->execute(statement.sql, statement.values);
 }

@@ -5,6 +5,8 @@
 #include "app/core/AppError.h"
 #include "app/data/SqlNames.h"
 
+#include <algorithm>
+
 namespace {
 
 using Condition = QueryShape::Condition;
@@ -21,6 +23,15 @@ void appendJoined(QString &sql, const QStringList &parts)
 bool isListOperator(const QString &op)
 {
     return op == QStringView(u"IN") || op == QStringView(u"NOT IN");
+}
+
+// At least as many values as the conditions bind (a null test binds none); only sizes a list.
+qsizetype conditionValueBound(const QList<Condition> &conditions)
+{
+    qsizetype count = 0;
+    for (const Condition &condition : conditions)
+        count += condition.nested ? conditionValueBound(*condition.nested) : std::max<qsizetype>(1, condition.list.size());
+    return count;
 }
 
 void collectConditionValues(const QList<Condition> &conditions, SqlValues &values)
@@ -199,6 +210,12 @@ void QueryRenderer::appendConditionValues(SqlValues &values) const
 
 void QueryRenderer::appendSelectValues(SqlValues &values) const
 {
+    // One allocation of the right size: growing from empty costs more than the values.
+    qsizetype bound = values.size() + m_shape.columnValues.size() + conditionValueBound(m_shape.wheres) +
+                      (m_shape.limit ? 1 : 0) + (m_shape.offset ? 1 : 0);
+    for (const QueryShape::Join &join : m_shape.joins)
+        bound += join.values.size();
+    values.reserve(bound);
     values.append(m_shape.columnValues);
     for (const QueryShape::Join &join : m_shape.joins)
         values.append(join.values);

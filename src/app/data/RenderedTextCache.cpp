@@ -23,6 +23,25 @@ std::vector<std::unique_ptr<Rendered>> &renderedTexts()
     return texts;
 }
 
+// Names mostly come from the same literals call after call, and a kept shape shares their
+// data: equal data pointers settle a comparison without reading the texts.
+bool same(const QString &a, const QString &b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+bool same(const QStringList &a, const QStringList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (!same(a.at(i), b.at(i)))
+            return false;
+    return true;
+}
+
 bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
 {
     if (a.size() != b.size())
@@ -37,8 +56,8 @@ bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
                 return false;
             continue;
         }
-        if (x.value.isNull() != y.value.isNull() || x.list.size() != y.list.size() || x.type != y.type ||
-            x.op != y.op || x.column != y.column || x.escaped != y.escaped)
+        if (x.value.isNull() != y.value.isNull() || x.list.size() != y.list.size() || !same(x.type, y.type) ||
+            !same(x.op, y.op) || !same(x.column, y.column) || x.escaped != y.escaped)
             return false;
     }
     return true;
@@ -47,7 +66,7 @@ bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
 bool sameShape(const QueryShape &a, const QueryShape &b)
 {
     if (a.dialect != b.dialect || bool(a.limit) != bool(b.limit) || bool(a.offset) != bool(b.offset) ||
-        a.table != b.table || a.columns != b.columns || a.groups != b.groups || a.orders != b.orders ||
+        !same(a.table, b.table) || !same(a.columns, b.columns) || !same(a.groups, b.groups) || a.orders != b.orders ||
         a.joins.size() != b.joins.size())
         return false;
     for (qsizetype i = 0; i < a.joins.size(); ++i) {
@@ -81,7 +100,7 @@ bool sameKeys(const QStringList &keys, const SqlRecord &record)
     if (keys.size() != record.size())
         return false;
     for (qsizetype k = 0; k < record.size(); ++k) {
-        if (keys.at(k) != record.at(k).first)
+        if (!same(keys.at(k), record.at(k).first))
             return false;
     }
     return true;

@@ -41,8 +41,10 @@ bool isIdentifier(const QString &name)
 bool isColumn(const QString &name)
 {
     // Most columns are a plain identifier ("id", "name"): one scan settles them.
+    if (isIdentifierChars(name))
+        return true;
     if (!name.contains(QLatin1Char('.')))
-        return isIdentifierChars(name);
+        return false;
     QStringView rest(name);
     for (int part = 0; part < 3; ++part) {
         const qsizetype dot = rest.indexOf(QLatin1Char('.'));
@@ -87,9 +89,11 @@ void requireKeyExpression(const QString &expression)
 bool isTable(const QString &name)
 {
     // "products" or "products as p" (any case of AS, any run of blanks).
+    if (isIdentifierChars(name))
+        return true;
     const qsizetype blank = name.indexOf(QLatin1Char(' '));
     if (blank < 0)
-        return isIdentifierChars(name);
+        return false;
     const QStringView table = QStringView(name).left(blank);
     const QStringList words = name.mid(blank).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     return isIdentifierChars(table) && words.size() == 2 && words.at(0).compare(QLatin1String("as"), Qt::CaseInsensitive) == 0 &&

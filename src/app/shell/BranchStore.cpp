@@ -4,6 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SchemaIntrospection.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/LocalStorage.h"
@@ -45,46 +46,29 @@ struct BranchReference
 };
 
 // Every (table, column) that refers to branches and would block the deletion: the known
-// ones, then any other foreign key of the schema that neither cascades nor sets null.
-QList<BranchReference> historyReferences()
+// ones, then any other foreign key of the schema that neither cascades nor sets null. Tables
+// the schema lacks are left out; a failing read of the schema reaches the caller.
+QList<BranchReference> historyReferences(const SchemaIntrospection &schema)
 {
+    const QStringList present = schema.tables();
     QList<BranchReference> references;
     QSet<QString> seen;
     for (const QString &table : knownHistoryTables()) {
-        references.append({table, QStringLiteral("branch_id")});
         seen.insert(table + QLatin1Char('.') + QStringLiteral("branch_id"));
+        if (present.contains(table))
+            references.append({table, QStringLiteral("branch_id")});
     }
-    try {
-        const SqlRows rows = QueryBuilder::open()->select(QStringLiteral(
-            "SELECT m.name AS tbl, f.\"from\" AS col, f.on_delete AS on_delete FROM sqlite_master m "
-            "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table' AND f.\"table\" = 'branches' "
-            "ORDER BY m.name"));
-        for (const SqlRow &row : rows) {
-            const QString table = row.text(QStringLiteral("tbl"));
-            const QString column = row.text(QStringLiteral("col"));
-            const QString onDelete = row.text(QStringLiteral("on_delete")).toUpper();
-            if (onDelete == QLatin1String("CASCADE") || onDelete == QLatin1String("SET NULL") || linkTables().contains(table))
-                continue;
-            if (!seen.contains(table + QLatin1Char('.') + column)) {
-                seen.insert(table + QLatin1Char('.') + column);
-                references.append({table, column});
-            }
+    for (const ForeignKeyColumn &key : schema.referencesTo(QStringLiteral("branches"))) {
+        if (key.onDelete == QLatin1String("CASCADE") || key.onDelete == QLatin1String("SET NULL") ||
+            linkTables().contains(key.table))
+            continue;
+        const QString name = key.table + QLatin1Char('.') + key.column;
+        if (!seen.contains(name)) {
+            seen.insert(name);
+            references.append({key.table, key.column});
         }
-    } catch (const std::exception &) {
-        // Another dialect without the pragma: the known tables cover the schema.
     }
     return references;
-}
-
-bool tableExists(const QString &table)
-{
-    try {
-        return !QueryBuilder::open()
-                    ->select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
-                    .isEmpty();
-    } catch (const std::exception &) {
-        return true;
-    }
 }
 
 } // namespace
@@ -331,9 +315,7 @@ void BranchStore::stockExistingProducts(qint64 branchId, const QString &createdA
 
 bool BranchStore::hasHistory(qint64 branchId) const
 {
-    for (const BranchReference &reference : historyReferences()) {
-        if (!tableExists(reference.table))
-            continue;
+    for (const BranchReference &reference : historyReferences(SchemaIntrospection::shared())) {
         if (QueryBuilder::table(reference.table).where(reference.column, branchId).exists())
             return true;
     }

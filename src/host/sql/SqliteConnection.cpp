@@ -73,12 +73,17 @@ struct StatementRun
 {
     sqlite3_stmt *statement;
     QVarLengthArray<QByteArray, 8> &boundTexts;
+    bool &boundInPlace;
     ~StatementRun()
     {
         sqlite3_reset(statement);
-        // Statically bound values must not be read after their buffers go.
-        sqlite3_clear_bindings(statement);
-        boundTexts.clear();
+        // Statically bound values must not be read after their buffers go; numbers and
+        // nulls are copied by SQLite and need no clearing.
+        if (boundInPlace || !boundTexts.isEmpty()) {
+            sqlite3_clear_bindings(statement);
+            boundTexts.clear(); // QVarLengthArray::clear() reallocates even when empty
+        }
+        boundInPlace = false;
     }
 };
 
@@ -180,7 +185,9 @@ void SqliteConnection::evictOverflow()
 
 void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
 {
-    m_boundTexts.clear();
+    if (!m_boundTexts.isEmpty())
+        m_boundTexts.clear();
+    m_boundInPlace = false;
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != values.size())
         throw SqlError(QStringLiteral("the statement takes %1 values but %2 were given")
@@ -191,24 +198,54 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
         const QVariant &value = values.at(i);
         const int index = i + 1;
         int rc = SQLITE_OK;
-        if (!value.isValid() || value.isNull()) {
-            rc = sqlite3_bind_null(statement, index);
-        } else {
+        // The common types are read in place: QVariant's conversions (and even isNull(),
+        // which asks the meta type) cost more than the binding itself. For these types a
+        // null variant is exactly one with its null flag set.
+        const bool inPlaceNull = value.data_ptr().is_null;
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            rc = inPlaceNull ? sqlite3_bind_null(statement, index)
+                             : sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
+            break;
+        case QMetaType::Int:
+            rc = inPlaceNull ? sqlite3_bind_null(statement, index)
+                             : sqlite3_bind_int64(statement, index, *static_cast<const int *>(value.constData()));
+            break;
+        case QMetaType::LongLong:
+            rc = inPlaceNull ? sqlite3_bind_null(statement, index)
+                             : sqlite3_bind_int64(statement, index, *static_cast<const qlonglong *>(value.constData()));
+            break;
+        case QMetaType::Double:
+            rc = inPlaceNull ? sqlite3_bind_null(statement, index)
+                             : sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
+            break;
+        case QMetaType::QString:
+            if (inPlaceNull) {
+                rc = sqlite3_bind_null(statement, index);
+            } else {
+                m_boundTexts.append(static_cast<const QString *>(value.constData())->toUtf8());
+                const QByteArray &text = m_boundTexts.last();
+                rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_STATIC, SQLITE_UTF8);
+            }
+            break;
+        case QMetaType::QByteArray:
+            if (inPlaceNull) {
+                rc = sqlite3_bind_null(statement, index);
+            } else {
+                // The values outlive the statement's run, so SQLite may read them in place.
+                const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_STATIC);
+                m_boundInPlace = true;
+            }
+            break;
+        default:
+            if (!value.isValid() || value.isNull()) {
+                rc = sqlite3_bind_null(statement, index);
+                break;
+            }
             switch (value.typeId()) {
-            // The common types are read in place: QVariant's conversions cost more than the
-            // binding itself.
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
-                break;
-            case QMetaType::Int:
-                rc = sqlite3_bind_int64(statement, index, *static_cast<const int *>(value.constData()));
-                break;
-            case QMetaType::LongLong:
-                rc = sqlite3_bind_int64(statement, index, *static_cast<const qlonglong *>(value.constData()));
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
-                break;
             case QMetaType::ULong:
             case QMetaType::ULongLong:
                 // SQLite integers are signed 64-bit: a larger value would come back as
@@ -229,13 +266,6 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
             case QMetaType::Float:
                 rc = sqlite3_bind_double(statement, index, value.toDouble());
                 break;
-            case QMetaType::QByteArray: {
-                // The values outlive the statement's run, so SQLite may read them in place.
-                const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_STATIC);
-                break;
-            }
             default: {
                 m_boundTexts.append(value.toString().toUtf8());
                 const QByteArray &text = m_boundTexts.last();
@@ -254,7 +284,7 @@ SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
 {
     Cached &cached = prepare(sql);
     sqlite3_stmt *statement = cached.statement;
-    StatementRun run{statement, m_boundTexts};
+    StatementRun run{statement, m_boundTexts, m_boundInPlace};
     bind(statement, values);
     SqlRows rows;
     for (;;) {
@@ -272,7 +302,10 @@ SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
         rowValues.reserve(count);
         for (int c = 0; c < count; ++c)
             rowValues.append(columnValue(statement, c));
-        rows.append(SqlRow(cached.shape, std::move(rowValues)));
+        // Growing a list from empty costs more than allocating it at a size.
+        if (rows.size() == rows.capacity())
+            rows.reserve(rows.isEmpty() ? 1 : rows.size() * 2);
+        rows.emplaceBack(cached.shape, std::move(rowValues));
     }
     return rows;
 }
@@ -280,7 +313,7 @@ SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
 SqlExecResult SqliteConnection::execute(const QString &sql, const SqlValues &values)
 {
     sqlite3_stmt *statement = prepare(sql).statement;
-    StatementRun run{statement, m_boundTexts};
+    StatementRun run{statement, m_boundTexts, m_boundInPlace};
     bind(statement, values);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

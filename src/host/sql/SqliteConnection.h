@@ -64,6 +64,7 @@ private:
     qint64 m_openedAtMs;
     int m_busyTimeoutMs;
     QVarLengthArray<QByteArray, 8> m_boundTexts; // UTF-8 of the text values being run
+    bool m_boundInPlace = false;                 // a blob is bound without a copy
     CacheList m_lru; // most recently used first
     std::unordered_map<QString, CacheList::iterator> m_cache;
 };

@@ -1,5 +1,8 @@
+#include "app/data/DbConfig.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/ToolStore.h"
+#include "app/shell/ui/theme/DbConfigSection.h"
 #include "app/shell/ui/theme/FlipClock.h"
 #include "app/shell/ui/theme/ModeReveal.h"
 #include "app/shell/theme/StyleSheetBuilder.h"
@@ -8,10 +11,12 @@
 #include "app/shell/ui/theme/ToolsDrawer.h"
 #include "app/shell/ui/theme/WindowIcon.h"
 #include "app/shell/ui/UiTheme.h"
+#include "support/Screenshots.h"
 #include "support/TestDataDir.h"
 #include "support/WidgetTestCase.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -104,6 +109,41 @@ private slots:
         again.chooseTheme("lara");
         QTRY_COMPARE(reloads, 2);
         QCOMPARE(LocalStorage::shared().getItem("theme"), QStringLiteral("lara"));
+    }
+
+    // The server build's connection editor: the password never shows and survives a save,
+    // and text that is not JSON is reported without touching the file.
+    void server_connection_editor()
+    {
+        TestDataDir dir;
+        LocalStorage::shared().setItem("locale", "en");
+        DbConfig::writeText(QStringLiteral("{\"host\": \"db.local\", \"password\": \"s3cret\"}"));
+        ToolStore tool(LocalStorage::shared());
+        QWidget window;
+        window.resize(900, 700);
+        ToolsDrawer drawer(&window, tool, [] {});
+        QCOMPARE(bool(drawer.findChild<DbConfigSection *>()), isMysql());
+
+        std::unique_ptr<DbConfigSection> editor(DbConfigSection::create());
+        QVERIFY(editor);
+        editor->resize(320, 300);
+        QVERIFY(!editor->textEdit()->toPlainText().contains("s3cret"));
+        QVERIFY(editor->textEdit()->toPlainText().contains(DbConfig::PasswordPlaceholder));
+        Screenshots::save(Screenshots::grab(editor.get()), "tools_db_config_section");
+
+        const QString before = DbConfig::readText();
+        editor->textEdit()->setPlainText("{bad");
+        editor->saveButton()->click();
+        QVERIFY(editor->messageText().startsWith(t("Invalid JSON") + QStringLiteral(": ")));
+        QVERIFY(editor->saveButton()->isEnabled());
+        QCOMPARE(DbConfig::readText(), before);
+
+        editor->textEdit()->setPlainText(DbConfig::maskedText().replace("db.local", "db.shop"));
+        editor->saveButton()->click();
+        QVERIFY(editor->messageText().isEmpty());
+        QCOMPARE(DbConfig::read().value("host").toString(), QStringLiteral("db.shop"));
+        QCOMPARE(DbConfig::read().value("password").toString(), QStringLiteral("s3cret"));
+        QVERIFY(!editor->textEdit()->toPlainText().contains("s3cret"));
     }
 
     void colour_layout_and_mode_apply_at_once()

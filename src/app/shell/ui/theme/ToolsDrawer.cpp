@@ -1,7 +1,9 @@
 #include "app/shell/ui/theme/ToolsDrawer.h"
 
+#include "app/data/DbConfig.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ToolStore.h"
+#include "app/shell/ui/theme/DbConfigSection.h"
 #include "app/shell/ui/theme/FlipClock.h"
 #include "app/shell/ui/theme/ModeReveal.h"
 #include "app/shell/ui/theme/ThemeManager.h"
@@ -147,6 +149,11 @@ ToolsDrawer::ToolsDrawer(QWidget *window, ToolStore &tool, std::function<void()>
     modeRow->addWidget(light);
     modeRow->addWidget(dark);
     content()->addWidget(section(t("Appearance"), modes));
+    // The server build's connection settings; they take effect at the next start.
+    if (isMysql()) {
+        if (auto *settings = DbConfigSection::create())
+            content()->addWidget(section(t("MariaDB connection settings"), settings));
+    }
     content()->addStretch();
 }
 
