@@ -295,7 +295,7 @@ void ProductStore::loadTiersFor(const SqlRows &found)
 {
     QList<qint64> tiered;
     for (const SqlRow &row : found) {
-        if (row.text(QStringLiteral("offer_type")) == QLatin1String("tiered"))
+        if (row.text(QStringLiteral("offer_type")).startsWith(QLatin1String("tiered")))
             tiered.append(row.toInt(QStringLiteral("offer_id")));
     }
     if (tiered.isEmpty())
