@@ -209,10 +209,11 @@ bool ProductStore::isUnique(const QString &field, const QVariant &value, const Q
     return true;
 }
 
-QueryBuilder ProductStore::listQuery(bool withOffers) const
+QueryBuilder ProductStore::listQuery(bool withOffers, bool withNames) const
 {
     QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
-    query.leftJoin(QStringLiteral("categories as c"), QStringLiteral("c.id"), QStringLiteral("="), QStringLiteral("p.category_id"))
+    if (withNames)
+        query.leftJoin(QStringLiteral("categories as c"), QStringLiteral("c.id"), QStringLiteral("="), QStringLiteral("p.category_id"))
         .leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
         .leftJoin(QStringLiteral("tax_rates as tr"), QStringLiteral("tr.id"), QStringLiteral("="), QStringLiteral("p.tax_rate_id"))
         .leftJoin(QStringLiteral("brands as b"), QStringLiteral("b.id"), QStringLiteral("="), QStringLiteral("p.brand_id"))
@@ -226,7 +227,7 @@ QueryBuilder ProductStore::listQuery(bool withOffers) const
 
 QueryBuilder ProductStore::baseQuery() const
 {
-    QueryBuilder query = listQuery(true);
+    QueryBuilder query = listQuery(true, true);
     QStringList columns{
         QStringLiteral("p.*"),
         QStringLiteral("c.name AS category_name"),
@@ -238,9 +239,14 @@ QueryBuilder ProductStore::baseQuery() const
         QStringLiteral("w.name AS warranty_name"),
         QStringLiteral("w.duration_value AS warranty_duration_value"),
         QStringLiteral("w.duration_type AS warranty_duration_type"),
-        QStringLiteral("(SELECT COUNT(*) FROM products ch WHERE ch.parent_id = p.id) AS variants_count"),
-        QStringLiteral("(SELECT MIN(ch.sale_price) FROM products ch WHERE ch.parent_id = p.id) AS variant_min_price"),
-        QStringLiteral("(SELECT MAX(ch.sale_price) FROM products ch WHERE ch.parent_id = p.id) AS variant_max_price"),
+        // Only parents have children: the look-ups run for them alone (with table statistics
+        // that count every top-level product under one parent_id, SQLite would scan instead).
+        QStringLiteral("(CASE WHEN p.product_type = 'variation' THEN (SELECT COUNT(*) FROM products ch WHERE ch.parent_id = p.id) "
+                       "ELSE 0 END) AS variants_count"),
+        QStringLiteral("(CASE WHEN p.product_type = 'variation' THEN (SELECT MIN(ch.sale_price) FROM products ch "
+                       "WHERE ch.parent_id = p.id) END) AS variant_min_price"),
+        QStringLiteral("(CASE WHEN p.product_type = 'variation' THEN (SELECT MAX(ch.sale_price) FROM products ch "
+                       "WHERE ch.parent_id = p.id) END) AS variant_max_price"),
         QStringLiteral("(SELECT COUNT(*) FROM product_combo_items ci WHERE ci.combo_product_id = p.id) AS components_count"),
         QStringLiteral("(SELECT COUNT(*) FROM product_units pu WHERE pu.product_id = p.id) AS units_count"),
         StockQuantities::stockQuantitySql({}, {.alias = QStringLiteral("p"), .as = QStringLiteral("stock_quantity")}),
@@ -271,19 +277,31 @@ void ProductStore::applyFilters(QueryBuilder &query) const
 
 void ProductStore::paginate()
 {
-    // The total is counted without the offer join unless the offer filter needs it: the join
-    // costs index look-ups for every product, the count only needs the matching ids.
+    // The total and the page's ids come from products alone (with the offer join only for the
+    // offer filter): no filter reads the joined names, and the joins cost look-ups per product.
     const QVariant offer = filter(QStringLiteral("has_offer"));
     const bool countWithOffers = offer.isValid() && !offer.isNull() && !offer.toString().isEmpty();
-    QueryBuilder counting = listQuery(countWithOffers);
+    QueryBuilder counting = listQuery(countWithOffers, false);
     applyScope(counting);
     applyFilters(counting);
-    QueryBuilder query = baseQuery();
-    applyScope(query);
-    applyFilters(query);
-    applyOrder(query);
-    query.limit(perPage()).offset((page() - 1) * perPage());
-    SqlRows found = query.get();
+    // The page's ids first from the lean query, then the full rows of those ids only: the
+    // per-row stock, count and offer columns are never worked out for rows the page skips.
+    QueryBuilder paging = listQuery(countWithOffers, false);
+    paging.select(QStringLiteral("p.id"));
+    applyScope(paging);
+    applyFilters(paging);
+    applyOrder(paging);
+    paging.limit(perPage()).offset((page() - 1) * perPage());
+    QVariantList pageIds;
+    for (const SqlRow &row : paging.get())
+        pageIds.append(row.value(QStringLiteral("id")));
+    SqlRows found;
+    if (!pageIds.isEmpty()) {
+        QueryBuilder query = baseQuery();
+        query.whereIn(QStringLiteral("p.id"), pageIds);
+        applyOrder(query);
+        found = query.get();
+    }
     const qint64 count = counting.count();
     loadTiersFor(found);
     rows() = std::move(found);
@@ -295,7 +313,7 @@ void ProductStore::loadTiersFor(const SqlRows &found)
 {
     QList<qint64> tiered;
     for (const SqlRow &row : found) {
-        if (row.text(QStringLiteral("offer_type")) == QLatin1String("tiered"))
+        if (row.text(QStringLiteral("offer_type")).startsWith(QLatin1String("tiered")))
             tiered.append(row.toInt(QStringLiteral("offer_id")));
     }
     if (tiered.isEmpty())

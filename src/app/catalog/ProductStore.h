@@ -109,7 +109,7 @@ protected:
 
 private:
     void requirePermission(const QString &permission) const;
-    QueryBuilder listQuery(bool withOffers) const;
+    QueryBuilder listQuery(bool withOffers, bool withNames) const;
     void loadTiersFor(const SqlRows &rows);
 
     PageSession &m_session;

@@ -10,6 +10,8 @@
 namespace {
 
 const QString kProducts = QStringLiteral("products");
+// Rows per multi-row insert: well under SQLite's limit of bound values per statement.
+constexpr qsizetype kBatch = 50;
 
 QVariant imageOrNull(const QVariant &value)
 {
@@ -138,23 +140,29 @@ qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qin
     return productId;
 }
 
-void ProductWriter::seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now)
+SqlRecord ProductWriter::openingMovement(qint64 productId, const QVariantMap &form, const QString &now)
 {
     const double quantity = FormValue::number(form.value(QStringLiteral("opening_stock")));
     if (quantity <= 0 || !FormValue::truthy(form.value(QStringLiteral("allow_stock"))))
-        return;
-    QueryBuilder::table(QStringLiteral("stock_movements"))
-        .insert({{QStringLiteral("branch_id"), currentBranchId()},
-                 {QStringLiteral("product_id"), productId},
-                 {QStringLiteral("type"), QStringLiteral("in")},
-                 {QStringLiteral("quantity"), quantity},
-                 {QStringLiteral("unit_cost"), FormValue::number(form.value(QStringLiteral("cost_price")))},
-                 {QStringLiteral("reason"), QStringLiteral("opening")},
-                 {QStringLiteral("source_type"), QStringLiteral("opening")},
-                 {QStringLiteral("source_id"), productId},
-                 {QStringLiteral("occurred_at"), now},
-                 {QStringLiteral("created_at"), now},
-                 {QStringLiteral("updated_at"), now}});
+        return {};
+    return {{QStringLiteral("branch_id"), currentBranchId()},
+            {QStringLiteral("product_id"), productId},
+            {QStringLiteral("type"), QStringLiteral("in")},
+            {QStringLiteral("quantity"), quantity},
+            {QStringLiteral("unit_cost"), FormValue::number(form.value(QStringLiteral("cost_price")))},
+            {QStringLiteral("reason"), QStringLiteral("opening")},
+            {QStringLiteral("source_type"), QStringLiteral("opening")},
+            {QStringLiteral("source_id"), productId},
+            {QStringLiteral("occurred_at"), now},
+            {QStringLiteral("created_at"), now},
+            {QStringLiteral("updated_at"), now}};
+}
+
+void ProductWriter::seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now)
+{
+    const SqlRecord movement = openingMovement(productId, form, now);
+    if (!movement.isEmpty())
+        QueryBuilder::table(QStringLiteral("stock_movements")).insert(movement);
 }
 
 void ProductWriter::syncProductUnits(qint64 productId, const QVariantMap &form, const QString &now)
@@ -326,6 +334,9 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
     }
 
     const SqlRecord base = baseColumns(form, now);
+    QVariantList updated;
+    QList<SqlRecord> pairs;
+    QList<SqlRecord> movements;
     const QString parentName = form.value(QStringLiteral("name")).toString().trimmed();
     for (const QVariant &value : variants) {
         const QVariantMap variant = value.toMap();
@@ -353,22 +364,30 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
         if (!id.isNull() && children.contains(id.toLongLong())) {
             variantId = id.toLongLong();
             QueryBuilder::table(kProducts).where(QStringLiteral("id"), variantId).update(record);
+            updated.append(variantId);
         } else {
             record.append({QStringLiteral("created_at"), now});
             variantId = QueryBuilder::table(kProducts).insert(record).lastInsertId;
-            QVariantMap opening{{QStringLiteral("opening_stock"), variant.value(QStringLiteral("opening_stock"))},
-                                {QStringLiteral("cost_price"), variant.value(QStringLiteral("cost_price"))},
-                                {QStringLiteral("allow_stock"), form.value(QStringLiteral("allow_stock"))}};
-            seedOpeningStock(variantId, opening, now);
+            const QVariantMap opening{{QStringLiteral("opening_stock"), variant.value(QStringLiteral("opening_stock"))},
+                                      {QStringLiteral("cost_price"), variant.value(QStringLiteral("cost_price"))},
+                                      {QStringLiteral("allow_stock"), form.value(QStringLiteral("allow_stock"))}};
+            const SqlRecord movement = openingMovement(variantId, opening, now);
+            if (!movement.isEmpty())
+                movements.append(movement);
         }
-        QueryBuilder::table(QStringLiteral("product_variant_attributes")).where(QStringLiteral("product_id"), variantId).destroy();
         for (const QVariant &combo : variant.value(QStringLiteral("combos")).toList()) {
             const QVariantMap pair = combo.toMap();
-            QueryBuilder::table(QStringLiteral("product_variant_attributes"))
-                .insert({{QStringLiteral("product_id"), variantId},
-                         {QStringLiteral("attribute_id"), pair.value(QStringLiteral("attribute_id"))},
-                         {QStringLiteral("attribute_value_id"), pair.value(QStringLiteral("attribute_value_id"))},
-                         {QStringLiteral("created_at"), now}});
+            pairs.append({{QStringLiteral("product_id"), variantId},
+                          {QStringLiteral("attribute_id"), pair.value(QStringLiteral("attribute_id"))},
+                          {QStringLiteral("attribute_value_id"), pair.value(QStringLiteral("attribute_value_id"))},
+                          {QStringLiteral("created_at"), now}});
         }
     }
+    // The attribute rows and opening movements go in a few statements, not one per variant.
+    if (!updated.isEmpty())
+        QueryBuilder::table(QStringLiteral("product_variant_attributes")).whereIn(QStringLiteral("product_id"), updated).destroy();
+    for (qsizetype at = 0; at < pairs.size(); at += kBatch)
+        QueryBuilder::table(QStringLiteral("product_variant_attributes")).pulckInsert(pairs.mid(at, kBatch));
+    for (qsizetype at = 0; at < movements.size(); at += kBatch)
+        QueryBuilder::table(QStringLiteral("stock_movements")).pulckInsert(movements.mid(at, kBatch));
 }

@@ -2,12 +2,14 @@
 
 #include "app/catalog/MasterDataEntity.h"
 #include "app/catalog/ui/MasterDataPage.h"
+#include "app/catalog/ui/ProductsPage.h"
 #include "app/catalog/ui/StockMovementsPage.h"
 #include "app/shell/Router.h"
 
 void registerCatalogPages()
 {
     Router::registerPage(QStringLiteral("stock-movements.index"), &StockMovementsPage::create);
+    Router::registerPage(QStringLiteral("products.index"), &ProductsPage::create);
     for (const MasterDataEntity &entity : MasterDataEntity::all()) {
         const QString key = entity.key;
         Router::registerPage(entity.route, [key](PageSession &session, const RouteLocation &, QWidget *parent) {

@@ -40,6 +40,13 @@ QList<QPair<QString, DashboardLayout::Hook>> &mountHooks()
 
 } // namespace
 
+void DashboardLayout::requestPriceCheck()
+{
+    emit priceCheckRequested();
+    if (const Hook opener = priceCheckOpener())
+        opener(m_session, this);
+}
+
 void DashboardLayout::setPriceCheckOpener(Hook opener)
 {
     priceCheckOpener() = std::move(opener);
@@ -123,11 +130,7 @@ DashboardLayout::DashboardLayout(PageSession &session, QWidget *parent) : QWidge
                                           return action == QLatin1String("price_check") && settings.allowBarcodeScan();
                                       },
                                       this, this);
-    connect(m_priceKey, &ShortcutListener::activated, this, [this](const QString &) {
-        emit priceCheckRequested();
-        if (const Hook opener = priceCheckOpener())
-            opener(m_session, this);
-    });
+    connect(m_priceKey, &ShortcutListener::activated, this, [this](const QString &) { requestPriceCheck(); });
 
     for (const auto &[name, hook] : std::as_const(mountHooks())) {
         try {

@@ -63,6 +63,8 @@ public:
 
 public slots:
     void rebuildMenus();
+    // What the price-check key does; pages with a "Price Checker" button call it too.
+    void requestPriceCheck();
     void toggleDrawer();
 
 signals:
