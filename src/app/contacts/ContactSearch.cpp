@@ -74,10 +74,17 @@ std::optional<SqlRow> ContactSearch::findContactByPhone(const QString &contactTy
     const QString digits = phoneDigits(phone);
     if (digits.isEmpty())
         return std::nullopt;
-    static const QString sql = QStringLiteral("SELECT * FROM contacts WHERE type = ? AND (%1 = ? OR %2 = ?) "
+    // A stored number equal once separators are removed holds the digits in order, so a
+    // LIKE of the digits with "%" between them comes first: it is cheap and leaves the six
+    // nested REPLACEs to the few rows that may match (the panel asks on every keystroke).
+    static const QString sql = QStringLiteral("SELECT * FROM contacts WHERE type = ? AND "
+                                              "((mobile LIKE ? AND %1 = ?) OR (phone LIKE ? AND %2 = ?)) "
                                               "ORDER BY is_active DESC, id ASC LIMIT 1")
                                    .arg(normalisedPhone(QStringLiteral("mobile")), normalisedPhone(QStringLiteral("phone")));
-    return firstOf(QueryBuilder::open()->select(sql, {contactType, digits, digits}));
+    QString inOrder = QStringLiteral("%");
+    for (const QChar digit : digits)
+        inOrder.append(digit).append(QLatin1Char('%'));
+    return firstOf(QueryBuilder::open()->select(sql, {contactType, inOrder, digits, inOrder, digits}));
 }
 
 std::optional<SqlRow> ContactSearch::findByExactMobile(const QString &contactType, const QString &mobile)

@@ -164,6 +164,8 @@ private slots:
         for (const SqlRow &product : assign->results())
             if (product.toInt("id") == phone)
                 assign->setChosen(product, true);
+        QTRY_COMPARE(assign->selectedIds(), QList<qint64>{phone});
+        QApplication::processEvents();
         QVERIFY(Screenshots::save(Screenshots::grab(assign), QStringLiteral("plans-assign-%1").arg(locale)));
         assign->save();
         QCOMPARE(InstallmentPlanStore::loadAssignedProductIds(good), QList<qint64>{phone});
