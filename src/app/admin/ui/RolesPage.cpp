@@ -64,6 +64,8 @@ DialogShow *RolesPage::details(const SqlRow &row)
     dialog->addRow(t("Updated At"), CellText::relative(row.value("updated_at")));
     dialog->addRow(t("Created At"), CellText::dateTime(row.value("created_at")));
     auto *matrix = new PermissionMatrixView(true);
+    // The details grid does not stretch its value column; the matrix asks for its room.
+    matrix->setMinimumSize(680, 360);
     try {
         matrix->model()->setChosen(roles().permissionsOf(row.toInt("id")));
     } catch (const std::exception &error) {
