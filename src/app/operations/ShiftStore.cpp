@@ -247,6 +247,17 @@ ShiftSummary ShiftStore::summary(const SqlRow &shift)
     return ShiftSummary::of(shift);
 }
 
+std::optional<ShiftSummary> ShiftStore::closingSummary() const
+{
+    const std::optional<SqlRow> &shift = active();
+    if (!shift)
+        return std::nullopt;
+    const ShiftSummary running = ShiftSummary::of(*shift);
+    ShiftTotals resummed = shiftledger::summarize(shift->value("id"));
+    resummed.cashIn = running.totals.cashIn;
+    return running.withTotals(resummed);
+}
+
 void ShiftStore::requireActive(std::function<void(bool)> answer)
 {
     m_session.settings().load();

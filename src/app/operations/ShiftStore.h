@@ -62,6 +62,9 @@ public:
 
     static ShiftTotals summarize(const QVariant &shiftId);
     static ShiftSummary summary(const SqlRow &shift);
+    // The figures closing the open shift now would store: every total summed again from the
+    // documents, the running cash in kept. Empty without an open shift.
+    std::optional<ShiftSummary> closingSummary() const;
 
     // The gate: answers true at once with `allow_shift` off or a shift open; otherwise shows
     // the prompt and answers every waiting caller when it is settled (start: true,

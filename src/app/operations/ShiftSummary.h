@@ -18,4 +18,6 @@ struct ShiftSummary
     std::optional<double> cashDifference;
 
     static ShiftSummary of(const SqlRow &shift);
+    // The same shift with other totals: net figures, expected cash and difference follow.
+    ShiftSummary withTotals(const ShiftTotals &other) const;
 };

@@ -78,7 +78,8 @@ public:
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
     // updated_at), keeps `data` in step and returns the row's id.
     qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
-    void destroy(const QVariant &id);
+    // Subclasses whose rows others refer to clear or refuse those references first.
+    virtual void destroy(const QVariant &id);
     // True when no row in the entity's scope has `field` equal to `value`, leaving out the
     // row whose `idField` holds `idValue` (the record being edited) when both are given.
     bool isUnique(const QString &field, const QVariant &value, const QString &idField = {},
@@ -107,9 +108,10 @@ protected:
     // The table written by createOrUpdate/destroy (the first word of Options::table).
     QString writeTable() const;
     QString column(const QString &name) const;
+    // Reads the row of `id` again into `data` (after a write of its own).
+    void replaceCachedRow(const QVariant &id);
 
 private:
-    void replaceCachedRow(const QVariant &id);
 
     Options m_options;
     int m_tableKey = 0;

@@ -45,7 +45,11 @@ void OfferTagDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const UiColors &colors = UiTheme::colors();
     QFont font = option.font;
     font.setWeight(QFont::DemiBold);
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    // The style sheet may give the font in pixels, when pointSizeF() is -1.
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qMax(1, qRound(font.pixelSize() * 0.9)));
+    else
+        font.setPointSizeF(font.pointSizeF() * 0.9);
     // Measured on the device painted on: its resolution may differ from the screen's.
     const QFontMetrics metrics(font, painter->device());
     const int iconSpace = tag.icon.isEmpty() ? 0 : kIcon + 6;

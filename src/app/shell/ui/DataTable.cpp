@@ -232,7 +232,9 @@ QMenu *DataTable::actionMenu(int row)
     const SqlRow record = m_model->row(row);
     const UiColors &colors = UiTheme::colors();
     for (const RowAction &action : std::as_const(m_actions)) {
-        QAction *entry = menu->addAction(KitIcons::icon(action.icon, action.danger ? colors.danger : colors.muted), action.label);
+        const auto labelOf = m_actionLabels.constFind(action.id);
+        QAction *entry = menu->addAction(KitIcons::icon(action.icon, action.danger ? colors.danger : colors.muted),
+                                         labelOf != m_actionLabels.cend() ? (*labelOf)(record) : action.label);
         entry->setObjectName(action.id);
         entry->setEnabled(!action.enabled || action.enabled(record));
         const auto run = action.run;
@@ -242,6 +244,11 @@ QMenu *DataTable::actionMenu(int row)
         });
     }
     return menu;
+}
+
+void DataTable::setRowActionLabel(const QString &id, std::function<QString(const SqlRow &)> label)
+{
+    m_actionLabels.insert(id, std::move(label));
 }
 
 void DataTable::addHeaderWidget(QWidget *widget)

@@ -2,6 +2,7 @@
 
 #include "app/shell/ui/DataTableColumn.h"
 
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 
@@ -51,6 +52,8 @@ public:
     DataTable &addActiveColumn(const QString &title = {}, const QString &field = QStringLiteral("is_active"));
 
     void addRowAction(const RowAction &action);
+    // A row action whose label follows the row ("Mark as Free" / "Mark as Busy").
+    void setRowActionLabel(const QString &id, std::function<QString(const SqlRow &)> label);
     void addShowAction(std::function<void(const SqlRow &)> run, std::function<bool(const SqlRow &)> enabled = {});
     void addEditAction(std::function<void(const SqlRow &)> run, std::function<bool(const SqlRow &)> enabled = {});
     void addPrintAction(std::function<void(const SqlRow &)> run, std::function<bool(const SqlRow &)> enabled = {});
@@ -101,6 +104,7 @@ private:
     ListStore *m_store;
     QList<DataTableColumn> m_columns;
     QList<RowAction> m_actions;
+    QHash<QString, std::function<QString(const SqlRow &)>> m_actionLabels;
     DataTableModel *m_model;
     QTableView *m_view;
     QLineEdit *m_search = nullptr;

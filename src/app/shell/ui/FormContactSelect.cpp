@@ -1,13 +1,20 @@
 #include "app/shell/ui/FormContactSelect.h"
 
-#include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 
 FormContactSelect::FormContactSelect(const QString &name, const QString &contactType, QWidget *parent)
-    : FormContactSelect(
-          name, [contactType](const QString &text) { return search(contactType, text); }, &FormContactSelect::resolve,
-          parent)
+    : FormContactSelect(name, contactType, ContactOptions::installed(), parent)
 {
+}
+
+FormContactSelect::FormContactSelect(const QString &name, const QString &contactType,
+                                     std::shared_ptr<const ContactOptions> options, QWidget *parent)
+    : FormContactSelect(
+          name, [contactType, options](const QString &text) { return search(options.get(), contactType, text); },
+          [options](const QVariant &id) { return resolve(options.get(), id); }, parent)
+{
+    if (!options)
+        qWarning("FormContactSelect: no contact options installed; the list stays empty");
 }
 
 FormContactSelect::FormContactSelect(const QString &name, RemoteOptions::SearchFn searchFn,
@@ -32,29 +39,24 @@ SelectOption FormContactSelect::optionOf(const SqlRow &contact)
     return option;
 }
 
-SelectOptions FormContactSelect::search(const QString &contactType, const QString &text)
+SelectOptions FormContactSelect::optionsOf(const SqlRows &contacts)
 {
-    QueryBuilder query = QueryBuilder::table(QStringLiteral("contacts"));
-    query.where(QStringLiteral("type"), contactType);
-    const QString keyword = text.trimmed();
-    if (!keyword.isEmpty()) {
-        query.group([&](QueryBuilder &group) {
-            group.like(QStringLiteral("name"), keyword)
-                .orLike(QStringLiteral("business_name"), keyword)
-                .orLike(QStringLiteral("mobile"), keyword)
-                .orLike(QStringLiteral("phone"), keyword);
-        });
-    }
     SelectOptions options;
-    for (const SqlRow &row : query.orderByAsc(QStringLiteral("name")).limit(SearchLimit).get())
+    options.reserve(contacts.size());
+    for (const SqlRow &row : contacts)
         options.append(optionOf(row));
     return options;
 }
 
-std::optional<SelectOption> FormContactSelect::resolve(const QVariant &id)
+SelectOptions FormContactSelect::search(const ContactOptions *options, const QString &contactType, const QString &text)
 {
-    const SqlRows rows = QueryBuilder::table(QStringLiteral("contacts")).findById(id);
-    if (rows.isEmpty())
+    return options ? optionsOf(options->search(contactType, text)) : SelectOptions();
+}
+
+std::optional<SelectOption> FormContactSelect::resolve(const ContactOptions *options, const QVariant &id)
+{
+    if (!options)
         return std::nullopt;
-    return optionOf(rows.first());
+    const std::optional<SqlRow> row = options->find(id);
+    return row ? std::optional<SelectOption>(optionOf(*row)) : std::nullopt;
 }

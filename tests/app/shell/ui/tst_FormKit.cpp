@@ -6,6 +6,7 @@
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/DialogForm.h"
 #include "app/data/MigrationRunner.h"
+#include "app/contacts/ContactSearchOptions.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormField.h"
 #include "app/shell/ui/FormInput.h"
@@ -34,6 +35,11 @@ using Optional = std::optional<double>;
 Q_DECLARE_METATYPE(Optional)
 
 namespace {
+
+SqlRow rowOf(const QVariantMap &values)
+{
+    return SqlRow(std::make_shared<SqlRowShape>(values.keys()), QVector<QVariant>(values.begin(), values.end()));
+}
 
 ListStore::Options itemOptions()
 {
@@ -337,21 +343,52 @@ private slots:
         const qint64 huda = add("customer", "Huda", QVariant(), QVariant(), "011445566");
         add("supplier", "Sam Supplies", QVariant(), "0559998888", QVariant());
 
-        QCOMPARE(FormContactSelect::search("customer", "").size(), 2);
-        const SelectOptions byMobile = FormContactSelect::search("customer", "0551");
+        const auto options = std::make_shared<ContactSearchOptions>();
+        const ContactOptions *rows = options.get();
+        QCOMPARE(FormContactSelect::search(rows, "customer", "").size(), 2);
+        const SelectOptions byMobile = FormContactSelect::search(rows, "customer", "0551");
         QCOMPARE(byMobile.size(), 1);
         QCOMPARE(byMobile.first().label, QStringLiteral("Samir"));
         QVERIFY(byMobile.first().detail.endsWith("0551112222"));
-        QCOMPARE(FormContactSelect::search("customer", "Foods").size(), 1);   // business name
-        QCOMPARE(FormContactSelect::search("supplier", "Sam").size(), 1);
-        QCOMPARE(FormContactSelect::search("customer", "Sam").size(), 1);
+        QCOMPARE(FormContactSelect::search(rows, "customer", "Foods").size(), 1);   // business name
+        QCOMPARE(FormContactSelect::search(rows, "supplier", "Sam").size(), 1);
+        QCOMPARE(FormContactSelect::search(rows, "customer", "Sam").size(), 1);
 
+        ContactOptions::install(options);
         FormContactSelect select("customer_id");
         QSignalSpy announced(&select, &FormSelect::selected);
         select.setValue(huda);
         QCOMPARE(select.currentLabel(), QStringLiteral("Huda"));
         QCOMPARE(announced.count(), 1);
         QVERIFY(select.shownOptions().first().detail.endsWith("011445566"));   // the phone without a mobile
+        ContactOptions::install(nullptr);
+    }
+
+    // The kit widget asks its ContactOptions and nothing else: no database is open here.
+    void contact_select_reads_only_its_options()
+    {
+        struct Recorded : ContactOptions
+        {
+            mutable QStringList asked;
+            SqlRows search(const QString &type, const QString &text) const override
+            {
+                asked << type + QLatin1Char(':') + text;
+                return {rowOf({{"id", 7}, {"name", QString()}, {"business_name", "Acme"}, {"mobile", "0500"}})};
+            }
+            std::optional<SqlRow> find(const QVariant &id) const override
+            {
+                asked << QStringLiteral("find:") + id.toString();
+                return rowOf({{"id", id}, {"name", "Acme"}});
+            }
+        };
+        const auto options = std::make_shared<Recorded>();
+        FormContactSelect select("supplier_id", "supplier", options);
+        select.setValue(8); // not among the first rows: resolved by id
+        QCOMPARE(select.currentLabel(), QStringLiteral("Acme"));
+        QVERIFY(options->asked.contains("supplier:"));
+        QVERIFY(options->asked.contains("find:8"));
+        const SelectOptions shown = FormContactSelect::search(options.get(), "supplier", "x");
+        QCOMPARE(shown.first().label, QStringLiteral("Acme"));   // the business name without a name
     }
 
     void date_range_apply_with_only_a_start()

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "app/shell/ContactOptions.h"
+
+// The contact picker's rows from the contact searches.
+class ContactSearchOptions : public ContactOptions
+{
+public:
+    SqlRows search(const QString &contactType, const QString &text) const override;
+    std::optional<SqlRow> find(const QVariant &id) const override;
+};

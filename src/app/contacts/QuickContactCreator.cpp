@@ -1,0 +1,38 @@
+#include "app/contacts/QuickContactCreator.h"
+
+#include "app/core/AppError.h"
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/data/DocumentNumbers.h"
+#include "app/data/QueryBuilder.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/PageSession.h"
+
+SqlRow QuickContactCreator::create(const QuickContact &contact) const
+{
+    static const QStringList types{"customer", "supplier", "delivery", "marketer"};
+    if (!types.contains(contact.contactType))
+        throw AppError(QStringLiteral("Unknown contact type: ") + contact.contactType,
+                       QStringLiteral("UNKNOWN_CONTACT_TYPE"));
+    const bool marketer = contact.contactType == QLatin1String("marketer");
+    if (marketer && !m_session.auth().hasPermission(QStringLiteral("marketers.create")))
+        throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+    const QString now = stamp::nowLocal();
+    const QString mobile = contact.mobile.trimmed();
+    SqlRecord record{{"type", contact.contactType},
+                     {"name", contact.name.trimmed()},
+                     {"mobile", mobile.isEmpty() ? QVariant() : QVariant(mobile)},
+                     {"is_active", 1},
+                     {"created_at", now},
+                     {"updated_at", now}};
+    if (marketer) {
+        record.append({"commission_type", contact.commissionType == QLatin1String("amount") ? QStringLiteral("amount")
+                                                                                            : QStringLiteral("percent")});
+        record.append({"commission_value", num::fromValue(contact.commissionValue, 0.0)});
+    }
+    const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) {
+        record.append({"contact_number", numbering::allocateContactNumber(contact.contactType)});
+        return QueryBuilder::table(QStringLiteral("contacts")).insert(record).lastInsertId;
+    });
+    return QueryBuilder::table(QStringLiteral("contacts")).findById(id).first();
+}

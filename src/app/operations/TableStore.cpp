@@ -1,0 +1,58 @@
+#include "app/operations/TableStore.h"
+
+#include "app/core/Clock.h"
+#include "app/data/QueryBuilder.h"
+
+namespace {
+
+ListStore::Options tableOptions()
+{
+    ListStore::Options options;
+    options.table = QStringLiteral("tables");
+    options.searchColumns = {QStringLiteral("name")};
+    return options;
+}
+
+} // namespace
+
+TableStore::TableStore(QObject *parent) : ListStore(tableOptions(), parent) {}
+
+QString TableStore::normalStatus(const QVariant &status)
+{
+    return status.toString() == QLatin1String("busy") ? QStringLiteral("busy") : QStringLiteral("free");
+}
+
+void TableStore::applyFilters(QueryBuilder &query) const
+{
+    ListStore::applyFilters(query);
+    const QVariant status = filter(QStringLiteral("status"));
+    if (!status.isNull() && status.isValid() && !status.toString().isEmpty())
+        query.where(QStringLiteral("status"), normalStatus(status));
+}
+
+SqlRecord TableStore::toRecord(const QVariantMap &form, bool creating) const
+{
+    Q_UNUSED(creating);
+    const QVariant active = form.value(QStringLiteral("is_active"), 1);
+    return {{"name", form.value(QStringLiteral("name")).toString().trimmed()},
+            {"status", normalStatus(form.value(QStringLiteral("status")))},
+            {"is_active", active.isNull() || active.toInt() == 1 ? 1 : 0}};
+}
+
+QString TableStore::setStatus(const QVariant &id, const QVariant &status)
+{
+    const QString written = normalStatus(status);
+    QueryBuilder::table(QStringLiteral("tables"))
+        .where(QStringLiteral("id"), id)
+        .update({{"status", written}, {"updated_at", stamp::nowLocal()}});
+    replaceCachedRow(id);
+    return written;
+}
+
+void TableStore::destroy(const QVariant &id)
+{
+    QueryBuilder::transaction([&](QueuedConnection &) {
+        QueryBuilder::table(QStringLiteral("sales")).where(QStringLiteral("table_id"), id).update({{"table_id", QVariant()}});
+        ListStore::destroy(id);
+    });
+}
