@@ -8,23 +8,32 @@
 #include "app/pos/ui/CartLineRow.h"
 #include "app/pos/ui/PosPages.h"
 #include "app/pos/ui/TillPage.h"
+#include "host/config/AppPaths.h"
 #include "support/ScreenFixture.h"
 
 #include "support/RunTimes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 namespace {
 
 constexpr int kProducts = 100'000;
 constexpr int kMovements = 2'000'000;
+
+// The fixture's database file (its folder is the configuration folder of the test data).
+QString databasePath()
+{
+    return QDir(AppPaths::configDir()).filePath(QStringLiteral("quvenda.db"));
+}
 
 QByteArray codeOf(int id)
 {
@@ -79,7 +88,9 @@ struct Till
     {
         registerPosPages();
         fixture.signInOnboardedAdmin();
-        fillShop(QueryBuilder::open()->path());
+        fillShop(databasePath());
+        std::printf("shop: %lld products, %lld movements in %s\n", QueryBuilder::table("products").count(),
+                    QueryBuilder::table("stock_movements").count(), qPrintable(databasePath()));
         fixture.show(QSize(1366, 768));
     }
 
@@ -90,10 +101,17 @@ struct Till
         return fixture.page<TillPage>();
     }
 
+    // Made on first use and dropped before the application object goes.
+    static std::unique_ptr<Till> &slot()
+    {
+        static std::unique_ptr<Till> till;
+        return till;
+    }
     static Till &instance()
     {
-        static Till till;
-        return till;
+        if (!slot())
+            slot() = std::make_unique<Till>();
+        return *slot();
     }
 };
 
@@ -121,7 +139,7 @@ void BM_RawTillRows(benchmark::State &state)
 {
     Till::instance();
     sqlite3 *db = nullptr;
-    sqlite3_open(QueryBuilder::open()->path().toUtf8().constData(), &db);
+    sqlite3_open(databasePath().toUtf8().constData(), &db);
     for (auto _ : state) {
         qint64 rows = 0;
         for (const char *sql : {"SELECT product_id, SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END) FROM "
@@ -180,6 +198,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RunTimes times;
     times.runAll(argc, argv);
+    Till::slot().reset();
     const double open = times.of("BM_OpenTill");
     const double raw = times.of("BM_RawTillRows");
     if (open > 0 && raw > 0)
