@@ -8,17 +8,20 @@
 #include "app/pos/ui/CartLineRow.h"
 #include "app/pos/ui/PosPages.h"
 #include "app/pos/ui/TillPage.h"
+#include "host/config/AppPaths.h"
 #include "support/ScreenFixture.h"
 
 #include "support/RunTimes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 
 namespace {
@@ -26,49 +29,49 @@ namespace {
 constexpr int kProducts = 100'000;
 constexpr int kMovements = 2'000'000;
 
+// The fixture's database file (its folder is the configuration folder of the test data).
+QString databasePath()
+{
+    return QDir(AppPaths::configDir()).filePath(QStringLiteral("quvenda.db"));
+}
+
 QByteArray codeOf(int id)
 {
     return QByteArray("629") + QByteArray::number(id).rightJustified(9, '0');
 }
 
-// Rows written with bare statements in one transaction: generating them through the
-// query builder would take minutes.
-void fillShop(const QString &databasePath)
+// Rows written through the page's own connection (a second writer would wait for its lock),
+// in one transaction and in large multi-row statements.
+void fillShop()
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open(databasePath.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "INSERT INTO categories (id, name) VALUES (1, 'Food'), (2, 'Drinks'), (3, 'Home')", nullptr, nullptr, nullptr);
-    sqlite3_stmt *product = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO products (id, name, barcode, sku, category_id, cost_price, sale_price, allow_stock) "
-                           "VALUES (?1, 'Product ' || ?1, ?2, 'SKU-' || ?1, ?1 % 3 + 1, ?1 % 40 + 1, ?1 % 40 + 4, 1)",
-                       -1, &product, nullptr);
-    for (int id = 1; id <= kProducts; ++id) {
-        const QByteArray code = codeOf(id);
-        sqlite3_bind_int(product, 1, id);
-        sqlite3_bind_text(product, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_step(product);
-        sqlite3_reset(product);
-    }
-    sqlite3_finalize(product);
-    sqlite3_stmt *move = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, occurred_at) "
-                           "VALUES (1, ?, ?, ?, 3, '2026-01-01 08:00:00')", -1, &move, nullptr);
-    std::mt19937 random(11);
-    for (int n = 0; n < kMovements; ++n) {
-        // Every product gets a large first layer, so scans never run out.
-        const bool first = n < kProducts;
-        const bool in = first || random() % 10 < 7;
-        sqlite3_bind_int(move, 1, first ? n + 1 : int(random() % kProducts) + 1);
-        sqlite3_bind_text(move, 2, in ? "in" : "out", -1, SQLITE_STATIC);
-        sqlite3_bind_double(move, 3, first ? 1e6 : double(random() % 5 + 1));
-        sqlite3_step(move);
-        sqlite3_reset(move);
-    }
-    sqlite3_finalize(move);
-    sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    QueryBuilder::transaction([](QueuedConnection &) {
+        QueryBuilder::table("categories").pulckInsert({{{"id", 1}, {"name", "Food"}}, {{"id", 2}, {"name", "Drinks"}}, {{"id", 3}, {"name", "Home"}}});
+        QList<SqlRecord> rows;
+        const auto flush = [&rows](const char *table) {
+            if (!rows.isEmpty())
+                QueryBuilder::table(QString::fromLatin1(table)).pulckInsert(rows);
+            rows.clear();
+        };
+        for (int id = 1; id <= kProducts; ++id) {
+            rows.append({{"id", id}, {"name", QStringLiteral("Product %1").arg(id)}, {"barcode", QString::fromLatin1(codeOf(id))},
+                         {"sku", QStringLiteral("SKU-%1").arg(id)}, {"category_id", id % 3 + 1}, {"cost_price", id % 40 + 1},
+                         {"sale_price", id % 40 + 4}, {"allow_stock", 1}});
+            if (rows.size() == 2000)
+                flush("products");
+        }
+        flush("products");
+        std::mt19937 random(11);
+        for (int n = 0; n < kMovements; ++n) {
+            // Every product gets a large first layer, so scans never run out.
+            const bool first = n < kProducts;
+            const bool in = first || random() % 10 < 7;
+            rows.append({{"branch_id", 1}, {"product_id", first ? n + 1 : int(random() % kProducts) + 1}, {"type", in ? "in" : "out"},
+                         {"quantity", first ? 1e6 : double(random() % 5 + 1)}, {"unit_cost", 3}, {"occurred_at", "2026-01-01 08:00:00"}});
+            if (rows.size() == 2000)
+                flush("stock_movements");
+        }
+        flush("stock_movements");
+    });
 }
 
 struct Till
@@ -79,7 +82,9 @@ struct Till
     {
         registerPosPages();
         fixture.signInOnboardedAdmin();
-        fillShop(QueryBuilder::open()->path());
+        fillShop();
+        std::printf("shop: %lld products, %lld movements in %s\n", QueryBuilder::table("products").count(),
+                    QueryBuilder::table("stock_movements").count(), qPrintable(databasePath()));
         fixture.show(QSize(1366, 768));
     }
 
@@ -90,10 +95,17 @@ struct Till
         return fixture.page<TillPage>();
     }
 
+    // Made on first use and dropped before the application object goes.
+    static std::unique_ptr<Till> &slot()
+    {
+        static std::unique_ptr<Till> till;
+        return till;
+    }
     static Till &instance()
     {
-        static Till till;
-        return till;
+        if (!slot())
+            slot() = std::make_unique<Till>();
+        return *slot();
     }
 };
 
@@ -121,7 +133,7 @@ void BM_RawTillRows(benchmark::State &state)
 {
     Till::instance();
     sqlite3 *db = nullptr;
-    sqlite3_open(QueryBuilder::open()->path().toUtf8().constData(), &db);
+    sqlite3_open(databasePath().toUtf8().constData(), &db);
     for (auto _ : state) {
         qint64 rows = 0;
         for (const char *sql : {"SELECT product_id, SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END) FROM "
@@ -180,6 +192,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RunTimes times;
     times.runAll(argc, argv);
+    Till::slot().reset();
     const double open = times.of("BM_OpenTill");
     const double raw = times.of("BM_RawTillRows");
     if (open > 0 && raw > 0)

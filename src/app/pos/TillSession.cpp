@@ -193,6 +193,7 @@ void TillSession::pay(const QString &method, std::function<void(const PaymentOut
             m_paid.cartEmptied();
             try {
                 products().loadProducts();
+                products().loadLists(); // the sale's table is busy now
             } catch (const std::exception &error) {
                 qWarning().noquote() << "reloading products failed" << error.what();
             }

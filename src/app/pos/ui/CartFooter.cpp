@@ -2,7 +2,10 @@
 
 #include "app/i18n/Translator.h"
 #include "app/pos/TillHintText.h"
+#include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
+#include "app/pos/ui/SelectAllOnFocus.h"
+#include "app/pos/ui/SaleHeaderFields.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -40,19 +43,6 @@ QDoubleSpinBox *moneyField()
     return field;
 }
 
-// Number fields select their whole content when they get the focus.
-class SelectOnFocus : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched))
-                QTimer::singleShot(0, spin, [spin] { spin->selectAll(); });
-        return false;
-    }
-};
 
 const char *const kMethods[] = {"cash", "card", "transfer", "deferred"};
 
@@ -76,16 +66,14 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 10);
     column->setSpacing(6);
-    auto *selectAll = new SelectOnFocus(this);
+    auto *selectAll = new SelectAllOnFocus(this);
 
-    m_customerSlot = new QWidget;
-    auto *customerRow = new QHBoxLayout(m_customerSlot);
-    customerRow->setContentsMargins(0, 0, 0, 0);
-    // Until the customer picker is placed here the sale is a walk-in one.
-    auto *walkIn = new QLabel(t("Walk-in customer"));
-    walkIn->setObjectName(QStringLiteral("tillWalkIn"));
-    customerRow->addWidget(walkIn);
-    column->addWidget(m_customerSlot);
+    m_header = new SaleHeaderFields(till);
+    column->addWidget(m_header);
+    connect(&till.products(), &TillProductStore::listsChanged, this, [this] {
+        m_headerKey.clear();
+        refresh();
+    });
 
     // Discount and paid side by side.
     auto *fields = new QGridLayout;
@@ -223,6 +211,15 @@ void CartFooter::refresh()
     m_refreshing = true;
     const Cart &cart = m_till.cart();
     const SettingStore &settings = m_till.session().settings();
+    // The header fields follow only their own values (not every scan).
+    const PosHeader &pos = cart.pos();
+    const QString headerKey = QStringList{pos.customerId.toString(), pos.tableId.toString(), pos.deliveryId.toString(),
+                                          pos.marketerId.toString(), QString::number(cart.customerPricing().wholesale)}
+                                  .join(QLatin1Char('|'));
+    if (headerKey != m_headerKey) {
+        m_headerKey = headerKey;
+        m_header->refresh();
+    }
     const bool empty = cart.isEmpty();
     const bool percent = cart.pos().discountType == QLatin1String("percent");
     m_amountKind->setChecked(!percent);

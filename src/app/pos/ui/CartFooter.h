@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+class SaleHeaderFields;
 class TillSession;
 
 // The cart's footer: customer, discount (amount or percentage), paid amount, coupon,
@@ -25,8 +26,7 @@ public:
     QDoubleSpinBox *paidField() const { return m_paid; }
     QDoubleSpinBox *discountField() const { return m_discount; }
     QLineEdit *couponField() const { return m_coupon; }
-    // Where the customer picker goes (a placeholder until the pickers exist).
-    QWidget *customerSlot() const { return m_customerSlot; }
+    SaleHeaderFields *headerFields() const { return m_header; }
     // The shortcut text under each payment key.
     void setKeyHints(const QMap<QString, QString> &hints);
 
@@ -37,7 +37,8 @@ private:
     QLabel *figure(QGridLayout *grid, int row, const QString &label, QLabel **valueOut, bool big = false);
 
     TillSession &m_till;
-    QWidget *m_customerSlot = nullptr;
+    SaleHeaderFields *m_header = nullptr;
+    QString m_headerKey;
     QPushButton *m_amountKind = nullptr;
     QPushButton *m_percentKind = nullptr;
     QDoubleSpinBox *m_discount = nullptr;

@@ -6,6 +6,7 @@
 #include "app/pos/SaleLookup.h"
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
+#include "app/pos/ui/SelectAllOnFocus.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -36,18 +37,6 @@ QDoubleSpinBox *numberField(double max)
     return field;
 }
 
-class SelectAllOnFocus : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn)
-            if (auto *spin = qobject_cast<QAbstractSpinBox *>(watched))
-                QTimer::singleShot(0, spin, [spin] { spin->selectAll(); });
-        return false;
-    }
-};
 
 } // namespace
 

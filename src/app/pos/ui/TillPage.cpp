@@ -20,6 +20,8 @@
 #include "app/pos/ui/RecentInvoicesDialog.h"
 #include "app/pos/ui/SaleNoteDialog.h"
 #include "app/pos/ui/ShortcutListDialog.h"
+#include "app/pos/ui/SaleHeaderFields.h"
+#include "app/pos/ui/TablesDialog.h"
 #include "app/pos/ui/TillFiltersDialog.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/Formatting.h"
@@ -134,7 +136,7 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
             if (!info || QLatin1String(info->scope) != QLatin1String("pos"))
                 return false;
             if (action == QLatin1String("manage_tables"))
-                return false; // the tables dialog arrives with the tables page
+                return settings.allowTables() && !dialogOpen();
             if (action == QLatin1String("pay_cash"))
                 return settings.allowPaymentCash();
             if (action == QLatin1String("pay_card"))
@@ -583,6 +585,12 @@ void TillPage::runAction(const QString &action)
         openHeldSales();
     } else if (action == QLatin1String("recent_invoices")) {
         openRecentInvoices();
+    } else if (action == QLatin1String("manage_tables")) {
+        auto *dialog = new TablesDialog(*m_till, this);
+        m_dialogs.append(dialog);
+        dialog->open();
+    } else if (action == QLatin1String("new_customer")) {
+        m_footer->headerFields()->openQuickCreate(QStringLiteral("customer"));
     } else if (action == QLatin1String("print_last_invoice")) {
         reprintLast();
     } else if (isPayAction(action)) {

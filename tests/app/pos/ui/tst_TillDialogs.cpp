@@ -3,6 +3,7 @@
 #include "app/pos/LineEditDraft.h"
 #include "app/pos/PriceCheckRecord.h"
 #include "app/pos/VariantChoice.h"
+#include "app/contacts/ui/QuickContactPanel.h"
 #include "app/pos/ui/LineEditDialog.h"
 #include "app/pos/ui/ModernUnitPicker.h"
 #include "app/pos/ui/ModernVariantPicker.h"
@@ -110,6 +111,21 @@ private slots:
         QTest::keyClick(note->editor(), Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(till->till().cart().pos().notes.toString(), QString("Deliver at 5"));
         QVERIFY(!f.toasted("Nothing to print")); // Ctrl+Enter saved the note, it did not reprint
+    }
+
+    void quickCustomerFoundByNormalisedMobile()
+    {
+        TillScreenFixture f;
+        const qint64 huda = QueryBuilder::table("contacts")
+                                .insert({{"type", "customer"}, {"name", "Huda"}, {"mobile", "966501234567"}, {"contact_number", 1}})
+                                .lastInsertId;
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        till->runAction("new_customer");
+        auto *panel = till->window()->findChild<QuickContactPanel *>();
+        QVERIFY(panel);
+        panel->mobileTyped("+966 50-123 4567");
+        QCOMPARE(till->till().cart().pos().customerId.toLongLong(), huda);
     }
 
     void noteStopsAtFiveHundred()

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class FormContactSelect;
+class FormSelect;
+class QLabel;
+class QToolButton;
+class TillSession;
+
+// The sale's header fields above the cart's figures: table, customer, delivery agent and
+// marketer (each as its feature allows), with the quick-create buttons, and the chosen
+// customer's balance and credit limit for deferred sales.
+class SaleHeaderFields : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SaleHeaderFields(TillSession &till, QWidget *parent = nullptr);
+
+    FormContactSelect *customerField() const { return m_customer; }
+    FormSelect *tableField() const { return m_table; }
+    FormSelect *deliveryField() const { return m_delivery; }
+    FormSelect *marketerField() const { return m_marketer; }
+    // Opens "Add Customer", "Add Delivery" or "Add Marketer".
+    void openQuickCreate(const QString &contactType);
+    // After the lists or the cart changed.
+    void refresh();
+
+private:
+    void chooseContact(const QString &contactType, const QVariant &id);
+    void refreshBalance();
+
+    TillSession &m_till;
+    FormSelect *m_table = nullptr;
+    FormContactSelect *m_customer = nullptr;
+    FormSelect *m_delivery = nullptr;
+    FormSelect *m_marketer = nullptr;
+    QLabel *m_balance = nullptr;
+    QVariant m_balanceFor;
+    bool m_refreshing = false;
+};
