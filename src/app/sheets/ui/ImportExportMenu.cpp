@@ -56,6 +56,8 @@ ImportExportMenu::ImportExportMenu(PageSession &session, const QString &entity, 
     SheetEntities::find(entity); // an unknown key fails here, not at the first click
     setObjectName(QStringLiteral("excelMenuButton"));
     setProperty("variant", "outlined");
+    // The menu opens under the button; the kit's buttons carry no drop-down arrow.
+    setStyleSheet(QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
     setCursor(Qt::PointingHandCursor);
     setText(t("Excel"));
     const QColor green(QStringLiteral("#16a34a"));
