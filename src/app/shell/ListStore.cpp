@@ -162,6 +162,13 @@ qint64 ListStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
     return newId;
 }
 
+void ListStore::bumpTableKey()
+{
+    ++m_tableKey;
+    emit dataChanged();
+    emit tableKeyChanged(m_tableKey);
+}
+
 void ListStore::replaceCachedRow(const QVariant &id)
 {
     QueryBuilder read = baseQuery();

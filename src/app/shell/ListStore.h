@@ -74,15 +74,15 @@ public:
 
     // Loads the page `page` of `perPage` rows with the total. Throws on a database failure
     // and leaves the previous rows in place.
-    void paginate();
+    virtual void paginate();
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
     // updated_at), keeps `data` in step and returns the row's id.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
-    void destroy(const QVariant &id);
+    virtual qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
+    virtual void destroy(const QVariant &id);
     // True when no row in the entity's scope has `field` equal to `value`, leaving out the
     // row whose `idField` holds `idValue` (the record being edited) when both are given.
-    bool isUnique(const QString &field, const QVariant &value, const QString &idField = {},
-                  const QVariant &idValue = {}) const;
+    virtual bool isUnique(const QString &field, const QVariant &value, const QString &idField = {},
+                          const QVariant &idValue = {}) const;
     // The active rows ordered by name, for pickers.
     SqlRows listActive() const;
 
@@ -107,6 +107,12 @@ protected:
     // The table written by createOrUpdate/destroy (the first word of Options::table).
     QString writeTable() const;
     QString column(const QString &name) const;
+    // For stores whose writes keep the page's rows in step themselves (a row refreshed in
+    // place, a new row put first) instead of reloading the page.
+    SqlRows &rows() { return m_data; }
+    void setTotal(std::optional<qint64> total) { m_total = total; }
+    // Raises tableKey and tells the table.
+    void bumpTableKey();
 
 private:
     void replaceCachedRow(const QVariant &id);

@@ -165,6 +165,8 @@ bool DialogForm::validate()
             field->clearError();
         }
     }
+    if (valid && m_validator)
+        valid = m_validator();
     return valid;
 }
 

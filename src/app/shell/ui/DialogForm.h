@@ -57,6 +57,9 @@ public:
     // Turns the form record into the columns written (an image path into a stored file...).
     void setBeforeSave(std::function<QVariantMap(const QVariantMap &)> transform) { m_beforeSave = std::move(transform); }
 
+    // An entity's own rules, run after the required and unique tests on Save; it marks the
+    // fields it refuses and returns false to keep the dialog open.
+    void setValidator(std::function<bool()> validator) { m_validator = std::move(validator); }
     bool isEditing() const { return m_record.has_value(); }
     const std::optional<SqlRow> &record() const { return m_record; }
     QVariantMap form() const;
@@ -85,6 +88,7 @@ private:
     QHash<QString, bool> m_uniqueFailed;
     FailureStyle m_failureStyle = FailureStyle::Toast;
     std::function<QVariantMap(const QVariantMap &)> m_beforeSave;
+    std::function<bool()> m_validator;
     QGridLayout *m_grid;
     int m_row = 0;
     int m_col = 0;

@@ -1,0 +1,374 @@
+#include "app/catalog/ProductWriter.h"
+
+#include "app/catalog/FormValue.h"
+#include "app/core/AppError.h"
+#include "app/data/QueryBuilder.h"
+#include "app/shell/BranchStore.h"
+
+#include <QSet>
+
+namespace {
+
+const QString kProducts = QStringLiteral("products");
+
+QVariant imageOrNull(const QVariant &value)
+{
+    const QString text = value.toString();
+    return text.startsWith(QLatin1String("data:image/")) ? QVariant(text) : QVariant();
+}
+
+bool anyRow(const QString &table, const QString &column, const QVariant &value)
+{
+    return QueryBuilder::table(table).where(column, value).exists();
+}
+
+} // namespace
+
+SqlRecord ProductWriter::baseColumns(const QVariantMap &form, const QString &now)
+{
+    const QVariant active = form.value(QStringLiteral("is_active"), 1);
+    return {
+        {QStringLiteral("name"), form.value(QStringLiteral("name")).toString().trimmed()},
+        {QStringLiteral("description"), FormValue::textOrNull(form.value(QStringLiteral("description")))},
+        {QStringLiteral("category_id"), FormValue::idOrNull(form.value(QStringLiteral("category_id")))},
+        {QStringLiteral("unit_id"), FormValue::idOrNull(form.value(QStringLiteral("unit_id")))},
+        {QStringLiteral("tax_rate_id"), FormValue::idOrNull(form.value(QStringLiteral("tax_rate_id")))},
+        {QStringLiteral("brand_id"), FormValue::idOrNull(form.value(QStringLiteral("brand_id")))},
+        {QStringLiteral("warranty_id"), FormValue::idOrNull(form.value(QStringLiteral("warranty_id")))},
+        {QStringLiteral("min_stock_level"), FormValue::number(form.value(QStringLiteral("min_stock_level")))},
+        {QStringLiteral("allow_stock"), FormValue::flag(form.value(QStringLiteral("allow_stock")))},
+        {QStringLiteral("allow_expiry"), FormValue::flag(form.value(QStringLiteral("allow_expiry")))},
+        {QStringLiteral("expire_after_value"), FormValue::number(form.value(QStringLiteral("expire_after_value")))},
+        {QStringLiteral("expire_after_type"), FormValue::durationType(form.value(QStringLiteral("expire_after_type")))},
+        {QStringLiteral("min_expiry_level"), FormValue::number(form.value(QStringLiteral("min_expiry_level")))},
+        {QStringLiteral("price_includes_tax"), FormValue::flag(form.value(QStringLiteral("price_includes_tax")))},
+        {QStringLiteral("is_active"), FormValue::flag(active)},
+        {QStringLiteral("image"), imageOrNull(form.value(QStringLiteral("image")))},
+        {QStringLiteral("updated_at"), now},
+    };
+}
+
+qint64 ProductWriter::writeRow(SqlRecord record, const std::optional<qint64> &id, const QString &now)
+{
+    if (id) {
+        const SqlExecResult result = QueryBuilder::table(kProducts).where(QStringLiteral("id"), *id).update(record);
+        if (result.rowsAffected == 0)
+            throw AppError(QStringLiteral("Record not found"), QStringLiteral("NOT_FOUND"));
+        return *id;
+    }
+    record.append({QStringLiteral("created_at"), now});
+    return QueryBuilder::table(kProducts).insert(record).lastInsertId;
+}
+
+qint64 ProductWriter::saveSingle(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
+{
+    SqlRecord record = baseColumns(form, now);
+    QVariant parent;
+    if (id) {
+        const SqlRows existing = QueryBuilder::table(kProducts).select(QStringLiteral("parent_id")).where(QStringLiteral("id"), *id).get();
+        if (!existing.isEmpty())
+            parent = existing.first().value(QStringLiteral("parent_id"));
+    }
+    record << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
+           << qMakePair(QStringLiteral("parent_id"), parent)
+           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
+           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
+           << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(form.value(QStringLiteral("cost_price")))))
+           << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(form.value(QStringLiteral("sale_price")))))
+           << qMakePair(QStringLiteral("wholesale_price"),
+                        QVariant(FormValue::number(form.value(QStringLiteral("wholesale_price")))));
+    const qint64 productId = writeRow(record, id, now);
+    if (!id)
+        seedOpeningStock(productId, form, now);
+    syncProductUnits(productId, form, now);
+    syncProductModifiers(productId, form, now);
+    syncProductInstallmentPlans(productId, form, now);
+    syncProductBranches(productId, form.value(QStringLiteral("branch_ids")).toList(), now);
+    return productId;
+}
+
+qint64 ProductWriter::saveVariation(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
+{
+    SqlRecord record = baseColumns(form, now);
+    record << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("variation")))
+           << qMakePair(QStringLiteral("parent_id"), QVariant())
+           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
+           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
+           << qMakePair(QStringLiteral("cost_price"), QVariant(0.0))
+           << qMakePair(QStringLiteral("sale_price"), QVariant(0.0))
+           << qMakePair(QStringLiteral("wholesale_price"), QVariant(0.0));
+    const qint64 productId = writeRow(record, id, now);
+    syncVariants(productId, form, now);
+    syncProductModifiers(productId, form, now);
+    syncProductInstallmentPlans(productId, form, now);
+    syncProductBranches(productId, form.value(QStringLiteral("branch_ids")).toList(), now);
+    return productId;
+}
+
+qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
+{
+    SqlRecord record = baseColumns(form, now);
+    record << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("combo")))
+           << qMakePair(QStringLiteral("parent_id"), QVariant())
+           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
+           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
+           << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(form.value(QStringLiteral("cost_price")))))
+           << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(form.value(QStringLiteral("sale_price")))))
+           << qMakePair(QStringLiteral("wholesale_price"),
+                        QVariant(FormValue::number(form.value(QStringLiteral("wholesale_price")))));
+    const qint64 productId = writeRow(record, id, now);
+    QueryBuilder::table(QStringLiteral("product_combo_items")).where(QStringLiteral("combo_product_id"), productId).destroy();
+    for (const QVariant &entry : form.value(QStringLiteral("components")).toList()) {
+        const QVariantMap component = entry.toMap();
+        const QVariant componentId = FormValue::idOrNull(component.value(QStringLiteral("component_product_id")));
+        if (componentId.isNull())
+            continue;
+        double quantity = FormValue::number(component.value(QStringLiteral("quantity")));
+        if (quantity <= 0)
+            quantity = 1;
+        QueryBuilder::table(QStringLiteral("product_combo_items"))
+            .insert({{QStringLiteral("combo_product_id"), productId},
+                     {QStringLiteral("component_product_id"), componentId},
+                     {QStringLiteral("quantity"), quantity},
+                     {QStringLiteral("created_at"), now}});
+    }
+    syncProductModifiers(productId, form, now);
+    syncProductInstallmentPlans(productId, form, now);
+    syncProductBranches(productId, form.value(QStringLiteral("branch_ids")).toList(), now);
+    return productId;
+}
+
+void ProductWriter::seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now)
+{
+    const double quantity = FormValue::number(form.value(QStringLiteral("opening_stock")));
+    if (quantity <= 0 || !FormValue::truthy(form.value(QStringLiteral("allow_stock"))))
+        return;
+    QueryBuilder::table(QStringLiteral("stock_movements"))
+        .insert({{QStringLiteral("branch_id"), currentBranchId()},
+                 {QStringLiteral("product_id"), productId},
+                 {QStringLiteral("type"), QStringLiteral("in")},
+                 {QStringLiteral("quantity"), quantity},
+                 {QStringLiteral("unit_cost"), FormValue::number(form.value(QStringLiteral("cost_price")))},
+                 {QStringLiteral("reason"), QStringLiteral("opening")},
+                 {QStringLiteral("source_type"), QStringLiteral("opening")},
+                 {QStringLiteral("source_id"), productId},
+                 {QStringLiteral("occurred_at"), now},
+                 {QStringLiteral("created_at"), now},
+                 {QStringLiteral("updated_at"), now}});
+}
+
+void ProductWriter::syncProductUnits(qint64 productId, const QVariantMap &form, const QString &now)
+{
+    struct Entry
+    {
+        QVariant id;
+        SqlRecord record;
+    };
+    QList<Entry> wanted;
+    QSet<qint64> keptIds;
+    int sort = 0;
+    for (const QVariant &value : form.value(QStringLiteral("units")).toList()) {
+        const QVariantMap unit = value.toMap();
+        const QVariant unitId = FormValue::idOrNull(unit.value(QStringLiteral("unit_id")));
+        const double factor = FormValue::number(unit.value(QStringLiteral("factor")), 1);
+        if (unitId.isNull() || factor <= 0)
+            continue;
+        Entry entry{FormValue::idOrNull(unit.value(QStringLiteral("id"))),
+                    {{QStringLiteral("unit_id"), unitId},
+                     {QStringLiteral("factor"), factor},
+                     {QStringLiteral("cost_price"), FormValue::number(unit.value(QStringLiteral("cost_price")))},
+                     {QStringLiteral("sale_price"), FormValue::number(unit.value(QStringLiteral("sale_price")))},
+                     {QStringLiteral("wholesale_price"), FormValue::number(unit.value(QStringLiteral("wholesale_price")))},
+                     {QStringLiteral("barcode"), FormValue::textOrNull(unit.value(QStringLiteral("barcode")))},
+                     {QStringLiteral("sku"), FormValue::textOrNull(unit.value(QStringLiteral("sku")))},
+                     {QStringLiteral("sort"), sort++},
+                     {QStringLiteral("is_active"), 1}}};
+        if (!entry.id.isNull())
+            keptIds.insert(entry.id.toLongLong());
+        wanted.append(entry);
+    }
+
+    // Removed rows go first so that a code moved to a new row is free when it is inserted.
+    const SqlRows current = QueryBuilder::table(QStringLiteral("product_units"))
+                                .select(QStringLiteral("id"))
+                                .where(QStringLiteral("product_id"), productId)
+                                .get();
+    QSet<qint64> currentIds;
+    for (const SqlRow &row : current) {
+        const qint64 unitRowId = row.toInt(QStringLiteral("id"));
+        currentIds.insert(unitRowId);
+        if (keptIds.contains(unitRowId))
+            continue;
+        for (const QString &table : {QStringLiteral("sale_items"), QStringLiteral("purchase_items"),
+                                     QStringLiteral("sale_return_items"), QStringLiteral("purchase_return_items")}) {
+            if (anyRow(table, QStringLiteral("product_unit_id"), unitRowId))
+                throw AppError(QStringLiteral("This unit is used by documents and cannot be removed"),
+                               QStringLiteral("UNIT_IN_USE"));
+        }
+        QueryBuilder::table(QStringLiteral("product_units")).where(QStringLiteral("id"), unitRowId).destroy();
+    }
+    for (Entry &entry : wanted) {
+        // An id that is not one of this product's rows is a new row.
+        if (!entry.id.isNull() && currentIds.contains(entry.id.toLongLong())) {
+            QueryBuilder::table(QStringLiteral("product_units")).where(QStringLiteral("id"), entry.id).update(entry.record);
+            continue;
+        }
+        entry.record << qMakePair(QStringLiteral("product_id"), QVariant(productId))
+                     << qMakePair(QStringLiteral("created_at"), QVariant(now));
+        QueryBuilder::table(QStringLiteral("product_units")).insert(entry.record);
+    }
+}
+
+QVariantList ProductWriter::distinctIds(const QVariant &list)
+{
+    QVariantList ids;
+    QSet<qint64> seen;
+    for (const QVariant &value : list.toList()) {
+        const QVariant id = FormValue::idOrNull(value);
+        if (!id.isNull() && !seen.contains(id.toLongLong())) {
+            seen.insert(id.toLongLong());
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+void ProductWriter::replaceLinks(const QString &table, const QString &column, qint64 productId, const QVariantList &ids,
+                                 const QString &now)
+{
+    QueryBuilder::table(table).where(QStringLiteral("product_id"), productId).destroy();
+    for (const QVariant &id : ids)
+        QueryBuilder::table(table).insert(
+            {{QStringLiteral("product_id"), productId}, {column, id}, {QStringLiteral("created_at"), now}});
+}
+
+void ProductWriter::syncProductModifiers(qint64 productId, const QVariantMap &form, const QString &now)
+{
+    replaceLinks(QStringLiteral("product_modifiers"), QStringLiteral("modifier_id"), productId,
+                 distinctIds(form.value(QStringLiteral("modifierIds"))), now);
+}
+
+void ProductWriter::syncProductInstallmentPlans(qint64 productId, const QVariantMap &form, const QString &now)
+{
+    const QVariant plans = form.value(QStringLiteral("installmentPlanIds"));
+    if (plans.typeId() != QMetaType::QVariantList && plans.typeId() != QMetaType::QStringList)
+        return;
+    replaceLinks(QStringLiteral("installment_plan_products"), QStringLiteral("plan_id"), productId, distinctIds(plans),
+                 now);
+}
+
+void ProductWriter::syncProductBranches(qint64 productId, const QVariantList &branchIds, const QString &now)
+{
+    QVariantList wanted = distinctIds(branchIds);
+    if (wanted.isEmpty()) {
+        for (const SqlRow &row : QueryBuilder::table(QStringLiteral("branches")).select(QStringLiteral("id")).orderByAsc().get())
+            wanted.append(row.toInt(QStringLiteral("id")));
+    }
+    QSet<qint64> wantedSet;
+    for (const QVariant &id : wanted)
+        wantedSet.insert(id.toLongLong());
+    QSet<qint64> current;
+    for (const SqlRow &row : QueryBuilder::table(QStringLiteral("product_branches"))
+                                 .select(QStringLiteral("branch_id"))
+                                 .where(QStringLiteral("product_id"), productId)
+                                 .get())
+        current.insert(row.toInt(QStringLiteral("branch_id")));
+    for (const qint64 branch : std::as_const(current)) {
+        if (!wantedSet.contains(branch))
+            QueryBuilder::table(QStringLiteral("product_branches"))
+                .where(QStringLiteral("product_id"), productId)
+                .where(QStringLiteral("branch_id"), branch)
+                .destroy();
+    }
+    for (const QVariant &id : wanted) {
+        if (!current.contains(id.toLongLong()))
+            QueryBuilder::table(QStringLiteral("product_branches"))
+                .insert({{QStringLiteral("product_id"), productId},
+                         {QStringLiteral("branch_id"), id},
+                         {QStringLiteral("created_at"), now}});
+    }
+}
+
+bool ProductWriter::isUsed(qint64 productId)
+{
+    for (const QString &table : {QStringLiteral("sale_items"), QStringLiteral("purchase_items"),
+                                 QStringLiteral("stock_movements"), QStringLiteral("sale_return_items"),
+                                 QStringLiteral("purchase_return_items")}) {
+        if (anyRow(table, QStringLiteral("product_id"), productId))
+            return true;
+    }
+    return anyRow(QStringLiteral("product_combo_items"), QStringLiteral("component_product_id"), productId);
+}
+
+void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const QString &now)
+{
+    const QVariantList variants = form.value(QStringLiteral("variants")).toList();
+    QSet<qint64> kept;
+    for (const QVariant &value : variants) {
+        const QVariant id = FormValue::idOrNull(value.toMap().value(QStringLiteral("id")));
+        if (!id.isNull())
+            kept.insert(id.toLongLong());
+    }
+    QSet<qint64> children;
+    for (const SqlRow &row :
+         QueryBuilder::table(kProducts).select(QStringLiteral("id")).where(QStringLiteral("parent_id"), parentId).get()) {
+        const qint64 child = row.toInt(QStringLiteral("id"));
+        children.insert(child);
+        if (kept.contains(child))
+            continue;
+        // A variant with history keeps it: it is switched off instead of deleted.
+        if (isUsed(child))
+            QueryBuilder::table(kProducts)
+                .where(QStringLiteral("id"), child)
+                .update({{QStringLiteral("is_active"), 0}, {QStringLiteral("updated_at"), now}});
+        else
+            QueryBuilder::table(kProducts).where(QStringLiteral("id"), child).destroy();
+    }
+
+    const SqlRecord base = baseColumns(form, now);
+    const QString parentName = form.value(QStringLiteral("name")).toString().trimmed();
+    for (const QVariant &value : variants) {
+        const QVariantMap variant = value.toMap();
+        SqlRecord record;
+        for (const auto &column : base) {
+            if (column.first != QLatin1String("name") && column.first != QLatin1String("image")
+                && column.first != QLatin1String("is_active") && column.first != QLatin1String("price_includes_tax"))
+                record.append(column);
+        }
+        record << qMakePair(QStringLiteral("name"),
+                            QVariant(parentName + QStringLiteral(" - ") + variant.value(QStringLiteral("label")).toString()))
+               << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
+               << qMakePair(QStringLiteral("parent_id"), QVariant(parentId))
+               << qMakePair(QStringLiteral("is_active"), QVariant(FormValue::flag(variant.value(QStringLiteral("is_active"), 1))))
+               << qMakePair(QStringLiteral("price_includes_tax"), QVariant(FormValue::flag(form.value(QStringLiteral("price_includes_tax")))))
+               << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(variant.value(QStringLiteral("sku"))))
+               << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(variant.value(QStringLiteral("barcode"))))
+               << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(variant.value(QStringLiteral("cost_price")))))
+               << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(variant.value(QStringLiteral("sale_price")))))
+               << qMakePair(QStringLiteral("wholesale_price"),
+                            QVariant(FormValue::number(variant.value(QStringLiteral("wholesale_price")))))
+               << qMakePair(QStringLiteral("image"), imageOrNull(variant.value(QStringLiteral("image"))));
+        const QVariant id = FormValue::idOrNull(variant.value(QStringLiteral("id")));
+        qint64 variantId = 0;
+        if (!id.isNull() && children.contains(id.toLongLong())) {
+            variantId = id.toLongLong();
+            QueryBuilder::table(kProducts).where(QStringLiteral("id"), variantId).update(record);
+        } else {
+            record.append({QStringLiteral("created_at"), now});
+            variantId = QueryBuilder::table(kProducts).insert(record).lastInsertId;
+            QVariantMap opening{{QStringLiteral("opening_stock"), variant.value(QStringLiteral("opening_stock"))},
+                                {QStringLiteral("cost_price"), variant.value(QStringLiteral("cost_price"))},
+                                {QStringLiteral("allow_stock"), form.value(QStringLiteral("allow_stock"))}};
+            seedOpeningStock(variantId, opening, now);
+        }
+        QueryBuilder::table(QStringLiteral("product_variant_attributes")).where(QStringLiteral("product_id"), variantId).destroy();
+        for (const QVariant &combo : variant.value(QStringLiteral("combos")).toList()) {
+            const QVariantMap pair = combo.toMap();
+            QueryBuilder::table(QStringLiteral("product_variant_attributes"))
+                .insert({{QStringLiteral("product_id"), variantId},
+                         {QStringLiteral("attribute_id"), pair.value(QStringLiteral("attribute_id"))},
+                         {QStringLiteral("attribute_value_id"), pair.value(QStringLiteral("attribute_value_id"))},
+                         {QStringLiteral("created_at"), now}});
+        }
+    }
+}

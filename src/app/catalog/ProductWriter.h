@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/data/SqlStatement.h"
+
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// The statements of one product save, by kind. Callers run them inside one transaction
+// (ProductStore does); each function writes what its name says and throws on a failure.
+class ProductWriter
+{
+public:
+    // The id of the written product.
+    static qint64 saveSingle(const QVariantMap &form, const std::optional<qint64> &id, const QString &now);
+    static qint64 saveVariation(const QVariantMap &form, const std::optional<qint64> &id, const QString &now);
+    static qint64 saveCombo(const QVariantMap &form, const std::optional<qint64> &id, const QString &now);
+
+    // One "in" movement of the form's opening_stock at its cost price in the active branch,
+    // when stock is tracked and the quantity is above 0.
+    static void seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now);
+    // Pack units kept by their id, new ones inserted, removed ones deleted; a removed unit that
+    // a document line names is refused (UNIT_IN_USE). Entries without a unit or with a factor
+    // of 0 or less are dropped.
+    static void syncProductUnits(qint64 productId, const QVariantMap &form, const QString &now);
+    static void syncProductModifiers(qint64 productId, const QVariantMap &form, const QString &now);
+    // Only when the form carries installmentPlanIds as a list.
+    static void syncProductInstallmentPlans(qint64 productId, const QVariantMap &form, const QString &now);
+    // No ids: every branch, inactive ones too.
+    static void syncProductBranches(qint64 productId, const QVariantList &branchIds, const QString &now);
+    static void syncVariants(qint64 parentId, const QVariantMap &form, const QString &now);
+
+    // The columns every kind writes (name, links, stock and expiry flags, image, updated_at).
+    static SqlRecord baseColumns(const QVariantMap &form, const QString &now);
+    // Whether a document line, the ledger or a combo names the product.
+    static bool isUsed(qint64 productId);
+
+private:
+    static qint64 writeRow(SqlRecord record, const std::optional<qint64> &id, const QString &now);
+    static QVariantList distinctIds(const QVariant &list);
+    static void replaceLinks(const QString &table, const QString &column, qint64 productId, const QVariantList &ids,
+                             const QString &now);
+};
