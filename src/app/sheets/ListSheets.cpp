@@ -19,32 +19,21 @@ QList<XlsxColumn> sheetColumns(const SheetEntity &entity)
 }
 
 // Booleans as 1 or 0; the rest as stored (missing values stay empty).
-QList<QVariantMap> exportedRows(const SheetEntity &entity, const QList<QVariantMap> &rows)
+QVariant exportedValue(const SheetColumn &column, const QVariant &value)
 {
-    QList<QVariantMap> out;
-    out.reserve(rows.size());
-    for (const QVariantMap &row : rows) {
-        QVariantMap shown;
-        for (const SheetColumn &column : entity.columns) {
-            const QString field = column.exportField();
-            QVariant value = row.value(field);
-            if (column.type == SheetColumn::Type::Bool && value.isValid() && !value.isNull())
-                value = value.toString() == QLatin1String("1") || value.toString() == QLatin1String("true") ? 1 : 0;
-            shown.insert(field, value);
-        }
-        out.append(std::move(shown));
-    }
-    return out;
+    if (column.type != SheetColumn::Type::Bool || !value.isValid() || value.isNull())
+        return value;
+    const QString text = value.toString();
+    return text == QLatin1String("1") || text == QLatin1String("true") ? 1 : 0;
 }
 
-QByteArray workbook(const SheetEntity &entity, const QList<QVariantMap> &rows)
+XlsxListSheet listSheet(const SheetEntity &entity)
 {
     XlsxListSheet sheet;
     sheet.columns = sheetColumns(entity);
-    sheet.rows = rows;
     sheet.sheetTitle = t(entity.label);
     sheet.rtl = Translator::instance().isRtl();
-    return XlsxWriter::buildXlsx(sheet);
+    return sheet;
 }
 
 } // namespace
@@ -58,10 +47,22 @@ QString ListSheets::templateName(const SheetEntity &entity)
 
 QByteArray ListSheets::exportBytes(const SheetEntity &entity, const SheetListQuery &query)
 {
-    return workbook(entity, exportedRows(entity, SheetExportRows::rows(entity, query)));
+    const SqlRows rows = SheetExportRows::rows(entity, query);
+    // Each column's place in the rows, found once (a repeated name: its last column).
+    QList<int> places;
+    const QStringList names = rows.isEmpty() ? QStringList() : rows.first().columns();
+    for (const SheetColumn &column : entity.columns)
+        places.append(int(names.lastIndexOf(column.exportField())));
+    XlsxListSheet sheet = listSheet(entity);
+    sheet.rowCount = rows.size();
+    sheet.cellAt = [&](qsizetype row, int column) {
+        const int place = places.at(column);
+        return place < 0 ? QVariant() : exportedValue(entity.columns.at(column), rows.at(row).value(place));
+    };
+    return XlsxWriter::buildXlsx(sheet);
 }
 
-QByteArray ListSheets::templateBytes(const SheetEntity &entity) { return workbook(entity, {}); }
+QByteArray ListSheets::templateBytes(const SheetEntity &entity) { return XlsxWriter::buildXlsx(listSheet(entity)); }
 
 std::optional<QString> ListSheets::exportList(const SheetEntity &entity, const SheetListQuery &query)
 {

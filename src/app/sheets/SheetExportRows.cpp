@@ -24,16 +24,7 @@ void activeState(QueryBuilder &query, const QString &column, const QVariant &fil
         query.where(column, 0);
 }
 
-QList<QVariantMap> maps(const SqlRows &rows)
-{
-    QList<QVariantMap> out;
-    out.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        out.append(row.toMap());
-    return out;
-}
-
-QList<QVariantMap> productRows(const SheetListQuery &list)
+SqlRows productRows(const SheetListQuery &list)
 {
     QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
     query.select({"p.*", "c.name AS category_name", "u.name AS unit_name", "tr.name AS tax_rate_name",
@@ -62,10 +53,10 @@ QList<QVariantMap> productRows(const SheetListQuery &list)
     }
     dateRange(query, "p.created_at", list.filters.value("date_range"));
     query.orderByDesc("p.id");
-    return maps(query.get());
+    return query.get();
 }
 
-QList<QVariantMap> contactRows(const QString &type, const SheetListQuery &list)
+SqlRows contactRows(const QString &type, const SheetListQuery &list)
 {
     QueryBuilder query = QueryBuilder::table(QStringLiteral("contacts as c"));
     query.select({"c.*"}).where("c.type", type);
@@ -77,12 +68,12 @@ QList<QVariantMap> contactRows(const QString &type, const SheetListQuery &list)
     activeState(query, "c.is_active", list.filters.value("is_active"));
     dateRange(query, "c.created_at", list.filters.value("date_range"));
     query.orderByDesc("c.id");
-    return maps(query.get());
+    return query.get();
 }
 
 } // namespace
 
-QList<QVariantMap> SheetExportRows::rows(const SheetEntity &entity, const SheetListQuery &query)
+SqlRows SheetExportRows::rows(const SheetEntity &entity, const SheetListQuery &query)
 {
     return entity.isProducts() ? productRows(query) : contactRows(entity.contactType, query);
 }

@@ -3,8 +3,7 @@
 #include "app/sheets/SheetEntity.h"
 #include "app/sheets/SheetListQuery.h"
 
-#include <QList>
-#include <QVariantMap>
+#include "host/sql/SqlRow.h"
 
 // The rows an export writes, newest first, with the page's keyword and filters.
 // Products: single products without a parent available in the active branch, with the
@@ -13,5 +12,5 @@
 class SheetExportRows
 {
 public:
-    static QList<QVariantMap> rows(const SheetEntity &entity, const SheetListQuery &query);
+    static SqlRows rows(const SheetEntity &entity, const SheetListQuery &query);
 };

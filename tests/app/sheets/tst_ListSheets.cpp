@@ -5,8 +5,12 @@
 #include "app/data/FileStore.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
+#include "app/catalog/ProductStore.h"
 #include "app/reports/xlsx/XlsxReader.h"
+#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/sheets/SheetExportRows.h"
 #include "app/sheets/ContactSheetImport.h"
+#include "app/sheets/ProductSheetImport.h"
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/SheetEntities.h"
 #include "support/ShellFixture.h"
@@ -196,6 +200,74 @@ private slots:
         QCOMPARE(created, QStringList({"units:Box", "tax_rates:15%", "categories:Snacks", "units:bag"}));
         QCOMPARE(ListSheets::summaryText(summary),
                  QStringLiteral("Imported 1 records successfully • 2 rows were skipped • 4 new links were created"));
+    }
+
+    // Products saved by the store, exported, wiped and imported again through the store come
+    // back field for field: links by name, stock as opening stock, codes as typed.
+    void productExportReimportsUnchanged_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void productExportReimportsUnchanged()
+    {
+        QFETCH(QString, locale);
+        ShellFixture fx;
+        fx.signInAdmin();
+        Translator::instance().setLocale(locale);
+        const qint64 category = QueryBuilder::table("categories").insert({{"name", QStringLiteral("مشروبات")}}).lastInsertId;
+        const qint64 unit = QueryBuilder::table("units").insert({{"name", "Box"}}).lastInsertId;
+        const qint64 tax = QueryBuilder::table("tax_rates").insert({{"name", "VAT"}, {"rate", 15}}).lastInsertId;
+        ProductStore &store = fx.session->store<ProductStore>();
+        store.save({{"name", QStringLiteral("شاي <أخضر> & نعناع")}, {"product_type", "single"}, {"sku", "T-01"},
+                    {"barcode", "0062812345"}, {"category_id", category}, {"unit_id", unit}, {"tax_rate_id", tax},
+                    {"cost_price", 2.25}, {"sale_price", 4.5}, {"wholesale_price", 4}, {"price_includes_tax", 0},
+                    {"min_stock_level", 3}, {"allow_expiry", 1}, {"expire_after_value", 6}, {"expire_after_type", "months"},
+                    {"opening_stock", 12}, {"is_active", 1}});
+        store.save({{"name", "Soap"}, {"product_type", "single"}, {"is_active", 0}});
+        const QStringList fields{"name", "sku", "barcode", "category_id", "unit_id", "tax_rate_id", "cost_price",
+                                 "sale_price", "wholesale_price", "price_includes_tax", "min_stock_level", "allow_stock",
+                                 "allow_expiry", "expire_after_value", "expire_after_type", "is_active"};
+        const auto snapshot = [&] {
+            QList<QVariantMap> out;
+            for (const SqlRow &row : SheetExportRows::rows(entity("products"), {})) {
+                QVariantMap kept;
+                for (const QString &field : fields + QStringList{"stock_quantity"})
+                    kept.insert(field, row.value(field).toString());
+                out << kept;
+            }
+            return out;
+        };
+        const QList<QVariantMap> before = snapshot();
+        const QByteArray file = ListSheets::exportBytes(entity("products"), {});
+        QueryBuilder::table("products").destroy();
+        const SheetImportSummary summary = ListSheets::importFile(entity("products"), file, ProductSheetImport::forSession(*fx.session));
+        QCOMPARE(summary.inserted, 2);
+        QVERIFY(summary.created.isEmpty());
+        QList<QVariantMap> after = snapshot();
+        std::reverse(after.begin(), after.end());
+        QCOMPARE(after, before);
+    }
+
+    void productImportSkipsTakenCodes()
+    {
+        ShellFixture fx;
+        fx.signInAdmin();
+        Translator::instance().setLocale("en");
+        fx.session->store<ProductStore>().save({{"name", "Tea"}, {"product_type", "single"}, {"barcode", "6281234567890"}});
+        XlsxListSheet sheet;
+        sheet.columns = {{"Name", "name", "text"}, {"Barcode", "barcode", "number"}, {"Category", "category", "text"}};
+        sheet.rows = {{{"name", "Green Tea"}, {"barcode", 6281234567890.0}}, {{"name", "Chips"}, {"barcode", 6281234567891.0}, {"category", "Snacks"}}};
+        const SheetImportSummary summary = ListSheets::importFile(entity("products"), XlsxWriter::buildXlsx(sheet),
+                                                                  ProductSheetImport::forSession(*fx.session));
+        QCOMPARE(summary.inserted, 1);
+        QCOMPARE(summary.skipped.size(), 1);
+        QCOMPARE(summary.skipped.first().rowNumber, 2);
+        const SqlRow chips = QueryBuilder::table("products").where("name", "Chips").first().first();
+        QCOMPARE(chips.text("barcode"), QStringLiteral("6281234567891"));
+        QCOMPARE(chips.value("category_id").toLongLong(),
+                 QueryBuilder::table("categories").where("name", "Snacks").first().first().value("id").toLongLong());
     }
 
     void headerOnlyImportsNothing()

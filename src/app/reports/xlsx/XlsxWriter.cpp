@@ -132,20 +132,30 @@ QString XlsxWriter::sheetName(const QString &title)
 QByteArray XlsxWriter::buildXlsx(const XlsxListSheet &sheet)
 {
     const int columns = int(sheet.columns.size());
-    XlsxSheetXml xml(columns, qsizetype(sheet.rows.size()) * columns * 48 + 1024);
+    const qsizetype rowCount = sheet.cellAt ? sheet.rowCount : sheet.rows.size();
+    XlsxSheetXml xml(columns, rowCount * columns * 48 + 1024);
     xml.beginRow();
     for (int c = 0; c < columns; ++c)
         xml.textCell(c, sheet.columns.at(c).header, true);
     xml.endRow();
-    for (const QVariantMap &row : sheet.rows) {
-        xml.beginRow();
-        for (int c = 0; c < columns; ++c) {
-            const XlsxColumn &column = sheet.columns.at(c);
-            const auto it = row.constFind(column.field);
-            if (it != row.constEnd())
-                xml.cell(c, column, *it);
+    if (sheet.cellAt) {
+        for (qsizetype r = 0; r < sheet.rowCount; ++r) {
+            xml.beginRow();
+            for (int c = 0; c < columns; ++c)
+                xml.cell(c, sheet.columns.at(c), sheet.cellAt(r, c));
+            xml.endRow();
         }
-        xml.endRow();
+    } else {
+        for (const QVariantMap &row : sheet.rows) {
+            xml.beginRow();
+            for (int c = 0; c < columns; ++c) {
+                const XlsxColumn &column = sheet.columns.at(c);
+                const auto it = row.constFind(column.field);
+                if (it != row.constEnd())
+                    xml.cell(c, column, *it);
+            }
+            xml.endRow();
+        }
     }
     return package(sheetName(sheet.sheetTitle), false, worksheet(sheetView(sheet.rtl, true), xml.xml(), {}));
 }
