@@ -20,6 +20,9 @@ PACKAGES=(
   dbus-daemon python3-dbusmock
   # an independent reading of code page 864 for the printer text tests
   python3
+  # the independent reader and writer of workbooks, and the spreadsheet program the
+  # written workbooks are converted by
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 SUDO=""

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/reports/xlsx/XlsxTable.h"
+
+#include <QByteArrayView>
+
+// Reads the first worksheet of an .xlsx file written by any spreadsheet program. The file
+// is outside input: the archive is walked through its checked central directory, only the
+// shared strings and the sheet are inflated (each at most `entryLimit` bytes), document type
+// declarations are refused (no entity expansion) and columns past XFD are ignored. Every
+// failure is an AppError whose message is a translatable key; nothing crashes.
+class XlsxReader
+{
+public:
+    static constexpr qint64 DefaultEntryLimit = 512LL * 1024 * 1024;
+
+    static XlsxTable read(QByteArrayView file, qint64 entryLimit = DefaultEntryLimit);
+
+    // The name of the first worksheet entry in plain text order ("xl/worksheets/<name>.xml"),
+    // empty when there is none.
+    static QString firstSheetName(const QStringList &entryNames);
+};

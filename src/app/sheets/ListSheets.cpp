@@ -1,0 +1,126 @@
+#include "app/sheets/ListSheets.h"
+
+#include "app/i18n/Translator.h"
+#include "app/reports/xlsx/XlsxFile.h"
+#include "app/reports/xlsx/XlsxReader.h"
+#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/sheets/SheetExportRows.h"
+#include "app/sheets/SheetImportConverter.h"
+
+namespace {
+
+QList<XlsxColumn> sheetColumns(const SheetEntity &entity)
+{
+    QList<XlsxColumn> columns;
+    for (const SheetColumn &column : entity.columns)
+        columns.append({t(column.header), column.exportField(),
+                        column.type == SheetColumn::Type::Number ? QStringLiteral("number") : QStringLiteral("text")});
+    return columns;
+}
+
+// Booleans as 1 or 0; the rest as stored (missing values stay empty).
+QVariant exportedValue(const SheetColumn &column, const QVariant &value)
+{
+    if (column.type != SheetColumn::Type::Bool || !value.isValid() || value.isNull())
+        return value;
+    const QString text = value.toString();
+    return text == QLatin1String("1") || text == QLatin1String("true") ? 1 : 0;
+}
+
+XlsxListSheet listSheet(const SheetEntity &entity)
+{
+    XlsxListSheet sheet;
+    sheet.columns = sheetColumns(entity);
+    sheet.sheetTitle = t(entity.label);
+    sheet.rtl = Translator::instance().isRtl();
+    return sheet;
+}
+
+} // namespace
+
+QString ListSheets::exportName(const SheetEntity &entity) { return t(entity.label); }
+
+QString ListSheets::templateName(const SheetEntity &entity)
+{
+    return t(entity.label) + QStringLiteral(" - ") + t(QStringLiteral("Template"));
+}
+
+QByteArray ListSheets::exportBytes(const SheetEntity &entity, const SheetListQuery &query)
+{
+    const SqlRows rows = SheetExportRows::rows(entity, query);
+    // Each column's place in the rows, found once (a repeated name: its last column).
+    QList<int> places;
+    const QStringList names = rows.isEmpty() ? QStringList() : rows.first().columns();
+    for (const SheetColumn &column : entity.columns)
+        places.append(int(names.lastIndexOf(column.exportField())));
+    XlsxListSheet sheet = listSheet(entity);
+    sheet.rowCount = rows.size();
+    sheet.cellAt = [&](qsizetype row, int column) {
+        const int place = places.at(column);
+        return place < 0 ? QVariant() : exportedValue(entity.columns.at(column), rows.at(row).value(place));
+    };
+    return XlsxWriter::buildXlsx(sheet);
+}
+
+QByteArray ListSheets::templateBytes(const SheetEntity &entity) { return XlsxWriter::buildXlsx(listSheet(entity)); }
+
+std::optional<QString> ListSheets::exportList(const SheetEntity &entity, const SheetListQuery &query)
+{
+    return XlsxFile::saveXlsx(exportBytes(entity, query), exportName(entity));
+}
+
+std::optional<QString> ListSheets::downloadTemplate(const SheetEntity &entity)
+{
+    return XlsxFile::saveXlsx(templateBytes(entity), templateName(entity));
+}
+
+SheetImportSummary ListSheets::importFile(const SheetEntity &entity, const QByteArray &file,
+                                          const SheetBulkImport &bulkImport, const Progress &progress)
+{
+    const QString reading = tr_key("Reading the file");
+    const QString checking = tr_key("Checking rows");
+    const QString saving = tr_key("Saving records");
+    if (progress)
+        progress(reading, 0, 0);
+    const XlsxTable table = XlsxReader::read(file);
+    const SheetConversion conversion = SheetImportConverter::convert(entity, table, [&](int done, int total) {
+        if (progress)
+            progress(checking, done, total);
+    });
+    SheetImportSummary summary;
+    summary.skipped = conversion.issues;
+    summary.created = conversion.created;
+    summary.warnings = conversion.warnings;
+    if (!conversion.records.isEmpty() && bulkImport) {
+        if (progress)
+            progress(saving, 0, int(conversion.records.size()));
+        const SheetBulkResult saved = bulkImport(conversion.records);
+        summary.inserted = saved.inserted;
+        summary.skipped.append(saved.skipped);
+    }
+    return summary;
+}
+
+QString ListSheets::summaryText(const SheetImportSummary &summary)
+{
+    QStringList parts{t(QStringLiteral("Imported {count} records successfully"), {{"count", summary.inserted}})};
+    if (!summary.skipped.isEmpty())
+        parts << t(QStringLiteral("{count} rows were skipped"), {{"count", summary.skipped.size()}});
+    if (!summary.created.isEmpty())
+        parts << t(QStringLiteral("{count} new links were created"), {{"count", summary.created.size()}});
+    if (!summary.warnings.isEmpty())
+        parts << t(QStringLiteral("{count} links were not found and left empty"), {{"count", summary.warnings.size()}});
+    return parts.join(QStringLiteral(" • "));
+}
+
+QStringList ListSheets::diagnostics(const SheetImportSummary &summary)
+{
+    QStringList lines;
+    for (const SheetRowIssue &issue : summary.skipped)
+        lines << QStringLiteral("skipped row %1: %2").arg(issue.rowNumber).arg(issue.reason);
+    for (const SheetCreatedLink &link : summary.created)
+        lines << QStringLiteral("created %1: %2").arg(link.table, link.name);
+    for (const SheetRowWarning &warning : summary.warnings)
+        lines << QStringLiteral("row %1: %2").arg(warning.rowNumber).arg(warning.message);
+    return lines;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/sheets/SheetBulkImport.h"
+#include "app/sheets/SheetEntity.h"
+#include "app/sheets/SheetImportSummary.h"
+#include "app/sheets/SheetListQuery.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+
+// The three commands of a list's spreadsheet menu, without any screen: export the filtered
+// list, write an empty template, import a file. Headers and labels are in the language in
+// use; the sheet is right-to-left in Arabic.
+class ListSheets
+{
+public:
+    // Stage of a running import and how far it is, for a progress indicator.
+    using Progress = std::function<void(const QString &stage, int done, int total)>;
+
+    static QByteArray exportBytes(const SheetEntity &entity, const SheetListQuery &query);
+    static QByteArray templateBytes(const SheetEntity &entity);
+    // Saved through the export files; the location for exportedMessage.
+    static std::optional<QString> exportList(const SheetEntity &entity, const SheetListQuery &query);
+    static std::optional<QString> downloadTemplate(const SheetEntity &entity);
+    // "<label>" and "<label> - Template", translated.
+    static QString exportName(const SheetEntity &entity);
+    static QString templateName(const SheetEntity &entity);
+
+    // Reads and converts the file, hands the records to `bulkImport` (not called when there
+    // are none) and sums up. A file that cannot be read, or a failed lookup insert, throws
+    // before any record is stored.
+    static SheetImportSummary importFile(const SheetEntity &entity, const QByteArray &file,
+                                         const SheetBulkImport &bulkImport, const Progress &progress = {});
+
+    // The toast's detail: "Imported {count} records successfully" and, when above 0, the
+    // skipped rows, created links and links left empty, joined by " • ".
+    static QString summaryText(const SheetImportSummary &summary);
+    // The rows behind the summary for the diagnostic console.
+    static QStringList diagnostics(const SheetImportSummary &summary);
+};

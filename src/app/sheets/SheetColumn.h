@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// One spreadsheet column of an entity: the record field it fills, its title (a message
+// key), how a cell is read, and for links the table, the list field exported in its place
+// and whether a missing name is created.
+struct SheetColumn
+{
+    enum class Type { Text, Number, Bool, Link };
+
+    QString field;
+    QString header;
+    Type type = Type::Text;
+    bool required = false;
+    QVariant defaultValue;
+    QString linkTable;
+    QString exportFrom;
+    bool createIfMissing = false;
+    bool numericRate = false; // a link also found by its rate ("15", "15 %")
+
+    QString exportField() const { return exportFrom.isEmpty() ? field : exportFrom; }
+};

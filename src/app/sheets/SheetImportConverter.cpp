@@ -1,0 +1,144 @@
+#include "app/sheets/SheetImportConverter.h"
+
+#include "app/core/Numbers.h"
+#include "app/i18n/Translator.h"
+#include "app/sheets/SheetLinkIndex.h"
+#include "app/sheets/SheetText.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+using Type = SheetColumn::Type;
+
+struct RowState
+{
+    int rowNumber = 0;
+    bool failed = false;
+    QString reason;
+    QList<SheetRowWarning> warnings;
+};
+
+class Conversion
+{
+public:
+    explicit Conversion(const SheetEntity &entity) : m_entity(entity)
+    {
+        for (const SheetColumn &column : entity.columns) {
+            m_headers.append(SheetText::normalise(t(column.header)));
+            m_fields.append(SheetText::normalise(column.field));
+            if (column.type == Type::Link && !m_links.contains(column.linkTable))
+                m_links.insert(column.linkTable, std::make_shared<SheetLinkIndex>(column.linkTable));
+        }
+    }
+
+    void row(const XlsxRecord &source)
+    {
+        QHash<QString, QVariant> cells;
+        for (auto it = source.values.cbegin(); it != source.values.cend(); ++it)
+            cells.insert(SheetText::normalise(it.key()), it.value());
+        RowState state;
+        state.rowNumber = source.rowNumber;
+        QVariantMap record;
+        for (qsizetype i = 0; i < m_entity.columns.size(); ++i) {
+            const SheetColumn &column = m_entity.columns.at(i);
+            auto cell = cells.constFind(m_headers.at(i));
+            if (cell == cells.constEnd())
+                cell = cells.constFind(m_fields.at(i));
+            const QString text = cell == cells.constEnd() ? QString() : SheetText::cellText(*cell);
+            const QVariant value = convertCell(column, text, state);
+            if (column.required && !state.failed && (value.isNull() || value.toString().isEmpty())) {
+                state.failed = true;
+                state.reason = t(QStringLiteral("validate.required"), {{"field", t(column.header)}});
+            }
+            record.insert(column.field, value);
+        }
+        if (state.failed) {
+            m_result.issues.append({state.rowNumber, state.reason});
+            return;
+        }
+        record.insert(QStringLiteral("__rowNumber"), state.rowNumber);
+        m_result.records.append(std::move(record));
+        m_result.warnings.append(state.warnings);
+    }
+
+    SheetConversion take() { return std::move(m_result); }
+
+private:
+    QVariant convertCell(const SheetColumn &column, const QString &text, RowState &state)
+    {
+        switch (column.type) {
+        case Type::Link:
+            return linkCell(column, text.trimmed(), state);
+        case Type::Number:
+            if (text.isEmpty())
+                return column.defaultValue.isValid() ? column.defaultValue : QVariant(0);
+            return num::fromText(text, 0.0);
+        case Type::Bool:
+            if (text.isEmpty())
+                return column.defaultValue.isValid() ? column.defaultValue : QVariant(1);
+            return SheetText::isTruthy(text) ? 1 : 0;
+        case Type::Text:
+            break;
+        }
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+    }
+
+    QVariant linkCell(const SheetColumn &column, const QString &text, RowState &state)
+    {
+        if (text.isEmpty())
+            return {};
+        static const QRegularExpression rateText(QStringLiteral("^(\\d+(?:\\.\\d+)?)\\s*%?$"));
+        SheetLinkIndex &index = *m_links.value(column.linkTable);
+        const bool mayCreate = column.createIfMissing && !state.failed;
+        std::optional<qint64> id;
+        const QRegularExpressionMatch rate = column.numericRate ? rateText.match(text) : QRegularExpressionMatch();
+        if (rate.hasMatch()) {
+            const double value = rate.captured(1).toDouble();
+            id = index.byRate(value);
+            if (!id && mayCreate) {
+                const QString name = num::shortest(value) + QLatin1Char('%');
+                id = index.byName(name);
+                if (!id) {
+                    id = index.create(name, value);
+                    m_result.created.append({column.linkTable, name});
+                }
+            }
+        } else {
+            id = index.byName(text);
+            if (!id && mayCreate) {
+                id = index.create(text);
+                m_result.created.append({column.linkTable, text});
+            }
+        }
+        if (id)
+            return *id;
+        state.warnings.append({state.rowNumber, t(QStringLiteral("\"{value}\" for {field} was not found and left empty"),
+                                                  {{"value", text}, {"field", t(column.header)}})});
+        return {};
+    }
+
+    const SheetEntity &m_entity;
+    QStringList m_headers;
+    QStringList m_fields;
+    QHash<QString, std::shared_ptr<SheetLinkIndex>> m_links;
+    SheetConversion m_result;
+};
+
+} // namespace
+
+SheetConversion SheetImportConverter::convert(const SheetEntity &entity, const XlsxTable &table, const Progress &progress)
+{
+    Conversion conversion(entity);
+    const int total = int(table.records.size());
+    for (int i = 0; i < total; ++i) {
+        conversion.row(table.records.at(i));
+        if (progress && (i % 256 == 255 || i + 1 == total))
+            progress(i + 1, total);
+    }
+    return conversion.take();
+}

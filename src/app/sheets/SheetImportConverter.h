@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/reports/xlsx/XlsxTable.h"
+#include "app/sheets/SheetConversion.h"
+#include "app/sheets/SheetEntity.h"
+
+#include <functional>
+
+// Turns the rows of a read sheet into records of an entity. A column's cell is the one whose
+// header is the column's title in the language in use, else its field name (both compared
+// normalised). Link names are looked up once per import and created when missing (a failed
+// required value stops creation for the row); lookup rows created stay even if the row
+// later fails. A failed lookup insert stops the whole conversion.
+class SheetImportConverter
+{
+public:
+    using Progress = std::function<void(int done, int total)>;
+
+    static SheetConversion convert(const SheetEntity &entity, const XlsxTable &table, const Progress &progress = {});
+};

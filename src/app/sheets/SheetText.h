@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// How sheet texts are compared: headers, link names and yes/no words.
+class SheetText
+{
+public:
+    // Lower case, each run of white space one space, trimmed.
+    static QString normalise(const QString &text);
+    // A cell as text: numbers in their shortest form (a barcode stays its digits).
+    static QString cellText(const QVariant &cell);
+    // "1", "true", "yes", "y", "on", "نعم", "صح", "active", "مفعل", "مفعّل", "نشط".
+    static bool isTruthy(const QString &text);
+};
