@@ -9,7 +9,7 @@ PACKAGES=(
   # Qt 6 and the libraries of the application
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
   qt6-connectivity-dev qt6-positioning-dev qt6-l10n-tools libgl1-mesa-dev
-  libsqlite3-dev sqlite3 libmariadb-dev libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
+  libsqlite3-dev sqlite3 libmariadb-dev mariadb-server libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
   # tests and benchmarks
   libbenchmark-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
   # printing: the CUPS client library, and the real print system the printing tests use

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and runs every test through CTest.
+# Installs what is needed, builds and runs every test through CTest, then the data layer's
+# tests of the MySQL/MariaDB build against a throw-away MariaDB server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -7,5 +8,6 @@ cd "$(dirname "$0")/.."
 QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/build.sh
 # The printing tests print on a real CUPS queue.
 ./scripts/print-queue.sh
-cd "${BUILD_DIR:-build}"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+(cd "${BUILD_DIR:-build}" && ctest --output-on-failure --parallel "$(nproc)" "$@")
+# The server variant runs its data-layer tests on a throw-away MariaDB.
+QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/test-mysql.sh

@@ -6,6 +6,9 @@
 // A fresh configuration and local data folder for one test: the database file
 // ("sqlite:quvenda.db") and every stored file land in a temporary folder that is removed
 // afterwards. The shared connection is closed on both ends so tests never see each other.
+// In the MySQL/MariaDB build the database is instead a fresh one on the test server
+// (scripts/mariadb-test-server.sh; QUVENDA_TEST_MYSQL_* name it), dropped afterwards, and
+// "db.config.json" in the data folder points at it.
 class TestDataDir
 {
 public:
@@ -20,6 +23,14 @@ public:
     // The database file that "sqlite:quvenda.db" resolves to.
     QString databasePath() const;
 
+    // The server database of the MySQL/MariaDB build (empty in the SQLite build).
+    const QString &serverDatabase() const { return m_serverDatabase; }
+    // The test server's account as a connection URL for `database` (MySQL/MariaDB build).
+    static QString serverUrl(const QString &database);
+
 private:
+    void runOnServer(const QString &sql) const;
+
     QTemporaryDir m_dir;
+    QString m_serverDatabase;
 };

@@ -1,6 +1,6 @@
 #include "app/data/DbDriver.h"
 
-#include "app/core/AppError.h"
+#include "app/data/DbConfig.h"
 
 #ifndef QUVENDA_DB_DRIVER
 #define QUVENDA_DB_DRIVER "sqlite"
@@ -26,6 +26,6 @@ QString dialectName(SqlDialect dialect)
 QString connectionUrl()
 {
     if (dbDialect() == SqlDialect::Mysql)
-        throw AppError(QStringLiteral("The MySQL/MariaDB database option is not available in this build"));
+        return DbConfig::buildUrl(DbConfig::read());
     return QString::fromLatin1(SQLITE_URL);
 }

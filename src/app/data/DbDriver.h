@@ -13,5 +13,6 @@ QString dialectName(SqlDialect dialect);
 
 inline constexpr const char *SQLITE_URL = "sqlite:quvenda.db";
 
-// The connection string the data store opens.
+// The connection string the data store opens. In the MySQL dialect it holds the password:
+// it goes to the SQL service only, never to a log or a message.
 QString connectionUrl();

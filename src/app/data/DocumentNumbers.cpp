@@ -1,6 +1,7 @@
 #include "app/data/DocumentNumbers.h"
 
 #include "app/core/AppError.h"
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 
 #include <QJsonValue>
@@ -44,6 +45,22 @@ void requireTransaction()
     if (!QueryBuilder::inTransaction())
         throw AppError(QStringLiteral("A document number can only be taken inside the writer's transaction"),
                        QStringLiteral("NOT_IN_TRANSACTION"));
+}
+
+// A server runs the tills' transactions side by side: a plain read of the largest number
+// would hand two tills the same one. The locking read waits for the other till's commit and
+// then sees its number. The names come from the fixed table above, never from a caller.
+qint64 lockedLargest(const QString &table, const QString &column, const QString &contactType)
+{
+    QString sql = QStringLiteral("SELECT MAX(`%1`) AS largest FROM `%2`").arg(column, table);
+    SqlValues values;
+    if (!contactType.isNull()) {
+        sql += QStringLiteral(" WHERE `type` = ?");
+        values.append(contactType);
+    }
+    sql += QStringLiteral(" FOR UPDATE");
+    const SqlRows rows = QueryBuilder::open()->select(sql, values);
+    return rows.isEmpty() ? 0 : rows.first().toInt(QStringLiteral("largest"));
 }
 
 } // namespace
@@ -148,12 +165,16 @@ qint64 allocateNumber(const QString &kind)
         throw AppError(QStringLiteral("No numbered column for %1").arg(kind), QStringLiteral("UNKNOWN_NUMBER_KIND"));
     requireTransaction();
     const QString column = QLatin1String(found->column);
+    if (dbDialect() == SqlDialect::Mysql)
+        return lockedLargest(QLatin1String(found->table), column, {}) + 1;
     return QueryBuilder::table(QLatin1String(found->table)).max(column).toLongLong() + 1;
 }
 
 qint64 allocateContactNumber(const QString &contactType)
 {
     requireTransaction();
+    if (dbDialect() == SqlDialect::Mysql)
+        return lockedLargest(QStringLiteral("contacts"), QStringLiteral("contact_number"), contactType) + 1;
     return QueryBuilder::table(QStringLiteral("contacts"))
                .where(QStringLiteral("type"), contactType)
                .max(QStringLiteral("contact_number"))

@@ -8,6 +8,8 @@
 #include "host/sql/SqlService.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <future>
 #include <mutex>
 
@@ -107,6 +109,21 @@ bool SharedConnection::inTransaction()
     return AccessQueue::shared().transactionDepth() > 0;
 }
 
+namespace {
+
+bool isDeadlock(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SqlError &error) {
+        return error.isDeadlock();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void SharedConnection::transactionTurn(const std::function<void(QueuedConnection &)> &body)
 {
     const auto connection = open();
@@ -120,25 +137,34 @@ void SharedConnection::transactionTurn(const std::function<void(QueuedConnection
     } leave{queue};
 
     const QString savepoint = QStringLiteral("quvenda_tx_%1").arg(depth);
-    if (depth == 0)
-        connection->execute(dbDialect() == SqlDialect::Mysql ? QStringLiteral("START TRANSACTION")
-                                                             : QStringLiteral("BEGIN IMMEDIATE"));
-    else
-        connection->execute(QStringLiteral("SAVEPOINT ") + savepoint);
-    try {
-        body(*connection);
-        connection->execute(depth == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-    } catch (...) {
+    for (int retry = 0;; ++retry) {
+        if (depth == 0)
+            connection->execute(dbDialect() == SqlDialect::Mysql ? QStringLiteral("START TRANSACTION")
+                                                                 : QStringLiteral("BEGIN IMMEDIATE"));
+        else
+            connection->execute(QStringLiteral("SAVEPOINT ") + savepoint);
         try {
-            if (depth == 0) {
-                connection->execute(QStringLiteral("ROLLBACK"));
-            } else {
-                connection->execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
-                connection->execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
-            }
+            body(*connection);
+            connection->execute(depth == 0 ? QStringLiteral("COMMIT")
+                                           : QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+            return;
         } catch (...) {
-            // The caller wants the error that caused the rollback, not the rollback's own.
+            const std::exception_ptr failure = std::current_exception();
+            try {
+                if (depth == 0) {
+                    connection->execute(QStringLiteral("ROLLBACK"));
+                } else {
+                    connection->execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+                    connection->execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+                }
+            } catch (...) {
+                // The caller wants the error that caused the rollback, not the rollback's own.
+            }
+            // A server deadlock has already undone the whole transaction: only the outermost
+            // level can run it again, from its start.
+            if (depth != 0 || retry >= LOCK_RETRY_LIMIT || !isDeadlock(failure))
+                std::rethrow_exception(failure);
         }
-        throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(LOCK_RETRY_BASE_MS << retry));
     }
 }

@@ -17,9 +17,11 @@ public:
     // Closes the connection after everything queued before; never fails.
     static void close();
 
-    // Runs `callback(connection)` between BEGIN IMMEDIATE and COMMIT as one turn of the
-    // access queue: no other thread's statement runs in between. Any exception rolls the
-    // transaction back and reaches the caller unchanged. Called inside a transaction on the
+    // Runs `callback(connection)` between BEGIN IMMEDIATE (START TRANSACTION on a server) and
+    // COMMIT as one turn of the access queue: no other thread's statement runs in between.
+    // Any exception rolls the transaction back and reaches the caller unchanged; a server
+    // deadlock runs the whole callback again (up to 3 times), so it must change in-memory
+    // state only after it returns. Called inside a transaction on the
     // same thread it joins it through a SAVEPOINT, so writers compose.
     template <class Callback>
     static auto transaction(Callback &&callback) -> std::invoke_result_t<Callback, QueuedConnection &>;

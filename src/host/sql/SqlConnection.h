@@ -2,16 +2,9 @@
 
 #include "host/sql/SqlRow.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QVarLengthArray>
 
-#include <list>
 #include <memory>
-#include <unordered_map>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 struct SqlConnectionOptions
 {
@@ -19,56 +12,35 @@ struct SqlConnectionOptions
     int statementCacheSize = 100;
 };
 
-// One SQLite connection with a cache of prepared statements. Every connection is opened
-// with foreign keys on and double-quoted string literals off, so a mistyped identifier is
-// an error instead of a silent text value. One caller at a time: the pool leases each
-// connection to one holder, and the data store's access queue serialises its own holder.
+// One connection to a database, SQLite file or MySQL/MariaDB server, with positional "?"
+// values. One caller at a time: the pool leases each connection to one holder, and the data
+// store's access queue serialises its own holder.
 class SqlConnection
 {
 public:
-    // Opens (creating when missing) the database file; throws SqlError with SQLite's text.
-    static std::unique_ptr<SqlConnection> open(const QString &path, const SqlConnectionOptions &options = {});
-    ~SqlConnection();
+    // A "mysql://user:password@host:port/database" target opens a server connection (in a
+    // build with the MariaDB client); anything else is an SQLite file path.
+    static std::unique_ptr<SqlConnection> open(const QString &target, const SqlConnectionOptions &options = {});
+    static bool isServerUrl(const QString &target);
+
+    virtual ~SqlConnection() = default;
     SqlConnection(const SqlConnection &) = delete;
     SqlConnection &operator=(const SqlConnection &) = delete;
 
-    // Exactly one statement with positional "?" values. A second statement in the text,
-    // or a wrong number of values, fails before anything runs.
-    SqlRows select(const QString &sql, const SqlValues &values = {});
-    SqlExecResult execute(const QString &sql, const SqlValues &values = {});
-
+    // Exactly one statement; a wrong number of values fails before anything runs.
+    virtual SqlRows select(const QString &sql, const SqlValues &values = {}) = 0;
+    virtual SqlExecResult execute(const QString &sql, const SqlValues &values = {}) = 0;
     // Several statements without values, for schema scripts only.
-    void executeScript(const QString &sql);
+    virtual void executeScript(const QString &sql) = 0;
 
-    const QString &path() const { return m_path; }
-    qint64 openedAtMs() const { return m_openedAtMs; }
-    bool inTransaction() const;
+    // The file path, or the server URL without its password.
+    virtual const QString &path() const = 0;
+    virtual qint64 openedAtMs() const = 0;
+    virtual bool inTransaction() const = 0;
     // How long a statement waits for another connection's lock before it fails busy.
-    void setBusyTimeout(int ms);
-    int busyTimeout() const { return m_busyTimeoutMs; }
+    virtual void setBusyTimeout(int ms) = 0;
+    virtual int busyTimeout() const = 0;
 
-private:
-    SqlConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options);
-
-    struct Cached
-    {
-        QString sql;
-        sqlite3_stmt *statement = nullptr;
-        std::shared_ptr<const SqlRowShape> shape;
-    };
-    using CacheList = std::list<Cached>;
-
-    Cached &prepare(const QString &sql);
-    void bind(sqlite3_stmt *statement, const SqlValues &values);
-    [[noreturn]] void fail(int code) const;
-    void evictOverflow();
-
-    sqlite3 *m_db;
-    QString m_path;
-    SqlConnectionOptions m_options;
-    qint64 m_openedAtMs;
-    int m_busyTimeoutMs;
-    QVarLengthArray<QByteArray, 8> m_boundTexts; // UTF-8 of the text values being run
-    CacheList m_lru; // most recently used first
-    std::unordered_map<QString, CacheList::iterator> m_cache;
+protected:
+    SqlConnection() = default;
 };

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -39,24 +40,36 @@ void SqlService::setPoolOptions(const SqlPoolOptions &options)
     m_options = options;
 }
 
+QString SqlService::keyOf(const QString &url)
+{
+    if (!SqlConnection::isServerUrl(url))
+        return url;
+    // The key is shown in errors and may reach a log: never with the password.
+    QUrl shown(url);
+    shown.setPassword(QString());
+    return shown.toString();
+}
+
 QString SqlService::load(const QString &url)
 {
-    const QString path = resolvePath(url);
+    const bool server = SqlConnection::isServerUrl(url);
+    const QString key = keyOf(url);
+    const QString target = server ? url : resolvePath(url);
     std::shared_ptr<SqlPool> created;
     {
         std::lock_guard lock(m_mutex);
-        if (m_pools.contains(url))
-            return url;
-        created = SqlPool::create(path, m_options);
+        if (m_pools.contains(key))
+            return key;
+        created = SqlPool::create(target, m_options);
     }
-    // Proves the file opens; the connection then waits in the pool for the first call.
+    // Proves the database opens; the connection then waits in the pool for the first call.
     created->acquire();
     std::lock_guard lock(m_mutex);
-    if (!m_pools.contains(url))
-        m_pools.insert(url, created);
+    if (!m_pools.contains(key))
+        m_pools.insert(key, created);
     else
         created->close();
-    return url;
+    return key;
 }
 
 std::shared_ptr<SqlPool> SqlService::pool(const QString &key)

@@ -10,7 +10,9 @@
 
 // The host's database command set: load, select, execute, close. A database is named by
 // its connection string; "sqlite:name.db" resolves inside the application's configuration
-// folder (created when missing), "sqlite:/abs/path.db" is taken as it stands. Each loaded
+// folder (created when missing), "sqlite:/abs/path.db" is taken as it stands; a
+// "mysql://user:password@host:port/database" URL names a MySQL/MariaDB server (in a build
+// with its client), and its key is the URL without the password. Each loaded
 // database has a pool of connections; `hold` reserves one of them for a caller that needs
 // every statement on the same connection (the application's data store).
 class SqlService
@@ -29,6 +31,8 @@ public:
     SqlLease hold(const QString &key);
 
     static QString resolvePath(const QString &url);
+    // The key `load` returns for a connection string.
+    static QString keyOf(const QString &url);
     void setPoolOptions(const SqlPoolOptions &options);
 
 private:

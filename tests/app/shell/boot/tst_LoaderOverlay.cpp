@@ -3,9 +3,14 @@
 #include "app/shell/SessionStorage.h"
 #include "app/shell/ui/boot/LoaderMascot.h"
 #include "app/shell/ui/boot/LoaderOverlay.h"
+#include "app/shell/ui/boot/DbConfigEditor.h"
+#include "app/data/DbConfig.h"
 #include "support/TestDataDir.h"
 #include "support/WidgetTestCase.h"
 
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -135,6 +140,44 @@ private slots:
         QCOMPARE(loader.mascot()->mood(), LoaderMascot::Mood::Failed);
         loader.finish(true);   // nothing turns a failure into a success
         QCOMPARE(loader.state(), LoaderOverlay::State::Failed);
+    }
+
+    void connection_editor_saves_and_asks_for_a_retry()
+    {
+        TestDataDir dir;
+        DbConfig::writeText(R"({"host": "backoffice", "password": "s3cret"})");
+        LoaderPrefs prefs;
+        LoaderOverlay loader(prefs);
+        loader.resize(900, 1000);
+        loader.showDbConfigEditor();
+        QVERIFY(!loader.dbConfigEditor()); // only the failure screen offers it
+        QTest::ignoreMessage(QtWarningMsg, "Boot failed: Access denied");
+        loader.showError("Access denied");
+        loader.showDbConfigEditor();
+        loader.showDbConfigEditor(); // once
+        DbConfigEditor *editor = loader.dbConfigEditor();
+        QVERIFY(editor);
+        QCOMPARE(loader.findChildren<DbConfigEditor *>().size(), 1);
+        QVERIFY(!editor->textEdit()->toPlainText().contains("s3cret"));
+        QCOMPARE(editor->findChild<QLabel *>("ql-config-title")->text(), QStringLiteral("إعدادات اتصال MariaDB"));
+        QCOMPARE(editor->findChild<QLabel *>("ql-config-path")->text(), DbConfig::path());
+        QVERIFY(loader.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("loader_db_config_editor.png")));
+
+        QSignalSpy retry(&loader, &LoaderOverlay::retryRequested);
+        const QString before = DbConfig::readText();
+        editor->textEdit()->setPlainText("{bad");
+        editor->saveButton()->click();
+        QVERIFY(editor->messageText().startsWith(QStringLiteral("صيغة JSON غير صحيحة: ")));
+        QVERIFY(editor->saveButton()->isEnabled());
+        QCOMPARE(DbConfig::readText(), before);
+        QCOMPARE(retry.size(), 0);
+
+        editor->textEdit()->setPlainText(QString(R"({"host": "db2", "password": "%1"})").arg(DbConfig::PasswordPlaceholder));
+        editor->saveButton()->click();
+        QCOMPARE(retry.size(), 1);
+        QVERIFY(editor->messageText().isEmpty());
+        QCOMPARE(DbConfig::read().value("host").toString(), QStringLiteral("db2"));
+        QCOMPARE(DbConfig::read().value("password").toString(), QStringLiteral("s3cret"));
     }
 };
 

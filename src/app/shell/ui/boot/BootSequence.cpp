@@ -1,6 +1,7 @@
 #include "app/shell/ui/boot/BootSequence.h"
 
 #include "app/core/AppError.h"
+#include "app/data/DbConfig.h"
 #include "app/data/MigrationRunner.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -145,7 +146,13 @@ void BootSequence::fail(const QString &message)
 {
     m_error = message.isNull() ? QStringLiteral("") : message;
     m_finished = true;
-    if (m_loader)
+    if (m_loader) {
         m_loader->showError(m_error);
+        // On a server the usual cause is the connection: offer its settings.
+        if (isMysql()) {
+            m_loader->showDbConfigEditor();
+            connect(m_loader, &LoaderOverlay::retryRequested, &m_session, &PageSession::reload, Qt::UniqueConnection);
+        }
+    }
     emit failed(m_error);
 }

@@ -1,5 +1,6 @@
 #include "app/shell/ui/boot/LoaderOverlay.h"
 
+#include "app/shell/ui/boot/DbConfigEditor.h"
 #include "app/shell/ui/boot/LoaderMascot.h"
 
 #include <QEvent>
@@ -59,6 +60,7 @@ LoaderOverlay::LoaderOverlay(const LoaderPrefs &prefs, QWidget *parent) : QWidge
     m_timer->setStyleSheet(QStringLiteral("color: %1; font-size: 14px; font-family: monospace; background: transparent;").arg(muted.name()));
     column->addWidget(m_timer);
     column->addStretch(1);
+    m_column = column;
 
     // A reload within the same run shows only the mascot.
     m_status->setVisible(!prefs.isReload);
@@ -195,6 +197,17 @@ void LoaderOverlay::showError(const QString &message)
     m_message = message;
     m_detail->setText(breakable);
     m_detail->show();
+}
+
+void LoaderOverlay::showDbConfigEditor()
+{
+    if (m_state != State::Failed || m_dbConfigEditor)
+        return;
+    m_dbConfigEditor = DbConfigEditor::create(m_prefs);
+    if (!m_dbConfigEditor)
+        return;
+    m_column->insertWidget(m_column->count() - 1, m_dbConfigEditor, 0, Qt::AlignHCenter);
+    connect(m_dbConfigEditor, &DbConfigEditor::saved, this, &LoaderOverlay::retryRequested);
 }
 
 void LoaderOverlay::paintEvent(QPaintEvent *)

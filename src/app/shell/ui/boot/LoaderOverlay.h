@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class DbConfigEditor;
 class LoaderMascot;
 class QLabel;
 class QVBoxLayout;
@@ -33,6 +34,10 @@ public:
     // Ends a successful boot: celebrates when asked, then fades out and removes itself.
     void finish(bool celebrate);
     void showError(const QString &message);
+    // Adds the server connection editor under the failure message, once; nothing when the
+    // settings cannot be read. Only the MySQL/MariaDB build asks for it.
+    void showDbConfigEditor();
+    DbConfigEditor *dbConfigEditor() const { return m_dbConfigEditor; }
 
     QString statusText() const;
     QString detailText() const;
@@ -49,6 +54,8 @@ public:
 
 signals:
     void removed();
+    // The connection settings were saved from the failure screen: boot again.
+    void retryRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -67,5 +74,7 @@ private:
     QLabel *m_status;
     QLabel *m_detail;
     QLabel *m_timer;
+    QVBoxLayout *m_column;
+    DbConfigEditor *m_dbConfigEditor = nullptr;
     QString m_message;
 };

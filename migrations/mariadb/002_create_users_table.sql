@@ -1,0 +1,21 @@
+CREATE TABLE IF NOT EXISTS users (
+    id INT AUTO_INCREMENT PRIMARY KEY,
+    {{uuid}},
+    role_id INT,
+    default_branch_id INT,
+    name VARCHAR(191) NOT NULL,
+    email VARCHAR(191) UNIQUE,
+    username VARCHAR(191) UNIQUE,
+    password VARCHAR(255) NOT NULL,
+    mobile VARCHAR(191) UNIQUE,
+    is_admin INT DEFAULT 0,
+    is_active INT DEFAULT 1,
+    avatar TEXT,
+    token VARCHAR(191) UNIQUE,
+    token_expires_at DATETIME,
+    last_login_at DATETIME,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT fk_users_role_id FOREIGN KEY (role_id) REFERENCES roles (id) ON DELETE SET NULL,
+    CONSTRAINT fk_users_default_branch_id FOREIGN KEY (default_branch_id) REFERENCES branches (id) ON DELETE SET NULL
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;

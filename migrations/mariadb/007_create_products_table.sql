@@ -1,0 +1,35 @@
+CREATE TABLE IF NOT EXISTS products (
+    id INT AUTO_INCREMENT PRIMARY KEY,
+    {{uuid}},
+    name VARCHAR(191) NOT NULL,
+    description TEXT,
+    sku VARCHAR(191) UNIQUE,
+    barcode VARCHAR(191) UNIQUE,
+    image TEXT,
+    category_id INT,
+    unit_id INT,
+    tax_rate_id INT,
+    brand_id INT,
+    warranty_id INT,
+    cost_price DOUBLE DEFAULT 0,
+    sale_price DOUBLE DEFAULT 0,
+    price_includes_tax INT DEFAULT 1,
+    min_stock_level DOUBLE DEFAULT 0,
+    allow_expiry INT DEFAULT 0,
+    expire_after_value INT DEFAULT 0,
+    expire_after_type VARCHAR(50) DEFAULT 'months' CHECK (expire_after_type IN ('years', 'months', 'days')),
+    min_expiry_level INT DEFAULT 0,
+    allow_stock INT DEFAULT 1,
+    is_active INT DEFAULT 1,
+    product_type VARCHAR(50) NOT NULL DEFAULT 'single' CHECK (product_type IN ('single', 'variation', 'combo')),
+    parent_id INT,
+    created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    updated_at DATETIME DEFAULT CURRENT_TIMESTAMP,
+    CONSTRAINT fk_products_category_id FOREIGN KEY (category_id) REFERENCES categories (id) ON DELETE SET NULL,
+    CONSTRAINT fk_products_unit_id FOREIGN KEY (unit_id) REFERENCES units (id) ON DELETE SET NULL,
+    CONSTRAINT fk_products_tax_rate_id FOREIGN KEY (tax_rate_id) REFERENCES tax_rates (id) ON DELETE SET NULL,
+    CONSTRAINT fk_products_parent_id FOREIGN KEY (parent_id) REFERENCES products (id) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci;
+
+CREATE INDEX IF NOT EXISTS idx_products_parent ON products (parent_id);
+CREATE INDEX IF NOT EXISTS idx_products_type ON products (product_type);

@@ -1,0 +1,1 @@
+ALTER TABLE sales ADD COLUMN IF NOT EXISTS paid_marketer_commission DOUBLE DEFAULT 0;

@@ -1,0 +1,314 @@
+#include "host/sql/SqliteConnection.h"
+
+#include "host/config/OwnerOnly.h"
+#include "host/sql/SqlError.h"
+
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+#include <limits>
+
+namespace {
+
+QString sqliteText(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+std::shared_ptr<const SqlRowShape> shapeOf(sqlite3_stmt *statement)
+{
+    const int count = sqlite3_column_count(statement);
+    if (count == 0)
+        return nullptr;
+    QStringList names;
+    names.reserve(count);
+    for (int i = 0; i < count; ++i)
+        names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+    return std::make_shared<const SqlRowShape>(std::move(names));
+}
+
+// True when the rest of a statement text holds only white space or comments.
+bool onlyTrivia(sqlite3 *db, const char *tail)
+{
+    while (*tail) {
+        sqlite3_stmt *next = nullptr;
+        const char *rest = nullptr;
+        if (sqlite3_prepare_v2(db, tail, -1, &next, &rest) != SQLITE_OK)
+            return false;
+        if (next) {
+            sqlite3_finalize(next);
+            return false;
+        }
+        if (rest == tail)
+            break;
+        tail = rest;
+    }
+    return true;
+}
+
+// Resets a statement when a run ends, whichever way it ends. Bindings need no clearing:
+// every run binds all of its parameters (bind() checks the count).
+struct StatementRun
+{
+    sqlite3_stmt *statement;
+    QVarLengthArray<QByteArray, 8> &boundTexts;
+    ~StatementRun()
+    {
+        sqlite3_reset(statement);
+        // Statically bound values must not be read after their buffers go.
+        sqlite3_clear_bindings(statement);
+        boundTexts.clear();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SqliteConnection> SqliteConnection::openFile(const QString &path, const SqlConnectionOptions &options)
+{
+    sqlite3 *db = nullptr;
+    // The file is made first, owner-only: SQLite gives its journal files the same modes.
+    if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")))
+        OwnerOnly::makeFile(path);
+    const QByteArray file = path.toUtf8();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(file.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? sqliteText(db) : QString::fromUtf8(sqlite3_errstr(rc));
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        sqlite3_close_v2(db);
+        throw SqlError(message, code);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    char *error = nullptr;
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "could not enable foreign keys");
+        const int code = sqlite3_extended_errcode(db);
+        sqlite3_free(error);
+        sqlite3_close_v2(db);
+        throw SqlError(message, code);
+    }
+    return std::unique_ptr<SqliteConnection>(new SqliteConnection(db, path, options));
+}
+
+SqliteConnection::SqliteConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options)
+    : m_db(db), m_path(std::move(path)), m_options(options),
+      m_openedAtMs(QDateTime::currentMSecsSinceEpoch()), m_busyTimeoutMs(options.busyTimeoutMs)
+{
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    for (Cached &entry : m_lru)
+        sqlite3_finalize(entry.statement);
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::fail(int code) const
+{
+    throw SqlError(sqliteText(m_db), code ? code : sqlite3_extended_errcode(m_db));
+}
+
+SqliteConnection::Cached &SqliteConnection::prepare(const QString &sql)
+{
+    // Callers that reuse one rendered text hand us the very same string data: a pointer
+    // check on the most recent statements spares hashing the text.
+    int probed = 0;
+    for (auto it = m_lru.begin(); it != m_lru.end() && probed < 4; ++it, ++probed) {
+        if (it->sql.constData() == sql.constData() && it->sql.size() == sql.size()) {
+            if (it != m_lru.begin())
+                m_lru.splice(m_lru.begin(), m_lru, it);
+            return m_lru.front();
+        }
+    }
+    if (auto found = m_cache.find(sql); found != m_cache.end()) {
+        if (found->second != m_lru.begin())
+            m_lru.splice(m_lru.begin(), m_lru, found->second);
+        return *found->second;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!statement)
+        throw SqlError(QStringLiteral("empty statement"), SQLITE_MISUSE);
+    if (tail && !onlyTrivia(m_db, tail)) {
+        sqlite3_finalize(statement);
+        throw SqlError(QStringLiteral("only one SQL statement may be run per call"), SQLITE_MISUSE);
+    }
+    m_lru.push_front(Cached{sql, statement, shapeOf(statement)});
+    m_cache.emplace(sql, m_lru.begin());
+    evictOverflow();
+    return m_lru.front();
+}
+
+void SqliteConnection::evictOverflow()
+{
+    while (int(m_lru.size()) > std::max(1, m_options.statementCacheSize)) {
+        Cached &oldest = m_lru.back();
+        sqlite3_finalize(oldest.statement);
+        m_cache.erase(oldest.sql);
+        m_lru.pop_back();
+    }
+}
+
+void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
+{
+    m_boundTexts.clear();
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected != values.size())
+        throw SqlError(QStringLiteral("the statement takes %1 values but %2 were given")
+                           .arg(expected)
+                           .arg(values.size()),
+                       SQLITE_RANGE);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (!value.isValid() || value.isNull()) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (value.typeId()) {
+            // The common types are read in place: QVariant's conversions cost more than the
+            // binding itself.
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
+                break;
+            case QMetaType::Int:
+                rc = sqlite3_bind_int64(statement, index, *static_cast<const int *>(value.constData()));
+                break;
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(statement, index, *static_cast<const qlonglong *>(value.constData()));
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, index, *static_cast<const double *>(value.constData()));
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                // SQLite integers are signed 64-bit: a larger value would come back as
+                // another number (-1 for the largest), so it is refused, not stored.
+                if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                    throw SqlError(QStringLiteral("the value %1 at position %2 is too large for an integer column")
+                                       .arg(value.toULongLong())
+                                       .arg(index),
+                                   SQLITE_RANGE);
+                rc = sqlite3_bind_int64(statement, index, qint64(value.toULongLong()));
+                break;
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(statement, index, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                // The values outlive the statement's run, so SQLite may read them in place.
+                const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_STATIC);
+                break;
+            }
+            default: {
+                m_boundTexts.append(value.toString().toUtf8());
+                const QByteArray &text = m_boundTexts.last();
+                rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
+                                         SQLITE_STATIC, SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+}
+
+SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
+{
+    Cached &cached = prepare(sql);
+    sqlite3_stmt *statement = cached.statement;
+    StatementRun run{statement, m_boundTexts};
+    bind(statement, values);
+    SqlRows rows;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        const int count = sqlite3_column_count(statement);
+        // A schema change re-prepares the statement behind our back; "SELECT *" may then
+        // return other columns than the cached names.
+        if (!cached.shape || cached.shape->names.size() != count)
+            cached.shape = shapeOf(statement);
+        QVector<QVariant> rowValues;
+        rowValues.reserve(count);
+        for (int c = 0; c < count; ++c)
+            rowValues.append(columnValue(statement, c));
+        rows.append(SqlRow(cached.shape, std::move(rowValues)));
+    }
+    return rows;
+}
+
+SqlExecResult SqliteConnection::execute(const QString &sql, const SqlValues &values)
+{
+    sqlite3_stmt *statement = prepare(sql).statement;
+    StatementRun run{statement, m_boundTexts};
+    bind(statement, values);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    return SqlExecResult{qint64(sqlite3_changes64(m_db)), qint64(sqlite3_last_insert_rowid(m_db))};
+}
+
+void SqliteConnection::executeScript(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    char *error = nullptr;
+    const int rc = sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw SqlError(message, sqlite3_extended_errcode(m_db));
+    }
+}
+
+void SqliteConnection::setBusyTimeout(int ms)
+{
+    sqlite3_busy_timeout(m_db, ms);
+    m_busyTimeoutMs = ms;
+}
+
+bool SqliteConnection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "host/sql/SqlConnection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+
+// One SQLite connection with a cache of prepared statements. Every connection is opened
+// with foreign keys on and double-quoted string literals off, so a mistyped identifier is
+// an error instead of a silent text value. One caller at a time: the pool leases each
+// connection to one holder, and the data store's access queue serialises its own holder.
+class SqliteConnection final : public SqlConnection
+{
+public:
+    // Opens (creating when missing) the database file; throws SqlError with SQLite's text.
+    static std::unique_ptr<SqliteConnection> openFile(const QString &path, const SqlConnectionOptions &options = {});
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+
+    // Exactly one statement with positional "?" values. A second statement in the text,
+    // or a wrong number of values, fails before anything runs.
+    SqlRows select(const QString &sql, const SqlValues &values = {}) override;
+    SqlExecResult execute(const QString &sql, const SqlValues &values = {}) override;
+
+    // Several statements without values, for schema scripts only.
+    void executeScript(const QString &sql) override;
+
+    const QString &path() const override { return m_path; }
+    qint64 openedAtMs() const override { return m_openedAtMs; }
+    bool inTransaction() const override;
+    // How long a statement waits for another connection's lock before it fails busy.
+    void setBusyTimeout(int ms) override;
+    int busyTimeout() const override { return m_busyTimeoutMs; }
+
+private:
+    SqliteConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options);
+
+    struct Cached
+    {
+        QString sql;
+        sqlite3_stmt *statement = nullptr;
+        std::shared_ptr<const SqlRowShape> shape;
+    };
+    using CacheList = std::list<Cached>;
+
+    Cached &prepare(const QString &sql);
+    void bind(sqlite3_stmt *statement, const SqlValues &values);
+    [[noreturn]] void fail(int code) const;
+    void evictOverflow();
+
+    sqlite3 *m_db;
+    QString m_path;
+    SqlConnectionOptions m_options;
+    qint64 m_openedAtMs;
+    int m_busyTimeoutMs;
+    QVarLengthArray<QByteArray, 8> m_boundTexts; // UTF-8 of the text values being run
+    CacheList m_lru; // most recently used first
+    std::unordered_map<QString, CacheList::iterator> m_cache;
+};
