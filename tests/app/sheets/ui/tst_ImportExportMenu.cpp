@@ -10,6 +10,12 @@
 #include "app/sheets/SheetEntities.h"
 #include "app/sheets/ui/ImportExportMenu.h"
 #include "app/sheets/ui/SheetProgressDialog.h"
+#include "app/sheets/ui/SheetsPages.h"
+#include "app/catalog/ui/CatalogPages.h"
+#include "app/catalog/ui/ProductsPage.h"
+#include "app/contacts/ui/ContactsPage.h"
+#include "app/contacts/ui/ContactsPages.h"
+#include "app/shell/ui/layout/RouterView.h"
 #include "app/reports/xlsx/XlsxReader.h"
 #include "app/reports/xlsx/XlsxWriter.h"
 #include "app/shell/ui/DataTable.h"
@@ -218,6 +224,31 @@ private slots:
         progress.show();
         QApplication::processEvents();
         QVERIFY(Screenshots::save(Screenshots::grab(&progress), "sheets_progress_" + locale));
+    }
+
+    // The registered pages carry the menu: the products list and every contact type.
+    void theListPagesCarryTheMenu_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("products") << "products.index";
+        QTest::newRow("customers") << "customers.index";
+        QTest::newRow("suppliers") << "suppliers.index";
+        QTest::newRow("marketers") << "marketers.index";
+    }
+    void theListPagesCarryTheMenu()
+    {
+        QFETCH(QString, route);
+        ScreenFixture fx("en");
+        registerCatalogPages();
+        registerContactsPages();
+        registerSheetsPages();
+        fx.signInOnboardedAdmin();
+        fx.show(QSize(1280, 800));
+        QVERIFY(fx.session->router().push(route));
+        QWidget *page = nullptr;
+        QTRY_VERIFY((page = route == "products.index" ? static_cast<QWidget *>(fx.page<ProductsPage>())
+                                                      : static_cast<QWidget *>(fx.page<ContactsPage>())) != nullptr);
+        QVERIFY(page->findChild<ImportExportMenu *>() != nullptr);
     }
 };
 
