@@ -1,17 +1,17 @@
 #pragma once
 
 #include "app/backups/TableOrder.h"
-#include "app/data/SchemaIntrospection.h"
+#include "app/data/SchemaReader.h"
 
 #include <QList>
 #include <QStringList>
 
-// What a backup needs to know of a database's schema, read through the data layer's
-// introspection (any connection, either dialect). A failing read reaches the caller.
+// What a backup needs to know of a database's schema, read through the data layer's schema
+// reader (any connection, either dialect). A failing read reaches the caller.
 class SchemaCatalog
 {
 public:
-    explicit SchemaCatalog(SchemaIntrospection schema) : m_schema(std::move(schema)) {}
+    explicit SchemaCatalog(SchemaReader schema) : m_schema(std::move(schema)) {}
 
     // Every table but `migrations` and the engine's own.
     QStringList tables() const { return m_schema.tables(); }
@@ -24,5 +24,5 @@ public:
     static QString quoted(const QString &name);
 
 private:
-    SchemaIntrospection m_schema;
+    SchemaReader m_schema;
 };

@@ -267,7 +267,7 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
     ForeignKeysOff keysOff(*shared);
 
     QueryBuilder::transaction([&](QueuedConnection &connection) {
-        const SchemaCatalog catalog(SchemaIntrospection::of(connection));
+        const SchemaCatalog catalog(SchemaReader::of(connection));
         const QStringList current = catalog.referenceOrder();
         QStringList order;
         for (const QString &table : current)

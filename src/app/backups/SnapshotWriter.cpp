@@ -138,7 +138,7 @@ QJsonObject SnapshotWriter::write(const Sink &sink, const BackupProgressCallback
     SnapshotReadConnection db(m_path);
     db.begin();
     // The snapshot is always of this build's SQLite file.
-    const SchemaCatalog catalog(SchemaIntrospection(
+    const SchemaCatalog catalog(SchemaReader(
         SqlDialect::Sqlite, [&](const QString &sql, const QStringList &values) { return db.texts(sql, values); }));
     const QStringList order = catalog.referenceOrder();
 

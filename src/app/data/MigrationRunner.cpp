@@ -3,7 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/QueuedConnection.h"
-#include "app/data/SchemaIntrospection.h"
+#include "app/data/SchemaReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +76,7 @@ void requireForeignKeysIntact(QueuedConnection &connection, const QStringList &r
         for (const QString &table : rebuilt) {
             broken += connection.select(QStringLiteral("SELECT * FROM pragma_foreign_key_check(?)"), {table});
             QStringList children;
-            for (const ForeignKeyColumn &key : SchemaIntrospection::of(connection, SqlDialect::Sqlite).referencesTo(table))
+            for (const ForeignKeyColumn &key : SchemaReader::of(connection, SqlDialect::Sqlite).referencesTo(table))
                 if (key.table.compare(table, Qt::CaseInsensitive) != 0 && !children.contains(key.table, Qt::CaseInsensitive))
                     children.append(key.table);
             for (const QString &child : children)

@@ -4,7 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
-#include "app/data/SchemaIntrospection.h"
+#include "app/data/SchemaReader.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/LocalStorage.h"
@@ -48,7 +48,7 @@ struct BranchReference
 // Every (table, column) that refers to branches and would block the deletion: the known
 // ones, then any other foreign key of the schema that neither cascades nor sets null. Tables
 // the schema lacks are left out; a failing read of the schema reaches the caller.
-QList<BranchReference> historyReferences(const SchemaIntrospection &schema)
+QList<BranchReference> historyReferences(const SchemaReader &schema)
 {
     const QStringList present = schema.tables();
     QList<BranchReference> references;
@@ -315,7 +315,7 @@ void BranchStore::stockExistingProducts(qint64 branchId, const QString &createdA
 
 bool BranchStore::hasHistory(qint64 branchId) const
 {
-    for (const BranchReference &reference : historyReferences(SchemaIntrospection::shared())) {
+    for (const BranchReference &reference : historyReferences(SchemaReader::shared())) {
         if (QueryBuilder::table(reference.table).where(reference.column, branchId).exists())
             return true;
     }

@@ -24,7 +24,7 @@ inline QList<QStringList> texts(const QString &sql)
     return rows;
 }
 
-inline SchemaCatalog catalog() { return SchemaCatalog(SchemaIntrospection::shared()); }
+inline SchemaCatalog catalog() { return SchemaCatalog(SchemaReader::shared()); }
 
 // Every row of every table as "typeof:quote" texts, table by table, in rowid order.
 inline QStringList dump()

@@ -2,7 +2,7 @@
 // dialect (SQLite file, or the test server in the MySQL/MariaDB build).
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
-#include "app/data/SchemaIntrospection.h"
+#include "app/data/SchemaReader.h"
 #include "support/TestDataDir.h"
 
 #include <QtTest>
@@ -19,7 +19,7 @@ QStringList described(const QList<ForeignKeyColumn> &keys)
 
 } // namespace
 
-class TestSchemaIntrospection : public QObject
+class TestSchemaReader : public QObject
 {
     Q_OBJECT
 
@@ -36,7 +36,7 @@ private slots:
 
     void tablesLeaveOutTheBookkeeping()
     {
-        const QStringList tables = SchemaIntrospection::shared().tables();
+        const QStringList tables = SchemaReader::shared().tables();
         for (const char *table : {"branches", "sales", "sale_items", "settings", "contacts"})
             QVERIFY2(tables.contains(QLatin1String(table)), table);
         QVERIFY(!tables.contains("migrations"));
@@ -62,28 +62,28 @@ private slots:
     {
         QFETCH(QString, table);
         QFETCH(bool, exists);
-        QCOMPARE(SchemaIntrospection::shared().hasTable(table), exists);
+        QCOMPARE(SchemaReader::shared().hasTable(table), exists);
     }
 
     void columnsInDeclaredOrder()
     {
-        const QStringList columns = SchemaIntrospection::shared().columns("branches");
+        const QStringList columns = SchemaReader::shared().columns("branches");
         QCOMPARE(columns.value(0), QStringLiteral("id"));
         QVERIFY(columns.indexOf("name") > 0);
-        QVERIFY(SchemaIntrospection::shared().columns("no_such_table").isEmpty());
+        QVERIFY(SchemaReader::shared().columns("no_such_table").isEmpty());
     }
 
     void foreignKeysOfATable()
     {
-        const QStringList keys = described(SchemaIntrospection::shared().foreignKeys("sale_items"));
+        const QStringList keys = described(SchemaReader::shared().foreignKeys("sale_items"));
         QVERIFY2(keys.contains("sale_items.sale_id -> sales CASCADE"), qPrintable(keys.join(", ")));
-        for (const ForeignKeyColumn &key : SchemaIntrospection::shared().foreignKeys("sale_items"))
+        for (const ForeignKeyColumn &key : SchemaReader::shared().foreignKeys("sale_items"))
             QCOMPARE(key.table, QStringLiteral("sale_items"));
     }
 
     void referencesToAParent()
     {
-        const QList<ForeignKeyColumn> keys = SchemaIntrospection::shared().referencesTo("branches");
+        const QList<ForeignKeyColumn> keys = SchemaReader::shared().referencesTo("branches");
         const QStringList lines = described(keys);
         QVERIFY2(lines.contains("branch_user.branch_id -> branches CASCADE"), qPrintable(lines.join(", ")));
         QVERIFY2(lines.contains("sales.branch_id -> branches RESTRICT") ||
@@ -105,7 +105,7 @@ private slots:
     void failuresSurface()
     {
         auto connection = QueryBuilder::open();
-        const SchemaIntrospection schema = SchemaIntrospection::of(*connection);
+        const SchemaReader schema = SchemaReader::of(*connection);
         QVERIFY(!schema.tables().isEmpty());
         connection->close();
         QVERIFY_THROWS_EXCEPTION(std::exception, schema.tables());
@@ -115,5 +115,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSchemaIntrospection)
-#include "tst_SchemaIntrospection.moc"
+QTEST_GUILESS_MAIN(TestSchemaReader)
+#include "tst_SchemaReader.moc"

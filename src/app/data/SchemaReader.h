@@ -25,17 +25,17 @@ struct ForeignKeyColumn
 // pragma tables, or the server's information schema of the current database. Every name is
 // bound as a value, and a failing read throws (SqlError, or the connection's AppError)
 // instead of answering an empty schema.
-class SchemaIntrospection
+class SchemaReader
 {
 public:
     // Runs one statement with its bound texts and answers each row's columns as texts.
     using Query = std::function<QList<QStringList>(const QString &sql, const QStringList &values)>;
 
-    SchemaIntrospection(SqlDialect dialect, Query query);
+    SchemaReader(SqlDialect dialect, Query query);
     // Through a connection of the data store, in the build's dialect unless told.
-    static SchemaIntrospection of(QueuedConnection &connection, SqlDialect dialect = dbDialect());
+    static SchemaReader of(QueuedConnection &connection, SqlDialect dialect = dbDialect());
     // Through the application's shared connection.
-    static SchemaIntrospection shared();
+    static SchemaReader shared();
 
     // Every table but the migration bookkeeping and the engine's own, by name.
     QStringList tables() const;

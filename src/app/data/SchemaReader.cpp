@@ -1,4 +1,4 @@
-#include "app/data/SchemaIntrospection.h"
+#include "app/data/SchemaReader.h"
 
 #include "app/data/QueuedConnection.h"
 #include "app/data/SharedConnection.h"
@@ -23,13 +23,13 @@ bool isBookkeeping(const QString &table)
 
 } // namespace
 
-SchemaIntrospection::SchemaIntrospection(SqlDialect dialect, Query query) : m_dialect(dialect), m_query(std::move(query))
+SchemaReader::SchemaReader(SqlDialect dialect, Query query) : m_dialect(dialect), m_query(std::move(query))
 {
 }
 
-SchemaIntrospection SchemaIntrospection::of(QueuedConnection &connection, SqlDialect dialect)
+SchemaReader SchemaReader::of(QueuedConnection &connection, SqlDialect dialect)
 {
-    return SchemaIntrospection(dialect, [&connection](const QString &sql, const QStringList &values) {
+    return SchemaReader(dialect, [&connection](const QString &sql, const QStringList &values) {
         SqlValues bound;
         bound.reserve(values.size());
         for (const QString &value : values)
@@ -46,19 +46,19 @@ SchemaIntrospection SchemaIntrospection::of(QueuedConnection &connection, SqlDia
     });
 }
 
-SchemaIntrospection SchemaIntrospection::shared()
+SchemaReader SchemaReader::shared()
 {
     // The query keeps the connection alive for as long as the object lives.
     auto connection = SharedConnection::open();
-    SchemaIntrospection introspection = of(*connection);
-    introspection.m_query = [connection, query = std::move(introspection.m_query)](const QString &sql,
+    SchemaReader schemaReader = of(*connection);
+    schemaReader.m_query = [connection, query = std::move(schemaReader.m_query)](const QString &sql,
                                                                                     const QStringList &values) {
         return query(sql, values);
     };
-    return introspection;
+    return schemaReader;
 }
 
-QStringList SchemaIntrospection::tables() const
+QStringList SchemaReader::tables() const
 {
     const QString sql = m_dialect == SqlDialect::Mysql
                             ? QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = "
@@ -75,7 +75,7 @@ QStringList SchemaIntrospection::tables() const
     return names;
 }
 
-bool SchemaIntrospection::hasTable(const QString &table) const
+bool SchemaReader::hasTable(const QString &table) const
 {
     const QString sql = m_dialect == SqlDialect::Mysql
                             ? QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
@@ -84,7 +84,7 @@ bool SchemaIntrospection::hasTable(const QString &table) const
     return !m_query(sql, {table}).isEmpty();
 }
 
-QStringList SchemaIntrospection::columns(const QString &table) const
+QStringList SchemaReader::columns(const QString &table) const
 {
     const QString sql = m_dialect == SqlDialect::Mysql
                             ? QStringLiteral("SELECT COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
@@ -96,7 +96,7 @@ QStringList SchemaIntrospection::columns(const QString &table) const
     return names;
 }
 
-QList<ForeignKeyColumn> SchemaIntrospection::foreignKeys(const QString &table) const
+QList<ForeignKeyColumn> SchemaReader::foreignKeys(const QString &table) const
 {
     return keys(QString::fromLatin1(m_dialect == SqlDialect::Mysql ? ServerKeys : SqliteKeys) +
                     (m_dialect == SqlDialect::Mysql ? QStringLiteral("AND k.TABLE_NAME = ? ORDER BY k.CONSTRAINT_NAME, "
@@ -105,7 +105,7 @@ QList<ForeignKeyColumn> SchemaIntrospection::foreignKeys(const QString &table) c
                 {table});
 }
 
-QList<ForeignKeyColumn> SchemaIntrospection::referencesTo(const QString &parent) const
+QList<ForeignKeyColumn> SchemaReader::referencesTo(const QString &parent) const
 {
     QList<ForeignKeyColumn> found =
         keys(QString::fromLatin1(m_dialect == SqlDialect::Mysql ? ServerKeys : SqliteKeys) +
@@ -118,7 +118,7 @@ QList<ForeignKeyColumn> SchemaIntrospection::referencesTo(const QString &parent)
     return found;
 }
 
-QList<ForeignKeyColumn> SchemaIntrospection::keys(const QString &sql, const QStringList &values) const
+QList<ForeignKeyColumn> SchemaReader::keys(const QString &sql, const QStringList &values) const
 {
     QList<ForeignKeyColumn> keys;
     for (const QStringList &row : m_query(sql, values))
