@@ -2,6 +2,13 @@
 # the logic/ui split of every subsystem, and Qt Test executables registered with CTest.
 
 option(QUVENDA_WERROR "Treat compiler warnings in our own code as errors (CI turns it on)" OFF)
+# AddressSanitizer and UndefinedBehaviorSanitizer on everything built here, for runs of the
+# readers of outside files in a build folder of their own; any finding aborts the run.
+option(QUVENDA_SANITIZE "Build with -fsanitize=address,undefined" OFF)
+if(QUVENDA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
 
 function(quvenda_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)

@@ -1,6 +1,7 @@
 #include "XlsxPython.h"
 #include "XlsxSamples.h"
 
+#include "app/archive/ZipMutations.h"
 #include "app/core/AppError.h"
 #include "app/reports/xlsx/XlsxReader.h"
 #include "app/reports/xlsx/XlsxWriter.h"
@@ -193,7 +194,7 @@ private slots:
     }
 
     // Thousands of damaged variants of real workbooks: each is read or refused with an
-    // AppError, never a crash (run under AddressSanitizer too).
+    // AppError, never a crash (also run in a QUVENDA_SANITIZE build).
     void mutatedFiles()
     {
         XlsxListSheet list;
@@ -209,27 +210,7 @@ private slots:
         QRandomGenerator random(20261216);
         int read = 0, refused = 0;
         for (int round = 0; round < 3000; ++round) {
-            QByteArray file = seeds.at(round % seeds.size());
-            switch (random.bounded(4)) {
-            case 0: // flipped bytes
-                for (int n = random.bounded(1, 9); n > 0; --n)
-                    file[random.bounded(int(file.size()))] = char(random.bounded(256));
-                break;
-            case 1: { // a 16- or 32-bit field overwritten with an extreme value
-                const int at = random.bounded(int(file.size()) - 4);
-                const quint32 values[] = {0, 1, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFF, quint32(file.size())};
-                zip::putU32(file.data() + at, values[random.bounded(6)]);
-                break;
-            }
-            case 2: // cut short, keeping the end record sometimes
-                file = random.bounded(2) ? file.left(random.bounded(int(file.size())))
-                                         : file.left(random.bounded(int(file.size()) - 22)) + file.right(22);
-                break;
-            default: { // a slice repeated
-                const int from = random.bounded(int(file.size()));
-                file.insert(random.bounded(int(file.size())), file.mid(from, random.bounded(1, 200)));
-            }
-            }
+            const QByteArray file = zipmutations::mutated(seeds.at(round % seeds.size()), random);
             try {
                 XlsxReader::read(file, 8 << 20);
                 ++read;
