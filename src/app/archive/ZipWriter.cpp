@@ -12,6 +12,7 @@ struct ZipWriter::Stream
     qsizetype headerAt = -1;
     QByteArray held;       // raw bytes while below the probe limit
     bool deflating = false;
+    bool storing = false;  // written through as it arrives
     z_stream z{};
     qint64 rawSize = 0;
     qint64 storedSize = 0;
@@ -135,13 +136,20 @@ void ZipWriter::add(const QString &name, QByteArrayView data, Compression compre
     m_entries.append(entry);
 }
 
-void ZipWriter::beginEntry(const QString &name)
+void ZipWriter::beginEntry(const QString &name, Compression compression)
 {
     checkOpen();
     if (m_stream)
         throw AppError(QStringLiteral("An archive entry is still being written"), QStringLiteral("ARCHIVE_BUSY"));
-    m_stream = std::make_unique<Stream>();
-    m_stream->entry.name = encodeName(name);
+    auto stream = std::make_unique<Stream>();
+    stream->entry.name = encodeName(name);
+    if (compression == Compression::Store) {
+        stream->storing = true;
+        stream->entry.method = MethodStored;
+        stream->headerAt = writeLocalHeader(stream->entry);
+        stream->entry.offset = quint32(stream->headerAt);
+    }
+    m_stream = std::move(stream);
 }
 
 void ZipWriter::startStreamDeflate()
@@ -198,6 +206,11 @@ void ZipWriter::write(QByteArrayView piece)
         tooLarge();
     s.rawSize += piece.size();
     s.crc = crc32(piece, s.crc);
+    if (s.storing) {
+        checkLimits(piece.size());
+        m_out.append(piece.data(), piece.size());
+        return;
+    }
     if (s.deflating) {
         deflatePiece(piece, false);
         return;
@@ -212,16 +225,17 @@ void ZipWriter::endEntry()
     checkOpen();
     if (!m_stream)
         throw AppError(QStringLiteral("No archive entry is being written"), QStringLiteral("ARCHIVE_IDLE"));
-    if (!m_stream->deflating) {
+    if (!m_stream->deflating && !m_stream->storing) {
         const std::unique_ptr<Stream> s = std::move(m_stream);
         add(QString::fromUtf8(s->entry.name), s->held);
         return;
     }
-    deflatePiece({}, true);
+    if (m_stream->deflating)
+        deflatePiece({}, true);
     Stream &s = *m_stream;
     s.entry.crc = s.crc;
     s.entry.size = quint32(s.rawSize);
-    s.entry.storedSize = quint32(s.storedSize);
+    s.entry.storedSize = quint32(s.storing ? s.rawSize : s.storedSize);
     patchLocalHeader(s.headerAt, s.entry);
     m_entries.append(s.entry);
     m_stream.reset();

@@ -20,7 +20,8 @@
 //
 // A streamed entry is held raw up to `StreamProbeLimit` bytes and then follows the same
 // rule as `add`; past that limit it is deflated as it arrives, so large entries never sit
-// in memory uncompressed. Data, offsets or entry counts beyond the format's 32-bit fields
+// in memory uncompressed. A streamed entry begun with `Compression::Store` goes straight to
+// the output, stored. Data, offsets or entry counts beyond the format's 32-bit fields
 // are refused with an AppError. Compression failures fall back to storing.
 class ZipWriter
 {
@@ -35,7 +36,7 @@ public:
 
     void add(const QString &name, QByteArrayView data, Compression compression = Compression::Auto);
 
-    void beginEntry(const QString &name);
+    void beginEntry(const QString &name, Compression compression = Compression::Auto);
     void write(QByteArrayView piece);
     void endEntry();
 

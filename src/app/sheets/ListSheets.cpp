@@ -23,8 +23,16 @@ QVariant exportedValue(const SheetColumn &column, const QVariant &value)
 {
     if (column.type != SheetColumn::Type::Bool || !value.isValid() || value.isNull())
         return value;
-    const QString text = value.toString();
-    return text == QLatin1String("1") || text == QLatin1String("true") ? 1 : 0;
+    switch (value.typeId()) { // flags are stored as integers: no text needed for them
+    case QMetaType::LongLong:
+        return value.toLongLong() == 1 ? 1 : 0;
+    case QMetaType::Double:
+        return value.toDouble() == 1.0 ? 1 : 0;
+    default: {
+        const QString text = value.toString();
+        return text == QLatin1String("1") || text == QLatin1String("true") ? 1 : 0;
+    }
+    }
 }
 
 XlsxListSheet listSheet(const SheetEntity &entity)

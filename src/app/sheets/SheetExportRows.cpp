@@ -24,11 +24,23 @@ void activeState(QueryBuilder &query, const QString &column, const QVariant &fil
         query.where(column, 0);
 }
 
-SqlRows productRows(const SheetListQuery &list)
+// Only the product columns the sheet shows: a row never carries the image or other wide
+// columns that no cell uses.
+QStringList productColumns(const SheetEntity &entity)
+{
+    QStringList columns;
+    for (const SheetColumn &column : entity.columns)
+        if (column.exportFrom.isEmpty())
+            columns.append(QStringLiteral("p.") + column.field);
+    return columns;
+}
+
+SqlRows productRows(const SheetEntity &entity, const SheetListQuery &list)
 {
     QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
-    query.select({"p.*", "c.name AS category_name", "u.name AS unit_name", "tr.name AS tax_rate_name",
-                  "b.name AS brand_name", "w.name AS warranty_name"})
+    query.select(productColumns(entity) + QStringList{"c.name AS category_name", "u.name AS unit_name",
+                                                      "tr.name AS tax_rate_name", "b.name AS brand_name",
+                                                      "w.name AS warranty_name"})
         .selectRaw(StockQuantities::stockQuantityColumn(QVariant(), {QStringLiteral("p"), QStringLiteral("stock_quantity")}))
         .leftJoin("categories as c", "c.id", "=", "p.category_id")
         .leftJoin("units as u", "u.id", "=", "p.unit_id")
@@ -75,5 +87,5 @@ SqlRows contactRows(const QString &type, const SheetListQuery &list)
 
 SqlRows SheetExportRows::rows(const SheetEntity &entity, const SheetListQuery &query)
 {
-    return entity.isProducts() ? productRows(query) : contactRows(entity.contactType, query);
+    return entity.isProducts() ? productRows(entity, query) : contactRows(entity.contactType, query);
 }

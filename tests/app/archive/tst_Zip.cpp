@@ -1,5 +1,7 @@
 #include "app/archive/Zip.h"
+#include "app/archive/ZipDirectory.h"
 #include "app/archive/ZipFormat.h"
+#include "app/archive/ZipMutations.h"
 #include "app/archive/ZipReader.h"
 #include "app/archive/ZipWriter.h"
 #include "app/core/AppError.h"
@@ -196,6 +198,59 @@ private slots:
         QCOMPARE(files.keys(), QStringList{"a"});
         // a later entry of the same name replaces an earlier one
         QCOMPARE(zip::unzip(localHeader(0, 0, "a", "1") + localHeader(0, 0, "a", "2")).value("a"), QByteArray("2"));
+    }
+
+    // A streamed entry begun stored goes straight to the output: method 0, its sizes and
+    // CRC patched into the header, the same bytes back through either reader.
+    void storedStream()
+    {
+        const QByteArray big = bigJson(60000); // past the probe limit of other streams
+        QVERIFY(big.size() > ZipWriter::StreamProbeLimit);
+        ZipWriter writer;
+        writer.beginEntry("sheet.xml", ZipWriter::Compression::Store);
+        for (qsizetype at = 0; at < big.size(); at += 70000)
+            writer.write(big.mid(at, 70000));
+        writer.endEntry();
+        writer.add("after.txt", QByteArray(5000, 'a'));
+        const QByteArray archive = writer.finish();
+        const ZipReader reader(archive);
+        QCOMPARE(reader.entries().size(), 2);
+        const ZipEntryInfo &entry = reader.entries().first();
+        QCOMPARE(entry.method, zip::MethodStored);
+        QCOMPARE(entry.storedSize, quint32(big.size()));
+        QCOMPARE(entry.size, quint32(big.size()));
+        QCOMPARE(entry.crc, zip::crc32(big));
+        QCOMPARE(reader.read(entry), big);
+        QCOMPARE(reader.entries().last().method, zip::MethodDeflate);
+        const ZipDirectory directory(archive);
+        QCOMPARE(directory.read(*directory.find("sheet.xml"), 1 << 30), big);
+    }
+
+    // Thousands of damaged archives through both readers: each is read or refused with an
+    // AppError, never a crash (also run in a QUVENDA_SANITIZE build).
+    void mutatedArchives()
+    {
+        const QList<QByteArray> seeds{
+            zip::zipFiles({zip::textEntry("manifest.json", "{\"format\":1}"), {"data.json", bigJson(400)}}),
+            zip::zipFiles({{"a", "x"}, {"empty", {}}, {"b", randomBytes(3000)}})};
+        QRandomGenerator random(20261216);
+        int refused = 0;
+        for (int round = 0; round < 3000; ++round) {
+            const QByteArray archive = zipmutations::mutated(seeds.at(round % seeds.size()), random);
+            try {
+                zip::unzip(archive);
+            } catch (const AppError &) {
+                ++refused;
+            }
+            try {
+                const ZipDirectory directory(archive);
+                for (const ZipEntryInfo &entry : directory.entries())
+                    directory.read(entry, 8 << 20);
+            } catch (const AppError &) {
+                ++refused;
+            }
+        }
+        QVERIFY(refused > 0);
     }
 
     void inflateLimit()

@@ -75,22 +75,11 @@ QByteArray styles(bool report)
     return part(body);
 }
 
-QByteArray worksheet(const QByteArray &views, const QByteArray &sheetData, const QByteArray &after)
-{
-    QByteArray body;
-    body.reserve(sheetData.size() + 512);
-    body += Declaration;
-    body += QByteArray("<worksheet xmlns=\"") + MainNs + "\" xmlns:r=\"" + RelNs + "\">";
-    body += views;
-    body += "<sheetData>";
-    body += sheetData;
-    body += "</sheetData>";
-    body += after;
-    body += "</worksheet>";
-    return body;
-}
-
-QByteArray package(const QString &sheetName, bool report, const QByteArray &sheet)
+// The workbook's six parts. The sheet is the last one: `writeRows` writes its rows (and what
+// follows the sheet data) through the sheet XML, which streams into the stored entry.
+template <typename WriteRows>
+QByteArray package(const QString &sheetName, bool report, const QList<XlsxColumn> &columns, const QByteArray &views,
+                   WriteRows &&writeRows)
 {
     // Stamped 1 January 1980, 00:00 (time 0, date 33): the file is the same for the same data.
     ZipWriter zip(QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
@@ -99,7 +88,16 @@ QByteArray package(const QString &sheetName, bool report, const QByteArray &shee
     zip.add(QStringLiteral("xl/workbook.xml"), workbook(sheetName), ZipWriter::Compression::Store);
     zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRels(), ZipWriter::Compression::Store);
     zip.add(QStringLiteral("xl/styles.xml"), styles(report), ZipWriter::Compression::Store);
-    zip.add(QStringLiteral("xl/worksheets/sheet1.xml"), sheet, ZipWriter::Compression::Store);
+    zip.beginEntry(QStringLiteral("xl/worksheets/sheet1.xml"), ZipWriter::Compression::Store);
+    XlsxSheetXml xml(columns, [&zip](QByteArrayView piece) { zip.write(piece); });
+    xml.raw(Declaration);
+    xml.raw(QByteArray("<worksheet xmlns=\"") + MainNs + "\" xmlns:r=\"" + RelNs + "\">");
+    xml.raw(views);
+    xml.raw("<sheetData>");
+    writeRows(xml);
+    xml.raw("</worksheet>");
+    xml.flush();
+    zip.endEntry();
     return zip.finish();
 }
 
@@ -132,76 +130,78 @@ QString XlsxWriter::sheetName(const QString &title)
 QByteArray XlsxWriter::buildXlsx(const XlsxListSheet &sheet)
 {
     const int columns = int(sheet.columns.size());
-    const qsizetype rowCount = sheet.cellAt ? sheet.rowCount : sheet.rows.size();
-    XlsxSheetXml xml(columns, rowCount * columns * 48 + 1024);
-    xml.beginRow();
-    for (int c = 0; c < columns; ++c)
-        xml.textCell(c, sheet.columns.at(c).header, true);
-    xml.endRow();
-    if (sheet.cellAt) {
-        for (qsizetype r = 0; r < sheet.rowCount; ++r) {
-            xml.beginRow();
-            for (int c = 0; c < columns; ++c)
-                xml.cell(c, sheet.columns.at(c), sheet.cellAt(r, c));
-            xml.endRow();
-        }
-    } else {
-        for (const QVariantMap &row : sheet.rows) {
-            xml.beginRow();
-            for (int c = 0; c < columns; ++c) {
-                const XlsxColumn &column = sheet.columns.at(c);
-                const auto it = row.constFind(column.field);
-                if (it != row.constEnd())
-                    xml.cell(c, column, *it);
+    return package(sheetName(sheet.sheetTitle), false, sheet.columns, sheetView(sheet.rtl, true), [&](XlsxSheetXml &xml) {
+        xml.beginRow();
+        for (int c = 0; c < columns; ++c)
+            xml.textCell(c, sheet.columns.at(c).header, true);
+        xml.endRow();
+        if (sheet.cellAt) {
+            for (qsizetype r = 0; r < sheet.rowCount; ++r) {
+                xml.beginRow();
+                for (int c = 0; c < columns; ++c)
+                    xml.cell(c, sheet.cellAt(r, c));
+                xml.endRow();
             }
-            xml.endRow();
+        } else {
+            for (const QVariantMap &row : sheet.rows) {
+                xml.beginRow();
+                for (int c = 0; c < columns; ++c) {
+                    const auto it = row.constFind(sheet.columns.at(c).field);
+                    if (it != row.constEnd())
+                        xml.cell(c, *it);
+                }
+                xml.endRow();
+            }
         }
-    }
-    return package(sheetName(sheet.sheetTitle), false, worksheet(sheetView(sheet.rtl, true), xml.xml(), {}));
+        xml.raw("</sheetData>");
+    });
 }
 
 QByteArray XlsxWriter::buildReportXlsx(const XlsxReportSheet &sheet)
 {
     const int columns = int(sheet.columns.size());
-    XlsxSheetXml xml(columns, qsizetype(sheet.rows.size()) * columns * 48 + 1024);
-    QByteArray merges;
-    const QString lastColumn = XlsxCellRef::columnLetters(qMax(0, columns - 1));
-    auto titleRow = [&](const QString &text) {
+    const QByteArray lastColumn = XlsxCellRef::columnLetters(qMax(0, columns - 1)).toLatin1();
+    return package(sheetName(sheet.title), true, sheet.columns, sheetView(sheet.rtl, false), [&](XlsxSheetXml &xml) {
+        QByteArray merges;
+        int mergeCount = 0;
+        auto titleRow = [&](const QString &text) {
+            xml.beginRow();
+            xml.textCell(0, text, true);
+            xml.endRow();
+            if (columns > 0) {
+                const QByteArray row = QByteArray::number(xml.rowCount());
+                merges += "<mergeCell ref=\"A" + row + ':' + lastColumn + row + "\"/>";
+                ++mergeCount;
+            }
+        };
+        titleRow(sheet.title.isEmpty() ? QStringLiteral("Report") : sheet.title);
+        if (!sheet.subtitle.isEmpty())
+            titleRow(sheet.subtitle);
         xml.beginRow();
-        xml.textCell(0, text, true);
+        for (int c = 0; c < columns; ++c)
+            xml.textCell(c, sheet.columns.at(c).header);
         xml.endRow();
-        if (columns > 0)
-            merges += "<mergeCell ref=\"A" + QByteArray::number(xml.rowCount()) + ':' + lastColumn.toLatin1() +
-                      QByteArray::number(xml.rowCount()) + "\"/>";
-    };
-    titleRow(sheet.title.isEmpty() ? QStringLiteral("Report") : sheet.title);
-    if (!sheet.subtitle.isEmpty())
-        titleRow(sheet.subtitle);
-    xml.beginRow();
-    for (int c = 0; c < columns; ++c)
-        xml.textCell(c, sheet.columns.at(c).header);
-    xml.endRow();
-    for (const QVariantMap &row : sheet.rows) {
-        xml.beginRow();
-        for (int c = 0; c < columns; ++c) {
-            const auto it = row.constFind(sheet.columns.at(c).field);
-            if (it != row.constEnd())
-                xml.cell(c, sheet.columns.at(c), *it);
+        for (const QVariantMap &row : sheet.rows) {
+            xml.beginRow();
+            for (int c = 0; c < columns; ++c) {
+                const auto it = row.constFind(sheet.columns.at(c).field);
+                if (it != row.constEnd())
+                    xml.cell(c, *it);
+            }
+            xml.endRow();
         }
-        xml.endRow();
-    }
-    if (!sheet.rows.isEmpty() && !sheet.totals.isEmpty()) {
-        xml.beginRow();
-        xml.textCell(0, sheet.totalsLabel);
-        for (int c = 1; c < columns; ++c) {
-            const auto it = sheet.totals.constFind(sheet.columns.at(c).field);
-            if (it != sheet.totals.constEnd())
-                xml.cell(c, sheet.columns.at(c), *it);
+        if (!sheet.rows.isEmpty() && !sheet.totals.isEmpty()) {
+            xml.beginRow();
+            xml.textCell(0, sheet.totalsLabel);
+            for (int c = 1; c < columns; ++c) {
+                const auto it = sheet.totals.constFind(sheet.columns.at(c).field);
+                if (it != sheet.totals.constEnd())
+                    xml.cell(c, *it);
+            }
+            xml.endRow();
         }
-        xml.endRow();
-    }
-    QByteArray after;
-    if (!merges.isEmpty())
-        after = "<mergeCells count=\"" + QByteArray::number(merges.count("<mergeCell ")) + "\">" + merges + "</mergeCells>";
-    return package(sheetName(sheet.title), true, worksheet(sheetView(sheet.rtl, false), xml.xml(), after));
+        xml.raw("</sheetData>");
+        if (mergeCount > 0)
+            xml.raw("<mergeCells count=\"" + QByteArray::number(mergeCount) + "\">" + merges + "</mergeCells>");
+    });
 }

@@ -171,6 +171,72 @@ private slots:
         QVERIFY(sheetXml(XlsxWriter::buildXlsx(sheet)).contains("<t xml:space=\"preserve\">ab\tc</t>"));
     }
 
+    // Each value's cell as written: UTF-8 of every width, escapes, what XML cannot carry left
+    // out (a cell of nothing else writes none), and numbers in their shortest form.
+    void cellValues_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("cell"); // empty: no cell
+        const QByteArray text = "<c r=\"A2\" t=\"inlineStr\"><is><t xml:space=\"preserve\">";
+        QTest::newRow("arabic") << "text" << QVariant(QStringLiteral("شاي")) << text + "\xd8\xb4\xd8\xa7\xd9\x8a</t></is></c>";
+        QTest::newRow("three-byte") << "text" << QVariant(QStringLiteral("€ ✓")) << text + "\xe2\x82\xac \xe2\x9c\x93</t></is></c>";
+        QTest::newRow("pair") << "text" << QVariant(QStringLiteral("😀")) << text + "\xf0\x9f\x98\x80</t></is></c>";
+        QTest::newRow("lone low surrogate") << "text" << QVariant(QString(QChar(0xDC00)) + "x") << text + "x</t></is></c>";
+        QTest::newRow("high surrogate at the end") << "text" << QVariant(QString("x") + QChar(0xD83D)) << text + "x</t></is></c>";
+        QTest::newRow("noncharacters") << "text" << QVariant(QString(QChar(0xFFFE)) + QChar(0xFFFF) + "y") << text + "y</t></is></c>";
+        QTest::newRow("only control characters") << "text" << QVariant(QString("\x01\x02")) << QByteArray();
+        QTest::newRow("spaces kept") << "text" << QVariant(QString("  ")) << text + "  </t></is></c>";
+        QTest::newRow("line breaks kept") << "text" << QVariant(QString("a\r\nb")) << text + "a\r\nb</t></is></c>";
+        QTest::newRow("integer as text") << "text" << QVariant(qint64(-9007199254740993)) << text + "-9007199254740993</t></is></c>";
+        QTest::newRow("double as text") << "text" << QVariant(0.1 + 0.2) << text + "0.30000000000000004</t></is></c>";
+        QTest::newRow("bool as text") << "text" << QVariant(true) << text + "true</t></is></c>";
+        QTest::newRow("bytes as text") << "text" << QVariant(QByteArray("a&b")) << text + "a&amp;b</t></is></c>";
+        QTest::newRow("number") << "number" << QVariant(-12.5) << QByteArray("<c r=\"A2\"><v>-12.5</v></c>");
+        QTest::newRow("negative zero") << "money" << QVariant(-0.0) << QByteArray("<c r=\"A2\"><v>0</v></c>");
+        QTest::newRow("large") << "qty" << QVariant(1e21) << QByteArray("<c r=\"A2\"><v>1e+21</v></c>");
+        QTest::newRow("below 1e21") << "qty" << QVariant(123456789012345680000.0) << QByteArray("<c r=\"A2\"><v>123456789012345680000</v></c>");
+        QTest::newRow("2^53 + 2") << "qty" << QVariant(9007199254740994.0) << QByteArray("<c r=\"A2\"><v>9007199254740994</v></c>");
+        QTest::newRow("negative, large") << "qty" << QVariant(-4.5e18) << QByteArray("<c r=\"A2\"><v>-4500000000000000000</v></c>");
+        QTest::newRow("tiny") << "percent" << QVariant(-2.5e-8) << QByteArray("<c r=\"A2\"><v>-2.5e-8</v></c>");
+        QTest::newRow("integer") << "number" << QVariant(qint64(6281234567890)) << QByteArray("<c r=\"A2\"><v>6281234567890</v></c>");
+        QTest::newRow("numeric text") << "money" << QVariant(" 7.25 ") << QByteArray("<c r=\"A2\"><v>7.25</v></c>");
+        QTest::newRow("infinity") << "number" << QVariant(qInf()) << QByteArray();
+    }
+    void cellValues()
+    {
+        QFETCH(QString, type);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, cell);
+        XlsxListSheet sheet;
+        sheet.columns = {{"Value", "value", type}};
+        sheet.rows = {{{"value", value}}};
+        const QByteArray xml = sheetXml(XlsxWriter::buildXlsx(sheet));
+        const qsizetype from = xml.indexOf("<row r=\"2\">") + 11;
+        QCOMPARE(xml.mid(from, xml.indexOf("</row>", from) - from), cell);
+    }
+
+    // A sheet far larger than one piece of the stream: whole, in order, with a correct CRC.
+    void longSheetStreamsWhole()
+    {
+        XlsxListSheet sheet;
+        sheet.columns = {{"Name", "name", "text"}, {"Price", "price", "number"}};
+        sheet.rowCount = 40000;
+        sheet.cellAt = [](qsizetype row, int column) {
+            return column == 0 ? QVariant(QStringLiteral("صنف %1").arg(row)) : QVariant(row * 0.25);
+        };
+        const QByteArray zip = XlsxWriter::buildXlsx(sheet);
+        const QList<LocalEntry> entries = localEntries(zip);
+        QCOMPARE(entries.size(), 6);
+        const LocalEntry &sheetEntry = entries.last();
+        QCOMPARE(sheetEntry.crc, zip::crc32(sheetEntry.data));
+        QVERIFY(sheetEntry.data.size() > 2 * 1024 * 1024);
+        QVERIFY(sheetEntry.data.endsWith("</sheetData></worksheet>"));
+        QCOMPARE(sheetEntry.data.count("<row "), 40001);
+        QVERIFY(sheetEntry.data.contains(QStringLiteral("<c r=\"A40001\" t=\"inlineStr\"><is><t xml:space=\"preserve\">صنف 39999</t>"
+                                                        "</is></c><c r=\"B40001\"><v>9999.75</v></c></row>").toUtf8()));
+    }
+
     void openpyxlReadsTheList_data()
     {
         QTest::addColumn<bool>("rtl");
