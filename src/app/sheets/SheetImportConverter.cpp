@@ -35,11 +35,21 @@ public:
         }
     }
 
+    // The sheet's headers, normalised once for all of its rows.
+    void useHeaders(const QStringList &headers)
+    {
+        for (const QString &header : headers)
+            m_normalised.insert(header, SheetText::normalise(header));
+    }
+
     void row(const XlsxRecord &source)
     {
         QHash<QString, QVariant> cells;
-        for (auto it = source.values.cbegin(); it != source.values.cend(); ++it)
-            cells.insert(SheetText::normalise(it.key()), it.value());
+        cells.reserve(source.values.size());
+        for (auto it = source.values.cbegin(); it != source.values.cend(); ++it) {
+            const auto known = m_normalised.constFind(it.key());
+            cells.insert(known != m_normalised.cend() ? *known : SheetText::normalise(it.key()), it.value());
+        }
         RowState state;
         state.rowNumber = source.rowNumber;
         QVariantMap record;
@@ -126,6 +136,7 @@ private:
     QStringList m_headers;
     QStringList m_fields;
     QHash<QString, std::shared_ptr<SheetLinkIndex>> m_links;
+    QHash<QString, QString> m_normalised;
     SheetConversion m_result;
 };
 
@@ -134,6 +145,7 @@ private:
 SheetConversion SheetImportConverter::convert(const SheetEntity &entity, const XlsxTable &table, const Progress &progress)
 {
     Conversion conversion(entity);
+    conversion.useHeaders(table.headers);
     const int total = int(table.records.size());
     for (int i = 0; i < total; ++i) {
         conversion.row(table.records.at(i));
