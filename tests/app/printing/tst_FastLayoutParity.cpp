@@ -6,6 +6,7 @@
 #include "host/print/engine/DocumentRenderer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QPainter>
 #include <QTextDocument>
 #include <QtTest>
@@ -59,12 +60,37 @@ ReceiptDocument::Input longReceipt(bool arabic)
     return input;
 }
 
+// A logo of `width` x `height` dots, as a data URL.
+QString logo(int width, int height)
+{
+    QImage logo(width, height, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setBrush(QColor("#3b82f6"));
+    painter.setPen(Qt::NoPen);
+    painter.drawRoundedRect(QRect(0, 0, width, height), 12, 12);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+}
+
 QString document(const QString &name, const QString &design)
 {
     const bool arabic = Translator::instance().isRtl();
     ReceiptDocument::Input receipt = samples::receipt(design);
     if (name == "receipt")
         return ReceiptDocument::build(receipt);
+    if (name.startsWith("receipt with logo")) {
+        // A wide logo, and a narrow one whose centre falls between two dots.
+        receipt.settings.logo = name.endsWith("narrow") ? logo(33, 100) : logo(240, 120);
+        QJsonObject fields = receipt.settings.options.value("fields").toObject();
+        fields.insert("logo", true);
+        receipt.settings.options.insert("fields", fields);
+        return ReceiptDocument::build(receipt);
+    }
     if (name == "long receipt") {
         ReceiptDocument::Input input = longReceipt(arabic);
         input.settings.design = design;
@@ -112,7 +138,7 @@ void tst_FastLayoutParity::looksLikeRichText_data()
     QTest::addColumn<int>("widthDots");
     QTest::addColumn<double>("scale");
     for (const char *locale : {"ar", "en"}) {
-        for (const char *name : {"receipt", "long receipt", "shift report", "kitchen ticket"}) {
+        for (const char *name : {"receipt", "receipt with logo", "receipt with logo narrow", "long receipt", "shift report", "kitchen ticket"}) {
             // The Bluetooth raster (576 and 384 dots at 96 dpi) and a 203 dpi printer.
             QTest::newRow(qPrintable(QString("%1 %2 80 mm raster").arg(locale, name))) << locale << name << "thermal_80" << 576 << 1.0;
             QTest::newRow(qPrintable(QString("%1 %2 58 mm raster").arg(locale, name))) << locale << name << "thermal_58" << 384 << 1.0;
@@ -144,23 +170,21 @@ void tst_FastLayoutParity::looksLikeRichText()
     saveSideBySide(fastImage, richImage, QString("%1-%2-%3-%4").arg(locale, name, design).arg(widthDots).replace(' ', '_'));
     QCOMPARE(fastImage.width(), richImage.width());
     QVERIFY(std::abs(fastImage.height() - richImage.height()) <= 2);
-    // Text at the same places. At the raster's own scale both paint the very same pixels, so
-    // the Bluetooth bytes do not change. At a printer's scale the bars of the table edges
-    // blend their fractional rows a little differently (a few rows, at most a quarter of the
-    // grey range); a glyph or a rule that moved would leave pixels that differ by far more.
-    if (scale == 1.0)
-        QVERIFY(fastImage == richImage);
-    const int moved = differingPixels(fastImage, richImage, 96);
-    QVERIFY2(moved == 0, qPrintable(QString("%1 pixels differ by more than 96 grey levels").arg(moved)));
-    const int blended = differingPixels(fastImage, richImage, 0);
-    QVERIFY2(blended <= fastImage.width() * 8, qPrintable(QString("%1 pixels differ").arg(blended)));
+    // Text, rules, edges and images at the same places: both layouts paint the very same
+    // pixels, so the Bluetooth bytes and the printed page do not change.
+    const int differing = differingPixels(fastImage, richImage, 0);
+    QVERIFY2(fastImage == richImage, qPrintable(QString("%1 pixels differ, %2 of them by more than a quarter of the grey range")
+                                                    .arg(differing)
+                                                    .arg(differingPixels(fastImage, richImage, 64))));
 }
 
 void tst_FastLayoutParity::othersGoToRichText_data()
 {
     QTest::addColumn<QString>("html");
     QTest::newRow("A4 invoice with its cell grid") << QString();
-    QTest::newRow("image") << "<html><body><div><img src=\"data:image/png;base64,iVBORw0KGgo=\" height=\"10\" alt=\"\"></div></body></html>";
+    QTest::newRow("image that does not load") << "<html><body><div><img src=\"data:image/png;base64,iVBORw0KGgo=\" height=\"10\" alt=\"\"></div></body></html>";
+    QTest::newRow("image from a file") << "<html><body><div><img src=\"file:///etc/hostname\" height=\"10\" alt=\"\"></div></body></html>";
+    QTest::newRow("image beside text") << "<html><head><style>body{font-family:Tajawal;font-size:12px}</style></head><body><div>a<img src=\"" + logo(4, 4) + "\" alt=\"\"></div></body></html>";
     QTest::newRow("comment") << "<html><body><!-- x --><div>a</div></body></html>";
     QTest::newRow("unknown element") << "<html><body><p>a</p></body></html>";
     QTest::newRow("unknown style") << "<html><head><style>div{font-style:italic}</style></head><body><div>a</div></body></html>";

@@ -2,11 +2,16 @@
 
 #include "host/print/engine/MarkupReader.h"
 #include "host/print/engine/PrintStyleSheet.h"
+#include "host/print/engine/PrintTextDocument.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+#include <QThread>
 #include <QTextCharFormat>
+#include <QTextDocument>
+#include <QUrl>
 
 #include <cmath>
 
@@ -383,6 +388,8 @@ public:
             rule.layout = std::make_unique<QTextLayout>(QString());
             rule.layout->setFont(QGuiApplication::font());
             add(flow, std::move(rule));
+        } else if (tag == QLatin1String("img")) {
+            image(node, flow);
         } else if (tag == QLatin1String("table")) {
             flush(flow);
             if (flow.blocks)
@@ -392,6 +399,43 @@ public:
         } else {
             ok = false; // images, line breaks, table parts out of place
         }
+    }
+
+    // An image alone in its box (the shop's logo): a line as high as the image, the image
+    // aligned on it. Sized as QTextDocument sizes it: the given height and width, a missing
+    // one in the image's proportions.
+    void image(const MarkupNode &node, Flow &flow)
+    {
+        if (flow.open || flow.blocks || node.parent->children.size() != 1) {
+            ok = false;
+            return;
+        }
+        const QImage picture = PrintTextDocument::allowedResource(QTextDocument::ImageResource, QUrl(node.attribute(QStringLiteral("src")))).value<QImage>();
+        if (picture.isNull()) {
+            ok = false;
+            return;
+        }
+        bool widthOk = true;
+        bool heightOk = true;
+        const bool hasWidth = node.attributes.contains(QStringLiteral("width"));
+        const bool hasHeight = node.attributes.contains(QStringLiteral("height"));
+        int width = hasWidth ? node.attribute(QStringLiteral("width")).toInt(&widthOk) : 0;
+        int height = hasHeight ? node.attribute(QStringLiteral("height")).toInt(&heightOk) : 0;
+        if (!widthOk || !heightOk || width < 0 || height < 0) {
+            ok = false;
+            return;
+        }
+        const QSizeF natural = picture.deviceIndependentSize();
+        if (!hasWidth)
+            width = hasHeight ? qRound(height * (natural.width() / natural.height())) : qRound(natural.width());
+        if (!hasHeight)
+            height = hasWidth ? qRound(width * (natural.height() / natural.width())) : qRound(natural.height());
+        Block block;
+        block.image = picture;
+        block.imageSize = QSizeF(width, height);
+        Qt::LayoutDirection direction = flow.style.direction == Qt::LayoutDirectionAuto ? Qt::LeftToRight : flow.style.direction;
+        block.imageAlignment = visualAlignment(direction, flow.style.alignment);
+        add(flow, std::move(block));
     }
 
     void table(const MarkupNode &node, const Computed &computed, Flow &flow)
@@ -504,6 +548,13 @@ ReceiptLayout::~ReceiptLayout() = default;
 
 void ReceiptLayout::layoutBlock(Block &block, double width)
 {
+    if (!block.layout) {
+        block.height = block.imageSize.height();
+        const double free = width - block.imageSize.width();
+        const double x = block.imageAlignment & Qt::AlignHCenter ? divide(free, 2) : block.imageAlignment & Qt::AlignRight ? free : 0;
+        block.position.setX(x);
+        return;
+    }
     QTextLayout &layout = *block.layout;
     layout.beginLayout();
     double y = 0;
@@ -693,12 +744,9 @@ void ReceiptLayout::layoutTable(Table &t, double width)
         heights[r] = roundFixed(heights[r]);
     }
     t.height = t.rowPositions[rows - 1] + heights[rows - 1] + effectiveBottom;
-    // The horizontal edges, per boundary (0 above the first row, `rows` below the last).
-    t.edges.assign(size_t(rows + 1) * columns, 0.0);
-    for (int c = 0; c < columns; ++c) {
-        for (int r = 0; r < rows; ++r)
-            t.edges[size_t(r) * columns + c] = edgeAbove(*at(r, c));
-        t.edges[size_t(rows) * columns + c] = edgeBelow(*at(rows - 1, c));
+    for (Cell &cell : t.cells) {
+        cell.edgeTop = edgeAbove(cell);
+        cell.edgeBottom = edgeBelow(cell);
     }
 }
 
@@ -741,7 +789,7 @@ std::unique_ptr<ReceiptLayout> ReceiptLayout::create(const QString &html, double
         Block &block = *item.block;
         layoutBlock(block, widthPx);
         y += afterTable ? block.marginTop : std::max(lastMargin, block.marginTop);
-        block.position = QPointF(0, y);
+        block.position.setY(y);
         y += block.height;
         lastMargin = block.marginBottom;
         afterTable = false;
@@ -756,6 +804,16 @@ void ReceiptLayout::draw(QPainter &painter) const
     const QColor ruleColor = QPalette().color(QPalette::Dark);
     const auto drawBlock = [&painter, &ruleColor](const Block &block, const QPointF &origin) {
         const QPointF at = origin + block.position;
+        if (!block.layout) {
+            // As QTextDocument draws images: as a pixmap on the GUI thread, else as an image.
+            if (QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread()) {
+                const QPixmap pixmap = QPixmap::fromImage(block.image);
+                painter.drawPixmap(QRectF(at, block.imageSize), pixmap, QRectF(pixmap.rect()));
+            } else {
+                painter.drawImage(QRectF(at, block.imageSize), block.image, QRectF(block.image.rect()));
+            }
+            return;
+        }
         if (block.rule) {
             const QRectF box = block.layout->boundingRect();
             painter.setPen(ruleColor);
@@ -778,24 +836,17 @@ void ReceiptLayout::draw(QPainter &painter) const
             for (const Block &block : cell.blocks)
                 drawBlock(block, origin + cell.position);
         }
-        // Each horizontal edge as a bar ending at its boundary, column by column, joined
-        // where neighbours have the same width.
-        const int columns = t.columns;
-        for (int boundary = 0; boundary <= t.rows; ++boundary) {
-            const double y = origin.y() + (boundary < t.rows ? t.rowPositions[boundary] : t.height);
-            int c = 0;
-            while (c < columns) {
-                const double w = t.edges[size_t(boundary) * columns + c];
-                int end = c + 1;
-                while (end < columns && t.edges[size_t(boundary) * columns + end] == w)
-                    ++end;
-                if (w > 0) {
-                    const double left = origin.x() + t.columnPositions[c];
-                    const double right = origin.x() + t.columnPositions[end - 1] + t.widths[end - 1];
-                    painter.fillRect(QRectF(left, y - w, right - left, w), Qt::black);
-                }
-                c = end;
-            }
+        // Each cell draws its own edges as bars ending at the row boundary, so an edge
+        // between two rows is painted twice, as QTextDocument paints it.
+        for (const Cell &cell : t.cells) {
+            const double left = origin.x() + t.columnPositions[cell.column];
+            const double right = origin.x() + t.columnPositions[cell.column + cell.span - 1] + t.widths[cell.column + cell.span - 1];
+            const double top = origin.y() + t.rowPositions[cell.row];
+            const double bottom = origin.y() + (cell.row + 1 < t.rows ? t.rowPositions[cell.row + 1] : t.height);
+            if (cell.edgeTop > 0)
+                painter.fillRect(QRectF(left, top - cell.edgeTop, right - left, cell.edgeTop), Qt::black);
+            if (cell.edgeBottom > 0)
+                painter.fillRect(QRectF(left, bottom - cell.edgeBottom, right - left, cell.edgeBottom), Qt::black);
         }
     }
     painter.restore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QTextLayout>
 
@@ -12,7 +13,7 @@ class PrintStyleSheet;
 class QPainter;
 
 // A fast layout of the documents that the program itself writes (receipts, shift reports,
-// kitchen tickets): blocks of text, rules and borderless or row-ruled tables of a collapsed
+// kitchen tickets): blocks of text, rules, images on lines of their own and borderless or row-ruled tables of a collapsed
 // border model, laid out with QTextLayout exactly as QTextDocument lays out the same HTML
 // (same fonts, line heights, column widths and rounding), without building a rich-text
 // document. `create` gives nothing for a document outside that subset; the caller then
@@ -35,6 +36,9 @@ private:
     {
         std::unique_ptr<QTextLayout> layout;
         bool rule = false;
+        QImage image; // a block that holds only an image
+        QSizeF imageSize;
+        Qt::Alignment imageAlignment;
         double marginTop = 0;
         double marginBottom = 0;
         double height = 0;
@@ -49,6 +53,8 @@ private:
         double padding[4] = {0, 0, 0, 0}; // top, right, bottom, left
         double borderTop = 0;
         double borderBottom = 0;
+        double edgeTop = 0;    // collapsed with the neighbour's
+        double edgeBottom = 0;
         double contentHeight = 0;
         double minimumWidth = 0;
         double maximumWidth = -1; // none
@@ -63,7 +69,6 @@ private:
         std::vector<double> columnPositions;
         std::vector<double> widths;
         std::vector<double> rowPositions;
-        std::vector<double> edges; // the collapsed width of each horizontal edge, per row boundary and column
         double height = 0;
         QPointF position;
     };
