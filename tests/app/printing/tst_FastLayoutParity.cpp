@@ -189,6 +189,9 @@ void tst_FastLayoutParity::othersGoToRichText_data()
     QTest::newRow("unknown element") << "<html><body><p>a</p></body></html>";
     QTest::newRow("unknown style") << "<html><head><style>div{font-style:italic}</style></head><body><div>a</div></body></html>";
     QTest::newRow("separate borders") << "<html><head><style>body{font-family:Tajawal;font-size:12px}</style></head><body><table width=\"100%\" cellspacing=\"0\"><tr><td>a</td></tr></table></body></html>";
+    QTest::newRow("text after a table") << "<html><head><style>body{font-family:Tajawal;font-size:12px}table{border-collapse:collapse}</style></head><body><table width=\"100%\" cellspacing=\"0\"><tr><td>a</td></tr></table><div>b</div></body></html>";
+    QTest::newRow("header cell without alignment") << "<html><head><style>body{font-family:Tajawal;font-size:12px}table{border-collapse:collapse}</style></head><body><table width=\"100%\" cellspacing=\"0\"><tr><th>a</th></tr></table></body></html>";
+    QTest::newRow("receipt with an installment schedule") << "installments";
     QTest::newRow("unclosed element") << "<html><body><div>a</body></html>";
 }
 
@@ -198,6 +201,14 @@ void tst_FastLayoutParity::othersGoToRichText()
     Translator::instance().setLocale("en");
     if (html.isEmpty())
         html = ReceiptDocument::build(samples::receipt("a4"));
+    if (html == "installments") {
+        ReceiptDocument::Input input = samples::receipt();
+        InstallmentContract contract;
+        contract.total = 115;
+        contract.items = {{"", "2027-01-15", 57.5}, {"", "2027-02-15", 57.5}};
+        input.items.first().installmentContract = contract;
+        html = ReceiptDocument::build(input);
+    }
     QVERIFY(!DocumentRenderer::fastLayout(html, 576));
     const QImage image = DocumentRenderer::renderImage(html, 576, 1.0);
     QVERIFY(!image.isNull());

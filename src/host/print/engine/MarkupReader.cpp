@@ -53,7 +53,7 @@ bool isNameChar(QChar c)
 
 MarkupReader::Result MarkupReader::read(const QString &html)
 {
-    static const QSet<QString> known = {"html", "head", "meta", "title", "style", "body", "div", "span", "b", "strong", "table",
+    static const QSet<QString> known = {"html", "head", "meta", "title", "style", "body", "div", "b", "strong", "table",
                                         "thead", "tbody", "tr", "td", "th", "hr", "img", "br"};
     Result result;
     auto root = std::make_unique<MarkupNode>();

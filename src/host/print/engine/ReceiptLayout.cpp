@@ -375,7 +375,7 @@ public:
             children(node, computed.style, flow);
         } else if (tag == QLatin1String("div")) {
             blockContent(node, computed, flow);
-        } else if (tag == QLatin1String("b") || tag == QLatin1String("strong") || tag == QLatin1String("span")) {
+        } else if (tag == QLatin1String("b") || tag == QLatin1String("strong")) {
             if (!flow.open)
                 flow.style = parent; // the block takes the style of the box it sits in
             children(node, computed.style, flow);
@@ -484,6 +484,11 @@ public:
             int column = 0;
             for (const MarkupNode *cellNode : cells) {
                 if (cellNode->attributes.contains(QStringLiteral("rowspan"))) {
+                    ok = false;
+                    return;
+                }
+                // A header cell without an alignment of its own is centred by QTextDocument.
+                if (cellNode->tag == QLatin1String("th") && !cellNode->attributes.contains(QStringLiteral("align"))) {
                     ok = false;
                     return;
                 }
@@ -787,6 +792,10 @@ std::unique_ptr<ReceiptLayout> ReceiptLayout::create(const QString &html, double
             continue;
         }
         Block &block = *item.block;
+        // Only a rule follows a table in the program's documents; text right after one is
+        // spaced by rules of QTextDocument's own that this layout does not repeat.
+        if (afterTable && !block.rule)
+            return nullptr;
         layoutBlock(block, widthPx);
         y += afterTable ? block.marginTop : std::max(lastMargin, block.marginTop);
         block.position.setY(y);
