@@ -127,6 +127,31 @@ bool PrintStyleSheet::matches(const Rule &rule, const MarkupNode &node)
 
 QMap<QString, QString> PrintStyleSheet::declarations(const MarkupNode &node) const
 {
+    QString path;
+    for (const MarkupNode *at = &node; at; at = at->parent) {
+        path += at->tag;
+        path += QLatin1Char('.');
+        path += at->attribute(QStringLiteral("class"));
+        path += QLatin1Char('/');
+    }
+    auto cached = m_byPath.find(path);
+    if (cached == m_byPath.end())
+        cached = m_byPath.insert(path, sheetDeclarations(node));
+    if (!node.attributes.contains(QStringLiteral("style")))
+        return *cached;
+    QMap<QString, QString> out = *cached;
+    QList<std::pair<QString, QString>> inline_;
+    if (parseDeclarations(node.attribute(QStringLiteral("style")), inline_)) {
+        for (const auto &[property, value] : inline_)
+            expand(property, value, out);
+    } else {
+        out.insert(QStringLiteral("style"), node.attribute(QStringLiteral("style"))); // unreadable: the layout refuses it
+    }
+    return out;
+}
+
+QMap<QString, QString> PrintStyleSheet::sheetDeclarations(const MarkupNode &node) const
+{
     QList<const Rule *> matched;
     for (const Rule &rule : m_rules) {
         if (matches(rule, node))
@@ -138,11 +163,6 @@ QMap<QString, QString> PrintStyleSheet::declarations(const MarkupNode &node) con
     QMap<QString, QString> out;
     for (const Rule *rule : matched) {
         for (const auto &[property, value] : rule->declarations)
-            expand(property, value, out);
-    }
-    QList<std::pair<QString, QString>> inline_;
-    if (node.attributes.contains(QStringLiteral("style")) && parseDeclarations(node.attribute(QStringLiteral("style")), inline_)) {
-        for (const auto &[property, value] : inline_)
             expand(property, value, out);
     }
     return out;

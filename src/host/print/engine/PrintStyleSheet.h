@@ -2,6 +2,7 @@
 
 #include "host/print/engine/MarkupNode.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -38,5 +39,10 @@ private:
     static bool matches(const Rule &rule, const MarkupNode &node);
     static bool parseDeclarations(const QString &text, QList<std::pair<QString, QString>> &into);
 
+    QMap<QString, QString> sheetDeclarations(const MarkupNode &node) const;
+
     QList<Rule> m_rules;
+    // The sheet's declarations by the element's path of tags and classes: a receipt has
+    // hundreds of cells but a handful of different paths.
+    mutable QHash<QString, QMap<QString, QString>> m_byPath;
 };
