@@ -37,10 +37,8 @@ void BM_Receipt80mm30Lines(benchmark::State &state)
 {
     const ReceiptDocument::Input input = receipt30();
     const double width = DocumentRenderer::mmToCssPx(74);
-    for (auto _ : state) {
-        auto document = DocumentRenderer::layout(ReceiptDocument::build(input), width);
-        benchmark::DoNotOptimize(document->documentLayout()->documentSize());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DocumentRenderer::documentHeight(ReceiptDocument::build(input), width));
 }
 
 void BM_RawTextDocumentLayout(benchmark::State &state)

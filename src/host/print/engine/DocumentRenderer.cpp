@@ -2,6 +2,7 @@
 
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
+#include "host/print/engine/ReceiptLayout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -94,12 +95,45 @@ std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, dou
     return document;
 }
 
+std::unique_ptr<ReceiptLayout> DocumentRenderer::fastLayout(const QString &html, double widthPx)
+{
+    if (qEnvironmentVariableIsSet("QUVENDA_PRINT_RICH_TEXT_ONLY"))
+        return nullptr;
+    PrintFonts::ensureRegistered();
+    return ReceiptLayout::create(withoutFontFaces(html), widthPx);
+}
+
+double DocumentRenderer::documentHeight(const QString &html, double widthPx)
+{
+    if (const auto fast = fastLayout(html, widthPx))
+        return fast->height();
+    return layout(html, widthPx)->documentLayout()->documentSize().height();
+}
+
 QImage DocumentRenderer::renderImage(const QString &html, int widthPx, double scale)
 {
     if (widthPx <= 0 || !(scale > 0))
         return {};
+    if (const auto fast = fastLayout(html, widthPx / scale)) {
+        QImage image(widthPx, std::max(1, int(std::ceil(fast->height() * scale))), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        fast->draw(painter);
+        painter.end();
+        return image;
+    }
+    return renderRichText(html, widthPx, scale);
+}
+
+QImage DocumentRenderer::renderRichText(const QString &html, int widthPx, double scale)
+{
+    if (widthPx <= 0 || !(scale > 0))
+        return {};
+    // layout() has set the endless page already; setting it again would lay it out twice.
     auto document = layout(html, widthPx / scale);
-    document->setPageSize(QSizeF(widthPx / scale, EndlessPagePx));
     const double heightCss = document->documentLayout()->documentSize().height();
     const int heightPx = std::max(1, int(std::ceil(heightCss * scale)));
     QImage image(widthPx, heightPx, QImage::Format_RGB32);
@@ -139,6 +173,20 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     const double heightPx = mmToCssPx(paintMm.height());
     if (!(widthPx > 0) || !(heightPx > 0))
         return false;
+    // A document that fits one page is painted from the fast layout; longer ones are cut
+    // into pages by QTextDocument, which keeps lines whole across the cut.
+    const auto fast = fastLayout(html, widthPx);
+    if (fast && fast->height() <= heightPx) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            return false;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const double dpi = device.logicalDpiX();
+        painter.scale(dpi / CssDpi, dpi / CssDpi);
+        fast->draw(painter);
+        return painter.end();
+    }
     auto document = layout(html, widthPx);
     document->setPageSize(QSizeF(widthPx, heightPx));
     QPainter painter;

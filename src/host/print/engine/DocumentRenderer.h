@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/print/engine/ReceiptLayout.h"
+
 #include <QImage>
 #include <QMarginsF>
 #include <QSizeF>
@@ -11,9 +13,12 @@ class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
 
-// The one renderer of printed HTML documents. The HTML is laid out by QTextDocument in CSS
-// pixels (96 per inch, as a browser would) and painted scaled onto the target, so a 74 mm
-// receipt is 74 mm wide on a printer, in a PDF and in a bitmap alike.
+// The one renderer of printed HTML documents. The HTML is laid out in CSS pixels (96 per
+// inch, as a browser would) and painted scaled onto the target, so a 74 mm receipt is 74 mm
+// wide on a printer, in a PDF and in a bitmap alike. The program's own receipts, reports and
+// tickets are laid out by ReceiptLayout, which looks the same as QTextDocument and is several
+// times faster; every other document (and every one when QUVENDA_PRINT_RICH_TEXT_ONLY is
+// set) by QTextDocument.
 class DocumentRenderer
 {
 public:
@@ -25,10 +30,19 @@ public:
     // Qt does not use (embedded @font-face faces) are left out before parsing.
     static std::unique_ptr<QTextDocument> layout(const QString &html, double widthPx);
 
+    // The fast layout of `html` at `widthPx` CSS pixels; none when the document is outside
+    // what it lays out.
+    static std::unique_ptr<ReceiptLayout> fastLayout(const QString &html, double widthPx);
+
+    // The height in CSS pixels of the document laid out `widthPx` wide, by either layout.
+    static double documentHeight(const QString &html, double widthPx);
+
     // The whole document as one bitmap `widthPx` device pixels wide, white background, laid
     // out at `widthPx / scale` CSS pixels (scale 1 is 96 dpi). The raster route of
     // Bluetooth printers uses this.
     static QImage renderImage(const QString &html, int widthPx, double scale = 1.0);
+    // The same, always through QTextDocument.
+    static QImage renderRichText(const QString &html, int widthPx, double scale = 1.0);
 
     // Paints the document onto a paged device (printer or PDF writer) whose painter is not
     // yet begun: laid out to the device's printable width, cut into its pages. Returns false

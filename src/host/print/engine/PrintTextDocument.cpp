@@ -19,6 +19,11 @@ bool PrintTextDocument::isAllowedResource(const QUrl &name)
 
 QVariant PrintTextDocument::loadResource(int type, const QUrl &name)
 {
+    return allowedResource(type, name);
+}
+
+QVariant PrintTextDocument::allowedResource(int type, const QUrl &name)
+{
     if (!isAllowedResource(name))
         return {};
     if (name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {

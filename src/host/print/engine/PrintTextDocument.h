@@ -11,6 +11,9 @@ public:
     explicit PrintTextDocument(QObject *parent = nullptr);
 
     static bool isAllowedResource(const QUrl &name);
+    // The resource `name` of `type` (a QTextDocument::ResourceType), under the rule above;
+    // an invalid value when it is not allowed or does not load.
+    static QVariant allowedResource(int type, const QUrl &name);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
