@@ -13,6 +13,8 @@
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -72,7 +74,15 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
         m_table->setLabel(t("Table"));
         m_table->setPlaceholder(t("Select a table"));
         m_table->setFilterPlaceholder(t("Search"));
-        place(m_table, nullptr);
+        m_manageTables = new QToolButton;
+        m_manageTables->setObjectName(QStringLiteral("manageTables"));
+        m_manageTables->setProperty("tool", true);
+        m_manageTables->setIcon(QIcon(MenuIcons::pixmap(QStringLiteral("table"), UiTheme::colors().text, 16, devicePixelRatioF())));
+        m_manageTables->setToolTip(t("Manage tables"));
+        m_manageTables->setAccessibleName(t("Manage tables"));
+        m_manageTables->setMinimumSize(34, 34);
+        place(m_table, m_manageTables);
+        connect(m_manageTables, &QToolButton::clicked, this, &SaleHeaderFields::manageTablesRequested);
         connect(m_table, &FormSelect::selected, this, [this](const std::optional<SelectOption> &option, const QString &) {
             if (m_refreshing)
                 return;

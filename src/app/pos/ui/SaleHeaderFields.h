@@ -9,7 +9,7 @@ class QToolButton;
 class TillSession;
 
 // The sale's header fields above the cart's figures: table, customer, delivery agent and
-// marketer (each as its feature allows), with the quick-create buttons, and the chosen
+// marketer (each as its feature allows), with the quick-create buttons and "Manage tables", and the chosen
 // customer's balance and credit limit for deferred sales.
 class SaleHeaderFields : public QWidget
 {
@@ -21,10 +21,15 @@ public:
     FormSelect *tableField() const { return m_table; }
     FormSelect *deliveryField() const { return m_delivery; }
     FormSelect *marketerField() const { return m_marketer; }
+    QToolButton *manageTablesButton() const { return m_manageTables; }
     // Opens "Add Customer", "Add Delivery" or "Add Marketer".
     void openQuickCreate(const QString &contactType);
     // After the lists or the cart changed.
     void refresh();
+
+signals:
+    // "Manage tables" was pressed (the till opens its "Tables" dialog).
+    void manageTablesRequested();
 
 private:
     void chooseContact(const QString &contactType, const QVariant &id);
@@ -32,6 +37,7 @@ private:
 
     TillSession &m_till;
     FormSelect *m_table = nullptr;
+    QToolButton *m_manageTables = nullptr;
     FormContactSelect *m_customer = nullptr;
     FormSelect *m_delivery = nullptr;
     FormSelect *m_marketer = nullptr;
