@@ -117,9 +117,11 @@ QSize CartBody::sizeHint() const
 
 QSize CartBody::minimumSizeHint() const
 {
+    const int width = std::max(m_list->minimumSizeHint().width(), holdsFooter() ? m_footer->minimumSizeHint().width() : 0);
     if (m_mode == Mode::Overlay)
-        return {0, (holdsFooter() ? m_footer->minimumSizeHint().height() : 0) + CartListOverlap::MIN_LIST};
-    return sizeHint();
+        return {width, (holdsFooter() ? m_footer->minimumSizeHint().height() : 0) + CartListOverlap::MIN_LIST};
+    // Stacked, the page scrolls: both parts at their full height.
+    return {width, sizeHint().height()};
 }
 
 bool CartBody::event(QEvent *event)

@@ -39,6 +39,8 @@ QDoubleSpinBox *moneyField()
     field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     field->setMinimumHeight(32);
+    // Sized for the amounts a shop types, not for the range's widest text.
+    field->setMinimumWidth(80);
     field->setKeyboardTracking(false);
     return field;
 }

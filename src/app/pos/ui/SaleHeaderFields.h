@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 class FormContactSelect;
 class FormSelect;
+class QGridLayout;
 class QLabel;
 class QToolButton;
 class TillSession;
@@ -26,6 +29,8 @@ public:
     void openQuickCreate(const QString &contactType);
     // After the lists or the cart changed.
     void refresh();
+    // Fields side by side, `perRow` to a row.
+    void arrange(int perRow);
 
 signals:
     // "Manage tables" was pressed (the till opens its "Tables" dialog).
@@ -36,6 +41,8 @@ private:
     void refreshBalance();
 
     TillSession &m_till;
+    QGridLayout *m_grid = nullptr;
+    QList<QPair<FormSelect *, QToolButton *>> m_placed;
     FormSelect *m_table = nullptr;
     QToolButton *m_manageTables = nullptr;
     FormContactSelect *m_customer = nullptr;

@@ -455,6 +455,11 @@ void TillPage::placePanels()
     m_cartListBox->layout()->setContentsMargins(0, 0, 0, overlay ? m_cartBody->handle()->height() : 0);
     fitCartListToLines();
     m_shortcutsButton->setVisible(!small);
+    // A phone's width: the fields one a row, the cart's header keys as icons.
+    m_footer->headerFields()->arrange(small ? 1 : 2);
+    m_holdButton->setText(small ? QString() : t("Hold"));
+    for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
+        button->setMaximumWidth(small ? 44 : QWIDGETSIZE_MAX);
     m_camera->updateVisibility();
 
     TillLayoutPrefs prefs(m_session.localStorage());
@@ -477,7 +482,13 @@ void TillPage::fitCartListToLines()
     // window, the list scrolls by itself.
     const bool pageScrolls = !isWideScreen();
     m_cartRowsLayout->activate();
-    m_cartScroll->setMinimumHeight(pageScrolls ? std::max(120, m_cartList->sizeHint().height()) : 0);
+    const int wanted = pageScrolls ? std::max(120, m_cartList->sizeHint().height()) : 0;
+    if (m_cartScroll->minimumHeight() == wanted)
+        return;
+    m_cartScroll->setMinimumHeight(wanted);
+    // The body lays out its two parts by hand: tell the panel its size changed now.
+    m_cartListBox->layout()->activate();
+    m_cartBody->updateGeometry();
 }
 
 void TillPage::resizeEvent(QResizeEvent *event)
@@ -578,6 +589,7 @@ void TillPage::refreshCart()
             QTimer::singleShot(0, this, [this, index, quantity] { m_till->setQuantity(index, quantity); });
         });
         m_cartRowsLayout->insertWidget(int(m_rows.size()), row);
+        row->setVisible(true);
         m_rows.append(row);
     }
     for (int i = 0; i < count; ++i)

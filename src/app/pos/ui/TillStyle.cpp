@@ -39,6 +39,7 @@ QPushButton[payKey]:disabled { background: @border; color: @muted; }
 #tillEmpty { color: @muted; font-size: 14px; }
 #tillBanner { background: @primary; color: @primaryText; border-radius: 10px; padding: 8px 14px; font-weight: 600; }
 #tillCartListBox[overlay="true"] { background: @surfaceGlass; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }
+#refundSale:disabled { color: @muted; }
 #tillAddProduct { background: @primary; color: @primaryText; border: none; border-radius: 10px; padding: 8px 18px; font-weight: 600; }
 )");
     const auto name = [](const QColor &color) { return color.name(QColor::HexRgb); };

@@ -155,6 +155,7 @@ private slots:
         QToolButton *manage = header->manageTablesButton();
         QVERIFY(manage && manage->isVisible());
         QCOMPARE(manage->toolTip(), QString("Manage tables"));
+        QVERIFY(Screenshots::save(Screenshots::grab(till->footer()), "till-footer-tables-en"));
         manage->click();
         auto *dialog = till->findChild<TablesDialog *>();
         QVERIFY(dialog && dialog->isVisible());
@@ -214,6 +215,8 @@ private slots:
         auto *dialog = new RecentInvoicesDialog(*f.session, till);
         dialog->show();
         QCOMPARE(dialog->rowCount(), 2);
+        if (installed && !enabled.isEmpty())
+            QVERIFY(Screenshots::save(Screenshots::grab(dialog), "till-latest-invoices-refund-en"));
         const QList<QPushButton *> buttons = dialog->refundButtons();
         QCOMPARE(buttons.size(), enabled.size());
         for (int i = 0; i < buttons.size(); ++i) {

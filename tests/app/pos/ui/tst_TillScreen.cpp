@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(body->list()->height(), bounds.base() + 70);
         for (qint64 id : lines)
             QVERIFY(till->till().addProduct(id));
-        QApplication::processEvents();
+        QTRY_VERIFY(till->cartRows().last()->height() >= till->cartRows().last()->minimumSizeHint().height());
         QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "till-cart-over-footer-en"));
         QCOMPARE(storage.getItem(TillLayoutPrefs::CART_LIST_OVERLAP), QString("70"));
         // Dragged up past the footer's top: the list ends where the footer begins.
@@ -312,6 +312,9 @@ private slots:
             QVERIFY(till->till().addProduct(id));
         QTRY_VERIFY(pay->isVisible());
         QVERIFY(!till->paymentInView());
+        // Where the page scrolls, the cart list is as tall as its lines.
+        QTRY_VERIFY(till->cartBody()->list()->height() >= till->cartBody()->list()->minimumSizeHint().height());
+        QVERIFY(till->cartRows().last()->isVisible());
         QVERIFY(pay->text().contains(formatMoney(till->till().cart().totalDue())));
         QVERIFY(Screenshots::save(Screenshots::grab(window), "till-phone-floating-pay-en"));
         // Centred, with 4rem free on each side, above the bottom bar when there is one.
