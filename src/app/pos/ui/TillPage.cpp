@@ -157,11 +157,10 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
         },
         this, this);
     connect(m_shortcuts, &ShortcutListener::activated, this, &TillPage::runAction);
-    QMap<QString, QString> hints;
     for (const auto &[action, combo] : settings.keyboardShortcuts())
         if (isPayAction(action) && !combo.isEmpty())
-            hints.insert(action.mid(4), shortcuts::displayShortcut(combo));
-    m_footer->setKeyHints(hints);
+            m_keyHints.insert(action.mid(4), shortcuts::displayShortcut(combo));
+    placePanels();
 
     qApp->installEventFilter(this);
     m_till->scanner().setVariantPickerOpener([this](const QVariantMap &variationParent) {
@@ -455,6 +454,12 @@ void TillPage::placePanels()
     m_cartListBox->layout()->setContentsMargins(0, 0, 0, overlay ? m_cartBody->handle()->height() : 0);
     fitCartListToLines();
     m_shortcutsButton->setVisible(!small);
+    // The payment keys name their shortcuts where there is a keyboard to press them.
+    const QMap<QString, QString> hints = small ? QMap<QString, QString>() : m_keyHints;
+    if (hints != m_shownKeyHints) {
+        m_shownKeyHints = hints;
+        m_footer->setKeyHints(hints);
+    }
     // A phone's width: the fields one a row, the cart's header keys as icons.
     m_footer->headerFields()->arrange(small ? 1 : 2);
     m_holdButton->setText(small ? QString() : t("Hold"));
@@ -619,13 +624,23 @@ void TillPage::refreshCart()
 
 ScanResult TillPage::handleScan(const QString &code)
 {
-    const int before = int(m_till->cart().lines().size());
+    const auto itemCount = [this] {
+        double items = 0;
+        for (const CartLine &line : m_till->cart().lines())
+            items += line.quantity;
+        return items;
+    };
+    const double before = itemCount();
     const ScanResult result = m_till->scan(code);
     // While the camera is open its own result list tells the cashier; no toasts over it.
     if (!result.ok && !m_camera->isOpen())
         ToastService::current().warn(result.summary, result.message, result.toastMs);
-    else if (result.ok && int(m_till->cart().lines().size()) >= before)
+    // A code that added to the cart ends the search (a variation parent only opened its picker).
+    if (result.ok && itemCount() != before) {
+        if (!m_search->text().isEmpty())
+            m_search->clear();
         scrollCartToEnd();
+    }
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -142,6 +143,8 @@ private:
     QLabel *m_banner = nullptr;
     ShortcutListener *m_shortcuts = nullptr;
     QString m_layoutMode;
+    QMap<QString, QString> m_keyHints;
+    QMap<QString, QString> m_shownKeyHints;
     QList<QPointer<QWidget>> m_dialogs;
     const QEvent *m_lastKeyEvent = nullptr;
     QPointer<QWidget> m_lastKeyTarget;

@@ -281,6 +281,7 @@ private slots:
         QApplication::processEvents();
         QVERIFY(!body->holdsFooter());
         QVERIFY(!body->handle()->isVisible());
+        QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "till-three-panels-en"));
         QCOMPARE(body->shownOverlap(), 0);
         till->setLayoutMode("2");
         QApplication::processEvents();
@@ -304,6 +305,7 @@ private slots:
         QWidget *window = f.view.get();
         QVERIFY(till->grid()->mapTo(window, QPoint()).y() < till->footer()->mapTo(window, QPoint()).y());
         QVERIFY(!till->cartBody()->handle()->isVisible());
+        QCOMPARE(till->footer()->payButton("cash")->text(), QString("Cash")); // no keyboard, no key names
         FloatingPayButton *pay = till->floatingPay();
         QVERIFY(pay);
         QVERIFY(!pay->isVisible()); // an empty cart has nothing to pay
@@ -342,6 +344,7 @@ private slots:
         QTRY_VERIFY(!till->isSmallScreen());
         QVERIFY(!pay->isVisible());
         QCOMPARE(till->grid()->columns(), 2); // the wide screens' own preference
+        QCOMPARE(till->footer()->payButton("cash")->text(), QString("Cash  ·  F9"));
         QVERIFY(till->cartBody()->handle()->isVisible());
     }
 
@@ -360,11 +363,13 @@ private slots:
         ScanSession *scanner = camera->overlay()->session();
         QVERIFY(scanner->isContinuous());
 
+        till->searchField()->setText("milk");
         scanner->decoded("6281007", 1000);
         QCOMPARE(till->till().cart().lines().size(), 1);
         QCOMPARE(till->till().cart().lines().first().productId, milk);
         QVERIFY(scanner->results().first().ok);
         QCOMPARE(scanner->results().first().message, QString("Fresh milk"));
+        QVERIFY(till->searchField()->text().isEmpty()); // a found code ends the search
         // An unknown code is answered in the scanner's list, not by a toast under it.
         scanner->decoded("0000000", 2000);
         QVERIFY(!scanner->results().first().ok);
@@ -406,6 +411,8 @@ private slots:
         till->searchField()->setText("  Lemon cake ");
         QVERIFY(offer->isVisible());
         QCOMPARE(offer->text(), QString("Add \"Lemon cake\" as a new product"));
+        if (added)
+            QVERIFY(Screenshots::save(Screenshots::grab(till->grid()->parentWidget()), "till-add-new-product-en"));
 
         offer->click();
         auto *form = till->findChild<ProductFormDialog *>();
