@@ -430,7 +430,8 @@ void TillPage::placePanels()
         }
         m_footerPanel->show();
         m_footerPanel->setFixedWidth(384);
-        m_cartPanel->setFixedWidth(std::clamp(width() / 4, 320, 440));
+        // Wide enough for a line's stepper, total and remove key side by side.
+        m_cartPanel->setFixedWidth(std::clamp(width() / 4, 360, 440));
     } else {
         if (m_footer->parentWidget() != m_cartBody) {
             m_footerColumn->removeWidget(m_footer);
@@ -460,11 +461,13 @@ void TillPage::placePanels()
         m_shownKeyHints = hints;
         m_footer->setKeyHints(hints);
     }
-    // A phone's width: the fields one a row, the cart's header keys as icons.
+    // A phone's width: the fields one a row; there and in a cart column of its own, the
+    // cart's header keys as icons.
     m_footer->headerFields()->arrange(small ? 1 : 2);
-    m_holdButton->setText(small ? QString() : t("Hold"));
+    const bool narrowCart = small || three;
+    m_holdButton->setText(narrowCart ? QString() : t("Hold"));
     for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
-        button->setMaximumWidth(small ? 44 : QWIDGETSIZE_MAX);
+        button->setMaximumWidth(narrowCart ? 44 : QWIDGETSIZE_MAX);
     m_camera->updateVisibility();
 
     TillLayoutPrefs prefs(m_session.localStorage());

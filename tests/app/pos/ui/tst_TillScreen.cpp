@@ -411,6 +411,7 @@ private slots:
         till->searchField()->setText("  Lemon cake ");
         QVERIFY(offer->isVisible());
         QCOMPARE(offer->text(), QString("Add \"Lemon cake\" as a new product"));
+        QTRY_VERIFY(offer->width() >= offer->sizeHint().width());
         if (added)
             QVERIFY(Screenshots::save(Screenshots::grab(till->grid()->parentWidget()), "till-add-new-product-en"));
 
