@@ -3,9 +3,9 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 
-ScanResult ScanReply::resultFor(const QString &code) const
+ScanVerdict ScanReply::resultFor(const QString &code) const
 {
-    ScanResult result;
+    ScanVerdict result;
     result.ok = ok.value_or(true);
     result.message = hasMessage && !message.isEmpty() ? message : code;
     return result;
@@ -63,7 +63,7 @@ void ScanSession::decoded(const QString &text, qint64 nowMs)
     emit vibrate(50);
     emit changed();
 
-    ScanResult result;
+    ScanVerdict result;
     try {
         if (m_handler) {
             result = m_handler(code).resultFor(code);

@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 
-// What one scanned code came to, as the overlay lists it.
-struct ScanResult
+// What one scanned code came to, as the overlay lists it. Named apart from the till's
+// ScanResult: both live in one program, and one name for two layouts breaks the build of
+// any file that needs both (and the one-definition rule where they don't meet).
+struct ScanVerdict
 {
     bool ok = true;
     QString message;
@@ -26,7 +28,7 @@ struct ScanReply
     QString message;
     bool hasMessage = false;
 
-    ScanResult resultFor(const QString &code) const;
+    ScanVerdict resultFor(const QString &code) const;
 };
 
 // The decisions of the camera scanner, fed with decoded texts and empty frames (tests use
@@ -55,7 +57,7 @@ public:
     bool isReady() const { return m_ready; }
     bool isDone() const { return m_done; }
     QString lastCode() const { return m_lastCode; }
-    const QList<ScanResult> &results() const { return m_results; }
+    const QList<ScanVerdict> &results() const { return m_results; }
     int okCount() const { return m_okCount; }
     QString hint() const;
 
@@ -80,6 +82,6 @@ private:
     QString m_lastCode;
     qint64 m_lastSeenMs = 0;
     int m_emptyFrames = 0;
-    QList<ScanResult> m_results;
+    QList<ScanVerdict> m_results;
     int m_okCount = 0;
 };

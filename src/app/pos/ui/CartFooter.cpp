@@ -39,6 +39,8 @@ QDoubleSpinBox *moneyField()
     field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
     field->setMinimumHeight(32);
+    // Sized for the amounts a shop types, not for the range's widest text.
+    field->setMinimumWidth(80);
     field->setKeyboardTracking(false);
     return field;
 }
@@ -140,6 +142,11 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
     figure(grid, 5, t("Grand Total"), &m_total, true);
     column->addWidget(totals);
 
+    m_paymentBlock = new QWidget;
+    m_paymentBlock->setObjectName(QStringLiteral("tillPayment"));
+    auto *payment = new QVBoxLayout(m_paymentBlock);
+    payment->setContentsMargins(0, 0, 0, 0);
+    payment->setSpacing(6);
     auto *keys = new QGridLayout;
     keys->setSpacing(8);
     int placed = 0;
@@ -161,11 +168,12 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         m_pay.insert(method, button);
         connect(button, &QPushButton::clicked, this, [this, method] { emit payRequested(method); });
     }
-    column->addLayout(keys);
+    payment->addLayout(keys);
     m_deferredNote = new QLabel(t("Select a customer to defer the payment"));
     m_deferredNote->setObjectName(QStringLiteral("tillHint"));
     m_deferredNote->hide();
-    column->addWidget(m_deferredNote);
+    payment->addWidget(m_deferredNote);
+    column->addWidget(m_paymentBlock);
 
     connect(m_amountKind, &QPushButton::clicked, this, [this] { m_till.setDiscountType(QStringLiteral("amount")); });
     connect(m_percentKind, &QPushButton::clicked, this, [this] { m_till.setDiscountType(QStringLiteral("percent")); });

@@ -23,6 +23,8 @@ public:
     // Repaints every figure from the cart.
     void refresh();
     QPushButton *payButton(const QString &method) const { return m_pay.value(method); }
+    // The payment keys with the deferred-payment note under them.
+    QWidget *paymentBlock() const { return m_paymentBlock; }
     QDoubleSpinBox *paidField() const { return m_paid; }
     QDoubleSpinBox *discountField() const { return m_discount; }
     QLineEdit *couponField() const { return m_coupon; }
@@ -58,6 +60,7 @@ private:
     QLabel *m_downPaymentLabel = nullptr;
     QLabel *m_remaining = nullptr;
     QLabel *m_deferredNote = nullptr;
+    QWidget *m_paymentBlock = nullptr;
     QMap<QString, QPushButton *> m_pay;
     QMap<QString, QString> m_keyHints;
     bool m_refreshing = false;

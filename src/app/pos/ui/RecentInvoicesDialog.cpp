@@ -5,19 +5,24 @@
 #include "app/pos/AfterSaleSequence.h"
 #include "app/pos/SaleRecords.h"
 #include "app/pos/TillAfterSaleSteps.h"
+#include "app/pos/ui/TillRefundOpener.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/printing/PrintSettings.h"
 #include "app/shell/Formatting.h"
+#include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -84,6 +89,7 @@ void RecentInvoicesDialog::load()
     m_rows = int(rows.size());
     m_empty->setText(text.isEmpty() ? t("No invoices yet") : t("No results found"));
     m_empty->setVisible(rows.isEmpty());
+    const bool mayRefund = m_session.auth().hasPermission(QStringLiteral("sales_returns.create"));
     int at = 0;
     for (const SqlRow &sale : rows) {
         auto *row = new QPushButton;
@@ -114,6 +120,21 @@ void RecentInvoicesDialog::load()
         print->setIcon(KitIcons::icon(QStringLiteral("print"), {}, 16));
         layout->addWidget(print);
         const qint64 id = sale.toInt("id");
+        if (mayRefund) {
+            auto *refund = new QPushButton(t("Refund"));
+            refund->setObjectName(QStringLiteral("refundSale"));
+            refund->setProperty("variant", "text");
+            refund->setIcon(QIcon(MenuIcons::pixmap(QStringLiteral("undo"), UiTheme::colors().text, 16, devicePixelRatioF())));
+            // Only a completed sale has goods to give back.
+            refund->setEnabled(sale.text("status") == QLatin1String("completed") && TillRefundOpener::installed());
+            layout->addWidget(refund);
+            connect(refund, &QPushButton::clicked, this, [this, id] {
+                TillRefundOpener::open(m_session, id, this, [self = QPointer<RecentInvoicesDialog>(this)] {
+                    if (self)
+                        self->load();
+                });
+            });
+        }
         const auto reprintThis = [this, id] {
             reprint(m_session, id);
             accept();
@@ -122,6 +143,15 @@ void RecentInvoicesDialog::load()
         connect(row, &QPushButton::clicked, this, reprintThis);
         m_list->insertWidget(at++, row);
     }
+}
+
+QList<QPushButton *> RecentInvoicesDialog::refundButtons() const
+{
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < m_rows; ++i)
+        if (auto *button = m_list->itemAt(i)->widget()->findChild<QPushButton *>(QStringLiteral("refundSale")))
+            buttons.append(button);
+    return buttons;
 }
 
 void RecentInvoicesDialog::reprint(PageSession &session, qint64 saleId)

@@ -13,6 +13,8 @@
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,27 +54,26 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
 {
     setObjectName(QStringLiteral("tillHeaderFields"));
     const SettingStore &settings = till.session().settings();
-    auto *grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-    // Two fields a row, so the cart list keeps its room on a 768-pixel screen.
-    int placed = 0;
-    const auto place = [&](FormSelect *field, QToolButton *button) {
-        const int r = placed / 2;
-        const int c = (placed % 2) * 2;
-        grid->addWidget(field, r, c, 1, button ? 1 : 2);
-        if (button)
-            grid->addWidget(button, r, c + 1, Qt::AlignBottom);
-        ++placed;
-    };
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(4);
+    const auto place = [this](FormSelect *field, QToolButton *button) { m_placed.append({field, button}); };
 
     if (settings.allowTables()) {
         m_table = new FormSelect(QStringLiteral("table_id"));
         m_table->setLabel(t("Table"));
         m_table->setPlaceholder(t("Select a table"));
         m_table->setFilterPlaceholder(t("Search"));
-        place(m_table, nullptr);
+        m_manageTables = new QToolButton;
+        m_manageTables->setObjectName(QStringLiteral("manageTables"));
+        m_manageTables->setProperty("tool", true);
+        m_manageTables->setIcon(QIcon(MenuIcons::pixmap(QStringLiteral("table"), UiTheme::colors().text, 16, devicePixelRatioF())));
+        m_manageTables->setToolTip(t("Manage tables"));
+        m_manageTables->setAccessibleName(t("Manage tables"));
+        m_manageTables->setMinimumSize(34, 34);
+        place(m_table, m_manageTables);
+        connect(m_manageTables, &QToolButton::clicked, this, &SaleHeaderFields::manageTablesRequested);
         connect(m_table, &FormSelect::selected, this, [this](const std::optional<SelectOption> &option, const QString &) {
             if (m_refreshing)
                 return;
@@ -125,10 +126,26 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     m_balance = new QLabel;
     m_balance->setObjectName(QStringLiteral("tillMuted"));
     m_balance->hide();
-    grid->addWidget(m_balance, (placed + 1) / 2, 0, 1, 4);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(2, 1);
+    arrange(2);
     refresh();
+}
+
+void SaleHeaderFields::arrange(int perRow)
+{
+    // Two fields a row, so the cart list keeps its room on a 768-pixel screen; one on a phone.
+    while (QLayoutItem *item = m_grid->takeAt(0))
+        delete item; // the place, not the field
+    for (int i = 0; i < m_placed.size(); ++i) {
+        const auto &[field, button] = m_placed.at(i);
+        const int r = i / perRow;
+        const int c = (i % perRow) * 2;
+        m_grid->addWidget(field, r, c, 1, button ? 1 : 2);
+        if (button)
+            m_grid->addWidget(button, r, c + 1, Qt::AlignBottom);
+    }
+    m_grid->addWidget(m_balance, int(m_placed.size() + perRow - 1) / perRow, 0, 1, 2 * perRow);
+    for (int c = 0; c < 4; ++c)
+        m_grid->setColumnStretch(c, c % 2 == 0 && c / 2 < perRow ? 1 : 0);
 }
 
 void SaleHeaderFields::openQuickCreate(const QString &contactType)

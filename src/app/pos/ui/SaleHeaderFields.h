@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 class FormContactSelect;
 class FormSelect;
+class QGridLayout;
 class QLabel;
 class QToolButton;
 class TillSession;
 
 // The sale's header fields above the cart's figures: table, customer, delivery agent and
-// marketer (each as its feature allows), with the quick-create buttons, and the chosen
+// marketer (each as its feature allows), with the quick-create buttons and "Manage tables", and the chosen
 // customer's balance and credit limit for deferred sales.
 class SaleHeaderFields : public QWidget
 {
@@ -21,17 +24,27 @@ public:
     FormSelect *tableField() const { return m_table; }
     FormSelect *deliveryField() const { return m_delivery; }
     FormSelect *marketerField() const { return m_marketer; }
+    QToolButton *manageTablesButton() const { return m_manageTables; }
     // Opens "Add Customer", "Add Delivery" or "Add Marketer".
     void openQuickCreate(const QString &contactType);
     // After the lists or the cart changed.
     void refresh();
+    // Fields side by side, `perRow` to a row.
+    void arrange(int perRow);
+
+signals:
+    // "Manage tables" was pressed (the till opens its "Tables" dialog).
+    void manageTablesRequested();
 
 private:
     void chooseContact(const QString &contactType, const QVariant &id);
     void refreshBalance();
 
     TillSession &m_till;
+    QGridLayout *m_grid = nullptr;
+    QList<QPair<FormSelect *, QToolButton *>> m_placed;
     FormSelect *m_table = nullptr;
+    QToolButton *m_manageTables = nullptr;
     FormContactSelect *m_customer = nullptr;
     FormSelect *m_delivery = nullptr;
     FormSelect *m_marketer = nullptr;

@@ -8,7 +8,12 @@
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
 #include "app/pos/AfterSaleSequence.h"
+#include "app/catalog/ui/ProductFormDialog.h"
+#include "app/pos/TillGridFilter.h"
+#include "app/pos/ui/CartBody.h"
+#include "app/pos/ui/CartResizeHandle.h"
 #include "app/pos/ui/CartFooter.h"
+#include "app/pos/ui/FloatingPayButton.h"
 #include "app/pos/ui/CartLineRow.h"
 #include "app/pos/ui/HeldSalesDialog.h"
 #include "app/pos/ui/HoldSaleDialog.h"
@@ -30,6 +35,8 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/Route.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/KitIcons.h"
@@ -56,6 +63,7 @@
 namespace {
 
 constexpr int kWideScreen = 1280;
+constexpr int kSmallGridHeight = 420;
 
 // The kit's icon, else the menu set's.
 QIcon iconNamed(const QString &name)
@@ -149,14 +157,15 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
         },
         this, this);
     connect(m_shortcuts, &ShortcutListener::activated, this, &TillPage::runAction);
-    QMap<QString, QString> hints;
     for (const auto &[action, combo] : settings.keyboardShortcuts())
         if (isPayAction(action) && !combo.isEmpty())
-            hints.insert(action.mid(4), shortcuts::displayShortcut(combo));
-    m_footer->setKeyHints(hints);
+            m_keyHints.insert(action.mid(4), shortcuts::displayShortcut(combo));
+    placePanels();
 
     qApp->installEventFilter(this);
     m_till->scanner().setVariantPickerOpener([this](const QVariantMap &variationParent) {
+        if (m_camera)
+            m_camera->close();
         auto *picker = new ModernVariantPicker(*m_till, variationParent, this);
         m_dialogs.append(picker);
         picker->open();
@@ -168,6 +177,17 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
+    m_loaded = true;
+    if (DashboardLayout *layout = frame()) {
+        m_floatingPay = new FloatingPayButton(layout);
+        connect(m_floatingPay, &QPushButton::clicked, this, [this] {
+            if (DashboardLayout *up = frame())
+                up->scrollArea()->ensureWidgetVisible(m_footer->paymentBlock(), 0, 16);
+        });
+        connect(layout->scrollArea()->verticalScrollBar(), &QScrollBar::valueChanged, this, &TillPage::refreshFloatingPay);
+        connect(layout, &DashboardLayout::bottomInsetChanged, this, &TillPage::refreshFloatingPay);
+    }
+    connect(m_footer->headerFields(), &SaleHeaderFields::manageTablesRequested, this, &TillPage::openTables);
     session.store<ShiftStore>();
     QTimer::singleShot(0, this, [this] {
         m_session.store<ShiftStore>().requireActive([](bool) {});
@@ -178,6 +198,25 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
 TillPage::~TillPage()
 {
     qApp->removeEventFilter(this);
+    delete m_floatingPay;
+}
+
+DashboardLayout *TillPage::frame() const
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget())
+        if (auto *layout = qobject_cast<DashboardLayout *>(up))
+            return layout;
+    return nullptr;
+}
+
+bool TillPage::isWideScreen() const
+{
+    return window()->width() >= kWideScreen;
+}
+
+bool TillPage::isSmallScreen() const
+{
+    return BarcodeScanButton::isSmallScreen(this);
 }
 
 QWidget *TillPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
@@ -212,8 +251,10 @@ QWidget *TillPage::buildGridPanel()
     shortcutsButton->setCheckable(false);
     connect(shortcutsButton, &QToolButton::clicked, this, &TillPage::openShortcutList);
     head->addWidget(shortcutsButton);
+    m_shortcutsButton = shortcutsButton;
     auto *columnsGroup = new QButtonGroup(this);
-    for (int n = 2; n <= 4; ++n) {
+    // 2 to 4 columns on wide screens, 1 or 2 on small ones: placePanels() shows the pair.
+    for (int n = 1; n <= 4; ++n) {
         auto *button = toolButton(QStringLiteral("th-large"), t("{n} columns", {{"n", QString::number(n)}}));
         button->setIcon({});
         button->setText(QString::number(n));
@@ -243,6 +284,14 @@ QWidget *TillPage::buildGridPanel()
     m_search->addAction(KitIcons::icon(QStringLiteral("search"), {}, 16), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_till->products().setSearch(text); });
     searchRow->addWidget(m_search, 1);
+    // The camera reads into the same path as a wedge scan and stays open for the next code.
+    m_camera = new BarcodeScanButton;
+    m_camera->setContinuous(true);
+    m_camera->setHandler([this](const QString &code) {
+        const ScanResult result = handleScan(code);
+        return ScanReply(result.ok, result.message);
+    });
+    searchRow->addWidget(m_camera);
     m_filters = headerButton(QStringLiteral("filter"), t("Filters"));
     connect(m_filters, &QPushButton::clicked, this, &TillPage::openFilters);
     searchRow->addWidget(m_filters);
@@ -269,9 +318,20 @@ QWidget *TillPage::buildGridPanel()
     connect(m_grid, &ProductGrid::productActivated, this, &TillPage::activateProduct);
     connect(m_grid, &ProductGrid::removeOneRequested, this, [this](qint64 id) { m_till->removeOneByProduct(id); });
     column->addWidget(m_grid, 1);
-    m_empty = new QLabel(t("No Data"));
-    m_empty->setObjectName(QStringLiteral("tillEmpty"));
-    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty = new QWidget;
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->addStretch();
+    auto *noData = new QLabel(t("No Data"));
+    noData->setObjectName(QStringLiteral("tillEmpty"));
+    noData->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(noData);
+    m_addProduct = new QPushButton;
+    m_addProduct->setObjectName(QStringLiteral("tillAddProduct"));
+    m_addProduct->setIcon(KitIcons::icon(QStringLiteral("plus"), UiTheme::colors().primaryText, 16));
+    m_addProduct->setCursor(Qt::PointingHandCursor);
+    connect(m_addProduct, &QPushButton::clicked, this, &TillPage::createProductFromSearch);
+    emptyColumn->addWidget(m_addProduct, 0, Qt::AlignHCenter);
+    emptyColumn->addStretch();
     m_empty->hide();
     column->addWidget(m_empty, 1);
     return panel;
@@ -320,7 +380,12 @@ QWidget *TillPage::buildCartPanel()
             label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
         headRow->addWidget(label, stretch);
     }
-    m_cartColumn->addWidget(m_cartHead);
+    m_cartListBox = new QWidget;
+    m_cartListBox->setObjectName(QStringLiteral("tillCartListBox"));
+    auto *listColumn = new QVBoxLayout(m_cartListBox);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(m_cartHead);
 
     m_cartScroll = new QScrollArea;
     m_cartScroll->setObjectName(QStringLiteral("tillCartList"));
@@ -339,7 +404,7 @@ QWidget *TillPage::buildCartPanel()
     m_cartRowsLayout->addWidget(m_cartEmpty, 1);
     m_cartRowsLayout->addStretch();
     m_cartScroll->setWidget(m_cartList);
-    m_cartColumn->addWidget(m_cartScroll, 1);
+    listColumn->addWidget(m_cartScroll, 1);
 
     m_banner = new QLabel;
     m_banner->setObjectName(QStringLiteral("tillBanner"));
@@ -348,35 +413,90 @@ QWidget *TillPage::buildCartPanel()
     m_cartColumn->addWidget(m_banner);
 
     m_footer = new CartFooter(*m_till);
-    m_cartColumn->addWidget(m_footer);
+    m_cartBody = new CartBody(m_session.localStorage(), m_cartListBox, m_footer);
+    m_cartColumn->addWidget(m_cartBody, 1);
     return panel;
 }
 
 void TillPage::placePanels()
 {
-    const bool three = m_layoutMode == QLatin1String("3") && width() >= kWideScreen;
+    const bool wide = isWideScreen();
+    const bool small = isSmallScreen();
+    const bool three = m_layoutMode == QLatin1String("3") && wide;
     if (three) {
         if (m_footer->parentWidget() != m_footerPanel) {
-            m_cartColumn->removeWidget(m_footer);
             m_footerColumn->addWidget(m_footer);
             m_footerColumn->addStretch();
         }
         m_footerPanel->show();
         m_footerPanel->setFixedWidth(384);
-        m_cartPanel->setFixedWidth(std::clamp(width() / 4, 320, 440));
+        // Wide enough for a line's stepper, total and remove key side by side.
+        m_cartPanel->setFixedWidth(std::clamp(width() / 4, 360, 440));
     } else {
-        if (m_footer->parentWidget() != m_cartPanel) {
+        if (m_footer->parentWidget() != m_cartBody) {
             m_footerColumn->removeWidget(m_footer);
-            m_cartColumn->addWidget(m_footer);
+            while (QLayoutItem *item = m_footerColumn->takeAt(0))
+                delete item;
+            m_cartBody->adoptFooter();
         }
         m_footerPanel->hide();
-        m_cartPanel->setFixedWidth(std::clamp(int(width() * 0.36), 400, 560));
+        if (small) {
+            m_cartPanel->setMinimumWidth(0);
+            m_cartPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            m_cartPanel->setFixedWidth(std::clamp(int(width() * 0.36), 400, 560));
+        }
     }
-    m_twoPanels->setChecked(!three && m_layoutMode != QLatin1String("3"));
+    // Small screens stack the grid over the cart and let the page scroll.
+    m_panels->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_gridPanel->setMinimumHeight(small ? kSmallGridHeight : 0);
+    const bool overlay = wide && !three;
+    m_cartBody->setMode(overlay ? CartBody::Mode::Overlay : CartBody::Mode::Stacked);
+    m_cartListBox->layout()->setContentsMargins(0, 0, 0, overlay ? m_cartBody->handle()->height() : 0);
+    fitCartListToLines();
+    m_shortcutsButton->setVisible(!small);
+    // The payment keys name their shortcuts where there is a keyboard to press them.
+    const QMap<QString, QString> hints = small ? QMap<QString, QString>() : m_keyHints;
+    if (hints != m_shownKeyHints) {
+        m_shownKeyHints = hints;
+        m_footer->setKeyHints(hints);
+    }
+    // A phone's width: the fields one a row; there and in a cart column of its own, the
+    // cart's header keys as icons.
+    m_footer->headerFields()->arrange(small ? 1 : 2);
+    const bool narrowCart = small || three;
+    m_holdButton->setText(narrowCart ? QString() : t("Hold"));
+    for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
+        button->setMaximumWidth(narrowCart ? 44 : QWIDGETSIZE_MAX);
+    m_camera->updateVisibility();
+
+    TillLayoutPrefs prefs(m_session.localStorage());
+    const int columns = small ? prefs.gridColumnsMobile() : prefs.gridColumns();
+    if (m_grid->columns() != columns)
+        m_grid->setColumns(columns);
+    for (int i = 0; i < m_columnButtons.size(); ++i) {
+        const int n = i + 1;
+        m_columnButtons[i]->setVisible(small ? n <= 2 : n >= 2);
+        m_columnButtons[i]->setChecked(n == columns);
+    }
+    m_twoPanels->setChecked(m_layoutMode != QLatin1String("3"));
     m_threePanels->setChecked(m_layoutMode == QLatin1String("3"));
-    const int columns = m_grid->columns();
-    for (int i = 0; i < m_columnButtons.size(); ++i)
-        m_columnButtons[i]->setChecked(i + 2 == columns);
+    refreshFloatingPay();
+}
+
+void TillPage::fitCartListToLines()
+{
+    // Where the page scrolls, the cart list is as tall as its lines; where the till fits the
+    // window, the list scrolls by itself.
+    const bool pageScrolls = !isWideScreen();
+    m_cartRowsLayout->activate();
+    const int wanted = pageScrolls ? std::max(120, m_cartList->sizeHint().height()) : 0;
+    if (m_cartScroll->minimumHeight() == wanted)
+        return;
+    m_cartScroll->setMinimumHeight(wanted);
+    // The body lays out its two parts by hand: tell the panel its size changed now.
+    m_cartListBox->layout()->activate();
+    m_cartBody->updateGeometry();
 }
 
 void TillPage::resizeEvent(QResizeEvent *event)
@@ -384,9 +504,12 @@ void TillPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     placePanels();
     // The till fits the window on wide screens: no page scrolling, its panels scroll.
-    if (window() && window()->width() >= kWideScreen) {
+    if (window() && isWideScreen()) {
         const int top = mapTo(window(), QPoint(0, 0)).y();
         setFixedHeight(std::max(360, window()->height() - top - 24));
+    } else {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
     }
 }
 
@@ -401,8 +524,9 @@ void TillPage::setLayoutMode(const QString &mode)
 void TillPage::setGridColumns(int columns)
 {
     TillLayoutPrefs prefs(m_session.localStorage());
-    prefs.setGridColumns(columns, false);
-    m_grid->setColumns(prefs.gridColumns());
+    const bool small = isSmallScreen();
+    prefs.setGridColumns(columns, small);
+    m_grid->setColumns(small ? prefs.gridColumnsMobile() : prefs.gridColumns());
     placePanels();
 }
 
@@ -448,6 +572,12 @@ void TillPage::refreshGridHeader()
     const bool empty = store.filtered().isEmpty();
     m_grid->setVisible(!empty);
     m_empty->setVisible(empty);
+    const QString typed = m_search->text().trimmed();
+    const bool offerNew = empty && !typed.isEmpty() && m_session.settings().allowPosCreateProduct() &&
+                          m_session.auth().hasPermission(QStringLiteral("products.create"));
+    m_addProduct->setVisible(offerNew);
+    if (offerNew)
+        m_addProduct->setText(t("Add \"{name}\" as a new product", {{"name", typed}}));
     for (QPushButton *chip : m_chips->findChildren<QPushButton *>())
         chip->setChecked(false);
 }
@@ -467,6 +597,7 @@ void TillPage::refreshCart()
             QTimer::singleShot(0, this, [this, index, quantity] { m_till->setQuantity(index, quantity); });
         });
         m_cartRowsLayout->insertWidget(int(m_rows.size()), row);
+        row->setVisible(true);
         m_rows.append(row);
     }
     for (int i = 0; i < count; ++i)
@@ -489,18 +620,59 @@ void TillPage::refreshCart()
     m_grid->tiles()->setWholesale(cart.customerPricing().wholesale);
     m_grid->tiles()->setCartQuantities(perProduct);
     m_footer->refresh();
+    fitCartListToLines();
+    refreshFloatingPay();
     emit cartPainted();
 }
 
 ScanResult TillPage::handleScan(const QString &code)
 {
-    const int before = int(m_till->cart().lines().size());
+    const auto itemCount = [this] {
+        double items = 0;
+        for (const CartLine &line : m_till->cart().lines())
+            items += line.quantity;
+        return items;
+    };
+    const double before = itemCount();
     const ScanResult result = m_till->scan(code);
-    if (!result.ok)
+    // While the camera is open its own result list tells the cashier; no toasts over it.
+    if (!result.ok && !m_camera->isOpen())
         ToastService::current().warn(result.summary, result.message, result.toastMs);
-    else if (int(m_till->cart().lines().size()) >= before)
-        QTimer::singleShot(0, this, [this] { m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum()); });
+    // A code that added to the cart ends the search (a variation parent only opened its picker).
+    if (result.ok && itemCount() != before) {
+        if (!m_search->text().isEmpty())
+            m_search->clear();
+        scrollCartToEnd();
+    }
     return result;
+}
+
+void TillPage::scrollCartToEnd()
+{
+    QTimer::singleShot(0, this, [this] { m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum()); });
+}
+
+bool TillPage::paymentInView() const
+{
+    const DashboardLayout *layout = frame();
+    QWidget *block = m_footer->paymentBlock();
+    if (!layout || !block->isVisible())
+        return false;
+    const QWidget *viewport = layout->scrollArea()->viewport();
+    const QRect shown(block->mapTo(viewport, QPoint(0, 0)), block->size());
+    return shown.intersects(viewport->rect());
+}
+
+void TillPage::refreshFloatingPay()
+{
+    if (!m_floatingPay)
+        return;
+    const bool wanted = m_loaded && isSmallScreen() && !m_till->cart().isEmpty() && !paymentInView();
+    if (wanted) {
+        m_floatingPay->setTotal(formatMoney(m_till->cart().totalDue()));
+        m_floatingPay->place(frame() ? frame()->bottomInset() : 0);
+    }
+    m_floatingPay->setVisible(wanted);
 }
 
 void TillPage::activateProduct(qint64 productId)
@@ -526,7 +698,7 @@ void TillPage::activateProduct(qint64 productId)
     }
     QString refusal;
     if (m_till->addProduct(productId, &refusal))
-        QTimer::singleShot(0, this, [this] { m_cartScroll->verticalScrollBar()->setValue(m_cartScroll->verticalScrollBar()->maximum()); });
+        scrollCartToEnd();
     else
         ToastService::current().warn(t("Out of stock"), refusal, 2000);
 }
@@ -537,6 +709,8 @@ void TillPage::pay(const QString &method)
         switch (outcome.kind) {
         case PaymentOutcome::Kind::Completed:
             ToastService::current().success(t("Success Proccess"), outcome.message, 3000);
+            if (DashboardLayout *layout = frame())
+                layout->scrollArea()->verticalScrollBar()->setValue(0);
             m_search->setFocus();
             break;
         case PaymentOutcome::Kind::Refused:
@@ -586,9 +760,7 @@ void TillPage::runAction(const QString &action)
     } else if (action == QLatin1String("recent_invoices")) {
         openRecentInvoices();
     } else if (action == QLatin1String("manage_tables")) {
-        auto *dialog = new TablesDialog(*m_till, this);
-        m_dialogs.append(dialog);
-        dialog->open();
+        openTables();
     } else if (action == QLatin1String("new_customer")) {
         m_footer->headerFields()->openQuickCreate(QStringLiteral("customer"));
     } else if (action == QLatin1String("print_last_invoice")) {
@@ -596,6 +768,50 @@ void TillPage::runAction(const QString &action)
     } else if (isPayAction(action)) {
         pay(action.mid(4));
     }
+}
+
+void TillPage::openTables()
+{
+    if (!m_session.settings().allowTables() || dialogOpen())
+        return;
+    auto *dialog = new TablesDialog(*m_till, this);
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::createProductFromSearch()
+{
+    if (!m_session.settings().allowPosCreateProduct() || !m_session.auth().hasPermission(QStringLiteral("products.create")))
+        return;
+    auto *dialog = new ProductFormDialog(m_session, {std::nullopt, m_search->text().trimmed(), {}}, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ProductFormDialog::saved, this, [this](qint64 id) {
+        // The form closes after `saved`; the tile's picker or toast comes after it.
+        QTimer::singleShot(0, this, [this, id] { productCreated(id); });
+    });
+    m_dialogs.append(dialog);
+    dialog->open();
+}
+
+void TillPage::productCreated(qint64 productId)
+{
+    m_search->clear();
+    TillProductStore &store = m_till->products();
+    try {
+        store.loadProducts();
+        store.loadLists();
+        store.loadProductImages();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+        return;
+    }
+    // Another branch's product, or one kept in stock with none yet, has no tile here.
+    const TillProduct *product = store.product(productId);
+    if (!product || !TillGridFilter().shows(*product)) {
+        ToastService::current().warn(t("Not Found"), t("The new product is not available at this point of sale"), 3000);
+        return;
+    }
+    activateProduct(productId);
 }
 
 void TillPage::openLineDialog(int index)
@@ -684,6 +900,9 @@ void TillPage::showQuickQuantity()
 
 bool TillPage::eventFilter(QObject *watched, QEvent *event)
 {
+    // The floating "Pay" keeps to the bottom of the frame it floats over.
+    if (event->type() == QEvent::Resize && m_floatingPay && watched == m_floatingPay->parentWidget())
+        refreshFloatingPay();
     if (event->type() != QEvent::KeyPress || !isVisible())
         return QWidget::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);

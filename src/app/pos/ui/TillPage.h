@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
+class BarcodeScanButton;
+class CartBody;
 class CartFooter;
 class CartLineRow;
+class DashboardLayout;
+class FloatingPayButton;
 class PageSession;
 class ProductGrid;
 class QFrame;
+class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -38,6 +44,15 @@ public:
     QLineEdit *searchField() const { return m_search; }
     QList<CartLineRow *> cartRows() const { return m_rows; }
     QString layoutMode() const { return m_layoutMode; }
+    CartBody *cartBody() const { return m_cartBody; }
+    BarcodeScanButton *cameraButton() const { return m_camera; }
+    FloatingPayButton *floatingPay() const { return m_floatingPay; }
+    QPushButton *addProductButton() const { return m_addProduct; }
+    // Window at least 1,280 px wide: the till fits the window; at most 767 px: small screen.
+    bool isWideScreen() const;
+    bool isSmallScreen() const;
+    // The payment keys can be seen in the page's scrolled view.
+    bool paymentInView() const;
 
     // The entry of every code: wedge, camera and tests.
     ScanResult handleScan(const QString &code);
@@ -47,6 +62,11 @@ public:
     void activateProduct(qint64 productId);
     void setLayoutMode(const QString &mode);
     void setGridColumns(int columns);
+    void openTables();
+    // 'Add "{name}" as a new product': the product form with the searched name.
+    void createProductFromSearch();
+    // After the product form saved: the lists again, then the new product as a tapped tile.
+    void productCreated(qint64 productId);
 
 signals:
     // After the cart list was repainted (benchmarks and tests wait for it).
@@ -74,6 +94,10 @@ private:
     void holdSale();
     void openHeldSales();
     void showQuickQuantity();
+    void scrollCartToEnd();
+    void refreshFloatingPay();
+    void fitCartListToLines();
+    DashboardLayout *frame() const;
     bool dialogOpen() const;
     bool handleKey(QKeyEvent *event);
 
@@ -83,14 +107,21 @@ private:
     QLineEdit *m_search = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_count = nullptr;
-    QLabel *m_empty = nullptr;
+    QWidget *m_empty = nullptr;
+    QPushButton *m_addProduct = nullptr;
+    BarcodeScanButton *m_camera = nullptr;
+    QWidget *m_shortcutsButton = nullptr;
+    FloatingPayButton *m_floatingPay = nullptr;
+    CartBody *m_cartBody = nullptr;
+    QWidget *m_cartListBox = nullptr;
+    bool m_loaded = false;
     QPushButton *m_filters = nullptr;
     QWidget *m_chips = nullptr;
     QHBoxLayout *m_chipRow = nullptr;
     QList<QToolButton *> m_columnButtons;
     QToolButton *m_twoPanels = nullptr;
     QToolButton *m_threePanels = nullptr;
-    QHBoxLayout *m_panels = nullptr;
+    QBoxLayout *m_panels = nullptr;
     QWidget *m_gridPanel = nullptr;
     QWidget *m_cartPanel = nullptr;
     QWidget *m_footerPanel = nullptr;
@@ -112,6 +143,8 @@ private:
     QLabel *m_banner = nullptr;
     ShortcutListener *m_shortcuts = nullptr;
     QString m_layoutMode;
+    QMap<QString, QString> m_keyHints;
+    QMap<QString, QString> m_shownKeyHints;
     QList<QPointer<QWidget>> m_dialogs;
     const QEvent *m_lastKeyEvent = nullptr;
     QPointer<QWidget> m_lastKeyTarget;

@@ -38,9 +38,15 @@ QPushButton[payKey="deferred"] { background: @warn; color: white; border: none; 
 QPushButton[payKey]:disabled { background: @border; color: @muted; }
 #tillEmpty { color: @muted; font-size: 14px; }
 #tillBanner { background: @primary; color: @primaryText; border-radius: 10px; padding: 8px 14px; font-weight: 600; }
+#tillCartListBox[overlay="true"] { background: @surfaceGlass; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }
+#refundSale:disabled { color: @muted; }
+#tillAddProduct { background: @primary; color: @primaryText; border: none; border-radius: 10px; padding: 8px 18px; font-weight: 600; }
 )");
     const auto name = [](const QColor &color) { return color.name(QColor::HexRgb); };
-    sheet.replace(QStringLiteral("@surface"), name(c.surface))
+    // The cart list over the footer: the footer shows faintly through it.
+    const QString glass = QStringLiteral("rgba(%1, %2, %3, 0.93)").arg(c.surface.red()).arg(c.surface.green()).arg(c.surface.blue());
+    sheet.replace(QStringLiteral("@surfaceGlass"), glass)
+        .replace(QStringLiteral("@surface"), name(c.surface))
         .replace(QStringLiteral("@border"), name(c.border))
         .replace(QStringLiteral("@muted"), name(c.muted))
         .replace(QStringLiteral("@ground"), name(c.ground))

@@ -238,9 +238,9 @@ void ScanOverlay::refresh()
     }
     if (!m_session->isContinuous())
         return;
-    const QList<ScanResult> &results = m_session->results();
+    const QList<ScanVerdict> &results = m_session->results();
     for (int i = 0; i < results.size(); ++i) {
-        const ScanResult &result = results.at(i);
+        const ScanVerdict &result = results.at(i);
         auto *line = new QLabel((result.ok ? QStringLiteral("\u2713  ") : QStringLiteral("\u2717  ")) + result.message);
         line->setAlignment(Qt::AlignCenter);
         const double alpha = i == 0 ? 1.0 : 0.55;

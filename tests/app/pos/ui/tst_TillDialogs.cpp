@@ -7,7 +7,14 @@
 #include "app/pos/ui/LineEditDialog.h"
 #include "app/pos/ui/ModernUnitPicker.h"
 #include "app/pos/ui/ModernVariantPicker.h"
+#include "app/pos/ui/CartFooter.h"
 #include "app/pos/ui/PriceCheckerDialog.h"
+#include "app/pos/ui/RecentInvoicesDialog.h"
+#include "app/pos/ui/SaleHeaderFields.h"
+#include "app/pos/ui/TablesDialog.h"
+#include "app/pos/ui/TillRefundOpener.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/ui/FormSelect.h"
 #include "app/pos/ui/SaleNoteDialog.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
@@ -17,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 // The till's dialogs: the line dialog's arithmetic, the shortcuts that must not fire under a
 // dialog, the reprint without a sale, the pickers and the price checker.
@@ -126,6 +134,105 @@ private slots:
         QVERIFY(panel);
         panel->mobileTyped("+966 50-123 4567");
         QCOMPARE(till->till().cart().pos().customerId.toLongLong(), huda);
+    }
+
+    void manageTablesTogglesFromTheFooter()
+    {
+        TillScreenFixture f;
+        f.session->settings().set("allow_tables", true);
+        const qint64 terrace = QueryBuilder::table("tables").insert({{"name", "Hall"}, {"status", "free"}, {"is_active", 1}}).lastInsertId;
+        QueryBuilder::table("tables").insert({{"name", "Terrace"}, {"status", "busy"}, {"is_active", 1}});
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        SaleHeaderFields *header = till->footer()->headerFields();
+        const auto offered = [header] {
+            QStringList names;
+            for (const SelectOption &option : header->tableField()->shownOptions())
+                names.append(option.label);
+            return names;
+        };
+        QCOMPARE(offered(), QStringList({"Hall"})); // a busy table is not for this sale
+        QToolButton *manage = header->manageTablesButton();
+        QVERIFY(manage && manage->isVisible());
+        QCOMPARE(manage->toolTip(), QString("Manage tables"));
+        QVERIFY(Screenshots::save(Screenshots::grab(till->footer()), "till-footer-tables-en"));
+        manage->click();
+        auto *dialog = till->findChild<TablesDialog *>();
+        QVERIFY(dialog && dialog->isVisible());
+        dialog->toggle(0); // "Hall"
+        QCOMPARE(QueryBuilder::table("tables").where("id", terrace).first().first().text("status"), QString("busy"));
+        QVERIFY(offered().isEmpty());
+        // The shortcut does not open a second one over it.
+        till->runAction("manage_tables");
+        QCOMPARE(till->findChildren<TablesDialog *>().size(), 1);
+        dialog->close();
+        QTRY_VERIFY(till->findChildren<TablesDialog *>().isEmpty());
+    }
+
+    void noTablesNoManageButton()
+    {
+        TillScreenFixture f;
+        f.session->settings().set("allow_tables", false);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(!till->footer()->headerFields()->manageTablesButton());
+        till->runAction("manage_tables");
+        QVERIFY(!till->findChild<TablesDialog *>());
+    }
+
+    void refundFromLatestInvoices_data()
+    {
+        QTest::addColumn<QStringList>("permissions");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QList<bool>>("enabled"); // per row, newest first; empty: no buttons
+        const QStringList may{"pos.use", "sales_returns.create"};
+        QTest::newRow("completed sales only") << may << true << QList<bool>{false, true};
+        QTest::newRow("no refund dialog yet") << may << false << QList<bool>{false, false};
+        QTest::newRow("without the right") << QStringList{"pos.use"} << true << QList<bool>{};
+    }
+
+    void refundFromLatestInvoices()
+    {
+        QFETCH(QStringList, permissions);
+        QFETCH(bool, installed);
+        QFETCH(QList<bool>, enabled);
+        TillScreenFixture f;
+        f.session->auth().logout();
+        f.addUser("cashier", "secret1", false, f.addRole("Cashier", permissions));
+        f.session->auth().login("cashier", "secret1");
+        const qint64 kept = QueryBuilder::table("sales").insert({{"invoice_number", 1}, {"status", "completed"}, {"grand_total", 20}}).lastInsertId;
+        QueryBuilder::table("sales").insert({{"invoice_number", 2}, {"status", "cancelled"}, {"grand_total", 9}});
+        QList<qint64> asked;
+        std::function<void()> savedAfterRefund;
+        if (installed)
+            TillRefundOpener::install([&](PageSession &, qint64 saleId, QWidget *, std::function<void()> saved) {
+                asked.append(saleId);
+                savedAfterRefund = std::move(saved);
+            });
+        const auto uninstall = qScopeGuard([] { TillRefundOpener::install({}); });
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        auto *dialog = new RecentInvoicesDialog(*f.session, till);
+        dialog->show();
+        QCOMPARE(dialog->rowCount(), 2);
+        if (installed && !enabled.isEmpty())
+            QVERIFY(Screenshots::save(Screenshots::grab(dialog), "till-latest-invoices-refund-en"));
+        const QList<QPushButton *> buttons = dialog->refundButtons();
+        QCOMPARE(buttons.size(), enabled.size());
+        for (int i = 0; i < buttons.size(); ++i) {
+            QCOMPARE(buttons.at(i)->text(), QString("Refund"));
+            QCOMPARE(buttons.at(i)->isEnabled(), enabled.at(i));
+        }
+        if (!enabled.contains(true))
+            return;
+        buttons.at(1)->click();
+        QCOMPARE(asked, QList<qint64>{kept});
+        QVERIFY(dialog->isVisible()); // a refund is not a reprint
+        // Once the refund is saved the list is read again: the sale was cancelled meanwhile.
+        QueryBuilder::table("sales").where("id", kept).update({{"status", "cancelled"}});
+        savedAfterRefund();
+        QCOMPARE(dialog->refundButtons().size(), 2);
+        QVERIFY(!dialog->refundButtons().at(1)->isEnabled());
     }
 
     void noteStopsAtFiveHundred()
