@@ -270,6 +270,8 @@ private slots:
         QCOMPARE(rowCount("products"), qint64(1));
         QCOMPARE(rowCount("stock_movements"), qint64(0));
         QCOMPARE(rowCount("product_branches"), qint64(0));
+        QCOMPARE(rowCount("product_variant_attributes"), qint64(0));
+        QVERIFY(store.data().isEmpty()); // nothing put on the page for a save that did not happen
     }
 
     void variantsAreTheCartesianProductInOrder()

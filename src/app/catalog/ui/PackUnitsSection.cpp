@@ -1,6 +1,7 @@
 #include "app/catalog/ui/PackUnitsSection.h"
 
 #include "app/catalog/ProductFormRules.h"
+#include "app/catalog/ui/CardFields.h"
 #include "app/catalog/ui/CodeScanAction.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/SelectOption.h"
@@ -161,48 +162,20 @@ void PackUnitsSection::layOutCard(RowWidgets &row, QWidget *remove)
     grid->setContentsMargins(12, 10, 12, 12);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
-    QWidget *card = row.host;
-    auto cell = [card](const QString &title, QWidget *editor) {
-        auto *box = new QWidget(card);
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        auto *label = new QLabel(title);
-        label->setObjectName(QStringLiteral("fieldLabel"));
-        column->addWidget(label);
-        column->addWidget(editor);
-        return box;
-    };
     CodeScanAction::attach(row.barcode);
     CodeScanAction::attach(row.sku);
     auto *unitLine = new QHBoxLayout;
     unitLine->setSpacing(8);
-    unitLine->addWidget(cell(t(QStringLiteral("Unit")), row.unit), 1);
+    unitLine->addWidget(CardFields::labelled(row.host, t(QStringLiteral("Unit")), row.unit), 1);
     unitLine->addWidget(remove, 0, Qt::AlignBottom);
     grid->addLayout(unitLine, 0, 0, 1, 2);
-    QWidget *factor = cell(t(QStringLiteral("Pack Size")), row.factor);
-    QWidget *sale = cell(t(QStringLiteral("Sale Price")), row.sale);
-    row.costCell = cell(t(QStringLiteral("Cost Price")), row.cost);
-    row.wholesaleCell = cell(t(QStringLiteral("Wholesale Price")), row.wholesale);
-    row.barcodeCell = cell(t(QStringLiteral("Barcode")), row.barcode);
-    row.skuCell = cell(t(QStringLiteral("SKU")), row.sku);
-    const QList<QPair<QWidget *, bool>> fields{{factor, true},
-                                               {row.costCell, m_columns.cost},
-                                               {sale, true},
-                                               {row.wholesaleCell, m_columns.wholesale},
-                                               {row.barcodeCell, m_columns.barcode},
-                                               {row.skuCell, m_columns.sku}};
-    int at = 0;
-    for (const auto &[widget, shown] : fields) {
-        if (!shown) {
-            widget->hide();
-            continue;
-        }
-        grid->addWidget(widget, 1 + at / 2, at % 2);
-        ++at;
-    }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    CardFields fields(row.host, grid, 1);
+    fields.add(t(QStringLiteral("Pack Size")), row.factor);
+    row.costCell = fields.add(t(QStringLiteral("Cost Price")), row.cost, m_columns.cost);
+    fields.add(t(QStringLiteral("Sale Price")), row.sale);
+    row.wholesaleCell = fields.add(t(QStringLiteral("Wholesale Price")), row.wholesale, m_columns.wholesale);
+    row.barcodeCell = fields.add(t(QStringLiteral("Barcode")), row.barcode, m_columns.barcode);
+    row.skuCell = fields.add(t(QStringLiteral("SKU")), row.sku, m_columns.sku);
 }
 
 void PackUnitsSection::addRow(const PackUnitRow &entry)

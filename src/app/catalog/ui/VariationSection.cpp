@@ -3,6 +3,8 @@
 #include "app/catalog/FormValue.h"
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/VariantGenerator.h"
+#include "app/core/AppError.h"
+#include "app/catalog/ui/CardFields.h"
 #include "app/catalog/ui/CodeScanAction.h"
 #include "app/catalog/ui/FormCheckList.h"
 #include "app/core/Numbers.h"
@@ -144,6 +146,16 @@ void VariationSection::setColumns(const Columns &columns)
     rebuildRows();
 }
 
+void VariationSection::showCreateFailure(const std::exception &error, const QString &field)
+{
+    // The name of a switched-off entry is still taken: say so rather than show the database's
+    // own words.
+    if (errorText(error).contains(QLatin1String("unique"), Qt::CaseInsensitive))
+        setError(t(QStringLiteral("validate.unique"), {{QStringLiteral("field"), field}}));
+    else
+        setError(FailureText::forUser(error));
+}
+
 bool VariationSection::chooseOrCreateAttribute(const QString &name)
 {
     const QString wanted = name.trimmed();
@@ -160,7 +172,7 @@ bool VariationSection::chooseOrCreateAttribute(const QString &name)
     try {
         created = m_store.createAttribute(wanted);
     } catch (const std::exception &error) {
-        setError(FailureText::forUser(error));
+        showCreateFailure(error, t(QStringLiteral("Name")));
         return false;
     }
     setError({});
@@ -196,7 +208,7 @@ bool VariationSection::chooseOrCreateValue(qint64 attributeId, const QString &va
         try {
             created = m_store.createAttributeValue(attributeId, wanted);
         } catch (const std::exception &error) {
-            setError(FailureText::forUser(error));
+            showCreateFailure(error, t(QStringLiteral("Value")));
             return false;
         }
         setError({});
@@ -436,26 +448,11 @@ QWidget *VariationSection::variantCard(const QVariantMap &variant, const QList<Q
     CodeScanAction::attach(static_cast<QLineEdit *>(widgets.at(1)));
     const QStringList titles{t(QStringLiteral("SKU")), t(QStringLiteral("Barcode")), t(QStringLiteral("Cost Price")),
                              t(QStringLiteral("Sale Price")), t(QStringLiteral("Wholesale Price")), t(QStringLiteral("Opening Stock"))};
-    int at = 0;
-    for (int c = 0; c < titles.size(); ++c) {
-        // Hidden fields are not placed, so the shown ones leave no holes; they stay in the
-        // row's widgets so that reading the rows does not depend on the layout.
-        const bool show = shown.at(c + 1) && (c != 5 || widgets.at(5)->isEnabled());
-        auto *box = new QWidget(card);
-        auto *column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(4);
-        column->addWidget(muted(titles.at(c)));
-        column->addWidget(widgets.at(c));
-        if (!show) {
-            box->hide();
-            continue;
-        }
-        grid->addWidget(box, 1 + at / 2, at % 2);
-        ++at;
-    }
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    // Every editor goes into the card (reading the rows does not depend on the layout); a
+    // saved variant's opening stock is not shown at all.
+    CardFields fields(card, grid, 1);
+    for (int c = 0; c < titles.size(); ++c)
+        fields.add(titles.at(c), widgets.at(c), shown.at(c + 1) && (c != 5 || widgets.at(5)->isEnabled()));
     return card;
 }
 

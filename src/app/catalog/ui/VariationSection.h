@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class FormCheckList;
@@ -65,6 +66,7 @@ private:
     void rebuildRows();
     void applyToAll();
     void readRows();
+    void showCreateFailure(const std::exception &error, const QString &field);
     QWidget *variantCard(const QVariantMap &variant, const QList<QWidget *> &widgets, const QList<bool> &shown,
                          QWidget *remove) const;
 

@@ -176,9 +176,7 @@ private slots:
                 for (int i = 0; i < 3; ++i)
                     QApplication::processEvents();
                 QVERIFY(form->isNarrow());
-                // The whole content, so that the cards below the fields show.
-                QWidget *content = form->findChild<QWidget *>("productFormContent");
-                QVERIFY(Screenshots::save(Screenshots::grab(content), "catalog-product-form-" + name + "-narrow-" + suffix));
+                // The section itself: the cards sit below the fields.
                 QWidget *cards = form->section(kind == "variation" ? "variation" : "units");
                 QVERIFY(Screenshots::save(Screenshots::grab(cards), "catalog-product-form-" + name + "-cards-" + suffix));
             }
@@ -397,6 +395,7 @@ private slots:
             QVERIFY(attributes->value().toList().isEmpty());
         }
         signInWith(fixture, "lead", {"products.create", "variation_attributes.create"});
+        insert("variation_attributes", {{"name", "Fabric"}, {"is_active", 0}});
         ProductFormDialog form(*fixture.session, {});
         form.field("product_type")->setValue("variation");
         VariationSection *section = form.variations();
@@ -411,11 +410,15 @@ private slots:
         QVERIFY(attributes->filterEdit()->text().isEmpty());
         // An existing name in another case is chosen, not created again.
         QVERIFY(section->chooseOrCreateAttribute("colour"));
-        QCOMPARE(QueryBuilder::table("variation_attributes").count(), qint64(2));
+        QCOMPARE(QueryBuilder::table("variation_attributes").count(), qint64(3)); // Colour, Fabric, Material
         QCOMPARE(attributes->value().toList().size(), 2);
         // Options stay sorted by name: Colour, Material.
         QCOMPARE(attributes->list()->item(0)->text(), QString("Colour"));
         QCOMPARE(attributes->list()->item(1)->text(), QString("Material"));
+        // A switched-off attribute still holds its name: a clear refusal, the selection kept.
+        QVERIFY(!section->chooseOrCreateAttribute("fabric"));
+        QCOMPARE(section->findChild<QLabel *>("variationError")->text(), QString("Name must be unique."));
+        QCOMPARE(attributes->value().toList().size(), 2);
 
         // Values: typed into the attribute's own list, Enter creates and checks.
         FormCheckList *values = section->valueList(material.first().toInt("id"));
@@ -436,13 +439,8 @@ private slots:
         ScreenFixture fixture("ar");
         fixture.signInOnboardedAdmin();
         Shop shop(*fixture.session);
-        fixture.session->store<ProductStore>().paginate();
-        SqlRow water;
-        for (const SqlRow &row : fixture.session->store<ProductStore>().data()) {
-            if (row.toInt("id") == shop.water)
-                water = row;
-        }
-        ProductFormDialog form(*fixture.session, {water, {}, {}});
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog form(*fixture.session, {store.findWithJoins(shop.water).value(), {}, {}});
         form.resize(1040, 900);
         form.show();
         QApplication::processEvents();
@@ -468,12 +466,7 @@ private slots:
         QCOMPARE(form.packUnits()->rows().last().sku, QString("SKU-6"));
         QCOMPARE(form.packUnits()->findChildren<QAction *>("scanCode").size(), 0);
 
-        SqlRow shirt;
-        for (const SqlRow &row : fixture.session->store<ProductStore>().data()) {
-            if (row.toInt("id") == shop.shirt)
-                shirt = row;
-        }
-        ProductFormDialog variation(*fixture.session, {shirt, {}, {}});
+        ProductFormDialog variation(*fixture.session, {store.findWithJoins(shop.shirt).value(), {}, {}});
         variation.resize(420, 900);
         variation.show();
         QApplication::processEvents();
