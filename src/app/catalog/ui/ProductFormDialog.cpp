@@ -80,8 +80,6 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
     // Wide enough for two fields a line where the screen allows; a phone-sized window gets
     // the narrow layout instead of a dialog wider than itself.
     setMinimumWidth(340);
-    if (const QScreen *shown = screen())
-        resize(qBound(340, shown->availableGeometry().width() - 32, 980), height());
     const DialogFrame frame = DialogFrame::build(
         this, isCreating() ? t(QStringLiteral("Add New")) : t(QStringLiteral("Edit Record")),
         isCreating() ? t(QStringLiteral("Please fill in the required information to create a new record"))
@@ -281,6 +279,8 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
     loadOptions();
     fillFromProduct();
     refreshVisibility();
+    if (const QScreen *shown = screen())
+        resize(qBound(340, shown->availableGeometry().width() - 32, 980), sizeHint().height());
 }
 
 QWidget *ProductFormDialog::addSection(QVBoxLayout *layout, const QString &name, const QString &title, const QString &hint)

@@ -3,10 +3,10 @@
 #include "app/catalog/FormValue.h"
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/VariantGenerator.h"
-#include "app/core/AppError.h"
 #include "app/catalog/ui/CardFields.h"
 #include "app/catalog/ui/CodeScanAction.h"
 #include "app/catalog/ui/FormCheckList.h"
+#include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
@@ -32,6 +32,17 @@ QLabel *muted(const QString &text)
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("fieldLabel"));
     return label;
+}
+
+// An attribute's values as check list options.
+SelectOptions valueOptions(const QVariantList &values)
+{
+    SelectOptions options;
+    for (const QVariant &value : values) {
+        const QVariantMap map = value.toMap();
+        options.append({map.value(QStringLiteral("id")), map.value(QStringLiteral("value")).toString(), {}, {}});
+    }
+    return options;
 }
 
 QString priceString(const QVariant &value)
@@ -215,12 +226,7 @@ bool VariationSection::chooseOrCreateValue(qint64 attributeId, const QString &va
         values.append(created);
         attribute.insert(QStringLiteral("values"), values);
         // The list is the one whose button runs this: it gets the new option in place.
-        SelectOptions options;
-        for (const QVariant &entry : std::as_const(values)) {
-            const QVariantMap map = entry.toMap();
-            options.append({map.value(QStringLiteral("id")), map.value(QStringLiteral("value")).toString(), {}, {}});
-        }
-        list->setOptions(options);
+        list->setOptions(valueOptions(values));
         list->check(created.value(QStringLiteral("id")));
         return true;
     }
@@ -251,12 +257,7 @@ void VariationSection::rebuildValueLists()
                 continue;
             auto *list = new FormCheckList(QStringLiteral("values_%1").arg(id));
             list->setLabel(attribute.value(QStringLiteral("name")).toString() + QStringLiteral(" — ") + t(QStringLiteral("Select values")));
-            SelectOptions options;
-            for (const QVariant &value : attribute.value(QStringLiteral("values")).toList()) {
-                const QVariantMap map = value.toMap();
-                options.append({map.value(QStringLiteral("id")), map.value(QStringLiteral("value")).toString(), {}, {}});
-            }
-            list->setOptions(options);
+            list->setOptions(valueOptions(attribute.value(QStringLiteral("values")).toList()));
             list->setFilterPlaceholder(t(QStringLiteral("Search or type a new value")));
             // The store takes a new value from a user who may create or edit attributes.
             if (hasPermission(QStringLiteral("variation_attributes.create")) || hasPermission(QStringLiteral("variation_attributes.edit")))

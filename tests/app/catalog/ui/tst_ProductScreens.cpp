@@ -403,6 +403,10 @@ private slots:
         attributes->filterEdit()->setText("  Material ");
         QVERIFY(attributes->showsNoResults());
         QVERIFY(!attributes->createButton()->isHidden());
+        form.resize(1040, 900);
+        form.show();
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(section), "catalog-variation-inline-create-en"));
         QTest::mouseClick(attributes->createButton(), Qt::LeftButton);
         const SqlRows material = QueryBuilder::table("variation_attributes").where("name", "Material").get();
         QCOMPARE(material.size(), 1);
