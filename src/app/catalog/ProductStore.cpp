@@ -241,12 +241,14 @@ QueryBuilder ProductStore::baseQuery() const
         QStringLiteral("w.duration_type AS warranty_duration_type"),
         // Only parents have children: the look-ups run for them alone (with table statistics
         // that count every top-level product under one parent_id, SQLite would scan instead).
+        // The price range reads the children by id from the parent index: asked for their
+        // prices directly, SQLite reckons the index no better than reading all products.
         QStringLiteral("(CASE WHEN p.product_type = 'variation' THEN (SELECT COUNT(*) FROM products ch WHERE ch.parent_id = p.id) "
                        "ELSE 0 END) AS variants_count"),
         QStringLiteral("(CASE WHEN p.product_type = 'variation' THEN (SELECT MIN(ch.sale_price) FROM products ch "
-                       "WHERE ch.parent_id = p.id) END) AS variant_min_price"),
+                       "WHERE ch.id IN (SELECT chi.id FROM products chi WHERE chi.parent_id = p.id)) END) AS variant_min_price"),
         QStringLiteral("(CASE WHEN p.product_type = 'variation' THEN (SELECT MAX(ch.sale_price) FROM products ch "
-                       "WHERE ch.parent_id = p.id) END) AS variant_max_price"),
+                       "WHERE ch.id IN (SELECT chi.id FROM products chi WHERE chi.parent_id = p.id)) END) AS variant_max_price"),
         QStringLiteral("(SELECT COUNT(*) FROM product_combo_items ci WHERE ci.combo_product_id = p.id) AS components_count"),
         QStringLiteral("(SELECT COUNT(*) FROM product_units pu WHERE pu.product_id = p.id) AS units_count"),
         StockQuantities::stockQuantitySql({}, {.alias = QStringLiteral("p"), .as = QStringLiteral("stock_quantity")}),

@@ -57,8 +57,10 @@ QString StockQuantities::variantSum(const QVariant &branch, const QString &paren
 {
     const QString term = value ? QStringLiteral("(%1) * COALESCE(sm.unit_cost, 0)").arg(signedQuantity("sm"))
                                : signedQuantity("sm");
-    return QStringLiteral("COALESCE((SELECT SUM(%1) FROM products sv_p JOIN stock_movements sm ON sm.product_id = "
-                          "sv_p.id%2 WHERE sv_p.parent_id = %3), 0)")
+    // The variants as an IN list: written as a join, SQLite walks every movement of the
+    // branch and looks each product up, instead of the few variants' own movements.
+    return QStringLiteral("COALESCE((SELECT SUM(%1) FROM stock_movements sm WHERE sm.product_id IN (SELECT sv_p.id FROM "
+                          "products sv_p WHERE sv_p.parent_id = %3)%2), 0)")
         .arg(term, stockBranchCondition(branch, "sm"), parentKey);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -269,6 +270,8 @@ private slots:
         QCOMPARE(rowCount("products"), qint64(1));
         QCOMPARE(rowCount("stock_movements"), qint64(0));
         QCOMPARE(rowCount("product_branches"), qint64(0));
+        QCOMPARE(rowCount("product_variant_attributes"), qint64(0));
+        QVERIFY(store.data().isEmpty()); // nothing put on the page for a save that did not happen
     }
 
     void variantsAreTheCartesianProductInOrder()
@@ -332,6 +335,61 @@ private slots:
         QCOMPARE(stored.last().value("is_active").toInt(), 0);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(stored.at(i).value("is_active").toInt(), 1);
+    }
+
+    void aNewVariationIsListedWithItsVariantsRangeAndStock()
+    {
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        const qint64 north = CatalogFixture::addBranch("North");
+        auto &store = fixture.session->store<ProductStore>();
+        store.paginate();
+        QVariantMap form = single("Shirt", {{"product_type", "variation"}});
+        form.insert("variants", QVariantList{QVariantMap{{"label", "S"}, {"sale_price", 12}, {"opening_stock", 4}},
+                                             QVariantMap{{"label", "M"}, {"sale_price", 15}, {"opening_stock", 1.5}},
+                                             QVariantMap{{"label", "L"}, {"sale_price", 9}}});
+        const qint64 parent = store.save(form);
+        const qint64 small = ProductStore::loadVariants(parent).first().value("id").toLongLong();
+        // Another branch's movement of a variant is not this branch's stock.
+        QueryBuilder::table("stock_movements")
+            .insert({{"branch_id", north}, {"product_id", small}, {"type", "in"}, {"quantity", 100}});
+        QueryBuilder::table("stock_movements")
+            .insert({{"branch_id", 1}, {"product_id", small}, {"type", "out"}, {"quantity", 0.5}});
+        QCOMPARE(store.data().size(), 1); // put first on the page by the save
+        store.refreshRow(parent);
+        const SqlRow row = store.data().first();
+        QCOMPARE(row.toInt("id"), parent);
+        QCOMPARE(row.toInt("variants_count"), qint64(3));
+        QCOMPARE(row.toDouble("variant_min_price"), 9.0);
+        QCOMPARE(row.toDouble("variant_max_price"), 15.0);
+        QCOMPARE(row.toDouble("stock_quantity"), 5.0); // 4 + 1.5 - 0.5
+    }
+
+    // The list row of a variation parent (read after every save and for every parent on a
+    // page) must reach its variants through the parent index: a plan that walks every product
+    // or every movement of the branch costs tens of milliseconds on a large shop.
+    void aVariationParentsRowReadsOnlyItsVariants()
+    {
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        const qint64 parent = addProduct("Shirt", "variation");
+        addProduct("Shirt - S", "single", parent);
+        struct ListRow : ProductStore
+        {
+            using ProductStore::ProductStore;
+            SqlStatement of(qint64 id) const { return baseQuery().where(QStringLiteral("p.id"), id).toGet(); }
+        };
+        const SqlStatement statement = ListRow(*fixture.session).of(parent);
+        const SqlRows plan = QueryBuilder::open()->select("EXPLAIN QUERY PLAN " + statement.sql, statement.values);
+        QVERIFY(!plan.isEmpty());
+        QStringList steps;
+        for (const SqlRow &step : plan)
+            steps << step.text("detail");
+        for (const QString &step : std::as_const(steps)) {
+            QVERIFY2(!step.startsWith("SCAN ") && !step.contains(QRegularExpression("^SEARCH \\w+$"))
+                         && !step.endsWith("(branch_id=?)"),
+                     qPrintable(steps.join('\n')));
+        }
     }
 
     void comboComponentsReplacedWhole()

@@ -1,6 +1,8 @@
 #include "app/catalog/ui/PackUnitsSection.h"
 
 #include "app/catalog/ProductFormRules.h"
+#include "app/catalog/ui/CardFields.h"
+#include "app/catalog/ui/CodeScanAction.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/SelectOption.h"
 
@@ -8,6 +10,8 @@
 #include "app/shell/ui/KitIcons.h"
 
 #include <QDoubleValidator>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,27 +104,88 @@ void PackUnitsSection::setColumns(const Columns &columns)
     m_headers.at(4)->setVisible(columns.wholesale);
     m_headers.at(5)->setVisible(columns.barcode);
     m_headers.at(6)->setVisible(columns.sku);
+    // A card places only the shown fields, so that hidden ones leave no holes.
+    if (m_narrow) {
+        rebuild();
+        return;
+    }
     for (const RowWidgets &row : std::as_const(m_rows))
         applyColumns(row);
 }
 
 void PackUnitsSection::applyColumns(const RowWidgets &row) const
 {
-    row.cost->setVisible(m_columns.cost);
-    row.wholesale->setVisible(m_columns.wholesale);
-    row.barcode->setVisible(m_columns.barcode);
-    row.sku->setVisible(m_columns.sku);
+    row.costCell->setVisible(m_columns.cost);
+    row.wholesaleCell->setVisible(m_columns.wholesale);
+    row.barcodeCell->setVisible(m_columns.barcode);
+    row.skuCell->setVisible(m_columns.sku);
+}
+
+void PackUnitsSection::setNarrow(bool narrow)
+{
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    m_header->setVisible(!narrow);
+    rebuild();
+}
+
+void PackUnitsSection::rebuild()
+{
+    // The rows keep what was typed, including which prices were typed by hand.
+    const QList<PackUnitRow> kept = rows();
+    for (const RowWidgets &row : std::as_const(m_rows))
+        delete row.host;
+    m_rows.clear();
+    for (const PackUnitRow &row : kept)
+        addRow(row);
+}
+
+void PackUnitsSection::layOutLine(RowWidgets &row, QWidget *remove)
+{
+    auto *line = new QHBoxLayout(row.host);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(row.unit, 3);
+    for (QLineEdit *edit : {row.factor, row.cost, row.sale, row.wholesale, row.barcode, row.sku})
+        line->addWidget(edit, 2);
+    line->addWidget(remove, 0);
+    row.costCell = row.cost;
+    row.wholesaleCell = row.wholesale;
+    row.barcodeCell = row.barcode;
+    row.skuCell = row.sku;
+}
+
+void PackUnitsSection::layOutCard(RowWidgets &row, QWidget *remove)
+{
+    auto *grid = new QGridLayout(row.host);
+    grid->setContentsMargins(12, 10, 12, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    CodeScanAction::attach(row.barcode);
+    CodeScanAction::attach(row.sku);
+    auto *unitLine = new QHBoxLayout;
+    unitLine->setSpacing(8);
+    unitLine->addWidget(CardFields::labelled(row.host, t(QStringLiteral("Unit")), row.unit), 1);
+    unitLine->addWidget(remove, 0, Qt::AlignBottom);
+    grid->addLayout(unitLine, 0, 0, 1, 2);
+    CardFields fields(row.host, grid, 1);
+    fields.add(t(QStringLiteral("Pack Size")), row.factor);
+    row.costCell = fields.add(t(QStringLiteral("Cost Price")), row.cost, m_columns.cost);
+    fields.add(t(QStringLiteral("Sale Price")), row.sale);
+    row.wholesaleCell = fields.add(t(QStringLiteral("Wholesale Price")), row.wholesale, m_columns.wholesale);
+    row.barcodeCell = fields.add(t(QStringLiteral("Barcode")), row.barcode, m_columns.barcode);
+    row.skuCell = fields.add(t(QStringLiteral("SKU")), row.sku, m_columns.sku);
 }
 
 void PackUnitsSection::addRow(const PackUnitRow &entry)
 {
     RowWidgets row;
-    row.host = new QWidget;
-    row.host->setObjectName(QStringLiteral("packUnitRow"));
+    // A card takes the application's card look (#card); its role names it for callers.
+    row.host = m_narrow ? new QFrame : new QWidget;
+    row.host->setObjectName(m_narrow ? QStringLiteral("card") : QStringLiteral("packUnitRow"));
+    row.host->setProperty("role", m_narrow ? QStringLiteral("packUnitCard") : QStringLiteral("packUnitRow"));
     row.id = entry.id;
-    auto *line = new QHBoxLayout(row.host);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
     row.unit = new QComboBox;
     row.unit->setObjectName(QStringLiteral("packUnit"));
     fillUnits(row.unit, m_unitOptions, entry.unitId);
@@ -143,10 +208,10 @@ void PackUnitsSection::addRow(const PackUnitRow &entry)
     remove->setObjectName(QStringLiteral("removeUnit"));
     remove->setIcon(KitIcons::icon(QStringLiteral("trash")));
     remove->setToolTip(t(QStringLiteral("Delete")));
-    line->addWidget(row.unit, 3);
-    for (QLineEdit *edit : {row.factor, row.cost, row.sale, row.wholesale, row.barcode, row.sku})
-        line->addWidget(edit, 2);
-    line->addWidget(remove, 0);
+    if (m_narrow)
+        layOutCard(row, remove);
+    else
+        layOutLine(row, remove);
     QWidget *host = row.host;
     connect(remove, &QToolButton::clicked, this, [this, host] {
         for (qsizetype i = 0; i < m_rows.size(); ++i) {

@@ -36,6 +36,9 @@ public:
     void followPrices(const QString &cost, const QString &sale, const QString &wholesale, int digits);
     void setError(const QString &message);
     int rowCount() const { return int(m_rows.size()); }
+    // Narrow screens: each row is a card of labelled fields, its codes with a camera button.
+    void setNarrow(bool narrow);
+    bool isNarrow() const { return m_narrow; }
 
 signals:
     // A pack size changed: the owner makes the prices follow again.
@@ -53,8 +56,16 @@ private:
         QLineEdit *wholesale = nullptr;
         QLineEdit *barcode = nullptr;
         QLineEdit *sku = nullptr;
+        // What a column setting hides: the field, or in a card the field with its label.
+        QWidget *costCell = nullptr;
+        QWidget *wholesaleCell = nullptr;
+        QWidget *barcodeCell = nullptr;
+        QWidget *skuCell = nullptr;
     };
     void applyColumns(const RowWidgets &row) const;
+    void layOutLine(RowWidgets &row, QWidget *remove);
+    void layOutCard(RowWidgets &row, QWidget *remove);
+    void rebuild();
 
     QList<RowWidgets> m_rows;
     QWidget *m_rowsHost;
@@ -63,4 +74,5 @@ private:
     QLabel *m_error;
     SelectOptions m_unitOptions;
     Columns m_columns;
+    bool m_narrow = false;
 };

@@ -18,6 +18,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/FormInput.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -75,7 +77,9 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
 {
     setObjectName(QStringLiteral("productFormDialog"));
     setModal(true);
-    setMinimumWidth(980);
+    // Wide enough for two fields a line where the screen allows; a phone-sized window gets
+    // the narrow layout instead of a dialog wider than itself.
+    setMinimumWidth(340);
     const DialogFrame frame = DialogFrame::build(
         this, isCreating() ? t(QStringLiteral("Add New")) : t(QStringLiteral("Edit Record")),
         isCreating() ? t(QStringLiteral("Please fill in the required information to create a new record"))
@@ -275,6 +279,8 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
     loadOptions();
     fillFromProduct();
     refreshVisibility();
+    if (const QScreen *shown = screen())
+        resize(qBound(340, shown->availableGeometry().width() - 32, 980), sizeHint().height());
 }
 
 QWidget *ProductFormDialog::addSection(QVBoxLayout *layout, const QString &name, const QString &title, const QString &hint)
@@ -567,18 +573,37 @@ void ProductFormDialog::refreshVisibility()
 
 void ProductFormDialog::relayoutGrid()
 {
-    // Hidden fields leave no holes: the visible ones flow two a row.
+    // Hidden fields leave no holes: the visible ones flow two a row (one on a narrow screen).
     for (const auto &[widget, span] : std::as_const(m_gridItems))
         m_grid->removeWidget(widget);
+    const int columns = m_narrow ? 1 : 2;
+    m_grid->setColumnStretch(1, m_narrow ? 0 : 1);
     int cell = 0;
     for (const auto &[widget, span] : std::as_const(m_gridItems)) {
         if (widget->isHidden())
             continue;
-        if (span == 2 && cell % 2 == 1)
+        const int width = qMin(span, columns);
+        if (width == 2 && cell % 2 == 1)
             ++cell;
-        m_grid->addWidget(widget, cell / 2, cell % 2, 1, span, Qt::AlignTop);
-        cell += span;
+        m_grid->addWidget(widget, cell / columns, cell % columns, 1, width, Qt::AlignTop);
+        cell += width;
     }
+}
+
+void ProductFormDialog::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    setNarrow(BarcodeScanButton::isSmallScreen(this));
+}
+
+void ProductFormDialog::setNarrow(bool narrow)
+{
+    if (narrow == m_narrow)
+        return;
+    m_narrow = narrow;
+    m_units->setNarrow(narrow);
+    m_variations->setNarrow(narrow);
+    relayoutGrid();
 }
 
 void ProductFormDialog::followPackPrices()

@@ -54,10 +54,18 @@ public:
     QWidget *section(const QString &name) const { return m_sections.value(name); }
     bool isCreating() const { return !m_product.has_value(); }
 
+    // Narrow screens (a window at most 767 px wide): one field a line, pack units and
+    // variants as cards. Follows the dialog's width.
+    bool isNarrow() const { return m_narrow; }
+
 signals:
     void saved(qint64 id);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void setNarrow(bool narrow);
     QWidget *addSection(QVBoxLayout *layout, const QString &name, const QString &title, const QString &hint = {});
     FormField *add(FormField *field, const QString &label = {});
     QWidget *withPlus(FormField *field, const QString &permission, const QString &entity);
@@ -92,4 +100,5 @@ private:
     QPushButton *m_save = nullptr;
     QGridLayout *m_grid = nullptr;
     QList<QPair<QWidget *, int>> m_gridItems;
+    bool m_narrow = false;
 };

@@ -1,9 +1,11 @@
 #include "app/catalog/ui/ProductsPage.h"
 
 #include "app/catalog/ProductStore.h"
+#include "app/catalog/StockEntryRule.h"
 #include "app/catalog/ui/ProductCellDelegate.h"
 #include "app/catalog/ui/ProductDetailsDialog.h"
 #include "app/catalog/ui/ProductFormDialog.h"
+#include "app/catalog/ui/ProductNameDelegate.h"
 #include "app/catalog/ui/ProductListTexts.h"
 #include "app/catalog/ui/StockMovementDialog.h"
 #include "app/catalog/ui/ToneTagDelegate.h"
@@ -59,6 +61,7 @@ ProductsPage::ProductsPage(PageSession &session, QWidget *parent)
     const SettingStore &settings = session.settings();
     DataTable *list = table();
     list->addNameColumn(t(QStringLiteral("Product")));
+    list->view()->setItemDelegateForColumn(0, new ProductNameDelegate(list->view()));
     int column = 1;
     list->addColumn(t(QStringLiteral("Product Type")), [](const SqlRow &row) { return ProductListTexts::kindCell(row); });
     list->view()->setItemDelegateForColumn(
@@ -103,9 +106,8 @@ ProductsPage::ProductsPage(PageSession &session, QWidget *parent)
     stock.icon = QStringLiteral("refresh");
     stock.run = [this](const SqlRow &row) { openStock(row); };
     const bool mayMoveStock = hasPermission(QStringLiteral("stock_movements.create"));
-    stock.enabled = [mayMoveStock](const SqlRow &row) {
-        return mayMoveStock && row.toBool(QStringLiteral("allow_stock")) && row.text(QStringLiteral("product_type")) == QLatin1String("single");
-    };
+    stock.visible = &StockEntryRule::shown;
+    stock.enabled = [mayMoveStock](const SqlRow &row) { return StockEntryRule::usable(row, mayMoveStock); };
     list->addRowAction(stock);
     RowAction remove;
     remove.id = QStringLiteral("delete");

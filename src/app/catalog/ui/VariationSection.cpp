@@ -3,13 +3,18 @@
 #include "app/catalog/FormValue.h"
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/VariantGenerator.h"
+#include "app/catalog/ui/CardFields.h"
+#include "app/catalog/ui/CodeScanAction.h"
 #include "app/catalog/ui/FormCheckList.h"
+#include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/KitIcons.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QLabel *muted(const QString &text)
@@ -25,6 +32,17 @@ QLabel *muted(const QString &text)
     auto *label = new QLabel(text);
     label->setObjectName(QStringLiteral("fieldLabel"));
     return label;
+}
+
+// An attribute's values as check list options.
+SelectOptions valueOptions(const QVariantList &values)
+{
+    SelectOptions options;
+    for (const QVariant &value : values) {
+        const QVariantMap map = value.toMap();
+        options.append({map.value(QStringLiteral("id")), map.value(QStringLiteral("value")).toString(), {}, {}});
+    }
+    return options;
 }
 
 QString priceString(const QVariant &value)
@@ -44,6 +62,9 @@ VariationSection::VariationSection(ProductStore &store, QWidget *parent) : QWidg
     auto *attributeRow = new QHBoxLayout;
     m_attributeList = new FormCheckList(QStringLiteral("attributes"));
     m_attributeList->setLabel(t(QStringLiteral("Select attributes")));
+    m_attributeList->setFilterPlaceholder(t(QStringLiteral("Search or type a new attribute")));
+    if (hasPermission(QStringLiteral("variation_attributes.create")))
+        m_attributeList->setCreator([this](const QString &name) { return chooseOrCreateAttribute(name); });
     attributeRow->addWidget(m_attributeList, 1);
     if (hasPermission(QStringLiteral("variation_attributes.create"))) {
         auto *plus = new QToolButton;
@@ -78,9 +99,10 @@ VariationSection::VariationSection(ProductStore &store, QWidget *parent) : QWidg
     m_error->hide();
     layout->addWidget(m_error);
 
+    // The title over the fields, so that the row fits a narrow screen too.
+    layout->addWidget(muted(t(QStringLiteral("Apply price to all variants"))));
     auto *apply = new QHBoxLayout;
     apply->setSpacing(8);
-    apply->addWidget(muted(t(QStringLiteral("Apply price to all variants"))));
     m_applyCost = new QLineEdit;
     m_applyCost->setPlaceholderText(t(QStringLiteral("Cost Price")));
     m_applySale = new QLineEdit;
@@ -135,6 +157,82 @@ void VariationSection::setColumns(const Columns &columns)
     rebuildRows();
 }
 
+void VariationSection::showCreateFailure(const std::exception &error, const QString &field)
+{
+    // The name of a switched-off entry is still taken: say so rather than show the database's
+    // own words.
+    if (errorText(error).contains(QLatin1String("unique"), Qt::CaseInsensitive))
+        setError(t(QStringLiteral("validate.unique"), {{QStringLiteral("field"), field}}));
+    else
+        setError(FailureText::forUser(error));
+}
+
+bool VariationSection::chooseOrCreateAttribute(const QString &name)
+{
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return false;
+    for (const QVariantMap &attribute : std::as_const(m_attributes)) {
+        if (attribute.value(QStringLiteral("name")).toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+            setError({});
+            selectAttribute(attribute.value(QStringLiteral("id")).toLongLong());
+            return true;
+        }
+    }
+    QVariantMap created;
+    try {
+        created = m_store.createAttribute(wanted);
+    } catch (const std::exception &error) {
+        showCreateFailure(error, t(QStringLiteral("Name")));
+        return false;
+    }
+    setError({});
+    QList<QVariantMap> attributes = m_attributes;
+    attributes.append(created);
+    std::stable_sort(attributes.begin(), attributes.end(), [](const QVariantMap &a, const QVariantMap &b) {
+        return a.value(QStringLiteral("name")).toString().localeAwareCompare(b.value(QStringLiteral("name")).toString()) < 0;
+    });
+    setAttributes(attributes);
+    selectAttribute(created.value(QStringLiteral("id")).toLongLong());
+    return true;
+}
+
+bool VariationSection::chooseOrCreateValue(qint64 attributeId, const QString &value)
+{
+    const QString wanted = value.trimmed();
+    FormCheckList *list = valueList(attributeId);
+    if (wanted.isEmpty() || !list)
+        return false;
+    for (QVariantMap &attribute : m_attributes) {
+        if (attribute.value(QStringLiteral("id")).toLongLong() != attributeId)
+            continue;
+        QVariantList values = attribute.value(QStringLiteral("values")).toList();
+        for (const QVariant &entry : std::as_const(values)) {
+            const QVariantMap map = entry.toMap();
+            if (map.value(QStringLiteral("value")).toString().compare(wanted, Qt::CaseInsensitive) == 0) {
+                setError({});
+                list->check(map.value(QStringLiteral("id")));
+                return true;
+            }
+        }
+        QVariantMap created;
+        try {
+            created = m_store.createAttributeValue(attributeId, wanted);
+        } catch (const std::exception &error) {
+            showCreateFailure(error, t(QStringLiteral("Value")));
+            return false;
+        }
+        setError({});
+        values.append(created);
+        attribute.insert(QStringLiteral("values"), values);
+        // The list is the one whose button runs this: it gets the new option in place.
+        list->setOptions(valueOptions(values));
+        list->check(created.value(QStringLiteral("id")));
+        return true;
+    }
+    return false;
+}
+
 FormCheckList *VariationSection::valueList(qint64 attributeId) const
 {
     for (const auto &[id, list] : m_valueLists) {
@@ -159,12 +257,11 @@ void VariationSection::rebuildValueLists()
                 continue;
             auto *list = new FormCheckList(QStringLiteral("values_%1").arg(id));
             list->setLabel(attribute.value(QStringLiteral("name")).toString() + QStringLiteral(" — ") + t(QStringLiteral("Select values")));
-            SelectOptions options;
-            for (const QVariant &value : attribute.value(QStringLiteral("values")).toList()) {
-                const QVariantMap map = value.toMap();
-                options.append({map.value(QStringLiteral("id")), map.value(QStringLiteral("value")).toString(), {}, {}});
-            }
-            list->setOptions(options);
+            list->setOptions(valueOptions(attribute.value(QStringLiteral("values")).toList()));
+            list->setFilterPlaceholder(t(QStringLiteral("Search or type a new value")));
+            // The store takes a new value from a user who may create or edit attributes.
+            if (hasPermission(QStringLiteral("variation_attributes.create")) || hasPermission(QStringLiteral("variation_attributes.edit")))
+                list->setCreator([this, id](const QString &text) { return chooseOrCreateValue(id, text); });
             list->setValue(chosen.value(id));
             m_valuesLayout->addWidget(list);
             list->show();
@@ -278,7 +375,7 @@ void VariationSection::rebuildRows()
                               t(QStringLiteral("Is Active")), QString()};
     const QList<bool> shown{true, m_columns.sku, m_columns.barcode, m_columns.cost, true, m_columns.wholesale,
                             m_columns.openingStock, true, true};
-    for (int c = 0; c < headers.size(); ++c) {
+    for (int c = 0; c < headers.size() && !m_narrow; ++c) {
         QLabel *header = muted(headers.at(c));
         header->setVisible(shown.at(c));
         m_rowsGrid->addWidget(header, 0, c);
@@ -286,9 +383,6 @@ void VariationSection::rebuildRows()
     for (qsizetype i = 0; i < m_variants.size(); ++i) {
         const QVariantMap &variant = m_variants.at(i);
         const int r = int(i) + 1;
-        auto *label = new QLabel(variant.value(QStringLiteral("label")).toString());
-        label->setObjectName(QStringLiteral("variantLabel"));
-        m_rowsGrid->addWidget(label, r, 0);
         auto edit = [](const QString &text) {
             auto *line = new QLineEdit(text);
             line->setMinimumWidth(64);
@@ -303,10 +397,6 @@ void VariationSection::rebuildRows()
         auto *active = new QCheckBox;
         active->setChecked(FormValue::truthy(variant.value(QStringLiteral("is_active"), 1)));
         widgets.append(active);
-        for (int c = 0; c < widgets.size(); ++c) {
-            m_rowsGrid->addWidget(widgets.at(c), r, c + 1);
-            widgets.at(c)->setVisible(shown.at(c + 1));
-        }
         // A saved variant's opening stock is its history; only a new one takes one.
         const bool saved = !variant.value(QStringLiteral("id")).isNull() && variant.value(QStringLiteral("id")).isValid();
         widgets.at(5)->setEnabled(!saved);
@@ -319,9 +409,61 @@ void VariationSection::rebuildRows()
                 m_variants.removeAt(i);
             QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
         });
-        m_rowsGrid->addWidget(remove, r, 8);
         m_rowWidgets.append(widgets);
+        if (m_narrow) {
+            m_rowsGrid->addWidget(variantCard(variant, widgets, shown, remove), r, 0, 1, 9);
+            continue;
+        }
+        auto *label = new QLabel(variant.value(QStringLiteral("label")).toString());
+        label->setObjectName(QStringLiteral("variantLabel"));
+        m_rowsGrid->addWidget(label, r, 0);
+        for (int c = 0; c < widgets.size(); ++c) {
+            m_rowsGrid->addWidget(widgets.at(c), r, c + 1);
+            widgets.at(c)->setVisible(shown.at(c + 1));
+        }
+        m_rowsGrid->addWidget(remove, r, 8);
     }
+}
+
+QWidget *VariationSection::variantCard(const QVariantMap &variant, const QList<QWidget *> &widgets, const QList<bool> &shown,
+                                       QWidget *remove) const
+{
+    // The application's card look (#card); the role names it for callers.
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("card"));
+    card->setProperty("role", QStringLiteral("variantCard"));
+    auto *grid = new QGridLayout(card);
+    grid->setContentsMargins(12, 10, 12, 12);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    auto *title = new QLabel(variant.value(QStringLiteral("label")).toString());
+    title->setObjectName(QStringLiteral("variantLabel"));
+    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    auto *top = new QHBoxLayout;
+    top->addWidget(title, 1);
+    auto *active = static_cast<QCheckBox *>(widgets.at(6));
+    active->setText(t(QStringLiteral("Active")));
+    top->addWidget(active);
+    top->addWidget(remove);
+    grid->addLayout(top, 0, 0, 1, 2);
+    CodeScanAction::attach(static_cast<QLineEdit *>(widgets.at(1)));
+    const QStringList titles{t(QStringLiteral("SKU")), t(QStringLiteral("Barcode")), t(QStringLiteral("Cost Price")),
+                             t(QStringLiteral("Sale Price")), t(QStringLiteral("Wholesale Price")), t(QStringLiteral("Opening Stock"))};
+    // Every editor goes into the card (reading the rows does not depend on the layout); a
+    // saved variant's opening stock is not shown at all.
+    CardFields fields(card, grid, 1);
+    for (int c = 0; c < titles.size(); ++c)
+        fields.add(titles.at(c), widgets.at(c), shown.at(c + 1) && (c != 5 || widgets.at(5)->isEnabled()));
+    return card;
+}
+
+void VariationSection::setNarrow(bool narrow)
+{
+    if (narrow == m_narrow)
+        return;
+    readRows();
+    m_narrow = narrow;
+    rebuildRows();
 }
 
 void VariationSection::setError(const QString &message)

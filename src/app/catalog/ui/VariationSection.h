@@ -4,6 +4,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 
 class FormCheckList;
@@ -42,12 +43,20 @@ public:
     // message shown) when no value is chosen.
     bool generate(const QVariantMap &prices);
     void setError(const QString &message);
+    // Narrow screens: each variant is a card of labelled fields, its barcode with a camera button.
+    void setNarrow(bool narrow);
+    bool isNarrow() const { return m_narrow; }
     // Attribute ids selected, in order, and each one's chosen value ids.
     FormCheckList *attributeList() const { return m_attributeList; }
     FormCheckList *valueList(qint64 attributeId) const;
     // Opens the attribute form of the master data (the "+" button).
     void setAttributeCreator(std::function<void()> create) { m_createAttribute = std::move(create); }
     void selectAttribute(qint64 id);
+    // The "Create" of the filters: selects the attribute (or the attribute's value) of that
+    // name, any case, or creates it through the store and selects it. A refusal shows under
+    // the section and leaves the selection as it was; returns whether one was selected.
+    bool chooseOrCreateAttribute(const QString &name);
+    bool chooseOrCreateValue(qint64 attributeId, const QString &value);
 
 signals:
     void generateRequested();
@@ -57,11 +66,15 @@ private:
     void rebuildRows();
     void applyToAll();
     void readRows();
+    void showCreateFailure(const std::exception &error, const QString &field);
+    QWidget *variantCard(const QVariantMap &variant, const QList<QWidget *> &widgets, const QList<bool> &shown,
+                         QWidget *remove) const;
 
     ProductStore &m_store;
     QList<QVariantMap> m_attributes;
     QList<QVariantMap> m_variants;
     Columns m_columns;
+    bool m_narrow = false;
     FormCheckList *m_attributeList;
     QWidget *m_valuesHost;
     QVBoxLayout *m_valuesLayout;

@@ -232,6 +232,8 @@ QMenu *DataTable::actionMenu(int row)
     const SqlRow record = m_model->row(row);
     const UiColors &colors = UiTheme::colors();
     for (const RowAction &action : std::as_const(m_actions)) {
+        if (!action.isVisibleFor(record))
+            continue;
         const auto labelOf = m_actionLabels.constFind(action.id);
         QAction *entry = menu->addAction(KitIcons::icon(action.icon, action.danger ? colors.danger : colors.muted),
                                          labelOf != m_actionLabels.cend() ? (*labelOf)(record) : action.label);

@@ -83,7 +83,8 @@ public:
     QLineEdit *searchBox() const { return m_search; }
     Paginator *paginator() const { return m_paginator; }
     QLabel *emptyLabel() const { return m_empty; }
-    // The menu of a row's actions (what a click on its name opens).
+    // The menu of a row's actions (what a click on its name opens): the entries the row
+    // offers (RowAction::visible), each enabled by its rule.
     QMenu *actionMenu(int row);
     const QList<RowAction> &rowActions() const { return m_actions; }
 

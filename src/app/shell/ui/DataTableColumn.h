@@ -41,4 +41,8 @@ struct RowAction
     std::function<void(const SqlRow &)> run;
     std::function<bool(const SqlRow &)> enabled;       // the user's permission; empty: always
     bool danger = false;
+    // Whether the row offers the entry at all (a rule of the row, not a right); empty: always.
+    std::function<bool(const SqlRow &)> visible = {};
+
+    bool isVisibleFor(const SqlRow &row) const { return !visible || visible(row); }
 };

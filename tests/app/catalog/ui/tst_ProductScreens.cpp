@@ -6,20 +6,31 @@
 #include "app/catalog/ProductLookups.h"
 #include "app/catalog/ProductFormRules.h"
 #include "app/catalog/ProductStore.h"
+#include "app/catalog/StockEntryRule.h"
 #include "app/catalog/ui/CatalogPages.h"
 #include "app/catalog/ui/ComboSection.h"
 #include "app/catalog/ui/FormCheckList.h"
 #include "app/catalog/ui/PackUnitsSection.h"
 #include "app/catalog/ui/ProductFormDialog.h"
+#include "app/catalog/ui/ProductNameDelegate.h"
 #include "app/catalog/ui/ProductListTexts.h"
 #include "app/catalog/ui/ProductsPage.h"
 #include "app/catalog/ui/VariationSection.h"
 #include "app/core/AppError.h"
 #include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/FormField.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScrollArea>
@@ -30,6 +41,48 @@ namespace {
 qint64 insert(const QString &table, const SqlRecord &record)
 {
     return QueryBuilder::table(table).insert(record).lastInsertId;
+}
+
+// A small picture as the product form stores one (a JPEG data URL).
+QString sampleImage()
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(0x0e, 0xa5, 0xe9));
+    QPainter painter(&image);
+    painter.setBrush(QColor(0xfa, 0xfa, 0xfa));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRect(40, 16, 40, 48));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(bytes.toBase64());
+}
+
+// Signs the session in as a new user whose role has these rights (the shop is set up).
+void signInWith(ScreenFixture &fixture, const QString &username, const QStringList &permissions)
+{
+    fixture.session->auth().logout();
+    const qint64 role = QueryBuilder::table("roles").insert({{"name", username}}).lastInsertId;
+    for (const QString &permission : permissions) {
+        const SqlRows known = QueryBuilder::table("permissions").where("name", permission).get();
+        const qint64 id = known.isEmpty() ? QueryBuilder::table("permissions").insert({{"name", permission}}).lastInsertId
+                                          : known.first().toInt("id");
+        QueryBuilder::table("role_has_permissions").insert({{"role_id", role}, {"permission_id", id}});
+    }
+    ScreenFixture::addUser(username, "secret1", false, role);
+    fixture.session->auth().login(username, "secret1");
+}
+
+QStringList menuEntries(DataTable *table, int row)
+{
+    QStringList ids;
+    QMenu *menu = table->actionMenu(row);
+    for (QAction *action : menu->actions())
+        ids << action->objectName() + (action->isEnabled() ? "" : ":off");
+    delete menu;
+    return ids;
 }
 
 // A small shop: units, a 15 % tax, a category, a brand, and products of every kind.
@@ -51,7 +104,7 @@ struct Shop
         insert("modifiers", {{"name", "Ice"}, {"price", 0}});
         insert("modifiers", {{"name", "Lemon"}, {"price", 1.5}});
         ProductStore &store = session.store<ProductStore>();
-        water = store.save({{"name", "Mineral Water 1.5L"}, {"sku", "W-15"}, {"barcode", "6281000001"}, {"cost_price", 1},
+        water = store.save({{"name", "Mineral Water 1.5L"}, {"image", sampleImage()}, {"sku", "W-15"}, {"barcode", "6281000001"}, {"cost_price", 1},
                             {"sale_price", 2.5}, {"unit_id", piece}, {"category_id", drinks}, {"allow_stock", 1},
                             {"opening_stock", 40}, {"min_stock_level", 5}, {"tax_rate_id", vat}, {"price_includes_tax", 1},
                             {"units", QVariantList{QVariantMap{{"unit_id", carton}, {"factor", 12}, {"sale_price", 27}, {"barcode", "6281000012"}}}}});
@@ -117,6 +170,16 @@ private slots:
             QApplication::processEvents();
             const QString name = kind == "single" ? (units ? "single-units" : "single") : kind;
             QVERIFY(Screenshots::save(Screenshots::grab(form), "catalog-product-form-" + name + "-" + suffix));
+            if (units || kind == "variation") {
+                form->resize(420, 1500);
+                // The cards are built on the resize; let their layouts settle before the grab.
+                for (int i = 0; i < 3; ++i)
+                    QApplication::processEvents();
+                QVERIFY(form->isNarrow());
+                // The section itself: the cards sit below the fields.
+                QWidget *cards = form->section(kind == "variation" ? "variation" : "units");
+                QVERIFY(Screenshots::save(Screenshots::grab(cards), "catalog-product-form-" + name + "-cards-" + suffix));
+            }
             form->close();
             if (kind != "single" || units) {
                 DialogShow *details = page->openDetails(row);
@@ -255,6 +318,169 @@ private slots:
         QCOMPARE(result.message, QString("Green Tea × 1"));
         QCOMPARE(rows.first().productId.toLongLong(), shop.tea); // the empty row took it
         QVERIFY(!ComboScan::add("  ", candidates, rows, lookup).found);
+    }
+
+    void manageStockEntryFollowsTheProduct_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("allowStock");
+        QTest::addColumn<bool>("mayRecord");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("single, kept") << "single" << 1 << true << true << true;
+        QTest::newRow("single, kept, no right") << "single" << 1 << false << true << false;
+        QTest::newRow("single, not kept") << "single" << 0 << true << false << false;
+        QTest::newRow("variation, kept") << "variation" << 1 << true << true << false;
+        QTest::newRow("combo, kept") << "combo" << 1 << true << true << false;
+        QTest::newRow("combo, not kept") << "combo" << 0 << true << false << false;
+    }
+
+    void manageStockEntryFollowsTheProduct()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, allowStock);
+        QFETCH(bool, mayRecord);
+        QFETCH(bool, shown);
+        QFETCH(bool, usable);
+        const SqlRow row(std::make_shared<SqlRowShape>(QStringList{"product_type", "allow_stock"}),
+                         {kind, qint64(allowStock)});
+        QCOMPARE(StockEntryRule::shown(row), shown);
+        QCOMPARE(StockEntryRule::usable(row, mayRecord), usable);
+    }
+
+    void rowMenuHidesManageStockWhereNoStockIsKept()
+    {
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        const qint64 service = fixture.session->store<ProductStore>().save(
+            {{"name", "Gift wrapping"}, {"sale_price", 3}, {"allow_stock", 0}});
+        signInWith(fixture, "clerk", {"products.view", "products.edit"});
+        ProductsPage page(*fixture.session);
+        page.table()->mount();
+        QHash<qint64, int> rowOf;
+        for (int row = 0; row < page.table()->model()->rowCount(); ++row)
+            rowOf.insert(page.table()->model()->row(row).toInt("id"), row);
+        // Without stock_movements.create the entry shows, disabled; without stock it is gone.
+        QCOMPARE(menuEntries(page.table(), rowOf.value(shop.tea)), (QStringList{"show", "edit", "stock:off", "delete:off"}));
+        QCOMPARE(menuEntries(page.table(), rowOf.value(service)), (QStringList{"show", "edit", "delete:off"}));
+        QCOMPARE(menuEntries(page.table(), rowOf.value(shop.shirt)), (QStringList{"show", "edit", "stock:off", "delete:off"}));
+    }
+
+    void theListShowsAThumbnailOfTheImage()
+    {
+        const QPixmap thumb = ProductNameDelegate::thumbnail(sampleImage(), ProductNameDelegate::ThumbSize);
+        QCOMPARE(thumb.size(), QSize(36, 36)); // a 120 x 80 picture covers the square
+        QVERIFY(ProductNameDelegate::thumbnail(QString(), 36).isNull());
+        QVERIFY(ProductNameDelegate::thumbnail("data:image/jpeg;base64,bm90IGFuIGltYWdl", 36).isNull());
+        QVERIFY(ProductNameDelegate::thumbnail("https://example.com/a.jpg", 36).isNull());
+    }
+
+    void inlineCreateOfAttributesNeedsTheRight()
+    {
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        signInWith(fixture, "clerk", {"products.create", "products.edit"});
+        {
+            ProductFormDialog form(*fixture.session, {});
+            FormCheckList *attributes = form.variations()->attributeList();
+            attributes->filterEdit()->setText("Material");
+            QVERIFY(attributes->showsNoResults());
+            QVERIFY(attributes->createButton()->isHidden()); // no variation_attributes.create
+            // The store refuses too, whatever a screen offers; the refusal shows under the section.
+            QVERIFY(!form.variations()->chooseOrCreateAttribute("Material"));
+            QVERIFY(!form.variations()->findChild<QLabel *>("variationError")->text().isEmpty());
+            QCOMPARE(QueryBuilder::table("variation_attributes").where("name", "Material").count(), qint64(0));
+            QVERIFY(attributes->value().toList().isEmpty());
+        }
+        signInWith(fixture, "lead", {"products.create", "variation_attributes.create"});
+        insert("variation_attributes", {{"name", "Fabric"}, {"is_active", 0}});
+        ProductFormDialog form(*fixture.session, {});
+        form.field("product_type")->setValue("variation");
+        VariationSection *section = form.variations();
+        FormCheckList *attributes = section->attributeList();
+        attributes->filterEdit()->setText("  Material ");
+        QVERIFY(attributes->showsNoResults());
+        QVERIFY(!attributes->createButton()->isHidden());
+        form.resize(1040, 900);
+        form.show();
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(section), "catalog-variation-inline-create-en"));
+        QTest::mouseClick(attributes->createButton(), Qt::LeftButton);
+        const SqlRows material = QueryBuilder::table("variation_attributes").where("name", "Material").get();
+        QCOMPARE(material.size(), 1);
+        QCOMPARE(attributes->value().toList(), QVariantList{material.first().value("id")});
+        QVERIFY(attributes->filterEdit()->text().isEmpty());
+        // An existing name in another case is chosen, not created again.
+        QVERIFY(section->chooseOrCreateAttribute("colour"));
+        QCOMPARE(QueryBuilder::table("variation_attributes").count(), qint64(3)); // Colour, Fabric, Material
+        QCOMPARE(attributes->value().toList().size(), 2);
+        // Options stay sorted by name: Colour, Material.
+        QCOMPARE(attributes->list()->item(0)->text(), QString("Colour"));
+        QCOMPARE(attributes->list()->item(1)->text(), QString("Material"));
+        // A switched-off attribute still holds its name: a clear refusal, the selection kept.
+        QVERIFY(!section->chooseOrCreateAttribute("fabric"));
+        QCOMPARE(section->findChild<QLabel *>("variationError")->text(), QString("Name must be unique."));
+        QCOMPARE(attributes->value().toList().size(), 2);
+
+        // Values: typed into the attribute's own list, Enter creates and checks.
+        FormCheckList *values = section->valueList(material.first().toInt("id"));
+        QVERIFY(values);
+        values->filterEdit()->setText("Cotton");
+        QVERIFY(values->showsNoResults());
+        QTest::keyClick(values->filterEdit(), Qt::Key_Return);
+        QCOMPARE(QueryBuilder::table("variation_attribute_values").where("value", "Cotton").count(), qint64(1));
+        QCOMPARE(values->value().toList().size(), 1);
+        QVERIFY(form.isVisible() || !form.result()); // Enter never reached the dialog's Save
+        QVERIFY(section->generate({{"sale_price", 5}}));
+        QCOMPARE(section->variants().size(), 1);
+        QCOMPARE(section->variants().first().value("label").toString(), QString("Cotton"));
+    }
+
+    void narrowScreensShowCardsAndKeepWhatWasTyped()
+    {
+        ScreenFixture fixture("ar");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog form(*fixture.session, {store.findWithJoins(shop.water).value(), {}, {}});
+        form.resize(1040, 900);
+        form.show();
+        QApplication::processEvents();
+        QVERIFY(!form.isNarrow());
+        form.packUnits()->addRow({QVariant(), shop.carton, "6", {}, "14", {}, "PK-6", "SKU-6", false, true, false});
+        form.resize(420, 900);
+        QVERIFY(form.isNarrow());
+        QList<QWidget *> cards;
+        for (QWidget *widget : form.packUnits()->findChildren<QWidget *>("card")) {
+            if (widget->property("role") == "packUnitCard")
+                cards << widget;
+        }
+        QCOMPARE(cards.size(), 2);
+        // Barcode and SKU of each card carry a camera button.
+        QCOMPARE(form.packUnits()->findChildren<QAction *>("scanCode").size(), 4);
+        const QList<PackUnitRow> rows = form.packUnits()->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.last().salePrice, QString("14"));
+        QVERIFY(rows.last().saleEdited);
+        QCOMPARE(rows.last().barcode, QString("PK-6"));
+        form.resize(1040, 900);
+        QVERIFY(!form.isNarrow());
+        QCOMPARE(form.packUnits()->rows().last().sku, QString("SKU-6"));
+        QCOMPARE(form.packUnits()->findChildren<QAction *>("scanCode").size(), 0);
+
+        ProductFormDialog variation(*fixture.session, {store.findWithJoins(shop.shirt).value(), {}, {}});
+        variation.resize(420, 900);
+        variation.show();
+        QApplication::processEvents();
+        QVERIFY(variation.isNarrow());
+        int variantCards = 0;
+        for (QWidget *widget : variation.variations()->findChildren<QWidget *>("card"))
+            variantCards += widget->property("role") == "variantCard" ? 1 : 0;
+        QCOMPARE(variantCards, 2);
+        QCOMPARE(variation.variations()->findChildren<QAction *>("scanCode").size(), 2); // one per barcode
+        QCOMPARE(variation.variations()->variants().first().value("sku").toString(), QString("TS-R"));
     }
 
     void listCellsAndDeleteText()

@@ -287,6 +287,40 @@ private slots:
         delete menu;
     }
 
+    void row_rule_hides_the_entry_on_that_row_only()
+    {
+        TestDataDir dir;
+        createItems(3); // Item 3 (first row, newest) is inactive
+        ListStore store(itemOptions());
+        DataTable table(&store);
+        table.addNameColumn("Name");
+        table.addShowAction([](const SqlRow &) {});
+        RowAction toggle;
+        toggle.id = "toggle";
+        toggle.label = "Toggle";
+        toggle.run = [](const SqlRow &) {};
+        toggle.enabled = [](const SqlRow &) { return false; };
+        toggle.visible = [](const SqlRow &row) { return row.toBool("is_active"); };
+        table.addRowAction(toggle);
+        table.addDeleteAction();
+        table.mount();
+        auto entries = [&table](int row) {
+            QStringList ids;
+            QMenu *menu = table.actionMenu(row);
+            for (QAction *action : menu->actions())
+                ids << action->objectName();
+            delete menu;
+            return ids;
+        };
+        QCOMPARE(table.model()->row(0).text("name"), QStringLiteral("Item 3"));
+        QCOMPARE(entries(0), (QStringList{"show", "delete"}));
+        // Shown but not allowed stays a disabled entry, in its place.
+        QCOMPARE(entries(1), (QStringList{"show", "toggle", "delete"}));
+        QMenu *menu = table.actionMenu(1);
+        QVERIFY(!menu->findChild<QAction *>("toggle")->isEnabled());
+        delete menu;
+    }
+
     void list_page_wires_the_dialogs()
     {
         TestDataDir dir;
