@@ -12,7 +12,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 struct SnapshotRestorer::Plan
@@ -44,10 +43,10 @@ QStringList declaredTables(const QJsonObject &meta)
     return names;
 }
 
-// The rows of one table parsed into one reused buffer and written by multi-row INSERTs of
-// at most MaxBoundValues values, prepared once per row shape and size (a snapshot gives
-// every row of a table the same keys), the values bound straight from the parsed numbers
-// and UTF-8 text.
+// The rows of one table, each parsed into one reused buffer and written by an INSERT
+// prepared once per row shape (a snapshot gives every row of a table the same keys), its
+// values bound straight from the parsed numbers and UTF-8 text. One row a statement costs
+// less CPU here than multi-row INSERTs of the same values.
 class TableRefill
 {
 public:
@@ -58,64 +57,43 @@ public:
             m_columns.insert(column.toLower(), column);
     }
 
-    // Parses one row object and queues it.
+    // Parses one row object and writes it.
     void addRow(JsonPullParser &parser)
     {
-        if (m_rowsQueued == 0) {
-            m_bytes.resize(0);
-            m_valuesQueued = 0;
-        }
         parser.expect('{');
+        m_bytes.resize(0);
         int count = 0;
-        bool same = m_shaped;
+        bool same = m_statement != nullptr;
         if (!parser.accept('}')) {
             do {
-                if (count == int(m_rowKeys.size()))
+                if (count == int(m_rowKeys.size())) {
                     m_rowKeys.emplace_back();
+                    m_values.emplace_back();
+                }
                 QByteArray &key = m_rowKeys[size_t(count)];
                 parser.string(key);
                 parser.expect(':');
                 if (same && (count >= int(m_keys.size()) || key != m_keys[size_t(count)]))
                     same = false;
-                const size_t at = size_t(m_valuesQueued + count);
-                if (at == m_values.size())
-                    m_values.emplace_back();
-                parser.scalar(m_values[at], m_bytes);
+                parser.scalar(m_values[size_t(count)], m_bytes);
                 ++count;
             } while (parser.accept(','));
             parser.expect('}');
         }
         if (!same || count != int(m_keys.size()))
-            startShape(count);
-        m_valuesQueued += count;
-        if (++m_rowsQueued == m_chunkRows)
-            flush();
-    }
-
-    void flush()
-    {
-        if (m_rowsQueued == 0)
-            return;
-        repairText(0, m_valuesQueued);
-        SqlRepeatedStatement &statement = statementFor(m_rowsQueued);
-        for (int i = 0; i < m_valuesQueued; ++i)
-            bind(statement, i + 1, m_values[size_t(i)]);
-        m_connection.runRepeated(statement);
-        m_rowsQueued = 0;
-        m_valuesQueued = 0;
+            prepareShape(count);
+        repairText(count);
+        for (int i = 0; i < count; ++i)
+            bind(i + 1, m_values[size_t(i)]);
+        m_connection.runRepeated(*m_statement);
     }
 
 private:
-    // The row just parsed (its values after the queued ones) has other keys than the queued
-    // rows: they go out first, and the row starts the queue of its own shape.
-    void startShape(int count)
+    void prepareShape(int count)
     {
-        const int queued = m_valuesQueued;
-        flush();
-        std::move(m_values.begin() + queued, m_values.begin() + queued + count, m_values.begin());
-        m_shaped = true;
+        m_statement.reset();
         m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
-        m_quoted.clear();
+        QStringList quoted;
         for (const QByteArray &key : m_keys) {
             const QString column = QString::fromUtf8(key);
             const auto it = m_columns.constFind(column.toLower());
@@ -123,38 +101,24 @@ private:
                 throw AppError(QStringLiteral("Column \"%1\" of table \"%2\" in the backup does not exist in this database")
                                    .arg(column, m_table),
                                QStringLiteral("BACKUP_COLUMN"));
-            m_quoted.append(SchemaCatalog::quoted(*it));
+            quoted.append(SchemaCatalog::quoted(*it));
         }
-        // rows without columns take every default, one statement each
-        m_chunkRows = count == 0 ? 1 : qMax(1, SnapshotRestorer::MaxBoundValues / count);
-        m_statements.clear();
-    }
-
-    SqlRepeatedStatement &statementFor(int rows)
-    {
-        std::unique_ptr<SqlRepeatedStatement> &statement = m_statements[rows];
-        if (!statement) {
-            QString sql;
-            if (m_quoted.isEmpty()) {
-                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaCatalog::quoted(m_table));
-            } else {
-                const QString tuple = u'(' + QStringList(m_quoted.size(), QStringLiteral("?")).join(u',') + u')';
-                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(SchemaCatalog::quoted(m_table), m_quoted.join(u','));
-                for (int i = 0; i < rows; ++i)
-                    sql += (i ? QStringLiteral(",") : QString()) + tuple;
-            }
-            statement = m_connection.prepareRepeated(sql);
-        }
-        return *statement;
+        // rows without columns take every default
+        const QString sql = quoted.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaCatalog::quoted(m_table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(SchemaCatalog::quoted(m_table), quoted.join(u','),
+                                           QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+        m_statement = m_connection.prepareRepeated(sql);
     }
 
     // Text that is not valid UTF-8 (a damaged or foreign file) is stored with each bad
     // sequence replaced, as reading it into a string would; the bytes are never bound raw.
-    // The repaired copies go after the queued bytes before anything is bound, since growing
+    // The repaired copies go after the row's bytes before anything is bound, since growing
     // the buffer moves it.
-    void repairText(int from, int to)
+    void repairText(int count)
     {
-        for (int i = from; i < to; ++i) {
+        for (int i = 0; i < count; ++i) {
             JsonScalar &value = m_values[size_t(i)];
             if (value.kind != JsonScalar::Kind::Text)
                 continue;
@@ -168,8 +132,9 @@ private:
         }
     }
 
-    void bind(SqlRepeatedStatement &statement, int position, const JsonScalar &value) const
+    void bind(int position, const JsonScalar &value)
     {
+        SqlRepeatedStatement &statement = *m_statement;
         switch (value.kind) {
         case JsonScalar::Kind::Null:
             statement.bindNull(position);
@@ -192,16 +157,11 @@ private:
     QueuedConnection &m_connection;
     QString m_table;
     QHash<QString, QString> m_columns; // lower-case name to the schema's spelling
-    std::vector<QByteArray> m_keys;    // the current shape's keys
+    std::vector<QByteArray> m_keys;    // the prepared shape's keys
     std::vector<QByteArray> m_rowKeys; // the row being parsed
-    QStringList m_quoted;              // the current shape's columns, quoted
-    std::vector<JsonScalar> m_values;  // the queued rows' values, text and bytes in m_bytes
+    std::vector<JsonScalar> m_values;  // its values, text and bytes in m_bytes
     QByteArray m_bytes;
-    std::unordered_map<int, std::unique_ptr<SqlRepeatedStatement>> m_statements; // by rows
-    int m_rowsQueued = 0;
-    int m_valuesQueued = 0;
-    int m_chunkRows = 1;
-    bool m_shaped = false;
+    std::unique_ptr<SqlRepeatedStatement> m_statement;
 };
 
 // Foreign keys off for a scope, checked to have switched (the pragma is silently ignored
@@ -389,7 +349,6 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
                         while (parser->accept(','));
                         parser->expect(']');
                     }
-                    refill.flush();
                     refilled.insert(table);
                     reportProgress(progress, {QStringLiteral("restore"), int(refilled.size()), int(order.size()), table, {}});
                 } while (parser->accept(','));
