@@ -126,12 +126,38 @@ void JsonPullParser::appendEscape(QByteArray &out)
     } else if (code >= 0xDC00 && code <= 0xDFFF) {
         fail();
     }
-    out.append(QString::fromUcs4(&code, 1).toUtf8());
+    char utf8[4];
+    int length;
+    if (code < 0x80) {
+        utf8[0] = char(code);
+        length = 1;
+    } else if (code < 0x800) {
+        utf8[0] = char(0xC0 | (code >> 6));
+        utf8[1] = char(0x80 | (code & 0x3F));
+        length = 2;
+    } else if (code < 0x10000) {
+        utf8[0] = char(0xE0 | (code >> 12));
+        utf8[1] = char(0x80 | ((code >> 6) & 0x3F));
+        utf8[2] = char(0x80 | (code & 0x3F));
+        length = 3;
+    } else {
+        utf8[0] = char(0xF0 | (code >> 18));
+        utf8[1] = char(0x80 | ((code >> 12) & 0x3F));
+        utf8[2] = char(0x80 | ((code >> 6) & 0x3F));
+        utf8[3] = char(0x80 | (code & 0x3F));
+        length = 4;
+    }
+    out.append(utf8, length);
 }
 
 void JsonPullParser::string(QByteArray &out)
 {
     out.resize(0);
+    appendString(out);
+}
+
+void JsonPullParser::appendString(QByteArray &out)
+{
     expect('"');
     for (;;) {
         if (m_pos == m_end && !refill())
@@ -159,7 +185,7 @@ void JsonPullParser::literal(const char *word)
             fail();
 }
 
-QVariant JsonPullParser::number()
+void JsonPullParser::number(JsonScalar &out)
 {
     char text[64];
     int length = 0;
@@ -182,52 +208,67 @@ QVariant JsonPullParser::number()
     if (length == 0)
         fail();
     if (!real) {
-        qint64 value = 0;
-        const auto [end, error] = std::from_chars(text, text + length, value);
-        if (error == std::errc() && end == text + length)
-            return value;
+        const auto [end, error] = std::from_chars(text, text + length, out.integer);
+        if (error == std::errc() && end == text + length) {
+            out.kind = JsonScalar::Kind::Integer;
+            return;
+        }
         if (error != std::errc::result_out_of_range)
             fail();
     }
-    double value = 0;
-    const auto [end, error] = std::from_chars(text, text + length, value);
+    const auto [end, error] = std::from_chars(text, text + length, out.real);
     if (error != std::errc() || end != text + length)
         fail();
-    return value;
+    out.kind = JsonScalar::Kind::Real;
 }
 
-QVariant JsonPullParser::scalar()
+void JsonPullParser::appendBytes(QByteArray &out)
+{
+    expect('[');
+    if (accept(']'))
+        return;
+    JsonScalar byte;
+    do {
+        peek();
+        number(byte);
+        if (byte.kind != JsonScalar::Kind::Integer || byte.integer < 0 || byte.integer > 255)
+            fail();
+        out.append(char(byte.integer));
+    } while (accept(','));
+    expect(']');
+}
+
+void JsonPullParser::scalar(JsonScalar &out, QByteArray &bytes)
 {
     switch (peek()) {
     case '"':
-        string(m_scratch);
-        return QString::fromUtf8(m_scratch);
+        out.kind = JsonScalar::Kind::Text;
+        out.offset = bytes.size();
+        appendString(bytes);
+        out.size = bytes.size() - out.offset;
+        return;
     case 't':
         literal("true");
-        return qint64(1);
+        out.kind = JsonScalar::Kind::Integer;
+        out.integer = 1;
+        return;
     case 'f':
         literal("false");
-        return qint64(0);
+        out.kind = JsonScalar::Kind::Integer;
+        out.integer = 0;
+        return;
     case 'n':
         literal("null");
-        return QVariant();
-    case '[': {
-        ++m_pos;
-        QByteArray bytes;
-        if (!accept(']')) {
-            do {
-                const QVariant byte = number();
-                if (byte.typeId() != QMetaType::LongLong || byte.toLongLong() < 0 || byte.toLongLong() > 255)
-                    fail();
-                bytes.append(char(byte.toLongLong()));
-            } while (accept(','));
-            expect(']');
-        }
-        return bytes;
-    }
+        out.kind = JsonScalar::Kind::Null;
+        return;
+    case '[':
+        out.kind = JsonScalar::Kind::Bytes;
+        out.offset = bytes.size();
+        appendBytes(bytes);
+        out.size = bytes.size() - out.offset;
+        return;
     default:
-        peek();
-        return number();
+        number(out);
     }
 }
 
@@ -273,8 +314,9 @@ QJsonValue JsonPullParser::value()
         string(m_scratch);
         return QString::fromUtf8(m_scratch);
     default: {
-        const QVariant n = number();
-        return n.typeId() == QMetaType::LongLong ? QJsonValue(n.toLongLong()) : QJsonValue(n.toDouble());
+        JsonScalar n;
+        number(n);
+        return n.kind == JsonScalar::Kind::Integer ? QJsonValue(n.integer) : QJsonValue(n.real);
     }
     }
 }
@@ -303,10 +345,10 @@ void JsonPullParser::skip()
         while (accept(','));
         expect(']');
         return;
-    case '"':
-        string(m_scratch);
-        return;
-    default:
-        scalar();
+    default: {
+        JsonScalar ignored;
+        m_scratch.resize(0);
+        scalar(ignored, m_scratch);
+    }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/backups/JsonScalar.h"
+
 #include <QByteArray>
 #include <QJsonValue>
-#include <QVariant>
 
 #include <functional>
 
@@ -23,10 +24,11 @@ public:
     bool accept(char c);
     // A string into `out` as UTF-8 (the buffer is reused).
     void string(QByteArray &out);
-    // A value of a row: text as QString, numbers as qint64 or double (a number written
-    // with a fraction or exponent stays a double), true/false as 1/0, null, and a list of
-    // byte values as QByteArray. Objects and other lists fail.
-    QVariant scalar();
+    // A value of a row: text, numbers as integers or reals (a number written with a
+    // fraction or exponent, or too large for 64 bits, is a real), true/false as 1/0, null,
+    // and a list of byte values. Text and bytes are appended to `bytes`. Objects and other
+    // lists fail.
+    void scalar(JsonScalar &out, QByteArray &bytes);
     QJsonValue value();
     void skip();
     [[noreturn]] void fail() const;
@@ -35,8 +37,10 @@ private:
     char next();
     bool refill();
     void literal(const char *word);
-    QVariant number();
+    void number(JsonScalar &out);
+    void appendString(QByteArray &out);
     void appendEscape(QByteArray &out);
+    void appendBytes(QByteArray &out);
 
     Fill m_fill;
     QByteArray m_buffer;

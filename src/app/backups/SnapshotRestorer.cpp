@@ -43,7 +43,10 @@ QStringList declaredTables(const QJsonObject &meta)
     return names;
 }
 
-// Rows of one table gathered into multi-row INSERTs of at most MaxBoundValues values.
+// The rows of one table, each parsed into one reused buffer and written by an INSERT
+// prepared once per row shape (a snapshot gives every row of a table the same keys), its
+// values bound straight from the parsed numbers and UTF-8 text. One row a statement costs
+// less CPU here than multi-row INSERTs of the same values.
 class TableRefill
 {
 public:
@@ -54,59 +57,43 @@ public:
             m_columns.insert(column.toLower(), column);
     }
 
-    // Parses one row object and queues it.
+    // Parses one row object and writes it.
     void addRow(JsonPullParser &parser)
     {
         parser.expect('{');
-        int index = 0;
-        bool same = true;
+        m_bytes.resize(0);
+        int count = 0;
+        bool same = m_statement != nullptr;
         if (!parser.accept('}')) {
             do {
-                if (index >= int(m_rowKeys.size()))
+                if (count == int(m_rowKeys.size())) {
                     m_rowKeys.emplace_back();
-                QByteArray &key = m_rowKeys[size_t(index)];
+                    m_values.emplace_back();
+                }
+                QByteArray &key = m_rowKeys[size_t(count)];
                 parser.string(key);
                 parser.expect(':');
-                if (index >= int(m_keys.size()) || key != m_keys[size_t(index)])
+                if (same && (count >= int(m_keys.size()) || key != m_keys[size_t(count)]))
                     same = false;
-                if (index >= int(m_rowValues.size()))
-                    m_rowValues.emplace_back();
-                m_rowValues[size_t(index)] = parser.scalar();
-                ++index;
+                parser.scalar(m_values[size_t(count)], m_bytes);
+                ++count;
             } while (parser.accept(','));
             parser.expect('}');
         }
-        if (!m_shaped || !same || index != int(m_keys.size()))
-            startShape(index);
-        for (int i = 0; i < index; ++i)
-            m_values.append(std::move(m_rowValues[size_t(i)]));
-        if (++m_rowsQueued == m_chunkRows)
-            flush();
-    }
-
-    void flush()
-    {
-        if (m_rowsQueued == 0)
-            return;
-        if (m_keys.empty()) {
-            // rows without columns take every default
-            for (int i = 0; i < m_rowsQueued; ++i)
-                m_connection.execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaCatalog::quoted(m_table)));
-        } else {
-            m_connection.execute(sqlFor(m_rowsQueued), m_values);
-        }
-        m_values.clear();
-        m_rowsQueued = 0;
+        if (!same || count != int(m_keys.size()))
+            prepareShape(count);
+        repairText(count);
+        for (int i = 0; i < count; ++i)
+            bind(i + 1, m_values[size_t(i)]);
+        m_connection.runRepeated(*m_statement);
     }
 
 private:
-    void startShape(int count)
+    void prepareShape(int count)
     {
-        // the row just parsed keeps its values in m_rowValues; earlier rows go out first
-        flush();
-        m_shaped = true;
+        m_statement.reset();
         m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
-        m_names.clear();
+        QStringList quoted;
         for (const QByteArray &key : m_keys) {
             const QString column = QString::fromUtf8(key);
             const auto it = m_columns.constFind(column.toLower());
@@ -114,40 +101,67 @@ private:
                 throw AppError(QStringLiteral("Column \"%1\" of table \"%2\" in the backup does not exist in this database")
                                    .arg(column, m_table),
                                QStringLiteral("BACKUP_COLUMN"));
-            m_names.append(*it);
+            quoted.append(SchemaCatalog::quoted(*it));
         }
-        m_chunkRows = qMax(1, SnapshotRestorer::MaxBoundValues / qMax(1, count));
-        m_sql.clear();
-        m_values.reserve(m_chunkRows * qMax(1, count));
+        // rows without columns take every default
+        const QString sql = quoted.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaCatalog::quoted(m_table))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(SchemaCatalog::quoted(m_table), quoted.join(u','),
+                                           QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+        m_statement = m_connection.prepareRepeated(sql);
     }
 
-    const QString &sqlFor(int rows)
+    // Text that is not valid UTF-8 (a damaged or foreign file) is stored with each bad
+    // sequence replaced, as reading it into a string would; the bytes are never bound raw.
+    // The repaired copies go after the row's bytes before anything is bound, since growing
+    // the buffer moves it.
+    void repairText(int count)
     {
-        QString &sql = m_sql[rows];
-        if (sql.isEmpty()) {
-            QStringList quoted;
-            for (const QString &name : std::as_const(m_names))
-                quoted.append(SchemaCatalog::quoted(name));
-            const QString tuple = u'(' + QStringList(quoted.size(), QStringLiteral("?")).join(u',') + u')';
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(SchemaCatalog::quoted(m_table), quoted.join(u','));
-            for (int i = 0; i < rows; ++i)
-                sql += (i ? QStringLiteral(",") : QString()) + tuple;
+        for (int i = 0; i < count; ++i) {
+            JsonScalar &value = m_values[size_t(i)];
+            if (value.kind != JsonScalar::Kind::Text)
+                continue;
+            const QByteArrayView text(m_bytes.constData() + value.offset, value.size);
+            if (text.isValidUtf8())
+                continue;
+            const QByteArray repaired = QString::fromUtf8(text).toUtf8();
+            value.offset = m_bytes.size();
+            value.size = repaired.size();
+            m_bytes.append(repaired);
         }
-        return sql;
+    }
+
+    void bind(int position, const JsonScalar &value)
+    {
+        SqlRepeatedStatement &statement = *m_statement;
+        switch (value.kind) {
+        case JsonScalar::Kind::Null:
+            statement.bindNull(position);
+            break;
+        case JsonScalar::Kind::Integer:
+            statement.bindInteger(position, value.integer);
+            break;
+        case JsonScalar::Kind::Real:
+            statement.bindReal(position, value.real);
+            break;
+        case JsonScalar::Kind::Text:
+            statement.bindText(position, QByteArrayView(m_bytes.constData() + value.offset, value.size));
+            break;
+        case JsonScalar::Kind::Bytes:
+            statement.bindBlob(position, QByteArrayView(m_bytes.constData() + value.offset, value.size));
+            break;
+        }
     }
 
     QueuedConnection &m_connection;
     QString m_table;
     QHash<QString, QString> m_columns; // lower-case name to the schema's spelling
-    std::vector<QByteArray> m_keys;    // the current shape's keys
+    std::vector<QByteArray> m_keys;    // the prepared shape's keys
     std::vector<QByteArray> m_rowKeys; // the row being parsed
-    std::vector<QVariant> m_rowValues;
-    QStringList m_names;
-    QHash<int, QString> m_sql;
-    SqlValues m_values;
-    int m_rowsQueued = 0;
-    int m_chunkRows = 1;
-    bool m_shaped = false;
+    std::vector<JsonScalar> m_values;  // its values, text and bytes in m_bytes
+    QByteArray m_bytes;
+    std::unique_ptr<SqlRepeatedStatement> m_statement;
 };
 
 // Foreign keys off for a scope, checked to have switched (the pragma is silently ignored
@@ -335,7 +349,6 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
                         while (parser->accept(','));
                         parser->expect(']');
                     }
-                    refill.flush();
                     refilled.insert(table);
                     reportProgress(progress, {QStringLiteral("restore"), int(refilled.size()), int(order.size()), table, {}});
                 } while (parser->accept(','));

@@ -36,7 +36,6 @@ public:
     // The snapshot's meta, after the same format and engine checks as `restore`; changes nothing.
     static QJsonObject check(const OpenText &open);
 
-    static constexpr int MaxBoundValues = 900;
     static constexpr int RestoreCacheKiB = 96 * 1024;
 
 private:

@@ -78,6 +78,17 @@ SqlExecResult QueuedConnection::execute(const QString &sql, const SqlValues &val
     return m_queue.queueWrite([&] { return run([&] { return connection().execute(sql, values); }); });
 }
 
+std::unique_ptr<SqlRepeatedStatement> QueuedConnection::prepareRepeated(const QString &sql)
+{
+    return m_queue.queueWrite([&] { return run([&] { return connection().prepareRepeated(sql); }); });
+}
+
+void QueuedConnection::runRepeated(SqlRepeatedStatement &statement)
+{
+    // The retry and watch wrappers hand back a value; a run has none of its own.
+    m_queue.queueWrite([&] { return run([&] { statement.run(); return true; }); });
+}
+
 void QueuedConnection::runScript(const QString &sql)
 {
     // No lock retry: a script that failed half-way must not run its first statements twice.

@@ -26,6 +26,12 @@ public:
 
     SqlRows select(const QString &sql, const SqlValues &values = {});
     SqlExecResult execute(const QString &sql, const SqlValues &values = {});
+    // A write statement run for many rows with its values bound one by one (a restore's
+    // INSERT); binding needs no queue, each run goes through it like execute(). The statement
+    // must go before the connection closes.
+    std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql);
+    void runRepeated(SqlRepeatedStatement &statement);
+
     // A script of several statements, for the migration runner only.
     void runScript(const QString &sql);
 

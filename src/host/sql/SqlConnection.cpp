@@ -1,6 +1,7 @@
 #include "host/sql/SqlConnection.h"
 
 #include "host/sql/SqlError.h"
+#include "host/sql/SqlValuesStatement.h"
 #include "host/sql/SqliteConnection.h"
 #ifdef QUVENDA_WITH_MARIADB
 #include "host/sql/MariaDbConnection.h"
@@ -23,4 +24,9 @@ std::unique_ptr<SqlConnection> SqlConnection::open(const QString &target, const 
 #endif
     }
     return SqliteConnection::openFile(target, options);
+}
+
+std::unique_ptr<SqlRepeatedStatement> SqlConnection::prepareRepeated(const QString &sql)
+{
+    return std::make_unique<SqlValuesStatement>(*this, sql);
 }

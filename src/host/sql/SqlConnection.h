@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/sql/SqlRepeatedStatement.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -32,6 +33,9 @@ public:
     virtual SqlExecResult execute(const QString &sql, const SqlValues &values = {}) = 0;
     // Several statements without values, for schema scripts only.
     virtual void executeScript(const QString &sql) = 0;
+    // One write statement to run for many rows with values bound one by one (bulk writes).
+    // Without a binding of its own a connection runs it through execute().
+    virtual std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql);
 
     // The file path, or the server URL without its password.
     virtual const QString &path() const = 0;

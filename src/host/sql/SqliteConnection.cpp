@@ -2,6 +2,7 @@
 
 #include "host/config/OwnerOnly.h"
 #include "host/sql/SqlError.h"
+#include "host/sql/SqliteRepeatedStatement.h"
 
 #include <QDateTime>
 
@@ -344,4 +345,21 @@ void SqliteConnection::setBusyTimeout(int ms)
 bool SqliteConnection::inTransaction() const
 {
     return sqlite3_get_autocommit(m_db) == 0;
+}
+
+std::unique_ptr<SqlRepeatedStatement> SqliteConnection::prepareRepeated(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, &tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    if (!statement)
+        throw SqlError(QStringLiteral("empty statement"), SQLITE_MISUSE);
+    auto repeated = std::make_unique<SqliteRepeatedStatement>(m_db, statement);
+    if (tail && !onlyTrivia(m_db, tail))
+        throw SqlError(QStringLiteral("only one SQL statement may be run per call"), SQLITE_MISUSE);
+    return repeated;
 }

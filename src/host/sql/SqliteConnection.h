@@ -34,6 +34,8 @@ public:
 
     // Several statements without values, for schema scripts only.
     void executeScript(const QString &sql) override;
+    // Exactly one statement, prepared apart from the cache; see SqlRepeatedStatement.
+    std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql) override;
 
     const QString &path() const override { return m_path; }
     qint64 openedAtMs() const override { return m_openedAtMs; }

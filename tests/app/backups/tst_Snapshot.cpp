@@ -50,6 +50,30 @@ QString restoreError(const QByteArray &text)
 
 QJsonObject parsed(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
 
+// A snapshot of the current data whose brands are `rows`, JSON text written as given.
+QByteArray withBrandRows(const QByteArray &rows)
+{
+    QJsonObject snapshot = parsed(snapshotText());
+    QJsonObject tables = snapshot.value("tables").toObject();
+    tables.insert("brands", "@rows@");
+    snapshot.insert("tables", tables);
+    return QJsonDocument(snapshot).toJson(QJsonDocument::Compact).replace("\"@rows@\"", rows);
+}
+
+// Each brand's value of `column` as "type:hex" for text and blobs, "type:quote" otherwise.
+QStringList brandValues(const QString &column)
+{
+    QStringList values;
+    const QString sql = QStringLiteral("SELECT typeof(%1) || ':' || CASE WHEN typeof(%1) IN ('text', 'blob') THEN hex(%1) "
+                                       "ELSE quote(%1) END FROM brands ORDER BY id")
+                            .arg(column);
+    for (const QStringList &row : texts(sql))
+        values.append(row.value(0));
+    return values;
+}
+
+QString textCell(const QByteArray &utf8) { return "text:" + QString::fromLatin1(utf8.toHex().toUpper()); }
+
 } // namespace
 
 class TestSnapshot : public QObject
@@ -193,6 +217,108 @@ private slots:
         QCOMPARE(restoreError(text), message);
         QCOMPARE(dump(), before);
         QCOMPARE(QueryBuilder::open()->select("PRAGMA foreign_keys").value(0).toInt("foreign_keys"), 1);
+    }
+
+    // Values reach SQLite from the JSON text without a detour through strings: every escape,
+    // every kind of value and the difference between empty and missing must survive.
+    void valuesKeepTheirTextAndType_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("quote, backslash and short escapes")
+            << "description" << QByteArray("\"say \\\"hi\\\" \\\\ \\/ \\b\\f\\n\\r\\t end\"")
+            << textCell("say \"hi\" \\ / \b\f\n\r\t end");
+        QTest::newRow("unicode escapes") << "description" << QByteArray("\"\\u0645\\u0631\\u062D\\u0628\\u0627 \\u00e9 \\u20AC\"")
+                                         << textCell("مرحبا é €");
+        QTest::newRow("surrogate pair and raw four-byte text")
+            << "description" << QByteArray("\"\\ud83d\\ude00|" "\xF0\x9F\x98\x80\"") << textCell("\xF0\x9F\x98\x80|\xF0\x9F\x98\x80");
+        QTest::newRow("raw arabic text") << "description" << QByteArray("\"نص عربي «مقتبس»\"") << textCell("نص عربي «مقتبس»");
+        QByteArray longJson = "\"";
+        QByteArray longText;
+        for (int i = 0; i < 700; ++i) {
+            longJson += "\\u00e9\\\"x";
+            longText += "é\"x";
+        }
+        longJson += '"';
+        QTest::newRow("escapes across read pieces") << "description" << longJson << textCell(longText);
+        QTest::newRow("empty text is not null") << "description" << QByteArray("\"\"") << "text:";
+        QTest::newRow("null") << "description" << QByteArray("null") << "null:NULL";
+        QTest::newRow("empty byte list is not null") << "description" << QByteArray("[]") << "blob:";
+        QTest::newRow("byte list") << "description" << QByteArray("[0, 1,127,128 ,255]") << "blob:00017F80FF";
+        QTest::newRow("invalid UTF-8 replaced") << "description" << QByteArray("\"a\xFF\xFE" "b\"") << textCell("a\uFFFD\uFFFDb");
+        QTest::newRow("largest integer") << "is_active" << QByteArray("9223372036854775807") << "integer:9223372036854775807";
+        QTest::newRow("smallest integer") << "is_active" << QByteArray("-9223372036854775808") << "integer:-9223372036854775808";
+        QTest::newRow("beyond 64 bits is a real") << "is_active" << QByteArray("9223372036854775808") << "real:9.2233720368547758078e+18";
+        QTest::newRow("real") << "is_active" << QByteArray("-2.5e-3") << "real:-0.0025";
+        QTest::newRow("true and false") << "is_active" << QByteArray("true") << "integer:1";
+        QTest::newRow("lone low surrogate") << "description" << QByteArray("\"\\udc00\"") << "damaged";
+        QTest::newRow("high surrogate without its pair") << "description" << QByteArray("\"\\ud83dx\"") << "damaged";
+        QTest::newRow("byte out of range") << "description" << QByteArray("[256]") << "damaged";
+    }
+    void valuesKeepTheirTextAndType()
+    {
+        QFETCH(QString, column);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, expected);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QueryBuilder::open()->execute("INSERT INTO brands (name) VALUES ('kept')");
+        const QByteArray text = withBrandRows("[{\"id\":1,\"name\":\"first\",\"" + column.toUtf8() + "\":" + json
+                                              + "},{\"id\":2,\"name\":\"second\"}]");
+        if (expected == QLatin1String("damaged")) {
+            const QStringList before = dump();
+            QCOMPARE(restoreError(text), QString("Backup data is damaged (invalid JSON)"));
+            QCOMPARE(dump(), before);
+            return;
+        }
+        SnapshotRestorer().restore(textSource(text));
+        const QString untouched = column == QLatin1String("is_active") ? "integer:1" : "null:NULL";
+        QCOMPARE(brandValues(column), (QStringList{expected, untouched}));
+    }
+
+    // Rows of one table with other keys, in another order, or more than one statement holds.
+    void rowsOfOtherShapesInOneTable()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QByteArray rows = "[";
+        QStringList names, descriptions, actives;
+        for (int id = 1; id <= 700; ++id) {
+            const QByteArray n = QByteArray::number(id);
+            if (id > 1)
+                rows += ',';
+            if (id <= 400) {
+                rows += "{\"id\":" + n + ",\"name\":\"b" + n + "\",\"description\":\"d" + n + "\"}";
+                descriptions.append(textCell("d" + n));
+                actives.append("integer:1");
+            } else if (id <= 450) {
+                rows += "{\"name\":\"b" + n + "\",\"id\":" + n + "}";
+                descriptions.append("null:NULL");
+                actives.append("integer:1");
+            } else {
+                rows += "{\"id\":" + n + ",\"name\":\"b" + n + "\",\"is_active\":0,\"description\":null}";
+                descriptions.append("null:NULL");
+                actives.append("integer:0");
+            }
+            names.append(textCell("b" + n));
+        }
+        rows += ']';
+        SnapshotRestorer().restore(textSource(withBrandRows(rows)));
+        QCOMPARE(brandValues("name"), names);
+        QCOMPARE(brandValues("description"), descriptions);
+        QCOMPARE(brandValues("is_active"), actives);
+    }
+
+    void failedInsertLeavesTheDataAsItWas()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const QStringList before = dump();
+        QCOMPARE(restoreError(withBrandRows("[{\"id\":1,\"name\":\"a\"},{\"id\":1,\"name\":\"b\"}]")),
+                 QString("UNIQUE constraint failed: brands.id"));
+        QCOMPARE(dump(), before);
     }
 
     void tablesOutsideEitherSide()
