@@ -177,17 +177,22 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
                                   const QString &type)
 {
     sqlnames::requireColumn(column);
-    const QString normalized = sqlnames::requireOperator(op);
+    QString normalized = sqlnames::requireOperator(op);
     static const QString orType = QStringLiteral("OR"), andType = QStringLiteral("AND");
     // "OR" in any case; no other character folds to an ASCII "o" or "r".
     const bool isOr = type.size() == 2 && (type.at(0).unicode() | 0x20) == u'o' && (type.at(1).unicode() | 0x20) == u'r';
-    const QString &joinType = isOr ? orType : andType;
-    if (m_shape.wheres.isEmpty())
-        m_shape.wheres.reserve(2); // growing a list from empty costs more than a sized allocation
-    QueryShape::Condition &condition =
-        m_shape.wheres.emplaceBack(QueryShape::Condition{joinType, column, normalized, value, {}, nullptr, false});
-    if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
+    QueryShape::Condition &condition = m_shape.wheres.emplace_back();
+    condition.type = isOr ? orType : andType;
+    condition.column = column;
+    condition.listValue = normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN");
+    condition.op = std::move(normalized);
+    if (condition.listValue) {
         condition.list = value.toList();
+        condition.nullValue = false;
+    } else {
+        condition.value = value;
+        condition.nullValue = value.isNull();
+    }
     return *this;
 }
 
@@ -253,7 +258,7 @@ QueryBuilder &QueryBuilder::group(const std::function<void(QueryBuilder &)> &cal
     inner.m_shape.dialect = m_shape.dialect;
     callback(inner);
     QueryShape::Condition condition;
-    condition.nested = std::make_shared<QList<QueryShape::Condition>>(std::move(inner.m_shape.wheres));
+    condition.nested = std::make_shared<QueryShape::Conditions>(std::move(inner.m_shape.wheres));
     m_shape.wheres.append(std::move(condition));
     return *this;
 }

@@ -10,6 +10,7 @@
 namespace {
 
 using Condition = QueryShape::Condition;
+using Conditions = QueryShape::Conditions;
 
 void appendJoined(QString &sql, const QStringList &parts)
 {
@@ -20,13 +21,8 @@ void appendJoined(QString &sql, const QStringList &parts)
     }
 }
 
-bool isListOperator(const QString &op)
-{
-    return op == QStringView(u"IN") || op == QStringView(u"NOT IN");
-}
-
 // At least as many values as the conditions bind (a null test binds none); only sizes a list.
-qsizetype conditionValueBound(const QList<Condition> &conditions)
+qsizetype conditionValueBound(const Conditions &conditions)
 {
     qsizetype count = 0;
     for (const Condition &condition : conditions)
@@ -34,14 +30,14 @@ qsizetype conditionValueBound(const QList<Condition> &conditions)
     return count;
 }
 
-void collectConditionValues(const QList<Condition> &conditions, SqlValues &values)
+void collectConditionValues(const Conditions &conditions, SqlValues &values)
 {
     for (const Condition &condition : conditions) {
         if (condition.nested)
             collectConditionValues(*condition.nested, values);
-        else if (isListOperator(condition.op))
+        else if (condition.listValue)
             values.append(condition.list);
-        else if (!condition.value.isNull())
+        else if (!condition.nullValue)
             values.append(condition.value);
     }
 }
@@ -114,7 +110,7 @@ QString QueryRenderer::quoteDotted(const QString &name) const
 
 // --- clauses -----------------------------------------------------------------------------
 
-void QueryRenderer::renderConditions(const QList<Condition> &conditions, QString &sql, SqlValues &values) const
+void QueryRenderer::renderConditions(const Conditions &conditions, QString &sql, SqlValues &values) const
 {
     for (int n = 0; n < conditions.size(); ++n) {
         const Condition &condition = conditions.at(n);
@@ -135,14 +131,14 @@ void QueryRenderer::renderConditions(const QList<Condition> &conditions, QString
         if (n)
             sql += condition.type + QChar(u' ');
         appendDotted(sql, condition.column);
-        if (isListOperator(condition.op)) {
+        if (condition.listValue) {
             sql += QChar(u' ') + condition.op + QStringView(u" (");
             for (int i = 0; i < condition.list.size(); ++i) {
                 sql += i ? QStringView(u", ?") : QStringView(u"?");
                 values.append(condition.list.at(i));
             }
             sql += QChar(u')');
-        } else if (condition.value.isNull()) {
+        } else if (condition.nullValue) {
             const bool negated = condition.op == QStringView(u"!=") || condition.op == QStringView(u"<>") ||
                                  condition.op == QStringView(u"IS NOT");
             sql += negated ? QStringView(u" IS NOT NULL") : QStringView(u" IS NULL");
