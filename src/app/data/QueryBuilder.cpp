@@ -33,6 +33,26 @@ bool truthy(const QVariant &value)
     }
 }
 
+// QVariant::isNull() without its out-of-line meta type queries for the types conditions
+// mostly compare with: for these a variant is null exactly when it is invalid or has its null
+// flag set. Any other type asks QVariant.
+bool isNullValue(const QVariant &value)
+{
+    const QtPrivate::QMetaTypeInterface *type = value.data_ptr().typeInterface();
+    if (!type)
+        return true;
+    switch (type->typeId.loadRelaxed()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return value.data_ptr().is_null;
+    default:
+        return value.isNull();
+    }
+}
+
 using Kind = RenderedTextCache::Kind;
 
 // The value list of a statement whose text was kept: one list per thread, lent to one call at
@@ -181,18 +201,14 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
     static const QString orType = QStringLiteral("OR"), andType = QStringLiteral("AND");
     // "OR" in any case; no other character folds to an ASCII "o" or "r".
     const bool isOr = type.size() == 2 && (type.at(0).unicode() | 0x20) == u'o' && (type.at(1).unicode() | 0x20) == u'r';
-    QueryShape::Condition &condition = m_shape.wheres.emplace_back();
-    condition.type = isOr ? orType : andType;
-    condition.column = column;
-    condition.listValue = normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN");
-    condition.op = std::move(normalized);
-    if (condition.listValue) {
-        condition.list = value.toList();
-        condition.nullValue = false;
-    } else {
-        condition.value = value;
-        condition.nullValue = value.isNull();
-    }
+    const QString &joinType = isOr ? orType : andType;
+    // Built in place: assigning into a made condition costs more than the condition.
+    if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
+        m_shape.wheres.emplace_back(joinType, column, std::move(normalized), QVariant(), value.toList(), nullptr, false,
+                                    false, true);
+    else
+        m_shape.wheres.emplace_back(joinType, column, std::move(normalized), value, QVariantList(), nullptr, false,
+                                    isNullValue(value), false);
     return *this;
 }
 
@@ -455,10 +471,10 @@ SqlRows QueryBuilder::first()
         const QString sql = *kept;
         LentValues values;
         QueryRenderer(m_shape).appendSelectValues(values.list());
-        return open()->select(sql, values.list());
+        return open()->selectFirst(sql, values.list());
     }
     const SqlStatement statement = toFirst();
-    return open()->select(statement.sql, statement.values);
+    return open()->selectFirst(statement.sql, statement.values);
 }
 
 SqlRows QueryBuilder::findById(const QVariant &id, const QString &column)
@@ -470,21 +486,21 @@ SqlRows QueryBuilder::findById(const QVariant &id, const QString &column)
 bool QueryBuilder::exists()
 {
     const SqlStatement statement = toExists();
-    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const SqlRows rows = open()->selectFirst(statement.sql, statement.values);
     return !rows.isEmpty() && rows.first().toInt(QStringLiteral("exists_value")) != 0;
 }
 
 qint64 QueryBuilder::count()
 {
     const SqlStatement statement = toCount();
-    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const SqlRows rows = open()->selectFirst(statement.sql, statement.values);
     return rows.isEmpty() ? 0 : rows.first().toInt(QStringLiteral("count"));
 }
 
 QVariant QueryBuilder::max(const QString &column)
 {
     const SqlStatement statement = toMax(column);
-    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const SqlRows rows = open()->selectFirst(statement.sql, statement.values);
     const QVariant value = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("max"));
     return value.isNull() ? QVariant(qint64(0)) : value;
 }

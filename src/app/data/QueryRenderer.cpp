@@ -206,13 +206,16 @@ void QueryRenderer::appendConditionValues(SqlValues &values) const
 
 void QueryRenderer::appendSelectValues(SqlValues &values) const
 {
-    // One allocation of the right size: growing from empty costs more than the values.
+    // One allocation of the right size: growing from empty costs more than the values. A list
+    // lent for the call usually has the room already.
     qsizetype bound = values.size() + m_shape.columnValues.size() + conditionValueBound(m_shape.wheres) +
                       (m_shape.limit ? 1 : 0) + (m_shape.offset ? 1 : 0);
     for (const QueryShape::Join &join : m_shape.joins)
         bound += join.values.size();
-    values.reserve(bound);
-    values.append(m_shape.columnValues);
+    if (values.capacity() < bound)
+        values.reserve(bound);
+    if (!m_shape.columnValues.isEmpty())
+        values.append(m_shape.columnValues);
     for (const QueryShape::Join &join : m_shape.joins)
         values.append(join.values);
     collectConditionValues(m_shape.wheres, values);

@@ -25,6 +25,8 @@ public:
     const QString &path() const { return m_path; }
 
     SqlRows select(const QString &sql, const SqlValues &values = {});
+    // The first row only, or none (see SqlConnection::selectFirst).
+    SqlRows selectFirst(const QString &sql, const SqlValues &values = {});
     SqlExecResult execute(const QString &sql, const SqlValues &values = {});
     // A script of several statements, for the migration runner only.
     void runScript(const QString &sql);

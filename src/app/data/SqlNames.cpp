@@ -13,13 +13,14 @@ bool isIdentifierChars(QStringView name)
 {
     if (name.isEmpty() || name.size() > 64)
         return false;
-    const QChar first = name.front();
-    if (!(first == QLatin1Char('_') || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) ||
-          (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))))
+    const char16_t first = name.front().unicode();
+    if (first >= u'0' && first <= u'9')
         return false;
     for (const QChar c : name) {
-        if (!(c == QLatin1Char('_') || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-              (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+        const char16_t u = c.unicode();
+        // Folding the case maps exactly A-Z onto a-z, and nothing else onto them.
+        const char16_t folded = u | 0x20;
+        if (!((folded >= u'a' && folded <= u'z' && u < 0x80) || u == u'_' || (u >= u'0' && u <= u'9')))
             return false;
     }
     return true;

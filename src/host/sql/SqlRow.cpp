@@ -3,8 +3,21 @@
 #include <QJsonValue>
 
 namespace {
+
 // Below this width a scan beats hashing the column name on every read.
 constexpr int kScanLimit = 16;
+
+// The last column of that name in a narrow row, -1 when absent.
+inline int scan(const QStringList &names, QStringView column)
+{
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        // Most names differ in length: that test spares the out-of-line comparison.
+        if (names.at(i).size() == column.size() && names.at(i) == column)
+            return int(i);
+    }
+    return -1;
+}
+
 } // namespace
 
 SqlRowShape::SqlRowShape(QStringList columnNames) : names(std::move(columnNames))
@@ -20,19 +33,14 @@ int SqlRowShape::find(QStringView column) const
 {
     if (names.size() > kScanLimit)
         return indexOf.value(column.toString(), -1);
-    for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        // Most names differ in length: that test spares the out-of-line comparison.
-        if (names.at(i).size() == column.size() && names.at(i) == column)
-            return int(i);
-    }
-    return -1;
+    return scan(names, column);
 }
 
 int SqlRowShape::find(const QString &column) const
 {
     if (names.size() > kScanLimit)
         return indexOf.value(column, -1);
-    return find(QStringView(column));
+    return scan(names, column);
 }
 
 namespace {

@@ -294,12 +294,23 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
 
 SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
 {
+    return selectRows(sql, values, -1);
+}
+
+SqlRows SqliteConnection::selectFirst(const QString &sql, const SqlValues &values)
+{
+    return selectRows(sql, values, 1);
+}
+
+// Up to `maxRows` rows (all with -1); the run's reset ends the statement wherever it stopped.
+SqlRows SqliteConnection::selectRows(const QString &sql, const SqlValues &values, qsizetype maxRows)
+{
     Cached &cached = prepare(sql);
     sqlite3_stmt *statement = cached.statement;
     StatementRun run{statement, m_boundTexts, m_boundInPlace};
     bind(statement, values);
     SqlRows rows;
-    for (;;) {
+    while (rows.size() != maxRows) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             break;
