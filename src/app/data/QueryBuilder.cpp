@@ -457,9 +457,10 @@ SqlRows QueryBuilder::get()
 {
     if (const QString *kept = RenderedTextCache::find(Kind::Get, m_shape)) {
         const QString sql = *kept; // the kept text may go while the statement runs
-        LentValues values;
-        QueryRenderer(m_shape).appendSelectValues(values.list());
-        return open()->select(sql, values.list());
+        LentValues lent;
+        SqlValues &values = lent.list();
+        QueryRenderer(m_shape).appendSelectValues(values);
+        return open()->select(sql, values);
     }
     const SqlStatement statement = toGet();
     return open()->select(statement.sql, statement.values);
@@ -469,9 +470,10 @@ SqlRows QueryBuilder::first()
 {
     if (const QString *kept = RenderedTextCache::find(Kind::First, m_shape)) {
         const QString sql = *kept;
-        LentValues values;
-        QueryRenderer(m_shape).appendSelectValues(values.list());
-        return open()->selectFirst(sql, values.list());
+        LentValues lent;
+        SqlValues &values = lent.list();
+        QueryRenderer(m_shape).appendSelectValues(values);
+        return open()->selectFirst(sql, values);
     }
     const SqlStatement statement = toFirst();
     return open()->selectFirst(statement.sql, statement.values);
@@ -523,11 +525,13 @@ SqlExecResult QueryBuilder::insert(const SqlRecord &record)
 {
     if (const QString *kept = RenderedTextCache::find(Kind::Insert, m_shape, &record)) {
         const QString sql = *kept;
-        LentValues values;
-        values.list().reserve(record.size());
+        LentValues lent;
+        SqlValues &values = lent.list();
+        if (values.capacity() < record.size())
+            values.reserve(record.size());
         for (const auto &field : record)
-            values.list().append(field.second);
-        return open()->execute(sql, values.list());
+            values.append(field.second);
+        return open()->execute(sql, values);
     }
     const SqlStatement statement = toInsert(record);
     return open()->execute(statement.sql, statement.values);

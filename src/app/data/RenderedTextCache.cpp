@@ -26,12 +26,12 @@ std::vector<std::unique_ptr<Rendered>> &renderedTexts()
 
 // Names mostly come from the same literals call after call, and a kept shape shares their
 // data: equal data pointers settle a comparison without reading the texts.
-bool same(const QString &a, const QString &b)
+Q_ALWAYS_INLINE bool same(const QString &a, const QString &b)
 {
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
-bool same(const QStringList &a, const QStringList &b)
+Q_ALWAYS_INLINE bool same(const QStringList &a, const QStringList &b)
 {
     if (a.size() != b.size())
         return false;
@@ -104,7 +104,7 @@ void forgetValues(Conditions &conditions)
     }
 }
 
-bool sameKeys(const QStringList &keys, const SqlRecord &record)
+Q_ALWAYS_INLINE bool sameKeys(const QStringList &keys, const SqlRecord &record)
 {
     if (keys.size() != record.size())
         return false;
@@ -126,7 +126,9 @@ const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, const
             continue;
         if (record && !sameKeys(entry.recordKeys, *record))
             continue;
-        if (!sameShape(shape, entry.shape))
+        // An insert's text names only the table and the record's keys.
+        if (kind == Kind::Insert ? shape.dialect != entry.shape.dialect || !same(shape.table, entry.shape.table)
+                                 : !sameShape(shape, entry.shape))
             continue;
         if (i > 0) // keep the hottest texts at the front
             std::rotate(texts.begin(), texts.begin() + qsizetype(i), texts.begin() + qsizetype(i) + 1);
