@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace sqlnames {
 
 namespace {
@@ -13,14 +15,21 @@ bool isIdentifierChars(QStringView name)
 {
     if (name.isEmpty() || name.size() > 64)
         return false;
+    // 1: may start a name, 2: may follow inside it.
+    static constexpr auto kinds = [] {
+        std::array<quint8, 128> table{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = table[c - 'a' + 'A'] = 1 | 2;
+        table['_'] = 1 | 2;
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = 2;
+        return table;
+    }();
     const char16_t first = name.front().unicode();
-    if (first >= u'0' && first <= u'9')
+    if (first >= 128 || !(kinds[first] & 1))
         return false;
     for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        // Folding the case maps exactly A-Z onto a-z, and nothing else onto them.
-        const char16_t folded = u | 0x20;
-        if (!((folded >= u'a' && folded <= u'z' && u < 0x80) || u == u'_' || (u >= u'0' && u <= u'9')))
+        if (c.unicode() >= 128 || !kinds[c.unicode()])
             return false;
     }
     return true;

@@ -11,8 +11,17 @@ constexpr int kScanLimit = 16;
 inline int scan(const QStringList &names, QStringView column)
 {
     for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        // Most names differ in length: that test spares the out-of-line comparison.
-        if (names.at(i).size() == column.size() && names.at(i) == column)
+        // Column names are short: comparing in place beats the out-of-line comparison, and
+        // most names already differ in length.
+        const QString &name = names.at(i);
+        if (name.size() != column.size())
+            continue;
+        const QChar *a = name.constData();
+        const QChar *b = column.data();
+        qsizetype n = 0;
+        while (n < column.size() && a[n] == b[n])
+            ++n;
+        if (n == column.size())
             return int(i);
     }
     return -1;

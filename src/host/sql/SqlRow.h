@@ -55,6 +55,10 @@ private:
     QVector<QVariant> m_values;
 };
 
+// A shared pointer and a list, neither pointing into itself: a result list grows by moving
+// its rows' bytes rather than constructing each row anew.
+Q_DECLARE_TYPEINFO(SqlRow, Q_RELOCATABLE_TYPE);
+
 using SqlRows = QVector<SqlRow>;
 using SqlValues = QVariantList;
 
