@@ -33,6 +33,26 @@ bool truthy(const QVariant &value)
     }
 }
 
+// QVariant::isNull() without its out-of-line meta type queries for the types conditions
+// mostly compare with: for these a variant is null exactly when it is invalid or has its null
+// flag set. Any other type asks QVariant.
+bool isNullValue(const QVariant &value)
+{
+    const QtPrivate::QMetaTypeInterface *type = value.data_ptr().typeInterface();
+    if (!type)
+        return true;
+    switch (type->typeId.loadRelaxed()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return value.data_ptr().is_null;
+    default:
+        return value.isNull();
+    }
+}
+
 using Kind = RenderedTextCache::Kind;
 
 // The value list of a statement whose text was kept: one list per thread, lent to one call at
@@ -177,17 +197,18 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
                                   const QString &type)
 {
     sqlnames::requireColumn(column);
-    const QString normalized = sqlnames::requireOperator(op);
+    QString normalized = sqlnames::requireOperator(op);
     static const QString orType = QStringLiteral("OR"), andType = QStringLiteral("AND");
     // "OR" in any case; no other character folds to an ASCII "o" or "r".
     const bool isOr = type.size() == 2 && (type.at(0).unicode() | 0x20) == u'o' && (type.at(1).unicode() | 0x20) == u'r';
     const QString &joinType = isOr ? orType : andType;
-    if (m_shape.wheres.isEmpty())
-        m_shape.wheres.reserve(2); // growing a list from empty costs more than a sized allocation
-    QueryShape::Condition &condition =
-        m_shape.wheres.emplaceBack(QueryShape::Condition{joinType, column, normalized, value, {}, nullptr, false});
+    // Built in place: assigning into a made condition costs more than the condition.
     if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
-        condition.list = value.toList();
+        m_shape.wheres.emplace_back(joinType, column, std::move(normalized), QVariant(), value.toList(), nullptr, false,
+                                    false, true);
+    else
+        m_shape.wheres.emplace_back(joinType, column, std::move(normalized), value, QVariantList(), nullptr, false,
+                                    isNullValue(value), false);
     return *this;
 }
 
@@ -253,7 +274,7 @@ QueryBuilder &QueryBuilder::group(const std::function<void(QueryBuilder &)> &cal
     inner.m_shape.dialect = m_shape.dialect;
     callback(inner);
     QueryShape::Condition condition;
-    condition.nested = std::make_shared<QList<QueryShape::Condition>>(std::move(inner.m_shape.wheres));
+    condition.nested = std::make_shared<QueryShape::Conditions>(std::move(inner.m_shape.wheres));
     m_shape.wheres.append(std::move(condition));
     return *this;
 }
@@ -436,9 +457,10 @@ SqlRows QueryBuilder::get()
 {
     if (const QString *kept = RenderedTextCache::find(Kind::Get, m_shape)) {
         const QString sql = *kept; // the kept text may go while the statement runs
-        LentValues values;
-        QueryRenderer(m_shape).appendSelectValues(values.list());
-        return open()->select(sql, values.list());
+        LentValues lent;
+        SqlValues &values = lent.list();
+        QueryRenderer(m_shape).appendSelectValues(values);
+        return open()->select(sql, values);
     }
     const SqlStatement statement = toGet();
     return open()->select(statement.sql, statement.values);
@@ -448,12 +470,13 @@ SqlRows QueryBuilder::first()
 {
     if (const QString *kept = RenderedTextCache::find(Kind::First, m_shape)) {
         const QString sql = *kept;
-        LentValues values;
-        QueryRenderer(m_shape).appendSelectValues(values.list());
-        return open()->select(sql, values.list());
+        LentValues lent;
+        SqlValues &values = lent.list();
+        QueryRenderer(m_shape).appendSelectValues(values);
+        return open()->selectFirst(sql, values);
     }
     const SqlStatement statement = toFirst();
-    return open()->select(statement.sql, statement.values);
+    return open()->selectFirst(statement.sql, statement.values);
 }
 
 SqlRows QueryBuilder::findById(const QVariant &id, const QString &column)
@@ -465,21 +488,21 @@ SqlRows QueryBuilder::findById(const QVariant &id, const QString &column)
 bool QueryBuilder::exists()
 {
     const SqlStatement statement = toExists();
-    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const SqlRows rows = open()->selectFirst(statement.sql, statement.values);
     return !rows.isEmpty() && rows.first().toInt(QStringLiteral("exists_value")) != 0;
 }
 
 qint64 QueryBuilder::count()
 {
     const SqlStatement statement = toCount();
-    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const SqlRows rows = open()->selectFirst(statement.sql, statement.values);
     return rows.isEmpty() ? 0 : rows.first().toInt(QStringLiteral("count"));
 }
 
 QVariant QueryBuilder::max(const QString &column)
 {
     const SqlStatement statement = toMax(column);
-    const SqlRows rows = open()->select(statement.sql, statement.values);
+    const SqlRows rows = open()->selectFirst(statement.sql, statement.values);
     const QVariant value = rows.isEmpty() ? QVariant() : rows.first().value(QStringLiteral("max"));
     return value.isNull() ? QVariant(qint64(0)) : value;
 }
@@ -502,11 +525,13 @@ SqlExecResult QueryBuilder::insert(const SqlRecord &record)
 {
     if (const QString *kept = RenderedTextCache::find(Kind::Insert, m_shape, &record)) {
         const QString sql = *kept;
-        LentValues values;
-        values.list().reserve(record.size());
+        LentValues lent;
+        SqlValues &values = lent.list();
+        if (values.capacity() < record.size())
+            values.reserve(record.size());
         for (const auto &field : record)
-            values.list().append(field.second);
-        return open()->execute(sql, values.list());
+            values.append(field.second);
+        return open()->execute(sql, values);
     }
     const SqlStatement statement = toInsert(record);
     return open()->execute(statement.sql, statement.values);

@@ -10,6 +10,7 @@
 namespace {
 
 using Condition = QueryShape::Condition;
+using Conditions = QueryShape::Conditions;
 
 void appendJoined(QString &sql, const QStringList &parts)
 {
@@ -20,13 +21,8 @@ void appendJoined(QString &sql, const QStringList &parts)
     }
 }
 
-bool isListOperator(const QString &op)
-{
-    return op == QStringView(u"IN") || op == QStringView(u"NOT IN");
-}
-
 // At least as many values as the conditions bind (a null test binds none); only sizes a list.
-qsizetype conditionValueBound(const QList<Condition> &conditions)
+qsizetype conditionValueBound(const Conditions &conditions)
 {
     qsizetype count = 0;
     for (const Condition &condition : conditions)
@@ -34,14 +30,14 @@ qsizetype conditionValueBound(const QList<Condition> &conditions)
     return count;
 }
 
-void collectConditionValues(const QList<Condition> &conditions, SqlValues &values)
+void collectConditionValues(const Conditions &conditions, SqlValues &values)
 {
     for (const Condition &condition : conditions) {
         if (condition.nested)
             collectConditionValues(*condition.nested, values);
-        else if (isListOperator(condition.op))
+        else if (condition.listValue)
             values.append(condition.list);
-        else if (!condition.value.isNull())
+        else if (!condition.nullValue)
             values.append(condition.value);
     }
 }
@@ -114,7 +110,7 @@ QString QueryRenderer::quoteDotted(const QString &name) const
 
 // --- clauses -----------------------------------------------------------------------------
 
-void QueryRenderer::renderConditions(const QList<Condition> &conditions, QString &sql, SqlValues &values) const
+void QueryRenderer::renderConditions(const Conditions &conditions, QString &sql, SqlValues &values) const
 {
     for (int n = 0; n < conditions.size(); ++n) {
         const Condition &condition = conditions.at(n);
@@ -135,14 +131,14 @@ void QueryRenderer::renderConditions(const QList<Condition> &conditions, QString
         if (n)
             sql += condition.type + QChar(u' ');
         appendDotted(sql, condition.column);
-        if (isListOperator(condition.op)) {
+        if (condition.listValue) {
             sql += QChar(u' ') + condition.op + QStringView(u" (");
             for (int i = 0; i < condition.list.size(); ++i) {
                 sql += i ? QStringView(u", ?") : QStringView(u"?");
                 values.append(condition.list.at(i));
             }
             sql += QChar(u')');
-        } else if (condition.value.isNull()) {
+        } else if (condition.nullValue) {
             const bool negated = condition.op == QStringView(u"!=") || condition.op == QStringView(u"<>") ||
                                  condition.op == QStringView(u"IS NOT");
             sql += negated ? QStringView(u" IS NOT NULL") : QStringView(u" IS NULL");
@@ -210,13 +206,16 @@ void QueryRenderer::appendConditionValues(SqlValues &values) const
 
 void QueryRenderer::appendSelectValues(SqlValues &values) const
 {
-    // One allocation of the right size: growing from empty costs more than the values.
+    // One allocation of the right size: growing from empty costs more than the values. A list
+    // lent for the call usually has the room already.
     qsizetype bound = values.size() + m_shape.columnValues.size() + conditionValueBound(m_shape.wheres) +
                       (m_shape.limit ? 1 : 0) + (m_shape.offset ? 1 : 0);
     for (const QueryShape::Join &join : m_shape.joins)
         bound += join.values.size();
-    values.reserve(bound);
-    values.append(m_shape.columnValues);
+    if (values.capacity() < bound)
+        values.reserve(bound);
+    if (!m_shape.columnValues.isEmpty())
+        values.append(m_shape.columnValues);
     for (const QueryShape::Join &join : m_shape.joins)
         values.append(join.values);
     collectConditionValues(m_shape.wheres, values);

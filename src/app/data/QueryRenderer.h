@@ -36,7 +36,7 @@ private:
     QChar quoteChar() const;
     void appendIdentifier(QString &sql, QStringView name) const;
     void appendDotted(QString &sql, QStringView name) const;
-    void renderConditions(const QList<QueryShape::Condition> &conditions, QString &sql, SqlValues &values) const;
+    void renderConditions(const QueryShape::Conditions &conditions, QString &sql, SqlValues &values) const;
     void renderShortClauses(QString &sql, SqlValues &values) const;
     void renderFullClauses(QString &sql, SqlValues &values) const;
     void renderWhere(QString &sql, SqlValues &values) const;

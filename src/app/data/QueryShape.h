@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <memory>
@@ -17,15 +18,23 @@
 // they get here.
 struct QueryShape
 {
+    struct Condition;
+    // Most queries have one or two conditions: they live inside the builder, not on the heap.
+    using Conditions = QVarLengthArray<Condition, 2>;
+
     struct Condition
     {
         QString type;
         QString column;
         QString op;
         QVariant value;
-        QVariantList list;                        // operator IN
-        std::shared_ptr<QList<Condition>> nested; // a group
-        bool escaped = false;                     // a like() text: its wildcards are escaped
+        QVariantList list;                  // operator IN
+        std::shared_ptr<Conditions> nested; // a group
+        bool escaped = false;               // a like() text: its wildcards are escaped
+        // Fixed when the condition is made, so that rendering and comparing shapes ask neither
+        // the value's meta type nor the operator's text again.
+        bool nullValue = true; // binds nothing: IS NULL / IS NOT NULL
+        bool listValue = false; // IN / NOT IN: binds the list
     };
     struct Join
     {
@@ -36,7 +45,7 @@ struct QueryShape
     QString table;
     QStringList columns;
     SqlValues columnValues; // values of the raw select expressions, in text order
-    QList<Condition> wheres;
+    Conditions wheres;
     QList<Join> joins;
     QList<QPair<QString, QString>> orders;
     QStringList groups;

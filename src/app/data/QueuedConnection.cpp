@@ -73,6 +73,11 @@ SqlRows QueuedConnection::select(const QString &sql, const SqlValues &values)
     return m_queue.queueRead([&] { return run([&] { return connection().select(sql, values); }); });
 }
 
+SqlRows QueuedConnection::selectFirst(const QString &sql, const SqlValues &values)
+{
+    return m_queue.queueRead([&] { return run([&] { return connection().selectFirst(sql, values); }); });
+}
+
 SqlExecResult QueuedConnection::execute(const QString &sql, const SqlValues &values)
 {
     return m_queue.queueWrite([&] { return run([&] { return connection().execute(sql, values); }); });

@@ -25,6 +25,8 @@ public:
     const QString &path() const { return m_path; }
 
     SqlRows select(const QString &sql, const SqlValues &values = {});
+    // The first row only, or none (see SqlConnection::selectFirst).
+    SqlRows selectFirst(const QString &sql, const SqlValues &values = {});
     SqlExecResult execute(const QString &sql, const SqlValues &values = {});
     // A write statement run for many rows with its values bound one by one (a restore's
     // INSERT); binding needs no queue, each run goes through it like execute(). The statement

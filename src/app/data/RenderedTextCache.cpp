@@ -6,6 +6,7 @@
 namespace {
 
 using Condition = QueryShape::Condition;
+using Conditions = QueryShape::Conditions;
 
 constexpr std::size_t kRenderedPerThread = 32;
 
@@ -25,12 +26,12 @@ std::vector<std::unique_ptr<Rendered>> &renderedTexts()
 
 // Names mostly come from the same literals call after call, and a kept shape shares their
 // data: equal data pointers settle a comparison without reading the texts.
-bool same(const QString &a, const QString &b)
+Q_ALWAYS_INLINE bool same(const QString &a, const QString &b)
 {
     return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
-bool same(const QStringList &a, const QStringList &b)
+Q_ALWAYS_INLINE bool same(const QStringList &a, const QStringList &b)
 {
     if (a.size() != b.size())
         return false;
@@ -42,22 +43,31 @@ bool same(const QStringList &a, const QStringList &b)
     return true;
 }
 
-bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
+bool sameConditions(const Conditions &a, const Conditions &b)
 {
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         const Condition &x = a.at(i);
         const Condition &y = b.at(i);
-        if (bool(x.nested) != bool(y.nested))
-            return false;
-        if (x.nested) {
-            if (!sameConditions(*x.nested, *y.nested))
+        if (x.nested || y.nested) {
+            if (!x.nested || !y.nested || !sameConditions(*x.nested, *y.nested))
                 return false;
             continue;
         }
-        if (x.value.isNull() != y.value.isNull() || x.list.size() != y.list.size() || !same(x.type, y.type) ||
-            !same(x.op, y.op) || !same(x.column, y.column) || x.escaped != y.escaped)
+        if (x.nullValue != y.nullValue || x.listValue != y.listValue || x.escaped != y.escaped ||
+            x.list.size() != y.list.size() || !same(x.column, y.column) || !same(x.op, y.op) || !same(x.type, y.type))
+            return false;
+    }
+    return true;
+}
+
+bool sameOrders(const QList<QPair<QString, QString>> &a, const QList<QPair<QString, QString>> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!same(a.at(i).first, b.at(i).first) || !same(a.at(i).second, b.at(i).second))
             return false;
     }
     return true;
@@ -66,8 +76,8 @@ bool sameConditions(const QList<Condition> &a, const QList<Condition> &b)
 bool sameShape(const QueryShape &a, const QueryShape &b)
 {
     if (a.dialect != b.dialect || bool(a.limit) != bool(b.limit) || bool(a.offset) != bool(b.offset) ||
-        !same(a.table, b.table) || !same(a.columns, b.columns) || !same(a.groups, b.groups) || a.orders != b.orders ||
-        a.joins.size() != b.joins.size())
+        a.joins.size() != b.joins.size() || !same(a.table, b.table) || !same(a.columns, b.columns) ||
+        !same(a.groups, b.groups) || !sameOrders(a.orders, b.orders))
         return false;
     for (qsizetype i = 0; i < a.joins.size(); ++i) {
         const QueryShape::Join &x = a.joins.at(i);
@@ -78,24 +88,23 @@ bool sameShape(const QueryShape &a, const QueryShape &b)
     return sameConditions(a.wheres, b.wheres);
 }
 
-// A kept shape must not hold on to large values; what the comparison reads survives:
-// whether there is a value, and a list's size.
-void forgetValues(QList<Condition> &conditions)
+// A kept shape must not hold on to large values; what the comparison reads survives: the
+// null and list flags, and a list's size.
+void forgetValues(Conditions &conditions)
 {
     for (Condition &condition : conditions) {
         if (condition.nested) {
-            auto copy = std::make_shared<QList<Condition>>(*condition.nested);
+            auto copy = std::make_shared<Conditions>(*condition.nested);
             forgetValues(*copy);
             condition.nested = std::move(copy);
             continue;
         }
-        if (!condition.value.isNull())
-            condition.value = QVariant(true);
+        condition.value = QVariant();
         condition.list = QVariantList(condition.list.size(), QVariant(true));
     }
 }
 
-bool sameKeys(const QStringList &keys, const SqlRecord &record)
+Q_ALWAYS_INLINE bool sameKeys(const QStringList &keys, const SqlRecord &record)
 {
     if (keys.size() != record.size())
         return false;
@@ -117,7 +126,9 @@ const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, const
             continue;
         if (record && !sameKeys(entry.recordKeys, *record))
             continue;
-        if (!sameShape(shape, entry.shape))
+        // An insert's text names only the table and the record's keys.
+        if (kind == Kind::Insert ? shape.dialect != entry.shape.dialect || !same(shape.table, entry.shape.table)
+                                 : !sameShape(shape, entry.shape))
             continue;
         if (i > 0) // keep the hottest texts at the front
             std::rotate(texts.begin(), texts.begin() + qsizetype(i), texts.begin() + qsizetype(i) + 1);

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace sqlnames {
 
 namespace {
@@ -13,13 +15,21 @@ bool isIdentifierChars(QStringView name)
 {
     if (name.isEmpty() || name.size() > 64)
         return false;
-    const QChar first = name.front();
-    if (!(first == QLatin1Char('_') || (first >= QLatin1Char('a') && first <= QLatin1Char('z')) ||
-          (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))))
+    // 1: may start a name, 2: may follow inside it.
+    static constexpr auto kinds = [] {
+        std::array<quint8, 128> table{};
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = table[c - 'a' + 'A'] = 1 | 2;
+        table['_'] = 1 | 2;
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = 2;
+        return table;
+    }();
+    const char16_t first = name.front().unicode();
+    if (first >= 128 || !(kinds[first] & 1))
         return false;
     for (const QChar c : name) {
-        if (!(c == QLatin1Char('_') || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
-              (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
+        if (c.unicode() >= 128 || !kinds[c.unicode()])
             return false;
     }
     return true;

@@ -14,6 +14,14 @@ bool SqlConnection::isServerUrl(const QString &target)
     return target.startsWith(QLatin1String("mysql://")) || target.startsWith(QLatin1String("mariadb://"));
 }
 
+SqlRows SqlConnection::selectFirst(const QString &sql, const SqlValues &values)
+{
+    SqlRows rows = select(sql, values);
+    if (rows.size() > 1)
+        rows.resize(1);
+    return rows;
+}
+
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString &target, const SqlConnectionOptions &options)
 {
     if (isServerUrl(target)) {

@@ -30,6 +30,9 @@ public:
 
     // Exactly one statement; a wrong number of values fails before anything runs.
     virtual SqlRows select(const QString &sql, const SqlValues &values = {}) = 0;
+    // The first row only, or none, for callers that read no further (first, count, exists).
+    // A connection that can stop the statement after its first row does; this one reads all.
+    virtual SqlRows selectFirst(const QString &sql, const SqlValues &values = {});
     virtual SqlExecResult execute(const QString &sql, const SqlValues &values = {}) = 0;
     // Several statements without values, for schema scripts only.
     virtual void executeScript(const QString &sql) = 0;

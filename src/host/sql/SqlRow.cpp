@@ -3,8 +3,30 @@
 #include <QJsonValue>
 
 namespace {
+
 // Below this width a scan beats hashing the column name on every read.
 constexpr int kScanLimit = 16;
+
+// The last column of that name in a narrow row, -1 when absent.
+inline int scan(const QStringList &names, QStringView column)
+{
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        // Column names are short: comparing in place beats the out-of-line comparison, and
+        // most names already differ in length.
+        const QString &name = names.at(i);
+        if (name.size() != column.size())
+            continue;
+        const QChar *a = name.constData();
+        const QChar *b = column.data();
+        qsizetype n = 0;
+        while (n < column.size() && a[n] == b[n])
+            ++n;
+        if (n == column.size())
+            return int(i);
+    }
+    return -1;
+}
+
 } // namespace
 
 SqlRowShape::SqlRowShape(QStringList columnNames) : names(std::move(columnNames))
@@ -20,48 +42,91 @@ int SqlRowShape::find(QStringView column) const
 {
     if (names.size() > kScanLimit)
         return indexOf.value(column.toString(), -1);
-    for (qsizetype i = names.size() - 1; i >= 0; --i) {
-        if (names.at(i) == column)
-            return int(i);
-    }
-    return -1;
+    return scan(names, column);
+}
+
+int SqlRowShape::find(const QString &column) const
+{
+    if (names.size() > kScanLimit)
+        return indexOf.value(column, -1);
+    return scan(names, column);
+}
+
+namespace {
+
+// The meta type id of a held value, read without QVariant's out-of-line metaType(); 0 for an
+// invalid variant (and for a custom type not yet registered, which then takes the general path).
+int heldType(const QVariant &value)
+{
+    const QtPrivate::QMetaTypeInterface *type = value.data_ptr().typeInterface();
+    return type ? type->typeId.loadRelaxed() : 0;
+}
+
+} // namespace
+
+const QVariant *SqlRow::cell(const QString &column) const
+{
+    if (!m_shape)
+        return nullptr;
+    const int index = m_shape->find(column);
+    return index < 0 || index >= m_values.size() ? nullptr : &m_values.at(index);
 }
 
 QVariant SqlRow::value(const QString &column) const
 {
-    if (!m_shape)
-        return {};
-    const int index = m_shape->find(column);
-    return index < 0 ? QVariant() : m_values.at(index);
+    const QVariant *v = cell(column);
+    return v ? *v : QVariant();
 }
 
+// The readers below take the types SQLite hands out straight from the row; any other value
+// goes through QVariant's own conversions, as before.
 qint64 SqlRow::toInt(const QString &column, qint64 fallback) const
 {
-    const QVariant v = value(column);
-    if (v.isNull())
+    const QVariant *v = cell(column);
+    if (!v)
+        return fallback;
+    if (!v->data_ptr().is_null && heldType(*v) == QMetaType::LongLong)
+        return *static_cast<const qlonglong *>(v->constData());
+    if (v->isNull())
         return fallback;
     bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
+    const qint64 n = v->toLongLong(&ok);
     if (ok)
         return n;
-    const double d = v.toDouble(&ok);
+    const double d = v->toDouble(&ok);
     return ok ? qint64(d) : fallback;
 }
 
 double SqlRow::toDouble(const QString &column, double fallback) const
 {
-    const QVariant v = value(column);
-    if (v.isNull())
+    const QVariant *v = cell(column);
+    if (!v)
+        return fallback;
+    if (!v->data_ptr().is_null) {
+        switch (heldType(*v)) {
+        case QMetaType::Double:
+            return *static_cast<const double *>(v->constData());
+        case QMetaType::LongLong:
+            return double(*static_cast<const qlonglong *>(v->constData()));
+        default:
+            break;
+        }
+    }
+    if (v->isNull())
         return fallback;
     bool ok = false;
-    const double d = v.toDouble(&ok);
+    const double d = v->toDouble(&ok);
     return ok ? d : fallback;
 }
 
 QString SqlRow::text(const QString &column) const
 {
-    const QVariant v = value(column);
-    return v.isNull() ? QString() : v.toString();
+    const QVariant *v = cell(column);
+    if (!v)
+        return QString();
+    if (!v->data_ptr().is_null && heldType(*v) == QMetaType::QString)
+        return *static_cast<const QString *>(v->constData());
+    return v->isNull() ? QString() : v->toString();
 }
 
 QVariantMap SqlRow::toMap() const

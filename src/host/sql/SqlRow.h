@@ -14,6 +14,7 @@ struct SqlRowShape
     explicit SqlRowShape(QStringList names);
     // Index of a column, -1 when absent; a repeated name finds its last column.
     int find(QStringView column) const;
+    int find(const QString &column) const; // the same, without copying the name for the hash
 
     QStringList names;
     QHash<QString, int> indexOf; // only for wide rows; narrow ones are scanned
@@ -47,9 +48,16 @@ public:
     QJsonObject toJson() const;
 
 private:
+    // The value of a column in place, or null when the row has no such column.
+    const QVariant *cell(const QString &column) const;
+
     std::shared_ptr<const SqlRowShape> m_shape;
     QVector<QVariant> m_values;
 };
+
+// A shared pointer and a list, neither pointing into itself: a result list grows by moving
+// its rows' bytes rather than constructing each row anew.
+Q_DECLARE_TYPEINFO(SqlRow, Q_RELOCATABLE_TYPE);
 
 using SqlRows = QVector<SqlRow>;
 using SqlValues = QVariantList;

@@ -17,23 +17,32 @@ QString sqliteText(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-QVariant columnValue(sqlite3_stmt *statement, int column)
+// Appends one column of the current row, built in place. The column's value object is read
+// directly: each sqlite3_column_*() call looks the column up again. The connection serves one
+// caller at a time, so reading this unprotected value is safe.
+void appendColumn(QVector<QVariant> &row, sqlite3_stmt *statement, int column)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    sqlite3_value *value = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(statement, column)));
+        row.emplaceBack(qint64(sqlite3_value_int64(value)));
+        break;
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(statement, column));
+        row.emplaceBack(sqlite3_value_double(value));
+        break;
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
+        row.emplaceBack(QString::fromUtf8(text, sqlite3_value_bytes(value)));
+        break;
     }
     case SQLITE_BLOB: {
-        const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));
-        return QVariant(QByteArray(data, sqlite3_column_bytes(statement, column)));
+        const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
+        row.emplaceBack(QByteArray(data, sqlite3_value_bytes(value)));
+        break;
     }
     default:
-        return QVariant();
+        row.emplaceBack();
+        break;
     }
 }
 
@@ -82,7 +91,10 @@ struct StatementRun
         // nulls are copied by SQLite and need no clearing.
         if (boundInPlace || !boundTexts.isEmpty()) {
             sqlite3_clear_bindings(statement);
-            boundTexts.clear(); // QVarLengthArray::clear() reallocates even when empty
+            // QVarLengthArray::clear() goes through a reallocation; dropping the texts from
+            // the end only destroys them and keeps the inline buffer.
+            while (!boundTexts.isEmpty())
+                boundTexts.removeLast();
         }
         boundInPlace = false;
     }
@@ -283,12 +295,23 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
 
 SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
 {
+    return selectRows(sql, values, -1);
+}
+
+SqlRows SqliteConnection::selectFirst(const QString &sql, const SqlValues &values)
+{
+    return selectRows(sql, values, 1);
+}
+
+// Up to `maxRows` rows (all with -1); the run's reset ends the statement wherever it stopped.
+SqlRows SqliteConnection::selectRows(const QString &sql, const SqlValues &values, qsizetype maxRows)
+{
     Cached &cached = prepare(sql);
     sqlite3_stmt *statement = cached.statement;
     StatementRun run{statement, m_boundTexts, m_boundInPlace};
     bind(statement, values);
     SqlRows rows;
-    for (;;) {
+    while (rows.size() != maxRows) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE)
             break;
@@ -302,7 +325,7 @@ SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
         QVector<QVariant> rowValues;
         rowValues.reserve(count);
         for (int c = 0; c < count; ++c)
-            rowValues.append(columnValue(statement, c));
+            appendColumn(rowValues, statement, c);
         // Growing a list from empty costs more than allocating it at a size.
         if (rows.size() == rows.capacity())
             rows.reserve(rows.isEmpty() ? 1 : rows.size() * 2);

@@ -30,6 +30,8 @@ public:
     // Exactly one statement with positional "?" values. A second statement in the text,
     // or a wrong number of values, fails before anything runs.
     SqlRows select(const QString &sql, const SqlValues &values = {}) override;
+    // Steps the statement once: the first row needs no second step to find the end.
+    SqlRows selectFirst(const QString &sql, const SqlValues &values = {}) override;
     SqlExecResult execute(const QString &sql, const SqlValues &values = {}) override;
 
     // Several statements without values, for schema scripts only.
@@ -56,6 +58,7 @@ private:
     using CacheList = std::list<Cached>;
 
     Cached &prepare(const QString &sql);
+    SqlRows selectRows(const QString &sql, const SqlValues &values, qsizetype maxRows);
     void bind(sqlite3_stmt *statement, const SqlValues &values);
     [[noreturn]] void fail(int code) const;
     void evictOverflow();

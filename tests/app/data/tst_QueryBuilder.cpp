@@ -221,6 +221,14 @@ private slots:
             QCOMPARE(derived(round).values, QVariantList{round});
             QCOMPARE(derived(round + 10).values, QVariantList{round + 10});
             QCOMPARE(sqlite("t").selectRaw("? AS x", {round}).toGet().values, QVariantList{round});
+            // Inside a group the same holds: a null test there is a shape of its own.
+            const auto grouped = [](const QVariant &b) {
+                return sqlite("t").group([&](QueryBuilder &q) { q.where("a", 1).orWhere("b", b); }).toGet();
+            };
+            QCOMPARE(grouped(QVariant()).sql, QStringLiteral(R"(SELECT * FROM t WHERE ("a" = ? OR "b" IS NULL))"));
+            QCOMPARE(grouped(QVariant()).values, QVariantList{1});
+            QCOMPARE(grouped(round).sql, QStringLiteral(R"(SELECT * FROM t WHERE ("a" = ? OR "b" = ?))"));
+            QCOMPARE(grouped(round).values, (QVariantList{1, round}));
         }
     }
 
@@ -276,6 +284,13 @@ private slots:
                                                   {{"name", "cake"}, {"kind", "food"}, {"price", 4.0}}});
         QVERIFY(QueryBuilder::table("items").exists());
         QCOMPARE(QueryBuilder::table("items").count(), 4);
+        // One row of several matches, the first in order; the statement runs again in full.
+        const SqlRows firstFood = QueryBuilder::table("items").where("kind", "food").orderByDesc("price").first();
+        QCOMPARE(firstFood.size(), 1);
+        QCOMPARE(firstFood.first().text("name"), QStringLiteral("cake"));
+        QCOMPARE(QueryBuilder::table("items").where("kind", "food").orderByDesc("price").get().size(), 2);
+        QCOMPARE(QueryBuilder::table("items").select("kind", "COUNT(*) AS count").groupBy("kind").orderByAsc("kind").count(),
+                 2); // grouped, the first group's count
         QCOMPARE(QueryBuilder::table("items").max("price").toDouble(), 4.0);
 
         const SqlRows tea = QueryBuilder::table("items").findById(1);

@@ -1,0 +1,109 @@
+#include "host/sql/SqlRow.h"
+#include "host/sql/SqliteConnection.h"
+
+#include <QtTest>
+
+// Rows as a real SQLite file returns them: every reader on every stored type, on NULL and on
+// a column the row does not have.
+class TestSqlRow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<SqliteConnection> m_db;
+    SqlRow m_row;
+
+private slots:
+    void initTestCase()
+    {
+        m_db = SqliteConnection::openFile(m_dir.filePath("rows.db"));
+        m_db->executeScript("CREATE TABLE v (whole INTEGER, real REAL, numeric_text TEXT, word TEXT, empty TEXT, "
+                            "bytes BLOB, unset TEXT);"
+                            "INSERT INTO v VALUES (42, 2.5, '12.5', 'abc', '', x'00ff', NULL)");
+        m_row = m_db->select("SELECT * FROM v").first();
+    }
+
+    void readers_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<bool>("null");
+        QTest::addColumn<qint64>("asInt");
+        QTest::addColumn<double>("asDouble");
+        QTest::addColumn<QString>("asText");
+        // The fallback of the number readers is -1 throughout.
+        QTest::newRow("integer") << "whole" << true << false << qint64(42) << 42.0 << "42";
+        QTest::newRow("real") << "real" << true << false << qint64(2) << 2.5 << "2.5";
+        QTest::newRow("numeric text") << "numeric_text" << true << false << qint64(12) << 12.5 << "12.5";
+        QTest::newRow("word") << "word" << true << false << qint64(-1) << -1.0 << "abc";
+        QTest::newRow("empty text is no null") << "empty" << true << false << qint64(-1) << -1.0 << "";
+        QTest::newRow("null") << "unset" << true << true << qint64(-1) << -1.0 << QString();
+        QTest::newRow("absent column") << "missing" << false << true << qint64(-1) << -1.0 << QString();
+        QTest::newRow("name in another case") << "WHOLE" << false << true << qint64(-1) << -1.0 << QString();
+    }
+    void readers()
+    {
+        QFETCH(QString, column);
+        QFETCH(bool, present);
+        QFETCH(bool, null);
+        QFETCH(qint64, asInt);
+        QFETCH(double, asDouble);
+        QFETCH(QString, asText);
+        QCOMPARE(m_row.contains(column), present);
+        QCOMPARE(m_row.value(column).isValid(), present && !null);
+        QCOMPARE(m_row.isNull(column), null);
+        if (column != QLatin1String("real")) // how a real rounds to an integer is QVariant's affair
+            QCOMPARE(m_row.toInt(column, -1), asInt);
+        QCOMPARE(m_row.toDouble(column, -1), asDouble);
+        QCOMPARE(m_row.text(column), asText);
+        QCOMPARE(m_row.text(column).isNull(), asText.isNull());
+    }
+
+    void keepsStoredTypes()
+    {
+        QCOMPARE(m_row.value("whole").typeId(), int(QMetaType::LongLong));
+        QCOMPARE(m_row.value("real").typeId(), int(QMetaType::Double));
+        QCOMPARE(m_row.value("word").typeId(), int(QMetaType::QString));
+        QCOMPARE(m_row.value("bytes").toByteArray(), QByteArray("\x00\xff", 2));
+        QVERIFY(!m_row.toBool("unset"));
+        QVERIFY(m_row.toBool("whole"));
+    }
+
+    // A row wider than the scan limit finds its columns through the shared index; a repeated
+    // name finds its last column in both kinds of row.
+    void findsColumnsInWideAndNarrowRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow") << 4;
+        QTest::newRow("wide") << 40;
+    }
+    void findsColumnsInWideAndNarrowRows()
+    {
+        QFETCH(int, width);
+        QStringList columns;
+        for (int i = 0; i < width; ++i)
+            columns << QStringLiteral("%1 AS c%2").arg(i).arg(i);
+        columns << QStringLiteral("'last' AS c1");
+        const SqlRow row = m_db->select("SELECT " + columns.join(", ")).first();
+        QCOMPARE(row.size(), width + 1);
+        QCOMPARE(row.toInt("c0"), 0);
+        QCOMPARE(row.toInt(QStringLiteral("c%1").arg(width - 1)), width - 1);
+        QCOMPARE(row.text("c1"), QStringLiteral("last"));
+        QVERIFY(!row.contains("c"));
+        QVERIFY(!row.contains(QStringLiteral("c%1").arg(width)));
+    }
+
+    // A row made with fewer values than its shape names answers an absent value instead of
+    // reading past its end.
+    void aShortRowHasNoValueBeyondItsEnd()
+    {
+        const SqlRow row(std::make_shared<SqlRowShape>(QStringList{"a", "b"}), {QVariant(qint64(1))});
+        QCOMPARE(row.toInt("a"), 1);
+        QVERIFY(!row.value("b").isValid());
+        QCOMPARE(row.toInt("b", 7), 7);
+        QVERIFY(!SqlRow().value("a").isValid());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqlRow)
+#include "tst_SqlRow.moc"
