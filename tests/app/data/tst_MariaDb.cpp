@@ -117,7 +117,7 @@ private slots:
         auto db = QueryBuilder::open();
         db->execute("DELETE FROM migrations WHERE name >= ?", {QStringLiteral("040")});
         QCOMPARE(MigrationRunner::migrate().size(), 12);
-        QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), 52);
+        QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), 53);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM branches").first().toInt("c"), 1);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM settings").first().toInt("c"), 1);
         // Marketers and partners pass the replaced type check; anything else does not.
