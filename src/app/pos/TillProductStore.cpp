@@ -1,6 +1,5 @@
 #include "app/pos/TillProductStore.h"
 
-#include "app/catalog/StockBranch.h"
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
@@ -29,20 +28,52 @@ struct VariantFigures
     double stock = 0;
 };
 
-// On-hand quantity of every product with movements in the active branch, in one pass.
+// Cells of a result row read by position, with the conversions of SqlRow's named reads: a
+// null cell gives the fallback. The till reads 100,000 rows, where a look-up by name per
+// cell costs more than the conversion.
+qint64 intAt(const SqlRow &row, int column, qint64 fallback = 0)
+{
+    const QVariant v = row.value(column);
+    if (v.isNull())
+        return fallback;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toDouble(&ok);
+    return ok ? qint64(d) : fallback;
+}
+
+double doubleAt(const SqlRow &row, int column, double fallback = 0)
+{
+    const QVariant v = row.value(column);
+    if (v.isNull())
+        return fallback;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : fallback;
+}
+
+QString textAt(const SqlRow &row, int column)
+{
+    const QVariant v = row.value(column);
+    return v.isNull() ? QString() : v.toString();
+}
+
+// On-hand quantity of every product with movements in the active branch, in one pass over
+// the ledger's stock index.
 QHash<qint64, double> stockByProduct()
 {
-    QueryBuilder query = QueryBuilder::table(QStringLiteral("stock_movements"));
-    query.select(QStringLiteral("product_id"),
-                 QStringLiteral("SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END) AS qty"));
-    if (const std::optional<qint64> branch = StockBranch::stockBranchId({}))
-        query.where(QStringLiteral("branch_id"), *branch);
+    const SqlRows rows =
+        QueryBuilder::open()->select(QStringLiteral("SELECT product_id, qty FROM %1 s").arg(StockQuantities::stockByProductSql({})));
     QHash<qint64, double> stock;
-    for (const SqlRow &row : query.groupBy(QStringLiteral("product_id")).get())
-        stock.insert(row.toInt("product_id"), row.toDouble("qty"));
+    stock.reserve(rows.size());
+    for (const SqlRow &row : rows)
+        stock.insert(intAt(row, 0), doubleAt(row, 1));
     return stock;
 }
 
+// Rows read by position: id, parent_id, sku, sale_price, wholesale_price, is_active.
 QHash<qint64, VariantFigures> variantFigures(const QHash<qint64, double> &stock)
 {
     QHash<qint64, VariantFigures> figures;
@@ -54,14 +85,14 @@ QHash<qint64, VariantFigures> variantFigures(const QHash<qint64, double> &stock)
                              .orderByAsc(QStringLiteral("id"))
                              .get();
     for (const SqlRow &row : rows) {
-        VariantFigures &parent = figures[row.toInt("parent_id")];
-        parent.stock += stock.value(row.toInt("id"));
-        if (!row.text("sku").isEmpty())
-            parent.skus.append(row.text("sku"));
-        if (row.toInt("is_active", 1) != 1)
+        VariantFigures &parent = figures[intAt(row, 1)];
+        parent.stock += stock.value(intAt(row, 0));
+        if (const QString sku = textAt(row, 2); !sku.isEmpty())
+            parent.skus.append(sku);
+        if (intAt(row, 5, 1) != 1)
             continue;
-        const double price = row.toDouble("sale_price");
-        const double wholesale = row.toDouble("wholesale_price");
+        const double price = doubleAt(row, 3);
+        const double wholesale = doubleAt(row, 4);
         const double effective = wholesale > 0 ? wholesale : price;
         ++parent.count;
         parent.minPrice = std::min(parent.minPrice, price);
@@ -81,7 +112,7 @@ QHash<qint64, QList<QPair<double, double>>> comboComponents(const QHash<qint64, 
                                      QStringLiteral("quantity"))
                              .get();
     for (const SqlRow &row : rows)
-        combos[row.toInt("combo_product_id")].append({stock.value(row.toInt("component_product_id")), row.toDouble("quantity")});
+        combos[intAt(row, 0)].append({stock.value(intAt(row, 1)), doubleAt(row, 2)});
     return combos;
 }
 
@@ -89,7 +120,7 @@ QHash<qint64, int> countsBy(QueryBuilder query)
 {
     QHash<qint64, int> counts;
     for (const SqlRow &row : query.get())
-        counts.insert(row.toInt("product_id"), int(row.toInt("n")));
+        counts.insert(intAt(row, 0), int(intAt(row, 1)));
     return counts;
 }
 
@@ -141,6 +172,9 @@ void TillProductStore::loadProducts()
                      .where(QStringLiteral("m.is_active"), 1)
                      .groupBy(QStringLiteral("pm.product_id")));
 
+    // The select list in the order of Column; the offer columns follow, has_any_offer last.
+    enum Column { Id, Name, Sku, Barcode, CategoryId, BrandId, WarrantyId, SalePrice, WholesalePrice, AllowStock,
+                  MinStockLevel, ProductType, UnitShortName, UnitName, OfferColumns };
     QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
     query.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
         .leftJoinSub(offers::activeProductOffersSql(), QStringLiteral("ofr.product_id"), QStringLiteral("="), QStringLiteral("p.id"));
@@ -149,7 +183,11 @@ void TillProductStore::loadProducts()
                         QStringLiteral("p.sale_price"), QStringLiteral("p.wholesale_price"), QStringLiteral("p.allow_stock"),
                         QStringLiteral("p.min_stock_level"), QStringLiteral("p.product_type"),
                         QStringLiteral("u.short_name AS unit_short_name"), QStringLiteral("u.name AS unit_name")};
+    Q_ASSERT(columns.size() == OfferColumns);
     columns.append(offers::OFFER_COLUMNS);
+    const int hasOffer = int(columns.indexOf(QStringLiteral("CASE WHEN ofr.product_id IS NULL THEN 0 ELSE 1 END AS has_offer")));
+    Q_ASSERT(hasOffer >= 0);
+    const int hasAnyOffer = int(columns.size());
     query.select(columns);
     const SqlStatement anyOffer = offers::hasAnyOfferSql(QString(), offers::OfferBranch::active(), QStringLiteral("p.id"));
     query.selectRaw(anyOffer.sql, anyOffer.values);
@@ -164,51 +202,61 @@ void TillProductStore::loadProducts()
     QList<TillProduct> products;
     products.reserve(rows.size());
     for (const SqlRow &row : rows) {
-        TillProduct product;
-        product.id = row.toInt("id");
-        product.name = row.text("name");
-        product.sku = row.text("sku");
-        product.barcode = row.text("barcode");
-        product.productType = row.text("product_type");
-        product.categoryId = row.value("category_id");
-        product.brandId = row.value("brand_id");
-        product.warrantyId = row.value("warranty_id");
-        product.salePrice = row.toDouble("sale_price");
-        product.wholesalePrice = row.value("wholesale_price");
-        product.allowStock = row.toInt("allow_stock") == 1;
-        product.minStockLevel = row.toDouble("min_stock_level");
-        product.unitShortName = row.text("unit_short_name");
-        product.unitName = row.text("unit_name");
-        product.hasAnyOffer = row.toInt("has_any_offer") == 1;
+        TillProduct &product = products.emplaceBack();
+        product.id = intAt(row, Id);
+        product.name = textAt(row, Name);
+        product.sku = textAt(row, Sku);
+        product.barcode = textAt(row, Barcode);
+        product.productType = textAt(row, ProductType);
+        product.categoryId = row.value(CategoryId);
+        product.brandId = row.value(BrandId);
+        product.warrantyId = row.value(WarrantyId);
+        product.salePrice = doubleAt(row, SalePrice);
+        product.wholesalePrice = row.value(WholesalePrice);
+        product.allowStock = intAt(row, AllowStock) == 1;
+        product.minStockLevel = doubleAt(row, MinStockLevel);
+        product.unitShortName = textAt(row, UnitShortName);
+        product.unitName = textAt(row, UnitName);
+        product.hasAnyOffer = intAt(row, hasAnyOffer) == 1;
         product.unitsCount = units.value(product.id);
         product.modifiersCount = modifiers.value(product.id);
-        QStringList search{product.name, product.sku, product.barcode};
+        // The search keys: name, SKU, barcode (and the variants' SKUs) on lines of their own,
+        // lower-cased once here rather than on every keystroke.
+        QString search;
+        search.reserve(product.name.size() + product.sku.size() + product.barcode.size() + 3);
+        search.append(product.name).append(QLatin1Char('\n')).append(product.sku).append(QLatin1Char('\n')).append(product.barcode);
         if (product.isVariation()) {
-            const VariantFigures figures = variants.value(product.id);
-            product.stockQuantity = figures.stock;
-            product.variantCount = figures.count;
-            if (figures.count > 0) {
-                product.variantMinPrice = figures.minPrice;
-                product.variantMaxPrice = figures.maxPrice;
-                product.variantMinWholesalePrice = figures.minWholesale;
-                product.variantMaxWholesalePrice = figures.maxWholesale;
+            const auto found = variants.constFind(product.id);
+            if (found != variants.constEnd()) {
+                const VariantFigures &figures = *found;
+                product.stockQuantity = figures.stock;
+                product.variantCount = figures.count;
+                if (figures.count > 0) {
+                    product.variantMinPrice = figures.minPrice;
+                    product.variantMaxPrice = figures.maxPrice;
+                    product.variantMinWholesalePrice = figures.minWholesale;
+                    product.variantMaxWholesalePrice = figures.maxWholesale;
+                }
+                product.variantWholesaleCount = figures.wholesaleCount;
             }
-            product.variantWholesaleCount = figures.wholesaleCount;
-            search.append(figures.skus.join(QLatin1Char(' ')));
+            search.append(QLatin1Char('\n'));
+            if (found != variants.constEnd())
+                search.append(found->skus.join(QLatin1Char(' ')));
         } else if (product.isCombo()) {
-            const QList<QPair<double, double>> items = combos.value(product.id);
-            product.componentCount = int(items.size());
-            product.stockQuantity = StockQuantities::comboSets(items);
+            const auto found = combos.constFind(product.id);
+            if (found != combos.constEnd()) {
+                product.componentCount = int(found->size());
+                product.stockQuantity = StockQuantities::comboSets(*found);
+            }
         } else {
             product.stockQuantity = stock.value(product.id);
         }
-        product.searchText = search.join(QLatin1Char('\n')).toLower();
-        if (row.toInt("has_offer") == 1) {
+        product.searchText = std::move(search).toLower();
+        if (intAt(row, hasOffer) == 1) {
             QVariantMap offerRow = row.toMap();
-            offerRow.insert(QStringLiteral("_index"), int(products.size()));
+            offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
             offerRows.append(offerRow);
         }
-        products.append(std::move(product));
     }
     offers::attachOfferTiers(offerRows);
     for (const QVariantMap &offerRow : offerRows) {
@@ -220,6 +268,7 @@ void TillProductStore::loadProducts()
 
     m_products = std::move(products);
     m_indexById.clear();
+    m_indexById.reserve(m_products.size());
     for (int i = 0; i < m_products.size(); ++i) {
         m_indexById.insert(m_products[i].id, i);
         m_products[i].image = m_images.value(m_products[i].id);

@@ -4,6 +4,7 @@
 #include "app/core/AppError.h"
 #include "app/catalog/StockQuantities.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -43,6 +44,8 @@ private slots:
     void variationParentSumsItsVariants();
     void valueAndUnitCost();
     void derivedTables();
+    void sumsReadOnlyTheStockIndex_data();
+    void sumsReadOnlyTheStockIndex();
     void availability();
     void aliasesAreChecked();
 };
@@ -235,6 +238,39 @@ void TestStockQuantities::derivedTables()
     QCOMPARE(table(StockQuantities::stockByParentSql({}), "parent_id"), (QMap<qint64, double>{{shirt, 3}}));
     QCOMPARE(table(StockQuantities::stockByParentSql("all"), "parent_id"), (QMap<qint64, double>{{shirt, 13}}));
     QCOMPARE(table(StockQuantities::stockByProductSql(2), "product_id"), (QMap<qint64, double>{{medium, 10}}));
+}
+
+// Every read of the ledger behind a stock figure is answered from the index that holds the
+// columns the sums need, so a large ledger is never visited row by row.
+void TestStockQuantities::sumsReadOnlyTheStockIndex_data()
+{
+    QTest::addColumn<QString>("sql");
+    const QString perProduct = "SELECT p.id, %1 FROM products p";
+    QTest::newRow("quantity") << perProduct.arg(StockQuantities::stockQuantitySql({}));
+    QTest::newRow("value") << perProduct.arg(StockQuantities::stockValueSql({}));
+    QTest::newRow("unit cost") << perProduct.arg(StockQuantities::unitCostSql({}));
+    QTest::newRow("own quantity") << perProduct.arg(StockQuantities::stockQuantityColumn({}));
+    QTest::newRow("by product") << "SELECT * FROM " + StockQuantities::stockByProductSql({}) + " t";
+    QTest::newRow("by product, all branches") << "SELECT * FROM " + StockQuantities::stockByProductSql("all") + " t";
+    QTest::newRow("by parent") << "SELECT * FROM " + StockQuantities::stockByParentSql({}) + " t";
+    QTest::newRow("by parent, all branches") << "SELECT * FROM " + StockQuantities::stockByParentSql("all") + " t";
+}
+
+void TestStockQuantities::sumsReadOnlyTheStockIndex()
+{
+    QFETCH(QString, sql);
+    CatalogFixture fixture;
+    CatalogFixture::move(CatalogFixture::addProduct("Tea"), "in", 2);
+    static const QRegularExpression ledgerStep("^(SCAN|SEARCH) (stock_movements|sm)\\b");
+    int ledgerSteps = 0;
+    for (const SqlRow &step : QueryBuilder::open()->select("EXPLAIN QUERY PLAN " + sql)) {
+        const QString detail = step.text("detail");
+        if (!ledgerStep.match(detail).hasMatch())
+            continue;
+        ++ledgerSteps;
+        QVERIFY2(detail.contains("USING COVERING INDEX idx_stock_movements_stock_sum"), qPrintable(detail));
+    }
+    QVERIFY(ledgerSteps > 0);
 }
 
 void TestStockQuantities::availability()

@@ -1,0 +1,7 @@
+-- Stock is always summed from the ledger. An index holding every column those sums read
+-- (the branch, the product, the direction, the quantity and the unit cost) answers them
+-- from the index alone. Its leading (branch_id, product_id) serves every look-up the older
+-- index served (the branch's foreign key included), so that one goes. Both statements may
+-- run again after an interrupted start.
+CREATE INDEX IF NOT EXISTS idx_stock_movements_stock_sum ON stock_movements (branch_id, product_id, type, quantity, unit_cost);
+DROP INDEX IF EXISTS idx_stock_movements_branch_product ON stock_movements;
