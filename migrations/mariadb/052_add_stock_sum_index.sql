@@ -5,3 +5,6 @@
 -- run again after an interrupted start.
 CREATE INDEX IF NOT EXISTS idx_stock_movements_stock_sum ON stock_movements (branch_id, product_id, type, quantity, unit_cost);
 DROP INDEX IF EXISTS idx_stock_movements_branch_product ON stock_movements;
+-- Sums over every branch have no branch to lead with: without an index that starts with the
+-- product, each product's sum would walk the whole ledger.
+CREATE INDEX IF NOT EXISTS idx_stock_movements_product_sum ON stock_movements (product_id, type, quantity, unit_cost);

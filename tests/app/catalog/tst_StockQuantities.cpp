@@ -245,20 +245,23 @@ void TestStockQuantities::derivedTables()
 void TestStockQuantities::sumsReadOnlyTheStockIndex_data()
 {
     QTest::addColumn<QString>("sql");
+    // A sum per product must look its rows up, never walk the whole ledger once per product.
+    QTest::addColumn<bool>("perProductLookUp");
     const QString perProduct = "SELECT p.id, %1 FROM products p";
-    QTest::newRow("quantity") << perProduct.arg(StockQuantities::stockQuantitySql({}));
-    QTest::newRow("value") << perProduct.arg(StockQuantities::stockValueSql({}));
-    QTest::newRow("unit cost") << perProduct.arg(StockQuantities::unitCostSql({}));
-    QTest::newRow("own quantity") << perProduct.arg(StockQuantities::stockQuantityColumn({}));
-    QTest::newRow("by product") << "SELECT * FROM " + StockQuantities::stockByProductSql({}) + " t";
-    QTest::newRow("by product, all branches") << "SELECT * FROM " + StockQuantities::stockByProductSql("all") + " t";
-    QTest::newRow("by parent") << "SELECT * FROM " + StockQuantities::stockByParentSql({}) + " t";
-    QTest::newRow("by parent, all branches") << "SELECT * FROM " + StockQuantities::stockByParentSql("all") + " t";
+    for (const auto &[name, branch] : {std::pair{"", QVariant()}, std::pair{", all branches", QVariant("all")}}) {
+        QTest::addRow("quantity%s", name) << perProduct.arg(StockQuantities::stockQuantitySql(branch)) << true;
+        QTest::addRow("value%s", name) << perProduct.arg(StockQuantities::stockValueSql(branch)) << true;
+        QTest::addRow("unit cost%s", name) << perProduct.arg(StockQuantities::unitCostSql(branch)) << true;
+        QTest::addRow("own quantity%s", name) << perProduct.arg(StockQuantities::stockQuantityColumn(branch)) << true;
+        QTest::addRow("by product%s", name) << "SELECT * FROM " + StockQuantities::stockByProductSql(branch) + " t" << false;
+        QTest::addRow("by parent%s", name) << "SELECT * FROM " + StockQuantities::stockByParentSql(branch) + " t" << false;
+    }
 }
 
 void TestStockQuantities::sumsReadOnlyTheStockIndex()
 {
     QFETCH(QString, sql);
+    QFETCH(bool, perProductLookUp);
     CatalogFixture fixture;
     CatalogFixture::move(CatalogFixture::addProduct("Tea"), "in", 2);
     static const QRegularExpression ledgerStep("^(SCAN|SEARCH) (stock_movements|sm)\\b");
@@ -268,7 +271,10 @@ void TestStockQuantities::sumsReadOnlyTheStockIndex()
         if (!ledgerStep.match(detail).hasMatch())
             continue;
         ++ledgerSteps;
-        QVERIFY2(detail.contains("USING COVERING INDEX idx_stock_movements_stock_sum"), qPrintable(detail));
+        static const QRegularExpression coveringIndex("USING COVERING INDEX idx_stock_movements_(stock|product)_sum\\b");
+        QVERIFY2(coveringIndex.match(detail).hasMatch(), qPrintable(detail));
+        if (perProductLookUp)
+            QVERIFY2(detail.startsWith("SEARCH"), qPrintable(detail));
     }
     QVERIFY(ledgerSteps > 0);
 }
