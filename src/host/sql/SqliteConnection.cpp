@@ -104,6 +104,11 @@ struct StatementRun
 
 std::unique_ptr<SqliteConnection> SqliteConnection::openFile(const QString &path, const SqlConnectionOptions &options)
 {
+    // Nothing reads SQLite's memory statistics, and keeping them takes a process-wide mutex
+    // on every allocation (a few percent of a long restore). The setting only takes before the
+    // library's first use, so the first open makes it.
+    static const bool libraryConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(libraryConfigured);
     sqlite3 *db = nullptr;
     // The file is made first, owner-only: SQLite gives its journal files the same modes.
     if (!path.isEmpty() && path != QLatin1String(":memory:") && !path.startsWith(QLatin1String("file:")))
