@@ -62,6 +62,23 @@ qint64 ProductWriter::writeRow(SqlRecord record, const std::optional<qint64> &id
     return QueryBuilder::table(kProducts).insert(record).lastInsertId;
 }
 
+// The kind, the parent, the codes and the prices; a variation parent has no prices of its
+// own (its variants carry them).
+void ProductWriter::appendKindColumns(SqlRecord &record, const QVariantMap &form, const QString &kind,
+                                      const QVariant &parent, bool priced)
+{
+    const auto price = [&](const char *key) {
+        return priced ? QVariant(FormValue::number(form.value(QLatin1String(key)))) : QVariant(0.0);
+    };
+    record << qMakePair(QStringLiteral("product_type"), QVariant(kind))
+           << qMakePair(QStringLiteral("parent_id"), parent)
+           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
+           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
+           << qMakePair(QStringLiteral("cost_price"), price("cost_price"))
+           << qMakePair(QStringLiteral("sale_price"), price("sale_price"))
+           << qMakePair(QStringLiteral("wholesale_price"), price("wholesale_price"));
+}
+
 qint64 ProductWriter::saveSingle(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
 {
     SqlRecord record = baseColumns(form, now);
@@ -71,14 +88,7 @@ qint64 ProductWriter::saveSingle(const QVariantMap &form, const std::optional<qi
         if (!existing.isEmpty())
             parent = existing.first().value(QStringLiteral("parent_id"));
     }
-    record << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
-           << qMakePair(QStringLiteral("parent_id"), parent)
-           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
-           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
-           << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(form.value(QStringLiteral("cost_price")))))
-           << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(form.value(QStringLiteral("sale_price")))))
-           << qMakePair(QStringLiteral("wholesale_price"),
-                        QVariant(FormValue::number(form.value(QStringLiteral("wholesale_price")))));
+    appendKindColumns(record, form, QStringLiteral("single"), parent, true);
     const qint64 productId = writeRow(record, id, now);
     if (!id)
         seedOpeningStock(productId, form, now);
@@ -92,13 +102,7 @@ qint64 ProductWriter::saveSingle(const QVariantMap &form, const std::optional<qi
 qint64 ProductWriter::saveVariation(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
 {
     SqlRecord record = baseColumns(form, now);
-    record << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("variation")))
-           << qMakePair(QStringLiteral("parent_id"), QVariant())
-           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
-           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
-           << qMakePair(QStringLiteral("cost_price"), QVariant(0.0))
-           << qMakePair(QStringLiteral("sale_price"), QVariant(0.0))
-           << qMakePair(QStringLiteral("wholesale_price"), QVariant(0.0));
+    appendKindColumns(record, form, QStringLiteral("variation"), QVariant(), false);
     const qint64 productId = writeRow(record, id, now);
     syncVariants(productId, form, now);
     syncProductModifiers(productId, form, now);
@@ -110,14 +114,7 @@ qint64 ProductWriter::saveVariation(const QVariantMap &form, const std::optional
 qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
 {
     SqlRecord record = baseColumns(form, now);
-    record << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("combo")))
-           << qMakePair(QStringLiteral("parent_id"), QVariant())
-           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
-           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
-           << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(form.value(QStringLiteral("cost_price")))))
-           << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(form.value(QStringLiteral("sale_price")))))
-           << qMakePair(QStringLiteral("wholesale_price"),
-                        QVariant(FormValue::number(form.value(QStringLiteral("wholesale_price")))));
+    appendKindColumns(record, form, QStringLiteral("combo"), QVariant(), true);
     const qint64 productId = writeRow(record, id, now);
     QueryBuilder::table(QStringLiteral("product_combo_items")).where(QStringLiteral("combo_product_id"), productId).destroy();
     for (const QVariant &entry : form.value(QStringLiteral("components")).toList()) {

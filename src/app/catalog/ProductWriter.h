@@ -35,6 +35,8 @@ public:
 
     // The columns every kind writes (name, links, stock and expiry flags, image, updated_at).
     static SqlRecord baseColumns(const QVariantMap &form, const QString &now);
+    static void appendKindColumns(SqlRecord &record, const QVariantMap &form, const QString &kind,
+                                  const QVariant &parent, bool priced);
     // Whether a document line, the ledger or a combo names the product.
     static bool isUsed(qint64 productId);
 

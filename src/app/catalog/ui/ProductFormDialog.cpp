@@ -810,10 +810,7 @@ void ProductFormDialog::submit()
     m_save->setEnabled(false);
     try {
         const qint64 id = m_store.save(payload(), m_product ? std::optional<qint64>(m_product->toInt(QStringLiteral("id"))) : std::nullopt);
-        ToastService::current().success(t(QStringLiteral("Success Proccess")),
-                                        isCreating() ? t(QStringLiteral("New record created successfully"))
-                                                     : t(QStringLiteral("Record updated successfully")),
-                                        3000);
+        ToastService::current().recordSaved(!isCreating());
         m_save->setEnabled(true);
         accept();
         emit saved(id);

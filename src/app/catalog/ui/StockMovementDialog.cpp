@@ -245,8 +245,7 @@ void StockMovementDialog::save()
         box->open();
         return;
     }
-    ToastService::current().success(t("Success Proccess"), isEditing() ? t("Record updated successfully")
-                                                                         : t("New record created successfully"));
+    ToastService::current().recordSaved(isEditing());
     emit saved();
     accept();
 }

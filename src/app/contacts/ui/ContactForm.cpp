@@ -203,9 +203,7 @@ void ContactForm::submit()
     m_save->setEnabled(false);
     try {
         const qint64 id = m_store.createOrUpdate(values(), m_contact);
-        ToastService::current().success(t(QStringLiteral("Success Proccess")),
-                                        t(m_contact ? QStringLiteral("Record updated successfully")
-                                                    : QStringLiteral("New record created successfully")));
+        ToastService::current().recordSaved(m_contact.has_value());
         m_save->setEnabled(true);
         accept();
         emit saved(id);

@@ -395,8 +395,7 @@ void OfferFormDialog::submit()
     const std::optional<qint64> id = m_record ? std::optional<qint64>(m_record->toInt("id")) : std::nullopt;
     try {
         const qint64 saved = m_store.save(form(), id);
-        ToastService::current().success(t("Success Proccess"),
-                                        id ? t("Record updated successfully") : t("New record created successfully"), 3000);
+        ToastService::current().recordSaved(id.has_value());
         emit this->saved(saved);
         accept();
     } catch (const AppError &error) {

@@ -234,8 +234,7 @@ void InstallmentPlanDialog::submit()
     m_save->setEnabled(false);
     try {
         const qint64 id = m_session.store<InstallmentPlanStore>().createOrUpdate(form, m_plan);
-        ToastService::current().success(t("Success Proccess"), t(m_plan ? QStringLiteral("Record updated successfully")
-                                                                         : QStringLiteral("New record created successfully")));
+        ToastService::current().recordSaved(m_plan.has_value());
         m_save->setEnabled(true);
         accept();
         emit saved(id);

@@ -117,8 +117,7 @@ void ShiftFormDialog::submit()
     m_save->setEnabled(false);
     try {
         const qint64 id = m_session.store<ShiftStore>().createOrUpdate(form, m_shift);
-        ToastService::current().success(t("Success Proccess"), t(m_shift ? QStringLiteral("Record updated successfully")
-                                                                          : QStringLiteral("New record created successfully")));
+        ToastService::current().recordSaved(m_shift.has_value());
         m_save->setEnabled(true);
         accept();
         emit saved(id);

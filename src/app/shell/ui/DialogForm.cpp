@@ -193,9 +193,7 @@ void DialogForm::submit()
         const std::optional<QVariant> id =
             isEditing() ? std::optional<QVariant>(m_record->value(m_store->options().idColumn)) : std::nullopt;
         const qint64 savedId = m_store->createOrUpdate(values, id);
-        ToastService::current().success(t("Success Proccess"),
-                                        isEditing() ? t("Record updated successfully") : t("New record created successfully"),
-                                        3000);
+        ToastService::current().recordSaved(isEditing());
         m_save->setText(saveText);
         m_save->setEnabled(true);
         accept();

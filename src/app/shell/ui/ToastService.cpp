@@ -1,5 +1,6 @@
 #include "app/shell/ui/ToastService.h"
 
+#include "app/i18n/Translator.h"
 #include "app/shell/ui/ToastWindow.h"
 
 #include <QApplication>
@@ -53,6 +54,11 @@ ToastWindow *ToastService::show(const ToastMessage &message)
 ToastWindow *ToastService::success(const QString &summary, const QString &detail, int lifeMs)
 {
     return show({ToastSeverity::Success, summary, detail, lifeMs});
+}
+
+ToastWindow *ToastService::recordSaved(bool updated)
+{
+    return success(t("Success Proccess"), updated ? t("Record updated successfully") : t("New record created successfully"));
 }
 
 ToastWindow *ToastService::info(const QString &summary, const QString &detail, int lifeMs)

@@ -30,6 +30,8 @@ public:
     ToastWindow *info(const QString &summary, const QString &detail = {}, int lifeMs = 3000);
     ToastWindow *warn(const QString &summary, const QString &detail = {}, int lifeMs = 4000);
     ToastWindow *error(const QString &summary, const QString &detail = {}, int lifeMs = 4000);
+    // The one toast every form shows after a successful save.
+    ToastWindow *recordSaved(bool updated);
 
     QList<ToastWindow *> toasts() const;
     void clear();
