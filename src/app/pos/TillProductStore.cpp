@@ -28,38 +28,6 @@ struct VariantFigures
     double stock = 0;
 };
 
-// Cells of a result row read by position, with the conversions of SqlRow's named reads: a
-// null cell gives the fallback. The till reads 100,000 rows, where a look-up by name per
-// cell costs more than the conversion.
-qint64 intAt(const SqlRow &row, int column, qint64 fallback = 0)
-{
-    const QVariant v = row.value(column);
-    if (v.isNull())
-        return fallback;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok)
-        return n;
-    const double d = v.toDouble(&ok);
-    return ok ? qint64(d) : fallback;
-}
-
-double doubleAt(const SqlRow &row, int column, double fallback = 0)
-{
-    const QVariant v = row.value(column);
-    if (v.isNull())
-        return fallback;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : fallback;
-}
-
-QString textAt(const SqlRow &row, int column)
-{
-    const QVariant v = row.value(column);
-    return v.isNull() ? QString() : v.toString();
-}
-
 // On-hand quantity of every product with movements in the active branch, in one pass over
 // the ledger's stock index.
 QHash<qint64, double> stockByProduct()
@@ -69,7 +37,7 @@ QHash<qint64, double> stockByProduct()
     QHash<qint64, double> stock;
     stock.reserve(rows.size());
     for (const SqlRow &row : rows)
-        stock.insert(intAt(row, 0), doubleAt(row, 1));
+        stock.insert(row.toInt(0), row.toDouble(1));
     return stock;
 }
 
@@ -85,14 +53,14 @@ QHash<qint64, VariantFigures> variantFigures(const QHash<qint64, double> &stock)
                              .orderByAsc(QStringLiteral("id"))
                              .get();
     for (const SqlRow &row : rows) {
-        VariantFigures &parent = figures[intAt(row, 1)];
-        parent.stock += stock.value(intAt(row, 0));
-        if (const QString sku = textAt(row, 2); !sku.isEmpty())
+        VariantFigures &parent = figures[row.toInt(1)];
+        parent.stock += stock.value(row.toInt(0));
+        if (const QString sku = row.text(2); !sku.isEmpty())
             parent.skus.append(sku);
-        if (intAt(row, 5, 1) != 1)
+        if (row.toInt(5, 1) != 1)
             continue;
-        const double price = doubleAt(row, 3);
-        const double wholesale = doubleAt(row, 4);
+        const double price = row.toDouble(3);
+        const double wholesale = row.toDouble(4);
         const double effective = wholesale > 0 ? wholesale : price;
         ++parent.count;
         parent.minPrice = std::min(parent.minPrice, price);
@@ -112,7 +80,7 @@ QHash<qint64, QList<QPair<double, double>>> comboComponents(const QHash<qint64, 
                                      QStringLiteral("quantity"))
                              .get();
     for (const SqlRow &row : rows)
-        combos[intAt(row, 0)].append({stock.value(intAt(row, 1)), doubleAt(row, 2)});
+        combos[row.toInt(0)].append({stock.value(row.toInt(1)), row.toDouble(2)});
     return combos;
 }
 
@@ -120,7 +88,7 @@ QHash<qint64, int> countsBy(QueryBuilder query)
 {
     QHash<qint64, int> counts;
     for (const SqlRow &row : query.get())
-        counts.insert(intAt(row, 0), int(intAt(row, 1)));
+        counts.insert(row.toInt(0), int(row.toInt(1)));
     return counts;
 }
 
@@ -203,21 +171,21 @@ void TillProductStore::loadProducts()
     products.reserve(rows.size());
     for (const SqlRow &row : rows) {
         TillProduct &product = products.emplaceBack();
-        product.id = intAt(row, Id);
-        product.name = textAt(row, Name);
-        product.sku = textAt(row, Sku);
-        product.barcode = textAt(row, Barcode);
-        product.productType = textAt(row, ProductType);
+        product.id = row.toInt(Id);
+        product.name = row.text(Name);
+        product.sku = row.text(Sku);
+        product.barcode = row.text(Barcode);
+        product.productType = row.text(ProductType);
         product.categoryId = row.value(CategoryId);
         product.brandId = row.value(BrandId);
         product.warrantyId = row.value(WarrantyId);
-        product.salePrice = doubleAt(row, SalePrice);
+        product.salePrice = row.toDouble(SalePrice);
         product.wholesalePrice = row.value(WholesalePrice);
-        product.allowStock = intAt(row, AllowStock) == 1;
-        product.minStockLevel = doubleAt(row, MinStockLevel);
-        product.unitShortName = textAt(row, UnitShortName);
-        product.unitName = textAt(row, UnitName);
-        product.hasAnyOffer = intAt(row, hasAnyOffer) == 1;
+        product.allowStock = row.toInt(AllowStock) == 1;
+        product.minStockLevel = row.toDouble(MinStockLevel);
+        product.unitShortName = row.text(UnitShortName);
+        product.unitName = row.text(UnitName);
+        product.hasAnyOffer = row.toInt(hasAnyOffer) == 1;
         product.unitsCount = units.value(product.id);
         product.modifiersCount = modifiers.value(product.id);
         // The search keys: name, SKU, barcode (and the variants' SKUs) on lines of their own,
@@ -252,7 +220,7 @@ void TillProductStore::loadProducts()
             product.stockQuantity = stock.value(product.id);
         }
         product.searchText = std::move(search).toLower();
-        if (intAt(row, hasOffer) == 1) {
+        if (row.toInt(hasOffer) == 1) {
             QVariantMap offerRow = row.toMap();
             offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
             offerRows.append(offerRow);

@@ -72,6 +72,11 @@ const QVariant *SqlRow::cell(const QString &column) const
     return index < 0 || index >= m_values.size() ? nullptr : &m_values.at(index);
 }
 
+const QVariant *SqlRow::cellAt(int index) const
+{
+    return index < 0 || index >= m_values.size() ? nullptr : &m_values.at(index);
+}
+
 QVariant SqlRow::value(const QString &column) const
 {
     const QVariant *v = cell(column);
@@ -80,9 +85,8 @@ QVariant SqlRow::value(const QString &column) const
 
 // The readers below take the types SQLite hands out straight from the row; any other value
 // goes through QVariant's own conversions, as before.
-qint64 SqlRow::toInt(const QString &column, qint64 fallback) const
+qint64 SqlRow::intOf(const QVariant *v, qint64 fallback)
 {
-    const QVariant *v = cell(column);
     if (!v)
         return fallback;
     if (!v->data_ptr().is_null && heldType(*v) == QMetaType::LongLong)
@@ -97,9 +101,8 @@ qint64 SqlRow::toInt(const QString &column, qint64 fallback) const
     return ok ? qint64(d) : fallback;
 }
 
-double SqlRow::toDouble(const QString &column, double fallback) const
+double SqlRow::doubleOf(const QVariant *v, double fallback)
 {
-    const QVariant *v = cell(column);
     if (!v)
         return fallback;
     if (!v->data_ptr().is_null) {
@@ -119,9 +122,8 @@ double SqlRow::toDouble(const QString &column, double fallback) const
     return ok ? d : fallback;
 }
 
-QString SqlRow::text(const QString &column) const
+QString SqlRow::textOf(const QVariant *v)
 {
-    const QVariant *v = cell(column);
     if (!v)
         return QString();
     if (!v->data_ptr().is_null && heldType(*v) == QMetaType::QString)

@@ -37,9 +37,13 @@ public:
     QVariant value(int index) const { return m_values.value(index); }
     bool isNull(const QString &column) const { return value(column).isNull(); }
 
-    qint64 toInt(const QString &column, qint64 fallback = 0) const;
-    double toDouble(const QString &column, double fallback = 0.0) const;
-    QString text(const QString &column) const;
+    qint64 toInt(const QString &column, qint64 fallback = 0) const { return intOf(cell(column), fallback); }
+    double toDouble(const QString &column, double fallback = 0.0) const { return doubleOf(cell(column), fallback); }
+    QString text(const QString &column) const { return textOf(cell(column)); }
+    // The same readers by position, for rows whose select list the caller wrote.
+    qint64 toInt(int index, qint64 fallback = 0) const { return intOf(cellAt(index), fallback); }
+    double toDouble(int index, double fallback = 0.0) const { return doubleOf(cellAt(index), fallback); }
+    QString text(int index) const { return textOf(cellAt(index)); }
     bool toBool(const QString &column) const { return toInt(column) != 0; }
 
     QStringList columns() const { return m_shape ? m_shape->names : QStringList{}; }
@@ -50,6 +54,11 @@ public:
 private:
     // The value of a column in place, or null when the row has no such column.
     const QVariant *cell(const QString &column) const;
+    const QVariant *cellAt(int index) const;
+    // A value read as a number or a text: null or absent gives the fallback.
+    static qint64 intOf(const QVariant *value, qint64 fallback);
+    static double doubleOf(const QVariant *value, double fallback);
+    static QString textOf(const QVariant *value);
 
     std::shared_ptr<const SqlRowShape> m_shape;
     QVector<QVariant> m_values;
