@@ -1,8 +1,8 @@
 // The till screen on a large shop: 100,000 products and 2,000,000 stock movements. Measures
-// opening the till page (the grid's product list with stock, variants and offers, the
-// header lists, the first page of tiles; target 300 ms) against bare SQLite reading the
-// same rows, and a scanned code's Enter to its cart line painted on screen (target 16 ms,
-// one frame).
+// opening the till page to its first tiles (target 300 ms), the whole product list arriving
+// from the worker against bare SQLite reading the same rows, the rows a sale changes read
+// again, and a scanned code's Enter to its cart line painted on screen (target 16 ms, one
+// frame).
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
 #include "app/pos/ui/CartLineRow.h"
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -109,13 +110,22 @@ struct Till
     }
 };
 
+// Leaves the till and lets a whole-list read still on a worker end, untimed.
+void leaveTill(Till &till)
+{
+    till.fixture.session->router().push(QStringLiteral("home"));
+    QApplication::processEvents();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
+
+// Until the till shows its first tiles and takes scans.
 void BM_OpenTill(benchmark::State &state)
 {
     Till &till = Till::instance();
     for (auto _ : state) {
         state.PauseTiming();
-        till.fixture.session->router().push(QStringLiteral("home"));
-        QApplication::processEvents();
+        leaveTill(till);
         state.ResumeTiming();
         TillPage *page = till.open();
         if (!page) {
@@ -127,6 +137,45 @@ void BM_OpenTill(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenTill)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Until the whole list has arrived from the worker (search, filters and paging over every
+// product), with the till usable meanwhile.
+void BM_OpenTillWholeList(benchmark::State &state)
+{
+    Till &till = Till::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        leaveTill(till);
+        state.ResumeTiming();
+        TillPage *page = till.open();
+        if (!page) {
+            state.SkipWithError("the till did not open");
+            break;
+        }
+        while (page->till().products().loadingAll())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        page->repaint();
+        benchmark::DoNotOptimize(page->till().products().filtered().size());
+    }
+}
+BENCHMARK(BM_OpenTillWholeList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What a sale costs the grid afterwards: the rows of its 20 products read again.
+void BM_RowsAfterSale(benchmark::State &state)
+{
+    Till &till = Till::instance();
+    TillPage *page = till.open();
+    while (page->till().products().loadingAll())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    std::mt19937 random(7);
+    for (auto _ : state) {
+        QList<qint64> sold;
+        for (int i = 0; i < 20; ++i)
+            sold.append(qint64(random() % kProducts) + 1);
+        page->till().products().refreshProducts(sold);
+    }
+}
+BENCHMARK(BM_RowsAfterSale)->Unit(benchmark::kMillisecond);
 
 // The same rows by hand: products with their unit and stock summed per product.
 void BM_RawTillRows(benchmark::State &state)
@@ -194,10 +243,14 @@ int main(int argc, char **argv)
     times.runAll(argc, argv);
     Till::slot().reset();
     const double open = times.of("BM_OpenTill");
+    const double whole = times.of("BM_OpenTillWholeList");
     const double raw = times.of("BM_RawTillRows");
-    if (open > 0 && raw > 0)
-        std::printf("opening the till with 100,000 products: %.1f ms (target 300 ms), bare SQL rows %.1f ms, ratio %.2f\n",
-                    open, raw, open / raw);
+    if (open > 0)
+        std::printf("opening the till with 100,000 products: %.1f ms to the first tiles (target 300 ms)\n", open);
+    if (whole > 0 && raw > 0)
+        std::printf("the whole list from the worker: %.1f ms, bare SQL rows %.1f ms, ratio %.2f\n", whole, raw, whole / raw);
+    if (const double after = times.of("BM_RowsAfterSale"); after > 0)
+        std::printf("rows of a 20-product sale read again: %.2f ms\n", after);
     const double scan = times.of("BM_ScanToPaintedLine");
     if (scan > 0)
         std::printf("scanned code's Enter to the painted cart line: %.2f ms (target 16 ms)\n", scan);

@@ -1,96 +1,23 @@
 #include "app/pos/TillProductStore.h"
 
 #include "app/catalog/StockQuantities.h"
-#include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
-#include "app/offers/OfferKinds.h"
-#include "app/offers/OfferSql.h"
+#include "app/pos/TillProductReader.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 
 #include <QCollator>
 #include <QDebug>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
-struct VariantFigures
-{
-    QStringList skus;
-    int count = 0;
-    double minPrice = std::numeric_limits<double>::max();
-    double maxPrice = std::numeric_limits<double>::lowest();
-    int wholesaleCount = 0;
-    double minWholesale = std::numeric_limits<double>::max();
-    double maxWholesale = std::numeric_limits<double>::lowest();
-    double stock = 0;
-};
-
-// On-hand quantity of every product with movements in the active branch, in one pass over
-// the ledger's stock index.
-QHash<qint64, double> stockByProduct()
-{
-    const SqlRows rows =
-        QueryBuilder::open()->select(QStringLiteral("SELECT product_id, qty FROM %1 s").arg(StockQuantities::stockByProductSql({})));
-    QHash<qint64, double> stock;
-    stock.reserve(rows.size());
-    for (const SqlRow &row : rows)
-        stock.insert(row.toInt(0), row.toDouble(1));
-    return stock;
-}
-
-// Rows read by position: id, parent_id, sku, sale_price, wholesale_price, is_active.
-QHash<qint64, VariantFigures> variantFigures(const QHash<qint64, double> &stock)
-{
-    QHash<qint64, VariantFigures> figures;
-    const SqlRows rows = QueryBuilder::table(QStringLiteral("products"))
-                             .select(QStringLiteral("id"), QStringLiteral("parent_id"), QStringLiteral("sku"),
-                                     QStringLiteral("sale_price"), QStringLiteral("wholesale_price"),
-                                     QStringLiteral("is_active"))
-                             .where(QStringLiteral("parent_id"), QStringLiteral("IS NOT"), QVariant())
-                             .orderByAsc(QStringLiteral("id"))
-                             .get();
-    for (const SqlRow &row : rows) {
-        VariantFigures &parent = figures[row.toInt(1)];
-        parent.stock += stock.value(row.toInt(0));
-        if (const QString sku = row.text(2); !sku.isEmpty())
-            parent.skus.append(sku);
-        if (row.toInt(5, 1) != 1)
-            continue;
-        const double price = row.toDouble(3);
-        const double wholesale = row.toDouble(4);
-        const double effective = wholesale > 0 ? wholesale : price;
-        ++parent.count;
-        parent.minPrice = std::min(parent.minPrice, price);
-        parent.maxPrice = std::max(parent.maxPrice, price);
-        parent.wholesaleCount += wholesale > 0 ? 1 : 0;
-        parent.minWholesale = std::min(parent.minWholesale, effective);
-        parent.maxWholesale = std::max(parent.maxWholesale, effective);
-    }
-    return figures;
-}
-
-QHash<qint64, QList<QPair<double, double>>> comboComponents(const QHash<qint64, double> &stock)
-{
-    QHash<qint64, QList<QPair<double, double>>> combos;
-    const SqlRows rows = QueryBuilder::table(QStringLiteral("product_combo_items"))
-                             .select(QStringLiteral("combo_product_id"), QStringLiteral("component_product_id"),
-                                     QStringLiteral("quantity"))
-                             .get();
-    for (const SqlRow &row : rows)
-        combos[row.toInt(0)].append({stock.value(row.toInt(1)), row.toDouble(2)});
-    return combos;
-}
-
-QHash<qint64, int> countsBy(QueryBuilder query)
-{
-    QHash<qint64, int> counts;
-    for (const SqlRow &row : query.get())
-        counts.insert(row.toInt(0), int(row.toInt(1)));
-    return counts;
-}
+// Listed products up to which opening the till reads the whole list at once.
+int s_inlineLoadLimit = TillProductStore::INLINE_LOAD_LIMIT;
 
 SqlRows activeByName(const QString &table, const QStringList &columns)
 {
@@ -107,133 +34,177 @@ SqlRows activeContacts(const QString &type, const QStringList &columns)
         .get();
 }
 
-void setOfferPrices(TillProduct &product, const VariantFigures *variants)
+// The whole list read on a worker, or why it could not be.
+struct WholeList
 {
-    if (!product.offer || offers::isTieredOffer(product.offer->offerType))
-        return;
-    if (product.isVariation()) {
-        if (variants && variants->count > 0) {
-            product.offerMinPrice = offers::offerUnitPrice(variants->minPrice, *product.offer);
-            product.offerMaxPrice = offers::offerUnitPrice(variants->maxPrice, *product.offer);
-        }
-        return;
-    }
-    product.offerPrice = offers::offerUnitPrice(product.salePrice, *product.offer);
-}
+    QList<TillProduct> products;
+    QHash<qint64, QString> images;
+    QString failure;
+};
 
 } // namespace
 
 TillProductStore::TillProductStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
 
+TillProductStore::~TillProductStore()
+{
+    m_stop.request_stop();
+}
+
+void TillProductStore::setInlineLoadLimit(int products)
+{
+    s_inlineLoadLimit = products;
+}
+
 void TillProductStore::loadProducts()
 {
-    const QHash<qint64, double> stock = stockByProduct();
-    const QHash<qint64, VariantFigures> variants = variantFigures(stock);
-    const QHash<qint64, QList<QPair<double, double>>> combos = comboComponents(stock);
-    const QHash<qint64, int> units = countsBy(QueryBuilder::table(QStringLiteral("product_units"))
-                                                  .select(QStringLiteral("product_id"), QStringLiteral("COUNT(*) AS n"))
-                                                  .groupBy(QStringLiteral("product_id")));
-    const QHash<qint64, int> modifiers =
-        countsBy(QueryBuilder::table(QStringLiteral("product_modifiers as pm"))
-                     .join(QStringLiteral("modifiers as m"), QStringLiteral("m.id"), QStringLiteral("="), QStringLiteral("pm.modifier_id"))
-                     .select(QStringLiteral("pm.product_id AS product_id"), QStringLiteral("COUNT(*) AS n"))
-                     .where(QStringLiteral("m.is_active"), 1)
-                     .groupBy(QStringLiteral("pm.product_id")));
+    stopLoading();
+    adopt(TillProductReader().readAll(), false);
+    emit productsChanged();
+}
 
-    // The select list in the order of Column; the offer columns follow, has_any_offer last.
-    enum Column { Id, Name, Sku, Barcode, CategoryId, BrandId, WarrantyId, SalePrice, WholesalePrice, AllowStock,
-                  MinStockLevel, ProductType, UnitShortName, UnitName, OfferColumns };
-    QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
-    query.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
-        .leftJoinSub(offers::activeProductOffersSql(), QStringLiteral("ofr.product_id"), QStringLiteral("="), QStringLiteral("p.id"));
-    QStringList columns{QStringLiteral("p.id"), QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
-                        QStringLiteral("p.category_id"), QStringLiteral("p.brand_id"), QStringLiteral("p.warranty_id"),
-                        QStringLiteral("p.sale_price"), QStringLiteral("p.wholesale_price"), QStringLiteral("p.allow_stock"),
-                        QStringLiteral("p.min_stock_level"), QStringLiteral("p.product_type"),
-                        QStringLiteral("u.short_name AS unit_short_name"), QStringLiteral("u.name AS unit_name")};
-    Q_ASSERT(columns.size() == OfferColumns);
-    columns.append(offers::OFFER_COLUMNS);
-    const int hasOffer = int(columns.indexOf(QStringLiteral("CASE WHEN ofr.product_id IS NULL THEN 0 ELSE 1 END AS has_offer")));
-    Q_ASSERT(hasOffer >= 0);
-    const int hasAnyOffer = int(columns.size());
-    query.select(columns);
-    const SqlStatement anyOffer = offers::hasAnyOfferSql(QString(), offers::OfferBranch::active(), QStringLiteral("p.id"));
-    query.selectRaw(anyOffer.sql, anyOffer.values);
-    StockQuantities::joinBranchProducts(query);
-    query.where(QStringLiteral("p.is_active"), 1)
-        .where(QStringLiteral("p.parent_id"), QStringLiteral("IS"), QVariant())
-        .whereIn(QStringLiteral("p.product_type"), {QStringLiteral("single"), QStringLiteral("variation"), QStringLiteral("combo")})
-        .orderByAsc(QStringLiteral("p.name"));
-    const SqlRows rows = query.get();
+void TillProductStore::openProducts()
+{
+    stopLoading();
+    const TillProductReader reader;
+    if (!reader.listsMoreThan(s_inlineLoadLimit)) {
+        adopt(reader.readAll(), false);
+        emit productsChanged();
+        return;
+    }
+    // A large catalogue: the first tiles now, by the same rule the grid shows them, so the
+    // till opens at once; the whole list (for the search, the filters and paging) follows
+    // from a worker, and the till stays usable meanwhile.
+    QList<TillProduct> first;
+    int shown = 0;
+    for (int round = 0; round < 8 && shown < PAGE_SIZE; ++round) {
+        QList<TillProduct> page = reader.readPage(first.isEmpty() ? nullptr : &first.constLast(), 2 * PAGE_SIZE);
+        const bool more = page.size() == 2 * PAGE_SIZE;
+        for (const TillProduct &product : page)
+            shown += TillGridFilter().shows(product) ? 1 : 0;
+        first.append(std::move(page));
+        if (!more)
+            break;
+    }
+    m_stop = std::stop_source();
+    m_changedWhileLoading.clear();
+    m_loadingAll = true;
+    adopt(std::move(first), false);
+    emit loadingChanged(true);
+    emit productsChanged();
+    // After the opening's own reads (images, lists, the shift gate), so they do not queue
+    // behind the worker's first slice.
+    QTimer::singleShot(0, this, [this, stop = m_stop.get_token()] {
+        if (!stop.stop_requested())
+            loadWholeListInBackground();
+    });
+}
 
-    QList<QVariantMap> offerRows;
-    QList<TillProduct> products;
-    products.reserve(rows.size());
-    for (const SqlRow &row : rows) {
-        TillProduct &product = products.emplaceBack();
-        product.id = row.toInt(Id);
-        product.name = row.text(Name);
-        product.sku = row.text(Sku);
-        product.barcode = row.text(Barcode);
-        product.productType = row.text(ProductType);
-        product.categoryId = row.value(CategoryId);
-        product.brandId = row.value(BrandId);
-        product.warrantyId = row.value(WarrantyId);
-        product.salePrice = row.toDouble(SalePrice);
-        product.wholesalePrice = row.value(WholesalePrice);
-        product.allowStock = row.toInt(AllowStock) == 1;
-        product.minStockLevel = row.toDouble(MinStockLevel);
-        product.unitShortName = row.text(UnitShortName);
-        product.unitName = row.text(UnitName);
-        product.hasAnyOffer = row.toInt(hasAnyOffer) == 1;
-        product.unitsCount = units.value(product.id);
-        product.modifiersCount = modifiers.value(product.id);
-        // The search keys: name, SKU, barcode (and the variants' SKUs) on lines of their own,
-        // lower-cased once here rather than on every keystroke.
-        QString search;
-        search.reserve(product.name.size() + product.sku.size() + product.barcode.size() + 3);
-        search.append(product.name).append(QLatin1Char('\n')).append(product.sku).append(QLatin1Char('\n')).append(product.barcode);
-        if (product.isVariation()) {
-            const auto found = variants.constFind(product.id);
-            if (found != variants.constEnd()) {
-                const VariantFigures &figures = *found;
-                product.stockQuantity = figures.stock;
-                product.variantCount = figures.count;
-                if (figures.count > 0) {
-                    product.variantMinPrice = figures.minPrice;
-                    product.variantMaxPrice = figures.maxPrice;
-                    product.variantMinWholesalePrice = figures.minWholesale;
-                    product.variantMaxWholesalePrice = figures.maxWholesale;
-                }
-                product.variantWholesaleCount = figures.wholesaleCount;
-            }
-            search.append(QLatin1Char('\n'));
-            if (found != variants.constEnd())
-                search.append(found->skus.join(QLatin1Char(' ')));
-        } else if (product.isCombo()) {
-            const auto found = combos.constFind(product.id);
-            if (found != combos.constEnd()) {
-                product.componentCount = int(found->size());
-                product.stockQuantity = StockQuantities::comboSets(*found);
-            }
+void TillProductStore::loadWholeListInBackground()
+{
+    auto *watcher = new QFutureWatcher<WholeList>(this);
+    const std::stop_token stop = m_stop.get_token();
+    connect(watcher, &QFutureWatcher<WholeList>::finished, this, [this, watcher, stop] {
+        watcher->deleteLater();
+        if (stop.stop_requested())
+            return; // a newer load or a closing till took over
+        WholeList whole = watcher->result();
+        m_loadingAll = false;
+        if (!whole.failure.isEmpty()) {
+            qWarning().noquote() << "loading products failed" << whole.failure;
         } else {
-            product.stockQuantity = stock.value(product.id);
+            m_images = std::move(whole.images);
+            adopt(std::move(whole.products), true);
+            emit productsChanged();
+            emit imagesChanged();
+            // A sale or a new product while the worker read: its rows may be older.
+            const QList<qint64> changed(m_changedWhileLoading.begin(), m_changedWhileLoading.end());
+            if (!changed.isEmpty())
+                refreshProducts(changed);
         }
-        product.searchText = std::move(search).toLower();
-        if (row.toInt(hasOffer) == 1) {
-            QVariantMap offerRow = row.toMap();
-            offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
-            offerRows.append(offerRow);
+        m_changedWhileLoading.clear();
+        emit loadingChanged(false);
+    });
+    // The reader is made here, on the GUI thread, where the session's branch and offers are.
+    watcher->setFuture(QtConcurrent::run([stop, reader = TillProductReader()]() -> WholeList {
+        try {
+            QList<TillProduct> products = reader.readAll(stop);
+            return {std::move(products), stop.stop_requested() ? QHash<qint64, QString>() : reader.readImages(), {}};
+        } catch (const std::exception &error) {
+            return {{}, {}, QString::fromUtf8(error.what())};
         }
-    }
-    offers::attachOfferTiers(offerRows);
-    for (const QVariantMap &offerRow : offerRows) {
-        TillProduct &product = products[offerRow.value("_index").toInt()];
-        product.offer = offers::offerSnapshot(offerRow);
-        const auto figures = variants.constFind(product.id);
-        setOfferPrices(product, figures == variants.constEnd() ? nullptr : &*figures);
-    }
+    }));
+}
 
+void TillProductStore::stopLoading()
+{
+    if (!m_loadingAll)
+        return;
+    m_stop.request_stop();
+    m_loadingAll = false;
+    m_changedWhileLoading.clear();
+    emit loadingChanged(false);
+}
+
+void TillProductStore::refreshProducts(const QList<qint64> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    if (m_loadingAll)
+        m_changedWhileLoading.unite(QSet<qint64>(ids.begin(), ids.end()));
+    const QList<TillProduct> fresh = TillProductReader().readIds(ids);
+    if (!replaceInPlace(ids, fresh))
+        adopt(merged(ids, fresh), false);
+    else
+        refilter();
+    emit productsChanged();
+}
+
+bool TillProductStore::replaceInPlace(const QList<qint64> &ids, const QList<TillProduct> &fresh)
+{
+    // A sale changes figures, never which rows are listed or their names: the rows are
+    // overwritten where they stand, without touching the rest of a large list.
+    if (fresh.size() != QSet<qint64>(ids.begin(), ids.end()).size())
+        return false;
+    for (const TillProduct &row : fresh) {
+        const auto at = m_indexById.constFind(row.id);
+        if (at == m_indexById.constEnd() || m_products[*at].name != row.name)
+            return false;
+    }
+    for (const TillProduct &row : fresh) {
+        TillProduct &kept = m_products[m_indexById.value(row.id)];
+        kept = row;
+        kept.image = m_images.value(row.id);
+    }
+    return true;
+}
+
+QList<TillProduct> TillProductStore::merged(const QList<qint64> &ids, const QList<TillProduct> &fresh) const
+{
+    QHash<qint64, const TillProduct *> byId;
+    for (const TillProduct &product : fresh)
+        byId.insert(product.id, &product);
+    // Rows keep their place; rows no longer listed go; new or renamed ones go where the
+    // grid's order puts them.
+    const QSet<qint64> asked(ids.begin(), ids.end());
+    QList<TillProduct> products;
+    products.reserve(m_products.size() + fresh.size());
+    for (const TillProduct &product : m_products) {
+        if (!asked.contains(product.id))
+            products.append(product);
+    }
+    for (const TillProduct &product : fresh)
+        products.insert(std::lower_bound(products.begin(), products.end(), product, TillProductReader::before), product);
+    return products;
+}
+
+void TillProductStore::refreshAfterSale(qint64 saleId)
+{
+    refreshProducts(TillProductReader::changedBySale(saleId));
+}
+
+void TillProductStore::adopt(QList<TillProduct> products, bool keepShown)
+{
     m_products = std::move(products);
     m_indexById.clear();
     m_indexById.reserve(m_products.size());
@@ -241,30 +212,36 @@ void TillProductStore::loadProducts()
         m_indexById.insert(m_products[i].id, i);
         m_products[i].image = m_images.value(m_products[i].id);
     }
+    const int shown = m_shown;
     refilter();
-    emit productsChanged();
+    if (keepShown)
+        m_shown = shown;
 }
 
 void TillProductStore::loadProductImages()
 {
     try {
-        QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
-        query.select(QStringLiteral("p.id"), QStringLiteral("p.image"));
-        StockQuantities::joinBranchProducts(query);
-        const SqlRows rows = query.where(QStringLiteral("p.is_active"), 1)
-                                 .where(QStringLiteral("p.parent_id"), QStringLiteral("IS"), QVariant())
-                                 .where(QStringLiteral("p.image"), QStringLiteral("IS NOT"), QVariant())
-                                 .where(QStringLiteral("p.image"), QStringLiteral("!="), QString())
-                                 .get();
-        m_images.clear();
-        for (const SqlRow &row : rows)
-            m_images.insert(row.toInt("id"), row.text("image"));
-        for (TillProduct &product : m_products)
-            product.image = m_images.value(product.id);
-        emit imagesChanged();
+        if (m_loadingAll) {
+            // Only the first tiles are here; the worker brings every image with the list.
+            QList<qint64> ids;
+            ids.reserve(m_products.size());
+            for (const TillProduct &product : m_products)
+                ids.append(product.id);
+            m_images = TillProductReader().readImages(ids);
+        } else {
+            m_images = TillProductReader().readImages();
+        }
+        applyImages();
     } catch (const std::exception &error) {
         qWarning().noquote() << "product images failed" << error.what();
     }
+}
+
+void TillProductStore::applyImages()
+{
+    for (TillProduct &product : m_products)
+        product.image = m_images.value(product.id);
+    emit imagesChanged();
 }
 
 void TillProductStore::loadLists()

@@ -7,23 +7,41 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
+
+#include <stop_token>
 
 class PageSession;
 
-// The till's product list and the lists its header fields offer, loaded when the till opens
-// and after every sale. The grid shows the filtered rows a page of 60 at a time; a change of
-// the search or a filter goes back to the first page. Read only.
+// The till's product list and the lists its header fields offer, loaded when the till opens;
+// a sale re-reads the rows it changed. The grid shows the filtered rows a page of 60 at a
+// time; a change of the search or a filter goes back to the first page. Read only.
 class TillProductStore : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int PAGE_SIZE = 60;
+    // Up to this many listed products, opening the till reads the whole list at once.
+    static constexpr int INLINE_LOAD_LIMIT = 2'000;
 
     TillProductStore(PageSession &session, QObject *parent = nullptr);
+    ~TillProductStore() override;
 
     // Active top-level products available in the active branch, by name, with their stock,
-    // variant and offer figures. Keeps the filter.
+    // variant and offer figures, read now. Keeps the filter.
     void loadProducts();
+    // Opening the till: the whole list now, or for a catalogue above the inline limit, the
+    // first tiles now and the whole list from a worker (`loadingAll` until it arrives).
+    void openProducts();
+    bool loadingAll() const { return m_loadingAll; }
+    // Leaving the till: a whole-list read still running is dropped.
+    void stopLoading();
+    // Re-reads these products' rows in place; rows no longer listed go, new ones are added.
+    void refreshProducts(const QList<qint64> &ids);
+    // The rows a completed sale changed (its stock movements, their parents and combos).
+    void refreshAfterSale(qint64 saleId);
+    // Tests: the catalogue size above which opening reads in the background.
+    static void setInlineLoadLimit(int products);
     // The images of the listed products, kept apart from the rows' load.
     void loadProductImages();
     // Categories, brands, warranties, active tax rates, delivery agents, marketers, tables.
@@ -57,9 +75,15 @@ signals:
     void filterChanged();
     void imagesChanged();
     void listsChanged();
+    void loadingChanged(bool loading);
 
 private:
     void refilter();
+    void adopt(QList<TillProduct> products, bool keepShown);
+    void applyImages();
+    bool replaceInPlace(const QList<qint64> &ids, const QList<TillProduct> &fresh);
+    QList<TillProduct> merged(const QList<qint64> &ids, const QList<TillProduct> &fresh) const;
+    void loadWholeListInBackground();
 
     PageSession &m_session;
     QList<TillProduct> m_products;
@@ -75,4 +99,7 @@ private:
     SqlRows m_deliveries;
     SqlRows m_marketers;
     SqlRows m_tables;
+    bool m_loadingAll = false;
+    std::stop_source m_stop;
+    QSet<qint64> m_changedWhileLoading;
 };

@@ -23,7 +23,10 @@ TillSession::TillSession(PageSession &session, QObject *parent)
 {
 }
 
-TillSession::~TillSession() = default;
+TillSession::~TillSession()
+{
+    products().stopLoading();
+}
 
 TillProductStore &TillSession::products() const
 {
@@ -39,7 +42,7 @@ void TillSession::open()
     TillProductStore &store = products();
     store.clearFilter();
     store.loadLists();
-    store.loadProducts();
+    store.openProducts();
     try {
         m_cart.loadCartOffers();
     } catch (const std::exception &error) {
@@ -192,7 +195,7 @@ void TillSession::pay(const QString &method, std::function<void(const PaymentOut
             m_lastSaleId = outcome.sale->id;
             m_paid.cartEmptied();
             try {
-                products().loadProducts();
+                products().refreshAfterSale(m_lastSaleId);
                 products().loadLists(); // the sale's table is busy now
             } catch (const std::exception &error) {
                 qWarning().noquote() << "reloading products failed" << error.what();

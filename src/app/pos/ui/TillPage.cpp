@@ -131,6 +131,7 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
         m_grid->reload();
         refreshGridHeader();
     });
+    connect(&store, &TillProductStore::loadingChanged, this, &TillPage::refreshGridHeader);
     connect(&store, &TillProductStore::imagesChanged, m_grid->viewport(), qOverload<>(&QWidget::update));
     connect(&store, &TillProductStore::listsChanged, this, &TillPage::rebuildCategoryChips);
     connect(m_till, &TillSession::changed, this, &TillPage::refreshCart);
@@ -321,10 +322,10 @@ QWidget *TillPage::buildGridPanel()
     m_empty = new QWidget;
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->addStretch();
-    auto *noData = new QLabel(t("No Data"));
-    noData->setObjectName(QStringLiteral("tillEmpty"));
-    noData->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(noData);
+    m_noData = new QLabel(t("No Data"));
+    m_noData->setObjectName(QStringLiteral("tillEmpty"));
+    m_noData->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(m_noData);
     m_addProduct = new QPushButton;
     m_addProduct->setObjectName(QStringLiteral("tillAddProduct"));
     m_addProduct->setIcon(KitIcons::icon(QStringLiteral("plus"), UiTheme::colors().primaryText, 16));
@@ -566,14 +567,19 @@ void TillPage::rebuildCategoryChips()
 void TillPage::refreshGridHeader()
 {
     const TillProductStore &store = m_till->products();
-    m_count->setText(t("{n} products available", {{"n", QString::number(store.filtered().size())}}));
+    // A large catalogue opens on its first tiles; until the rest arrives, counts and empty
+    // searches would be wrong, so the header says it is still loading.
+    const bool loading = store.loadingAll();
+    m_count->setText(loading ? t("Loading products…")
+                             : t("{n} products available", {{"n", QString::number(store.filtered().size())}}));
     const int active = store.filter().activeCount();
     m_filters->setText(active > 0 ? t("Filters") + QStringLiteral(" (%1)").arg(active) : t("Filters"));
     const bool empty = store.filtered().isEmpty();
     m_grid->setVisible(!empty);
     m_empty->setVisible(empty);
+    m_noData->setText(loading ? t("Loading products…") : t("No Data"));
     const QString typed = m_search->text().trimmed();
-    const bool offerNew = empty && !typed.isEmpty() && m_session.settings().allowPosCreateProduct() &&
+    const bool offerNew = !loading && empty && !typed.isEmpty() && m_session.settings().allowPosCreateProduct() &&
                           m_session.auth().hasPermission(QStringLiteral("products.create"));
     m_addProduct->setVisible(offerNew);
     if (offerNew)
@@ -798,7 +804,7 @@ void TillPage::productCreated(qint64 productId)
     m_search->clear();
     TillProductStore &store = m_till->products();
     try {
-        store.loadProducts();
+        store.refreshProducts({productId});
         store.loadLists();
         store.loadProductImages();
     } catch (const std::exception &error) {

@@ -108,6 +108,7 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_count = nullptr;
     QWidget *m_empty = nullptr;
+    QLabel *m_noData = nullptr;
     QPushButton *m_addProduct = nullptr;
     BarcodeScanButton *m_camera = nullptr;
     QWidget *m_shortcutsButton = nullptr;

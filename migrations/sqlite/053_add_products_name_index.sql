@@ -1,0 +1,7 @@
+-- The till lists top-level products by name and reads a large catalogue a page at a time,
+-- each page from where the last one ended. An index on (parent_id, name) hands SQLite the
+-- top-level products already in name order, so a page starts where it should instead of
+-- sorting the whole table. Its leading parent_id serves every look-up of a product's
+-- variants that the older index served, so that one goes.
+CREATE INDEX IF NOT EXISTS idx_products_parent_name ON products (parent_id, name);
+DROP INDEX IF EXISTS idx_products_parent;

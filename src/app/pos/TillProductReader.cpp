@@ -1,0 +1,454 @@
+#include "app/pos/TillProductReader.h"
+
+#include "app/catalog/StockQuantities.h"
+#include "app/data/QueryBuilder.h"
+#include "app/offers/OfferKinds.h"
+#include "app/offers/OfferSql.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Ids bound per IN list, well under every dialect's limit on bound values.
+constexpr qsizetype kIdsPerStatement = 5'000;
+
+using StockMap = QHash<qint64, double>;
+
+struct VariantFigures
+{
+    QStringList skus;
+    int count = 0;
+    double minPrice = std::numeric_limits<double>::max();
+    double maxPrice = std::numeric_limits<double>::lowest();
+    int wholesaleCount = 0;
+    double minWholesale = std::numeric_limits<double>::max();
+    double maxWholesale = std::numeric_limits<double>::lowest();
+    double stock = 0;
+};
+
+QVariantList variantList(const QList<qint64> &ids)
+{
+    QVariantList values;
+    values.reserve(ids.size());
+    for (const qint64 id : ids)
+        values.append(id);
+    return values;
+}
+
+// Runs `read` on pieces of `ids` small enough for one statement.
+template <class Read>
+void forEachPiece(const QList<qint64> &ids, Read read)
+{
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement)
+        read(variantList(ids.mid(from, kIdsPerStatement)));
+}
+
+// The grid's products: active, top-level, of a listed type, available in the active branch.
+QueryBuilder &listed(QueryBuilder &query)
+{
+    StockQuantities::joinBranchProducts(query);
+    return query.where(QStringLiteral("p.is_active"), 1)
+        .where(QStringLiteral("p.parent_id"), QStringLiteral("IS"), QVariant())
+        .whereIn(QStringLiteral("p.product_type"), {QStringLiteral("single"), QStringLiteral("variation"), QStringLiteral("combo")});
+}
+
+// On-hand quantity over every branch of each product with movements, answered from the
+// ledger's covering index.
+StockMap stockOf(const QList<qint64> &ids)
+{
+    StockMap stock;
+    stock.reserve(ids.size());
+    forEachPiece(ids, [&stock](const QVariantList &piece) {
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("stock_movements as sm"))
+                                 .select(QStringLiteral("sm.product_id"))
+                                 .selectRaw(QStringLiteral("SUM(%1) AS qty").arg(StockQuantities::signedQuantity(QStringLiteral("sm"))))
+                                 .whereIn(QStringLiteral("sm.product_id"), piece)
+                                 .groupBy(QStringLiteral("sm.product_id"))
+                                 .get();
+        for (const SqlRow &row : rows)
+            stock.insert(row.toInt(0), row.toDouble(1));
+    });
+    return stock;
+}
+
+struct VariantRow
+{
+    qint64 id;
+    qint64 parentId;
+    QString sku;
+    double salePrice;
+    double wholesalePrice;
+    bool active;
+};
+
+// The children of these variation parents.
+QList<VariantRow> variantsOf(const QList<qint64> &parents)
+{
+    QList<VariantRow> variants;
+    forEachPiece(parents, [&variants](const QVariantList &piece) {
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("products"))
+                                 .select(QStringLiteral("id"), QStringLiteral("parent_id"), QStringLiteral("sku"),
+                                         QStringLiteral("sale_price"), QStringLiteral("wholesale_price"),
+                                         QStringLiteral("is_active"))
+                                 .whereIn(QStringLiteral("parent_id"), piece)
+                                 .orderByAsc(QStringLiteral("id"))
+                                 .get();
+        for (const SqlRow &row : rows)
+            variants.append({row.toInt(0), row.toInt(1), row.text(2), row.toDouble(3), row.toDouble(4), row.toInt(5, 1) == 1});
+    });
+    return variants;
+}
+
+struct ComboItem
+{
+    qint64 comboId;
+    qint64 componentId;
+    double quantity;
+};
+
+QList<ComboItem> itemsOf(const QList<qint64> &combos)
+{
+    QList<ComboItem> items;
+    forEachPiece(combos, [&items](const QVariantList &piece) {
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("product_combo_items"))
+                                 .select(QStringLiteral("combo_product_id"), QStringLiteral("component_product_id"),
+                                         QStringLiteral("quantity"))
+                                 .whereIn(QStringLiteral("combo_product_id"), piece)
+                                 .get();
+        for (const SqlRow &row : rows)
+            items.append({row.toInt(0), row.toInt(1), row.toDouble(2)});
+    });
+    return items;
+}
+
+// Rows of (product id, count) from a grouped query over product_id IN each piece of `ids`.
+QHash<qint64, int> countsOf(const QList<qint64> &ids, const std::function<QueryBuilder(const QVariantList &)> &query)
+{
+    QHash<qint64, int> counts;
+    forEachPiece(ids, [&](const QVariantList &piece) {
+        for (const SqlRow &row : query(piece).get())
+            counts.insert(row.toInt(0), int(row.toInt(1)));
+    });
+    return counts;
+}
+
+QHash<qint64, int> unitCounts(const QList<qint64> &ids)
+{
+    return countsOf(ids, [](const QVariantList &piece) {
+        return QueryBuilder::table(QStringLiteral("product_units"))
+            .select(QStringLiteral("product_id"), QStringLiteral("COUNT(*) AS n"))
+            .whereIn(QStringLiteral("product_id"), piece)
+            .groupBy(QStringLiteral("product_id"));
+    });
+}
+
+QHash<qint64, int> modifierCounts(const QList<qint64> &ids)
+{
+    return countsOf(ids, [](const QVariantList &piece) {
+        return QueryBuilder::table(QStringLiteral("product_modifiers as pm"))
+            .join(QStringLiteral("modifiers as m"), QStringLiteral("m.id"), QStringLiteral("="), QStringLiteral("pm.modifier_id"))
+            .select(QStringLiteral("pm.product_id AS product_id"), QStringLiteral("COUNT(*) AS n"))
+            .where(QStringLiteral("m.is_active"), 1)
+            .whereIn(QStringLiteral("pm.product_id"), piece)
+            .groupBy(QStringLiteral("pm.product_id"));
+    });
+}
+
+void setOfferPrices(TillProduct &product, const VariantFigures *variants)
+{
+    if (!product.offer || offers::isTieredOffer(product.offer->offerType))
+        return;
+    if (product.isVariation()) {
+        if (variants && variants->count > 0) {
+            product.offerMinPrice = offers::offerUnitPrice(variants->minPrice, *product.offer);
+            product.offerMaxPrice = offers::offerUnitPrice(variants->maxPrice, *product.offer);
+        }
+        return;
+    }
+    product.offerPrice = offers::offerUnitPrice(product.salePrice, *product.offer);
+}
+
+// The select list in the order of Column; the offer columns follow, has_any_offer last.
+enum Column { Id, Name, Sku, Barcode, CategoryId, BrandId, WarrantyId, SalePrice, WholesalePrice, AllowStock,
+              MinStockLevel, ProductType, UnitShortName, UnitName, OfferColumns };
+
+// Turns the row query's answer into tiles: reads what the rows' figures need for exactly
+// these products (variants, combo items, the stock of all of them, unit and modifier counts)
+// and the search text.
+// Compares UTF-16 code units in code point order: surrogates (the code points above the
+// basic plane) sort after U+E000..U+FFFF.
+inline char16_t inCodePointOrder(char16_t unit)
+{
+    if (unit < 0xD800)
+        return unit;
+    return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
+}
+
+} // namespace
+
+QList<TillProduct> TillProductReader::assemble(const SqlRows &rows) const
+{
+    QList<qint64> ids;
+    QList<qint64> variations;
+    QList<qint64> combos;
+    ids.reserve(rows.size());
+    for (const SqlRow &row : rows) {
+        const qint64 id = row.toInt(Id);
+        ids.append(id);
+        const QString type = row.text(ProductType);
+        if (type == QLatin1String("variation"))
+            variations.append(id);
+        else if (type == QLatin1String("combo"))
+            combos.append(id);
+    }
+    const QList<VariantRow> variantRows = variantsOf(variations);
+    const QList<ComboItem> items = itemsOf(combos);
+    QList<qint64> stocked = ids;
+    for (const VariantRow &variant : variantRows)
+        stocked.append(variant.id);
+    for (const ComboItem &item : items)
+        stocked.append(item.componentId);
+    std::sort(stocked.begin(), stocked.end());
+    stocked.erase(std::unique(stocked.begin(), stocked.end()), stocked.end());
+    const StockMap stock = stockOf(stocked);
+
+    QHash<qint64, VariantFigures> variants;
+    for (const VariantRow &row : variantRows) {
+        VariantFigures &parent = variants[row.parentId];
+        parent.stock += stock.value(row.id);
+        if (!row.sku.isEmpty())
+            parent.skus.append(row.sku);
+        if (!row.active)
+            continue;
+        const double effective = row.wholesalePrice > 0 ? row.wholesalePrice : row.salePrice;
+        ++parent.count;
+        parent.minPrice = std::min(parent.minPrice, row.salePrice);
+        parent.maxPrice = std::max(parent.maxPrice, row.salePrice);
+        parent.wholesaleCount += row.wholesalePrice > 0 ? 1 : 0;
+        parent.minWholesale = std::min(parent.minWholesale, effective);
+        parent.maxWholesale = std::max(parent.maxWholesale, effective);
+    }
+    QHash<qint64, QList<QPair<double, double>>> components;
+    for (const ComboItem &item : items)
+        components[item.comboId].append({stock.value(item.componentId), item.quantity});
+    const QHash<qint64, int> units = unitCounts(ids);
+    const QHash<qint64, int> modifiers = modifierCounts(ids);
+
+    QList<QVariantMap> offerRows;
+    QList<TillProduct> products;
+    products.reserve(rows.size());
+    for (const SqlRow &row : rows) {
+        TillProduct &product = products.emplaceBack();
+        product.id = row.toInt(Id);
+        product.name = row.text(Name);
+        product.sku = row.text(Sku);
+        product.barcode = row.text(Barcode);
+        product.productType = row.text(ProductType);
+        product.categoryId = row.value(CategoryId);
+        product.brandId = row.value(BrandId);
+        product.warrantyId = row.value(WarrantyId);
+        product.salePrice = row.toDouble(SalePrice);
+        product.wholesalePrice = row.value(WholesalePrice);
+        product.allowStock = row.toInt(AllowStock) == 1;
+        product.minStockLevel = row.toDouble(MinStockLevel);
+        product.unitShortName = row.text(UnitShortName);
+        product.unitName = row.text(UnitName);
+        product.hasAnyOffer = row.toInt(m_hasAnyOffer) == 1;
+        product.unitsCount = units.value(product.id);
+        product.modifiersCount = modifiers.value(product.id);
+        // The search keys: name, SKU, barcode (and the variants' SKUs) on lines of their own,
+        // lower-cased once here rather than on every keystroke.
+        QString search;
+        search.reserve(product.name.size() + product.sku.size() + product.barcode.size() + 3);
+        search.append(product.name).append(QLatin1Char('\n')).append(product.sku).append(QLatin1Char('\n')).append(product.barcode);
+        if (product.isVariation()) {
+            const auto found = variants.constFind(product.id);
+            if (found != variants.constEnd()) {
+                const VariantFigures &figures = *found;
+                product.stockQuantity = figures.stock;
+                product.variantCount = figures.count;
+                if (figures.count > 0) {
+                    product.variantMinPrice = figures.minPrice;
+                    product.variantMaxPrice = figures.maxPrice;
+                    product.variantMinWholesalePrice = figures.minWholesale;
+                    product.variantMaxWholesalePrice = figures.maxWholesale;
+                }
+                product.variantWholesaleCount = figures.wholesaleCount;
+            }
+            search.append(QLatin1Char('\n'));
+            if (found != variants.constEnd())
+                search.append(found->skus.join(QLatin1Char(' ')));
+        } else if (product.isCombo()) {
+            const auto found = components.constFind(product.id);
+            if (found != components.constEnd()) {
+                product.componentCount = int(found->size());
+                product.stockQuantity = StockQuantities::comboSets(*found);
+            }
+        } else {
+            product.stockQuantity = stock.value(product.id);
+        }
+        product.searchText = std::move(search).toLower();
+        if (row.toInt(m_hasOffer) == 1) {
+            QVariantMap offerRow = row.toMap();
+            offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
+            offerRows.append(offerRow);
+        }
+    }
+    offers::attachOfferTiers(offerRows);
+    for (const QVariantMap &offerRow : offerRows) {
+        TillProduct &product = products[offerRow.value("_index").toInt()];
+        product.offer = offers::offerSnapshot(offerRow);
+        const auto figures = variants.constFind(product.id);
+        setOfferPrices(product, figures == variants.constEnd() ? nullptr : &*figures);
+    }
+    return products;
+}
+
+
+TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiteral("products as p"))),
+    m_listed(QueryBuilder::table(QStringLiteral("products as p"))), m_images(QueryBuilder::table(QStringLiteral("products as p")))
+{
+    m_rows.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
+        .leftJoinSub(offers::activeProductOffersSql(), QStringLiteral("ofr.product_id"), QStringLiteral("="), QStringLiteral("p.id"));
+    QStringList columns{QStringLiteral("p.id"), QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
+                        QStringLiteral("p.category_id"), QStringLiteral("p.brand_id"), QStringLiteral("p.warranty_id"),
+                        QStringLiteral("p.sale_price"), QStringLiteral("p.wholesale_price"), QStringLiteral("p.allow_stock"),
+                        QStringLiteral("p.min_stock_level"), QStringLiteral("p.product_type"),
+                        QStringLiteral("u.short_name AS unit_short_name"), QStringLiteral("u.name AS unit_name")};
+    Q_ASSERT(columns.size() == OfferColumns);
+    columns.append(offers::OFFER_COLUMNS);
+    m_hasOffer = int(columns.indexOf(QStringLiteral("CASE WHEN ofr.product_id IS NULL THEN 0 ELSE 1 END AS has_offer")));
+    Q_ASSERT(m_hasOffer >= 0);
+    m_hasAnyOffer = int(columns.size());
+    m_rows.select(columns);
+    const SqlStatement anyOffer = offers::hasAnyOfferSql(QString(), offers::OfferBranch::active(), QStringLiteral("p.id"));
+    m_rows.selectRaw(anyOffer.sql, anyOffer.values);
+    listed(m_rows);
+    listed(m_listed.select(QStringLiteral("p.id")));
+    listed(m_images.select(QStringLiteral("p.id"), QStringLiteral("p.image")))
+        .where(QStringLiteral("p.image"), QStringLiteral("IS NOT"), QVariant())
+        .where(QStringLiteral("p.image"), QStringLiteral("!="), QString());
+}
+
+QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit) const
+{
+    QueryBuilder query = m_rows;
+    if (last) {
+        // A seek on the name index, then past the rows of that name already read.
+        query.where(QStringLiteral("p.name"), QStringLiteral(">="), last->name).group([last](QueryBuilder &after) {
+            after.where(QStringLiteral("p.name"), QStringLiteral(">"), last->name)
+                .orWhere(QStringLiteral("p.id"), QStringLiteral(">"), last->id);
+        });
+    }
+    query.orderByAsc(QStringLiteral("p.name")).orderByAsc(QStringLiteral("p.id")).limit(limit);
+    return query;
+}
+
+QueryBuilder TillProductReader::rowsQuery(const QList<qint64> &ids) const
+{
+    QueryBuilder query = m_rows;
+    query.whereIn(QStringLiteral("p.id"), variantList(ids));
+    return query;
+}
+
+QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSize) const
+{
+    QList<TillProduct> products;
+    while (!stop.stop_requested()) {
+        QList<TillProduct> slice = readPage(products.isEmpty() ? nullptr : &products.constLast(), sliceSize);
+        const bool more = slice.size() == sliceSize;
+        products.append(std::move(slice));
+        if (!more)
+            break;
+    }
+    return products;
+}
+
+QList<TillProduct> TillProductReader::readPage(const TillProduct *last, qint64 limit) const
+{
+    return assemble(pageQuery(last, limit).get());
+}
+
+QList<TillProduct> TillProductReader::readIds(const QList<qint64> &ids) const
+{
+    QList<TillProduct> products;
+    for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement)
+        products.append(assemble(rowsQuery(ids.mid(from, kIdsPerStatement)).get()));
+    std::sort(products.begin(), products.end(), before);
+    return products;
+}
+
+QHash<qint64, QString> TillProductReader::readImages() const
+{
+    QHash<qint64, QString> images;
+    for (const SqlRow &row : QueryBuilder(m_images).get())
+        images.insert(row.toInt(0), row.text(1));
+    return images;
+}
+
+QHash<qint64, QString> TillProductReader::readImages(const QList<qint64> &ids) const
+{
+    QHash<qint64, QString> images;
+    forEachPiece(ids, [this, &images](const QVariantList &piece) {
+        for (const SqlRow &row : QueryBuilder(m_images).whereIn(QStringLiteral("p.id"), piece).get())
+            images.insert(row.toInt(0), row.text(1));
+    });
+    return images;
+}
+
+bool TillProductReader::listsMoreThan(qint64 count) const
+{
+    return !QueryBuilder(m_listed).limit(1).offset(count).get().isEmpty();
+}
+
+SqlStatement TillProductReader::pageStatement(const TillProduct *last, qint64 limit) const
+{
+    return pageQuery(last, limit).toGet();
+}
+
+SqlStatement TillProductReader::rowsStatement(const QList<qint64> &ids) const
+{
+    return rowsQuery(ids).toGet();
+}
+
+QList<qint64> TillProductReader::changedBySale(qint64 saleId)
+{
+    QList<qint64> moved;
+    for (const SqlRow &row : QueryBuilder::table(QStringLiteral("stock_movements"))
+                                 .select(QStringLiteral("DISTINCT product_id"))
+                                 .where(QStringLiteral("source_type"), QStringLiteral("sale"))
+                                 .where(QStringLiteral("source_id"), saleId)
+                                 .get())
+        moved.append(row.toInt(0));
+    QSet<qint64> changed;
+    forEachPiece(moved, [&changed](const QVariantList &piece) {
+        for (const SqlRow &row : QueryBuilder::table(QStringLiteral("products"))
+                                     .select(QStringLiteral("COALESCE(parent_id, id) AS listed_id"))
+                                     .whereIn(QStringLiteral("id"), piece)
+                                     .get())
+            changed.insert(row.toInt(0));
+        for (const SqlRow &row : QueryBuilder::table(QStringLiteral("product_combo_items"))
+                                     .select(QStringLiteral("combo_product_id"))
+                                     .whereIn(QStringLiteral("component_product_id"), piece)
+                                     .get())
+            changed.insert(row.toInt(0));
+    });
+    QList<qint64> ids(changed.begin(), changed.end());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool TillProductReader::before(const TillProduct &a, const TillProduct &b)
+{
+    const QStringView x(a.name);
+    const QStringView y(b.name);
+    const auto [at, bt] = std::mismatch(x.begin(), x.end(), y.begin(), y.end());
+    if (at != x.end() && bt != y.end())
+        return inCodePointOrder(at->unicode()) < inCodePointOrder(bt->unicode());
+    if (x.size() != y.size())
+        return x.size() < y.size();
+    return a.id < b.id;
+}

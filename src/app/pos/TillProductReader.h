@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/data/QueryBuilder.h"
+#include "app/data/SqlStatement.h"
+#include "app/pos/TillProduct.h"
+
+#include <QHash>
+#include <QList>
+
+#include <stop_token>
+
+// Reads the rows of the till's product grid: active top-level products (single, variation
+// parent, combo) available in the active branch, with their stock summed from the ledger,
+// their variant, unit, modifier and offer figures and their search text.
+//
+// Made on the GUI thread, it fixes there what depends on the session (the active branch, the
+// offers valid now); a copy may then read on a worker thread, since it only runs statements
+// through the data store.
+class TillProductReader
+{
+public:
+    // Rows per slice of the whole-catalogue read: a slice's statements take a few
+    // milliseconds, so a scan at the till never waits long behind a worker.
+    static constexpr int SLICE_SIZE = 1'000;
+
+    TillProductReader();
+
+    // Every row, by name, read in slices. A stop request ends it between slices with what
+    // it has.
+    QList<TillProduct> readAll(std::stop_token stop = {}, int sliceSize = SLICE_SIZE) const;
+    // Up to `limit` rows after `last` in the grid's order (none: from the start).
+    QList<TillProduct> readPage(const TillProduct *last, qint64 limit) const;
+    // The rows of these products that the grid may list, by name.
+    QList<TillProduct> readIds(const QList<qint64> &ids) const;
+    // The image of every listed product that has one, or of these products only.
+    QHash<qint64, QString> readImages() const;
+    QHash<qint64, QString> readImages(const QList<qint64> &ids) const;
+    // Whether the grid may list more than `count` products (before the stock and search
+    // rules); reads at most `count` rows.
+    bool listsMoreThan(qint64 count) const;
+
+    // The statements of readPage and readIds (plan tests).
+    SqlStatement pageStatement(const TillProduct *last, qint64 limit) const;
+    SqlStatement rowsStatement(const QList<qint64> &ids) const;
+
+    // The listed products whose rows a sale changed: those whose stock it moved, their
+    // variation parents and the combos built from them.
+    static QList<qint64> changedBySale(qint64 saleId);
+
+    // The grid's order: by name as the database orders text (code point by code point),
+    // then by id.
+    static bool before(const TillProduct &a, const TillProduct &b);
+
+private:
+    QueryBuilder pageQuery(const TillProduct *last, qint64 limit) const;
+    QueryBuilder rowsQuery(const QList<qint64> &ids) const;
+    QList<TillProduct> assemble(const SqlRows &rows) const;
+
+    QueryBuilder m_rows;   // the row query, unrestricted and unordered
+    QueryBuilder m_listed; // the listed products' ids
+    QueryBuilder m_images; // the listed products' images
+    int m_hasOffer = 0;    // positions of the two offer flags in the row query
+    int m_hasAnyOffer = 0;
+};

@@ -1,0 +1,291 @@
+#include "SaleFixture.h"
+
+#include "app/pos/TillProductReader.h"
+#include "app/pos/TillProductStore.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+namespace {
+
+qint64 addTopLevel(const QString &name, double stock, const QString &type = QStringLiteral("single"))
+{
+    const qint64 id = SaleFixture::addProduct(name, 10, 4, 1, type);
+    if (stock != 0 && type == QLatin1String("single"))
+        SaleFixture::stockIn(id, stock, 4);
+    return id;
+}
+
+void stockOut(qint64 product, double quantity, const QVariant &saleId = {})
+{
+    QueryBuilder::table("stock_movements")
+        .insert({{"branch_id", 1},
+                 {"product_id", product},
+                 {"type", "out"},
+                 {"quantity", quantity},
+                 {"unit_cost", 4},
+                 {"source_type", saleId.isNull() ? QVariant() : QVariant("sale")},
+                 {"source_id", saleId},
+                 {"occurred_at", "2026-01-02 08:00:00"}});
+}
+
+QList<qint64> idsOf(const QList<TillProduct> &products)
+{
+    QList<qint64> ids;
+    for (const TillProduct &product : products)
+        ids.append(product.id);
+    return ids;
+}
+
+QStringList shownNames(const TillProductStore &store)
+{
+    QStringList names;
+    for (int index : store.filtered())
+        names.append(store.products().at(index).name);
+    return names;
+}
+
+// What a tile shows and the search reads, to compare two reads of one product.
+QString figures(const TillProduct &p)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5-%6|%7|%8|%9|%10")
+        .arg(p.id)
+        .arg(p.name)
+        .arg(p.stockQuantity)
+        .arg(p.variantCount)
+        .arg(p.variantMinPrice)
+        .arg(p.variantMaxPrice)
+        .arg(p.componentCount)
+        .arg(p.unitsCount)
+        .arg(p.modifiersCount)
+        .arg(p.searchText);
+}
+
+} // namespace
+
+// The till's product rows on a real file: the sliced whole-list read against one read, the
+// large catalogue's first tiles and the list from the worker, and the rows a sale changes.
+class TillProductsTest : public QObject
+{
+    Q_OBJECT
+
+    // A small shop with every kind of row: equal names, names beyond the basic plane and
+    // above U+E000, a variation with an inactive variant, a combo, units and modifiers, and
+    // rows the grid never lists.
+    struct Shop
+    {
+        qint64 tea, shirt, red, blue, box, cup, saucer;
+    };
+
+    static Shop fillShop()
+    {
+        Shop shop{};
+        for (int i = 0; i < 3; ++i)
+            addTopLevel(QStringLiteral("Same name"), 5);
+        addTopLevel(QString::fromUtf8("\xF0\x9F\x98\x80 smile"), 2); // U+1F600
+        addTopLevel(QString::fromUtf8("\xEF\xBC\xA1 wide"), 2);      // U+FF21
+        addTopLevel(QStringLiteral("apple"), 1);
+        shop.tea = addTopLevel(QStringLiteral("Tea"), 8);
+        QueryBuilder::table("product_units").insert({{"product_id", shop.tea}, {"factor", 12}});
+        const qint64 sugar = QueryBuilder::table("modifiers").insert({{"name", "Sugar"}, {"price", 0}, {"is_active", 1}}).lastInsertId;
+        QueryBuilder::table("product_modifiers").insert({{"product_id", shop.tea}, {"modifier_id", sugar}});
+        shop.shirt = addTopLevel(QStringLiteral("Shirt"), 0, QStringLiteral("variation"));
+        shop.red = QueryBuilder::table("products")
+                       .insert({{"name", "Shirt red"}, {"sku", "SH-RED"}, {"sale_price", 30}, {"parent_id", shop.shirt},
+                                {"allow_stock", 1}, {"is_active", 1}})
+                       .lastInsertId;
+        shop.blue = QueryBuilder::table("products")
+                        .insert({{"name", "Shirt blue"}, {"sku", "SH-BLUE"}, {"sale_price", 50}, {"parent_id", shop.shirt},
+                                 {"allow_stock", 1}, {"is_active", 0}})
+                        .lastInsertId;
+        SaleFixture::stockIn(shop.red, 3, 10);
+        SaleFixture::stockIn(shop.blue, 4, 10);
+        shop.cup = addTopLevel(QStringLiteral("Cup"), 9);
+        shop.saucer = addTopLevel(QStringLiteral("Saucer"), 5);
+        shop.box = addTopLevel(QStringLiteral("Cup and saucer"), 0, QStringLiteral("combo"));
+        QueryBuilder::table("product_combo_items")
+            .pulckInsert({{{"combo_product_id", shop.box}, {"component_product_id", shop.cup}, {"quantity", 2}},
+                          {{"combo_product_id", shop.box}, {"component_product_id", shop.saucer}, {"quantity", 1}}});
+        const qint64 gone = addTopLevel(QStringLiteral("Retired"), 1);
+        QueryBuilder::table("products").where("id", gone).update({{"is_active", 0}});
+        return shop;
+    }
+
+private slots:
+    // Each page starts on the name index where the last one ended, and a sale's rows are
+    // looked up by id: neither sorts or scans the products table, with or without branches.
+    void pagesSeekByName_data()
+    {
+        QTest::addColumn<bool>("branches");
+        QTest::newRow("one shop") << false;
+        QTest::newRow("branches") << true;
+    }
+
+    void pagesSeekByName()
+    {
+        QFETCH(bool, branches);
+        SaleFixture f;
+        f.session->settings().set("allow_branches", branches);
+        fillShop();
+        const TillProductReader reader;
+        const QList<TillProduct> all = reader.readAll();
+        const QList<QPair<SqlStatement, QString>> cases{
+            {reader.pageStatement(nullptr, 120), "SEARCH p USING INDEX idx_products_parent_name (parent_id=?)"},
+            {reader.pageStatement(&all[3], 120), "SEARCH p USING INDEX idx_products_parent_name (parent_id=? AND name>?)"},
+            {reader.rowsStatement({1, 2, 3}), "SEARCH p USING INTEGER PRIMARY KEY (rowid=?)"}};
+        for (const auto &[statement, wanted] : cases) {
+            QStringList steps;
+            for (const SqlRow &step : QueryBuilder::open()->select("EXPLAIN QUERY PLAN " + statement.sql, statement.values))
+                steps.append(step.text("detail"));
+            const QString plan = steps.join('\n');
+            // p is the outer loop; every other products step looks a row up by id.
+            QVERIFY2(!steps.isEmpty() && steps.first() == wanted, qPrintable(plan));
+            QVERIFY2(!plan.contains("TEMP B-TREE FOR ORDER BY") && !plan.contains(QRegularExpression("SCAN (p|pbr_p)\\b")),
+                     qPrintable(plan));
+        }
+    }
+
+    void cleanup() { TillProductStore::setInlineLoadLimit(TillProductStore::INLINE_LOAD_LIMIT); }
+
+    void slicedReadEqualsOneRead()
+    {
+        SaleFixture f;
+        const Shop shop = fillShop();
+        const QList<TillProduct> whole = TillProductReader().readAll();
+        QList<qint64> expected;
+        for (const SqlRow &row : QueryBuilder::table("products")
+                                     .select("id")
+                                     .where("is_active", 1)
+                                     .where("parent_id", "IS", QVariant())
+                                     .orderByAsc("name")
+                                     .orderByAsc("id")
+                                     .get())
+            expected.append(row.toInt(0));
+        QCOMPARE(idsOf(whole), expected); // the database's own order, code point by code point
+
+        for (const int slice : {1, 2, 3, 7}) {
+            const QList<TillProduct> sliced = TillProductReader().readAll({}, slice);
+            QCOMPARE(sliced.size(), whole.size());
+            for (int i = 0; i < whole.size(); ++i)
+                QCOMPARE(figures(sliced[i]), figures(whole[i]));
+        }
+        const QList<TillProduct> byIds = TillProductReader().readIds(expected);
+        QCOMPARE(byIds.size(), whole.size());
+        for (int i = 0; i < whole.size(); ++i)
+            QCOMPARE(figures(byIds[i]), figures(whole[i]));
+        for (int i = 1; i < whole.size(); ++i)
+            QVERIFY(TillProductReader::before(whole[i - 1], whole[i]));
+
+        const auto find = [&whole](qint64 id) {
+            return *std::find_if(whole.begin(), whole.end(), [id](const TillProduct &p) { return p.id == id; });
+        };
+        QCOMPARE(find(shop.shirt).stockQuantity, 7.0); // inactive variants still hold stock
+        QCOMPARE(find(shop.shirt).variantCount, 1);
+        QCOMPARE(find(shop.shirt).variantMaxPrice, 30.0);
+        QVERIFY(find(shop.shirt).searchText.contains("sh-blue"));
+        QCOMPARE(find(shop.box).stockQuantity, 4.0); // 9 cups make 4 sets
+        QCOMPARE(find(shop.box).componentCount, 2);
+        QCOMPARE(find(shop.tea).unitsCount, 1);
+        QCOMPARE(find(shop.tea).modifiersCount, 1);
+    }
+
+    void largeCatalogueOpensOnItsFirstTiles()
+    {
+        SaleFixture f;
+        // The first names in the grid's order are sold out, so the first tiles need more
+        // than one page read.
+        QList<SqlRecord> rows;
+        for (int i = 0; i < 150; ++i)
+            rows.append({{"name", QString("A sold out %1").arg(i, 3, 10, QChar('0'))}, {"sale_price", 1}, {"allow_stock", 1}, {"is_active", 1}});
+        for (int i = 0; i < 100; ++i)
+            rows.append({{"name", QString("B open %1").arg(i, 3, 10, QChar('0'))}, {"sale_price", 1}, {"allow_stock", 0}, {"is_active", 1}});
+        QueryBuilder::table("products").pulckInsert(rows);
+        TillProductStore::setInlineLoadLimit(20);
+        TillProductStore &store = f.session->store<TillProductStore>();
+        QSignalSpy loading(&store, &TillProductStore::loadingChanged);
+
+        store.openProducts();
+        QVERIFY(store.loadingAll());
+        QVERIFY(store.filtered().size() >= TillProductStore::PAGE_SIZE);
+        QVERIFY(store.products().size() < 250);
+        QCOMPARE(shownNames(store).first(), QString("B open 000"));
+        QTRY_VERIFY(!store.loadingAll());
+        QCOMPARE(store.products().size(), 250);
+        QCOMPARE(store.filtered().size(), 100);
+        QCOMPARE(loading.size(), 2);
+        QCOMPARE(store.shownCount(), TillProductStore::PAGE_SIZE);
+
+        // Leaving while the worker reads drops its answer.
+        store.openProducts();
+        QVERIFY(store.loadingAll());
+        const qsizetype first = store.products().size();
+        store.stopLoading();
+        QVERIFY(!store.loadingAll());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCOMPARE(store.products().size(), first);
+    }
+
+    void aSaleRereadsTheRowsItMoved()
+    {
+        SaleFixture f;
+        const Shop shop = fillShop();
+        const qint64 last = addTopLevel(QStringLiteral("Zz last one"), 1);
+        TillProductStore &store = f.session->store<TillProductStore>();
+        store.loadProducts();
+        const QStringList before = shownNames(store);
+
+        stockOut(shop.red, 1, 42);
+        stockOut(shop.cup, 4, 42);
+        stockOut(last, 1, 42);
+        stockOut(shop.saucer, 1); // not this sale's
+        QList<qint64> changed{shop.shirt, shop.box, shop.cup, last};
+        std::sort(changed.begin(), changed.end());
+        QCOMPARE(TillProductReader::changedBySale(42), changed);
+
+        store.refreshAfterSale(42);
+        QCOMPARE(store.product(shop.shirt)->stockQuantity, 6.0);
+        QCOMPARE(store.product(shop.cup)->stockQuantity, 5.0);
+        QCOMPARE(store.product(shop.box)->stockQuantity, 2.0);
+        QCOMPARE(store.product(shop.saucer)->stockQuantity, 5.0); // not re-read
+        QStringList after = before;
+        after.removeAll("Zz last one"); // sold out now
+        QCOMPARE(shownNames(store), after);
+
+        // A new product joins in its place by name.
+        const qint64 added = addTopLevel(QStringLiteral("Bread"), 2);
+        store.refreshProducts({added});
+        QStringList names;
+        for (const TillProduct &product : store.products())
+            names.append(product.name);
+        QStringList sorted;
+        for (const TillProduct &product : TillProductReader().readAll())
+            sorted.append(product.name);
+        QCOMPARE(names, sorted);
+    }
+
+    void aChangeWhileTheWorkerReadsIsKept()
+    {
+        SaleFixture f;
+        QList<SqlRecord> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.append({{"name", QString("Item %1").arg(i, 3, 10, QChar('0'))}, {"sale_price", 1}, {"allow_stock", 0}, {"is_active", 1}});
+        QueryBuilder::table("products").pulckInsert(rows);
+        const qint64 soap = addTopLevel(QStringLiteral("Item soap"), 3);
+        TillProductStore::setInlineLoadLimit(20);
+        TillProductStore &store = f.session->store<TillProductStore>();
+        store.openProducts();
+        QVERIFY(store.loadingAll());
+        stockOut(soap, 3, 7);
+        store.refreshAfterSale(7);
+        QTRY_VERIFY(!store.loadingAll());
+        QVERIFY(store.product(soap));
+        QCOMPARE(store.product(soap)->stockQuantity, 0.0);
+        QVERIFY(!shownNames(store).contains("Item soap"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TillProductsTest)
+#include "tst_TillProducts.moc"
