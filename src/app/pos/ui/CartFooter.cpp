@@ -6,6 +6,7 @@
 #include "app/pos/TillSession.h"
 #include "app/pos/ui/SelectAllOnFocus.h"
 #include "app/pos/ui/SaleHeaderFields.h"
+#include "app/pos/ui/TillStyle.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -45,6 +46,12 @@ QDoubleSpinBox *moneyField()
     return field;
 }
 
+
+// A figure of the footer: money, read in the page's direction so it keeps to its column's end.
+QString amount(double value)
+{
+    return TillStyle::inPageDirection(formatMoney(value));
+}
 
 const char *const kMethods[] = {"cash", "card", "transfer", "deferred"};
 
@@ -147,9 +154,8 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
     auto *payment = new QVBoxLayout(m_paymentBlock);
     payment->setContentsMargins(0, 0, 0, 0);
     payment->setSpacing(6);
-    auto *keys = new QGridLayout;
-    keys->setSpacing(8);
-    int placed = 0;
+    m_keys = new QGridLayout;
+    m_keys->setSpacing(8);
     for (const char *key : kMethods) {
         const QString method = QString::fromLatin1(key);
         const bool allowed = method == QLatin1String("cash")       ? settings.allowPaymentCash()
@@ -163,12 +169,12 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         button->setObjectName(QStringLiteral("payKey_") + method);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
-        keys->addWidget(button, placed / 3, placed % 3);
-        ++placed;
+        m_keyOrder.append(button);
         m_pay.insert(method, button);
         connect(button, &QPushButton::clicked, this, [this, method] { emit payRequested(method); });
     }
-    payment->addLayout(keys);
+    setKeysPerRow(3);
+    payment->addLayout(m_keys);
     m_deferredNote = new QLabel(t("Select a customer to defer the payment"));
     m_deferredNote->setObjectName(QStringLiteral("tillHint"));
     m_deferredNote->hide();
@@ -208,6 +214,15 @@ QLabel *CartFooter::figure(QGridLayout *grid, int row, const QString &label, QLa
     return name;
 }
 
+void CartFooter::setKeysPerRow(int perRow)
+{
+    perRow = std::max(1, perRow);
+    for (QPushButton *key : std::as_const(m_keyOrder))
+        m_keys->removeWidget(key);
+    for (int i = 0; i < m_keyOrder.size(); ++i)
+        m_keys->addWidget(m_keyOrder.at(i), i / perRow, i % perRow);
+}
+
 void CartFooter::setKeyHints(const QMap<QString, QString> &hints)
 {
     m_keyHints = hints;
@@ -235,7 +250,7 @@ void CartFooter::refresh()
     m_discount->setMaximum(percent ? 100 : 1e12);
     m_discount->setSuffix(percent ? QStringLiteral(" %") : QString());
     m_discount->setValue(cart.pos().discount.toDouble());
-    m_discountAmount->setText(percent && cart.discountAmount() > 0 ? formatMoney(cart.discountAmount()) : QString());
+    m_discountAmount->setText(percent && cart.discountAmount() > 0 ? amount(cart.discountAmount()) : QString());
     if (!m_paid->hasFocus())
         m_paid->setValue(cart.pos().paidAmount.toDouble());
     for (QWidget *field : std::initializer_list<QWidget *>{m_discount, m_paid, m_coupon, m_applyCoupon, m_amountKind, m_percentKind})
@@ -269,18 +284,18 @@ void CartFooter::refresh()
         m_promotions->addWidget(label);
     }
 
-    m_total->setText(formatMoney(cart.totalDue()));
-    m_subtotal->setText(formatMoney(cart.netSubtotal()));
-    m_tax->setText(formatMoney(cart.tax()));
+    m_total->setText(amount(cart.totalDue()));
+    m_subtotal->setText(amount(cart.netSubtotal()));
+    m_tax->setText(amount(cart.tax()));
     m_tax->setVisible(settings.allowTax());
     m_taxLabel->setVisible(settings.allowTax());
-    m_interest->setText(formatMoney(cart.installmentInterest()));
+    m_interest->setText(amount(cart.installmentInterest()));
     m_interest->setVisible(cart.installmentInterest() > 0);
     m_interestLabel->setVisible(cart.installmentInterest() > 0);
-    m_downPayment->setText(formatMoney(cart.installmentDownPayment()));
+    m_downPayment->setText(amount(cart.installmentDownPayment()));
     m_downPayment->setVisible(cart.installmentDownPayment() > 0);
     m_downPaymentLabel->setVisible(cart.installmentDownPayment() > 0);
-    m_remaining->setText(formatMoney(cart.totalDue() - cart.pos().paidAmount.toDouble()));
+    m_remaining->setText(amount(cart.totalDue() - cart.pos().paidAmount.toDouble()));
 
     const QVariant customer = cart.pos().customerId;
     const bool noCustomer = customer.isNull() || customer.toString().isEmpty();

@@ -31,6 +31,8 @@ public:
     SaleHeaderFields *headerFields() const { return m_header; }
     // The shortcut text under each payment key.
     void setKeyHints(const QMap<QString, QString> &hints);
+    // Three keys a row, two in a narrow column.
+    void setKeysPerRow(int perRow);
 
 signals:
     void payRequested(const QString &method);
@@ -62,6 +64,8 @@ private:
     QLabel *m_deferredNote = nullptr;
     QWidget *m_paymentBlock = nullptr;
     QMap<QString, QPushButton *> m_pay;
+    QList<QPushButton *> m_keyOrder;
+    QGridLayout *m_keys = nullptr;
     QMap<QString, QString> m_keyHints;
     bool m_refreshing = false;
 };

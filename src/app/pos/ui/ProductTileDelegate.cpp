@@ -2,6 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/pos/TillProduct.h"
+#include "app/pos/ui/ProductPictureCache.h"
 #include "app/pos/ui/ProductTileModel.h"
 #include "app/pos/ui/TilePrice.h"
 #include "app/pos/ui/TillStyle.h"
@@ -13,32 +14,6 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-QImage decodeImage(const QString &image)
-{
-    QImage decoded;
-    if (image.startsWith(QLatin1String("data:"))) {
-        const int comma = image.indexOf(QLatin1Char(','));
-        if (comma > 0)
-            decoded.loadFromData(QByteArray::fromBase64(image.mid(comma + 1).toLatin1()));
-    } else if (!image.isEmpty()) {
-        decoded.load(image);
-    }
-    return decoded;
-}
-
-QString iconFor(const TillProduct &product)
-{
-    if (product.isVariation())
-        return QStringLiteral("tags");
-    if (product.isCombo())
-        return QStringLiteral("gift");
-    return QStringLiteral("box");
-}
-
-} // namespace
 
 ProductTileDelegate::ProductTileDelegate(ProductTileModel &model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
 
@@ -59,10 +34,10 @@ QPixmap ProductTileDelegate::picture(qint64 id, const QString &image, int side) 
 {
     if (QPixmap *cached = m_pictures.object(id))
         return *cached;
-    const QImage decoded = decodeImage(image);
+    const QImage decoded = ProductPictureCache::decode(image, side);
     if (decoded.isNull())
         return {};
-    auto *scaled = new QPixmap(QPixmap::fromImage(decoded.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    auto *scaled = new QPixmap(QPixmap::fromImage(decoded));
     m_pictures.insert(id, scaled);
     return *scaled;
 }
@@ -99,7 +74,7 @@ void ProductTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (!pic.isNull()) {
         painter->drawPixmap(QPointF(band.center().x() - pic.width() / 2.0, band.center().y() - pic.height() / 2.0), pic);
     } else {
-        const QPixmap icon = MenuIcons::pixmap(iconFor(*product), UiTheme::soft(c.primary, 0.7), 34, painter->device()->devicePixelRatioF());
+        const QPixmap icon = MenuIcons::pixmap(ProductPictureCache::kindIcon(product->isVariation(), product->isCombo()), UiTheme::soft(c.primary, 0.7), 34, painter->device()->devicePixelRatioF());
         painter->drawPixmap(QPointF(band.center().x() - 17, band.center().y() - 17), icon);
     }
 

@@ -15,6 +15,8 @@
 #include "app/pos/ui/CartFooter.h"
 #include "app/pos/ui/FloatingPayButton.h"
 #include "app/pos/ui/CartLineRow.h"
+#include "app/pos/ui/ProductPictureCache.h"
+#include "app/pos/CartLineText.h"
 #include "app/pos/ui/HeldSalesDialog.h"
 #include "app/pos/ui/HoldSaleDialog.h"
 #include "app/pos/ui/LineEditDialog.h"
@@ -64,6 +66,7 @@ namespace {
 
 constexpr int kWideScreen = 1280;
 constexpr int kSmallGridHeight = 420;
+constexpr int kTableListMargin = 4;
 
 // The kit's icon, else the menu set's.
 QIcon iconNamed(const QString &name)
@@ -100,9 +103,31 @@ bool isPayAction(const QString &action)
     return action.startsWith(QLatin1String("pay_"));
 }
 
+// A column that scrolls up and down only, showing its panel's ground through it.
+QScrollArea *columnScroll(const QString &name, QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    // After setWidget, which turns the content's own fill on.
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+// The grid's tile of a line: a variant's parent, else the product itself.
+qint64 tileId(const CartLine &line)
+{
+    return line.parentId.isNull() ? line.productId : line.parentId.toLongLong();
+}
+
 } // namespace
 
-TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_session(session), m_till(new TillSession(session, this))
+TillPage::TillPage(PageSession &session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_till(new TillSession(session, this)), m_pictures(new ProductPictureCache(this))
 {
     setObjectName(QStringLiteral("tillPage"));
     TillStyle::apply(this);
@@ -113,10 +138,7 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
     m_panels->setSpacing(12);
     m_gridPanel = buildGridPanel();
     m_cartPanel = buildCartPanel();
-    m_footerPanel = new QWidget;
-    m_footerPanel->setObjectName(QStringLiteral("tillFooterPanel"));
-    m_footerColumn = new QVBoxLayout(m_footerPanel);
-    m_footerColumn->setContentsMargins(0, 0, 0, 0);
+    m_footerPanel = buildFooterPanel();
     m_panels->addWidget(m_gridPanel, 1);
     m_panels->addWidget(m_cartPanel);
     m_panels->addWidget(m_footerPanel);
@@ -133,6 +155,7 @@ TillPage::TillPage(PageSession &session, QWidget *parent) : QWidget(parent), m_s
     });
     connect(&store, &TillProductStore::loadingChanged, this, &TillPage::refreshGridHeader);
     connect(&store, &TillProductStore::imagesChanged, m_grid->viewport(), qOverload<>(&QWidget::update));
+    connect(&store, &TillProductStore::imagesChanged, m_pictures, &ProductPictureCache::clear);
     connect(&store, &TillProductStore::listsChanged, this, &TillPage::rebuildCategoryChips);
     connect(m_till, &TillSession::changed, this, &TillPage::refreshCart);
     connect(m_footer, &CartFooter::payRequested, this, &TillPage::pay);
@@ -368,19 +391,7 @@ QWidget *TillPage::buildCartPanel()
     connect(m_clearButton, &QPushButton::clicked, this, &TillPage::confirmClear);
     m_cartColumn->addLayout(head);
 
-    m_cartHead = new QWidget;
-    auto *headRow = new QHBoxLayout(m_cartHead);
-    headRow->setContentsMargins(20, 2, 44, 2);
-    for (const auto &[text, stretch, width] : {std::tuple{QStringLiteral("#"), 0, 22}, std::tuple{t("Item"), 1, 0},
-                                               std::tuple{t("Quantity"), 0, 118}, std::tuple{t("Total"), 0, 76}}) {
-        auto *label = new QLabel(text);
-        label->setObjectName(QStringLiteral("tillMuted"));
-        if (width > 0)
-            label->setFixedWidth(width);
-        if (text == t("Total"))
-            label->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-        headRow->addWidget(label, stretch);
-    }
+    m_cartHead = CartLineRow::createTableHead(kTableListMargin);
     m_cartListBox = new QWidget;
     m_cartListBox->setObjectName(QStringLiteral("tillCartListBox"));
     auto *listColumn = new QVBoxLayout(m_cartListBox);
@@ -388,23 +399,16 @@ QWidget *TillPage::buildCartPanel()
     listColumn->setSpacing(0);
     listColumn->addWidget(m_cartHead);
 
-    m_cartScroll = new QScrollArea;
-    m_cartScroll->setObjectName(QStringLiteral("tillCartList"));
-    m_cartScroll->setFrameShape(QFrame::NoFrame);
-    m_cartScroll->setWidgetResizable(true);
-    m_cartScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_cartList = new QWidget;
-    m_cartList->setAutoFillBackground(false);
-    m_cartScroll->viewport()->setAutoFillBackground(false);
     m_cartRowsLayout = new QVBoxLayout(m_cartList);
-    m_cartRowsLayout->setContentsMargins(4, 0, 4, 0);
+    m_cartRowsLayout->setContentsMargins(kTableListMargin, 0, kTableListMargin, 0);
     m_cartRowsLayout->setSpacing(0);
     m_cartEmpty = new QLabel(t("Cart is empty"));
     m_cartEmpty->setObjectName(QStringLiteral("tillEmpty"));
     m_cartEmpty->setAlignment(Qt::AlignCenter);
     m_cartRowsLayout->addWidget(m_cartEmpty, 1);
     m_cartRowsLayout->addStretch();
-    m_cartScroll->setWidget(m_cartList);
+    m_cartScroll = columnScroll(QStringLiteral("tillCartList"), m_cartList);
     listColumn->addWidget(m_cartScroll, 1);
 
     m_banner = new QLabel;
@@ -419,25 +423,41 @@ QWidget *TillPage::buildCartPanel()
     return panel;
 }
 
+QWidget *TillPage::buildFooterPanel()
+{
+    // The three-panel footer column scrolls by itself, so the payment keys stay reachable
+    // however many fields and hints the footer shows.
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("tillFooterPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 4, 0, 4);
+    auto *holder = new QWidget;
+    m_footerColumn = new QVBoxLayout(holder);
+    m_footerColumn->setContentsMargins(0, 0, 0, 0);
+    m_footerColumn->addStretch();
+    m_footerScroll = columnScroll(QStringLiteral("tillFooterScroll"), holder);
+    column->addWidget(m_footerScroll);
+    return panel;
+}
+
 void TillPage::placePanels()
 {
     const bool wide = isWideScreen();
     const bool small = isSmallScreen();
     const bool three = m_layoutMode == QLatin1String("3") && wide;
     if (three) {
-        if (m_footer->parentWidget() != m_footerPanel) {
-            m_footerColumn->addWidget(m_footer);
-            m_footerColumn->addStretch();
+        if (m_cartBody->holdsFooter()) {
+            m_footerColumn->insertWidget(0, m_footer);
+            m_footer->show();
         }
         m_footerPanel->show();
         m_footerPanel->setFixedWidth(384);
         // Wide enough for a line's stepper, total and remove key side by side.
         m_cartPanel->setFixedWidth(std::clamp(width() / 4, 360, 440));
     } else {
-        if (m_footer->parentWidget() != m_cartBody) {
+        if (!m_cartBody->holdsFooter()) {
             m_footerColumn->removeWidget(m_footer);
-            while (QLayoutItem *item = m_footerColumn->takeAt(0))
-                delete item;
             m_cartBody->adoptFooter();
         }
         m_footerPanel->hide();
@@ -451,6 +471,7 @@ void TillPage::placePanels()
     // Small screens stack the grid over the cart and let the page scroll.
     m_panels->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_gridPanel->setMinimumHeight(small ? kSmallGridHeight : 0);
+    setCardLines(three || small);
     const bool overlay = wide && !three;
     m_cartBody->setMode(overlay ? CartBody::Mode::Overlay : CartBody::Mode::Stacked);
     m_cartListBox->layout()->setContentsMargins(0, 0, 0, overlay ? m_cartBody->handle()->height() : 0);
@@ -462,10 +483,12 @@ void TillPage::placePanels()
         m_shownKeyHints = hints;
         m_footer->setKeyHints(hints);
     }
-    // A phone's width: the fields one a row; there and in a cart column of its own, the
-    // cart's header keys as icons.
-    m_footer->headerFields()->arrange(small ? 1 : 2);
+    // A phone's width and the footer's own column: the fields one a row (the column's
+    // payment keys two a row, beside their key names); there and in a cart column of its
+    // own, the cart's header keys as icons.
     const bool narrowCart = small || three;
+    m_footer->headerFields()->arrange(narrowCart ? 1 : 2);
+    m_footer->setKeysPerRow(three ? 2 : 3);
     m_holdButton->setText(narrowCart ? QString() : t("Hold"));
     for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
         button->setMaximumWidth(narrowCart ? 44 : QWIDGETSIZE_MAX);
@@ -483,6 +506,28 @@ void TillPage::placePanels()
     m_twoPanels->setChecked(m_layoutMode != QLatin1String("3"));
     m_threePanels->setChecked(m_layoutMode == QLatin1String("3"));
     refreshFloatingPay();
+}
+
+void TillPage::setCardLines(bool cards)
+{
+    if (cards == m_cardLines)
+        return;
+    m_cardLines = cards;
+    // Cards stand apart from each other; table rows meet at their rules under the column heads.
+    m_cartRowsLayout->setContentsMargins(cards ? QMargins(8, 6, 8, 6) : QMargins(kTableListMargin, 0, kTableListMargin, 0));
+    m_cartRowsLayout->setSpacing(cards ? 8 : 0);
+    m_cartHead->setVisible(!cards && !m_rows.isEmpty());
+    for (CartLineRow *row : std::as_const(m_rows))
+        row->setArrangement(cards ? CartLineRow::Arrangement::Card : CartLineRow::Arrangement::Table);
+}
+
+QString TillPage::lineImage(const CartLine &line) const
+{
+    if (const QString own = line.image.toString(); !own.isEmpty())
+        return own;
+    // A line read without a picture of its own takes its tile's.
+    const TillProduct *tile = m_till->products().product(tileId(line));
+    return tile ? tile->image : QString();
 }
 
 void TillPage::fitCartListToLines()
@@ -594,9 +639,13 @@ void TillPage::refreshCart()
     const int count = int(cart.lines().size());
     while (m_rows.size() > count)
         delete m_rows.takeLast();
-    const bool showOffer = m_session.settings().invoiceOptions().value(QStringLiteral("offer")).toBool();
+    const SettingStore &settings = m_session.settings();
+    // The invoice's "offer" column also names the offer beside the line's name.
+    const bool showOffer = settings.invoiceOptions().value(QStringLiteral("columns")).toObject().value(QStringLiteral("offer")).toBool();
+    const bool showPlan = settings.allowInstallmentPlans();
     while (m_rows.size() < count) {
-        auto *row = new CartLineRow(m_cartList);
+        auto *row = new CartLineRow(*m_pictures, m_cartList);
+        row->setArrangement(m_cardLines ? CartLineRow::Arrangement::Card : CartLineRow::Arrangement::Table);
         connect(row, &CartLineRow::editRequested, this, &TillPage::openLineDialog);
         connect(row, &CartLineRow::removeRequested, this, [this](int index) { m_till->removeLine(index); });
         connect(row, &CartLineRow::quantityChanged, this, [this](int index, double quantity) {
@@ -607,17 +656,16 @@ void TillPage::refreshCart()
         m_rows.append(row);
     }
     for (int i = 0; i < count; ++i)
-        m_rows[i]->show(cart, i, showOffer);
+        m_rows[i]->setLine(cart, i, CartLineText::of(cart, i, showOffer, showPlan), lineImage(cart.lines().at(i)));
     m_cartEmpty->setVisible(count == 0);
-    m_cartHead->setVisible(count > 0);
+    m_cartHead->setVisible(count > 0 && !m_cardLines);
     // The list's new height now, so the scroll to the new last line lands on it.
     m_cartRowsLayout->activate();
     double items = 0;
     QHash<qint64, double> perProduct;
     for (const CartLine &line : cart.lines()) {
         items += line.quantity;
-        const qint64 tile = line.parentId.isNull() ? line.productId : line.parentId.toLongLong();
-        perProduct[tile] += line.quantity;
+        perProduct[tileId(line)] += line.quantity;
     }
     m_itemsCount->setText(t("{n} items", {{"n", formatQuantity(items)}}));
     m_clearButton->setVisible(count > 0);

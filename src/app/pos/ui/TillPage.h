@@ -12,6 +12,7 @@ class DashboardLayout;
 class FloatingPayButton;
 class PageSession;
 class ProductGrid;
+class ProductPictureCache;
 class QFrame;
 class QBoxLayout;
 class QHBoxLayout;
@@ -23,6 +24,7 @@ class QToolButton;
 class QVBoxLayout;
 class ShortcutListener;
 class TillSession;
+struct CartLine;
 struct ScanResult;
 
 // The till (`pos.modern`): the product grid with its search and filters beside the cart
@@ -45,6 +47,11 @@ public:
     QList<CartLineRow *> cartRows() const { return m_rows; }
     QString layoutMode() const { return m_layoutMode; }
     CartBody *cartBody() const { return m_cartBody; }
+    // The footer's own column in three-panel mode.
+    QScrollArea *footerScroll() const { return m_footerScroll; }
+    // Three panels on a wide screen and small screens show the lines as cards.
+    bool cardLines() const { return m_cardLines; }
+    QWidget *cartHead() const { return m_cartHead; }
     BarcodeScanButton *cameraButton() const { return m_camera; }
     FloatingPayButton *floatingPay() const { return m_floatingPay; }
     QPushButton *addProductButton() const { return m_addProduct; }
@@ -79,6 +86,9 @@ protected:
 private:
     QWidget *buildGridPanel();
     QWidget *buildCartPanel();
+    QWidget *buildFooterPanel();
+    void setCardLines(bool cards);
+    QString lineImage(const CartLine &line) const;
     void refreshCart();
     void refreshGridHeader();
     void rebuildCategoryChips();
@@ -103,6 +113,7 @@ private:
 
     PageSession &m_session;
     TillSession *m_till;
+    ProductPictureCache *m_pictures;
     ProductGrid *m_grid = nullptr;
     QLineEdit *m_search = nullptr;
     QLabel *m_title = nullptr;
@@ -128,6 +139,8 @@ private:
     QWidget *m_footerPanel = nullptr;
     QVBoxLayout *m_cartColumn = nullptr;
     QVBoxLayout *m_footerColumn = nullptr;
+    QScrollArea *m_footerScroll = nullptr;
+    bool m_cardLines = false;
     QLabel *m_itemsCount = nullptr;
     QPushButton *m_heldButton = nullptr;
     QPushButton *m_holdButton = nullptr;

@@ -4,6 +4,7 @@
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/theme/ThemeManager.h"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 QString TillStyle::sheet()
@@ -20,7 +21,9 @@ QPushButton[chip="true"]:checked { background: @primary; color: @primaryText; bo
 QToolButton[tool="true"] { background: transparent; border: 1px solid @border; border-radius: 8px; padding: 5px; }
 QToolButton[tool="true"]:checked { background: @primarySoft; border-color: @primary; }
 QToolButton[tool="true"]:hover { background: @hover; }
-#tillGrid, #tillCartList { background: transparent; border: none; }
+#tillGrid, #tillCartList, #tillFooterScroll { background: transparent; border: none; }
+#tillLinePicture { background: @ground; border-radius: 8px; }
+#tillPriceMark { background: @primarySoft; color: @primary; border-radius: 8px; padding: 1px 7px; font-size: 11px; font-weight: 600; }
 #tillCartHeader { font-weight: 700; font-size: 15px; }
 #tillTotalLabel { font-size: 15px; font-weight: 700; }
 #tillTotalValue { font-size: 22px; font-weight: 800; color: @primary; }
@@ -64,6 +67,14 @@ QPushButton[payKey]:disabled { background: @border; color: @muted; }
 void TillStyle::apply(QWidget *widget)
 {
     widget->setStyleSheet(sheet());
+}
+
+QString TillStyle::inPageDirection(const QString &text)
+{
+    const QChar mark = QGuiApplication::layoutDirection() == Qt::RightToLeft ? QChar(0x200F) : QChar(0x200E);
+    QString directed = mark + text;
+    directed.replace(QLatin1Char('\n'), QStringLiteral("\n") + mark);
+    return directed;
 }
 
 QColor TillStyle::stockColor(double stock, double minimum)

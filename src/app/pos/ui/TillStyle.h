@@ -14,4 +14,8 @@ public:
     static void apply(QWidget *widget);
     // Stock tag colour: red at 0 or below, amber at or below the minimum, green above.
     static QColor stockColor(double stock, double minimum);
+    // `text` read in the page's direction. Amounts end in the shop's currency, often Arabic
+    // letters, which would otherwise turn an English label right to left (and its alignment
+    // with it); each line break starts a paragraph of its own.
+    static QString inPageDirection(const QString &text);
 };

@@ -11,6 +11,7 @@
 #include "app/pos/ui/CartListOverlap.h"
 #include "app/pos/ui/CartResizeHandle.h"
 #include "app/pos/ui/FloatingPayButton.h"
+#include "app/pos/ui/ModernUnitPicker.h"
 #include "app/pos/ui/ModernVariantPicker.h"
 #include "app/pos/ui/ProductGrid.h"
 #include "app/pos/ui/ProductTileModel.h"
@@ -18,18 +19,24 @@
 #include "app/shell/LocalStorage.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/FormField.h"
+#include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/ScanOverlay.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/Popover.h"
 #include "app/shell/ui/theme/ThemeManager.h"
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
 #include "support/WidgetTestCase.h"
 
+#include <QBuffer>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace {
 
@@ -48,6 +55,122 @@ void dragHandle(CartResizeHandle *handle, int dy)
     send(QEvent::MouseMove, from + QPoint(0, dy), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, from + QPoint(0, dy), Qt::NoButton);
 }
+
+// A product picture as the product form stores it: a data URL.
+QString pictureOf(const QColor &colour)
+{
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour.lighter(160));
+    painter.drawEllipse(22, 22, 52, 52);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "data:image/png;base64," + QString::fromLatin1(bytes.toBase64());
+}
+
+void stockIn(qint64 product, double quantity, double unitCost)
+{
+    QueryBuilder::table("stock_movements")
+        .insert({{"branch_id", 1}, {"product_id", product}, {"type", "in"}, {"quantity", quantity}, {"unit_cost", unitCost},
+                 {"occurred_at", "2026-01-01 08:00:00"}});
+}
+
+qint64 addOffer(const SqlRecord &fields, const QList<qint64> &products)
+{
+    SqlRecord record{{"is_active", 1}};
+    record.append(fields);
+    const qint64 id = QueryBuilder::table("offers").insert(record).lastInsertId;
+    for (qint64 product : products)
+        QueryBuilder::table("product_offers").insert({{"offer_id", id}, {"product_id", product}});
+    return id;
+}
+
+bool allRowsAre(TillPage *till, CartLineRow::Arrangement arrangement)
+{
+    for (CartLineRow *row : till->cartRows())
+        if (row->arrangement() != arrangement)
+            return false;
+    return !till->cartRows().isEmpty();
+}
+
+// A shop whose cart holds every kind of line the till shows: pictures and kind icons, a
+// price offer, a modifier, a pack unit, a below-cost line, a wholesale price, a plan with
+// interest and an offer hint. Seeded before the till opens, rung up after.
+struct FullShop
+{
+    FullShop(TillScreenFixture &f, bool ar) : arabic(ar)
+    {
+        SettingStore &settings = f.session->settings();
+        for (const char *key : {"allow_stock", "allow_modifier", "allow_installment_plans", "allow_wholesale_price", "allow_tax"})
+            settings.set(key, true);
+        settings.set("invoice_options", QJsonObject{{"columns", QJsonObject{{"offer", true}}}});
+        const auto name = [ar](const char *inArabic, const char *inEnglish) { return ar ? QString::fromUtf8(inArabic) : QString(inEnglish); };
+        tea = f.addProduct(name("شاي أخضر بالنعناع", "Green tea with mint"), 12.5, "62810001", 40, "SKU-101");
+        coffee = f.addProduct(name("قهوة عربية", "Arabic coffee"), 30, "62810002", 40, "SKU-102");
+        addOffer({{"name", name("خصم عشرة", "Ten off")}, {"offer_type", "percentage_discount"}, {"value", 10}}, {coffee});
+        burger = f.addProduct(name("برجر لحم", "Beef burger"), 24, "62810003", -1, "SKU-103");
+        const qint64 cheese = QueryBuilder::table("modifiers")
+                                  .insert({{"name", name("جبنة إضافية", "Extra cheese")}, {"price", 3}, {"is_active", 1}})
+                                  .lastInsertId;
+        QueryBuilder::table("product_modifiers").insert({{"product_id", burger}, {"modifier_id", cheese}});
+        modifier = CartModifier{cheese, name("جبنة إضافية", "Extra cheese"), 3};
+        water = f.addProduct(name("ماء معدني", "Mineral water"), 1.5, "62810004", 120, "SKU-104");
+        const qint64 carton = QueryBuilder::table("units").insert({{"name", name("كرتون", "Carton")}, {"short_name", name("كرتون", "ctn")}}).lastInsertId;
+        QueryBuilder::table("product_units")
+            .insert({{"product_id", water}, {"unit_id", carton}, {"factor", 12}, {"sale_price", 16}, {"is_active", 1}});
+        // Sold at 4.00, bought in at 6.00.
+        salt = f.addProduct(name("ملح بحري", "Sea salt"), 4, "62810005", 0, "SKU-105");
+        stockIn(salt, 10, 6);
+        dates = f.addProduct(name("تمر سكري", "Sukkari dates"), 45, "62810006", 40, "SKU-106");
+        QueryBuilder::table("products").where("id", dates).update({{"wholesale_price", 39}});
+        juice = f.addProduct(name("عصير برتقال", "Orange juice"), 7.25, "62810007", 40, "SKU-107");
+        addOffer({{"name", name("اشتر ٢ واحصل على ١", "Buy 2 get 1")}, {"offer_type", "buy_x_get_y"}, {"buy_quantity", 2}, {"get_quantity", 1}},
+                 {juice});
+        phone = f.addProduct(name("هاتف ذكي", "Smartphone"), 1200, "62810008", 5, "SKU-108");
+        const QList<std::pair<qint64, QColor>> pictures{{tea, QColor(0x16, 0xa3, 0x4a)}, {coffee, QColor(0x92, 0x40, 0x0e)},
+                                                        {water, QColor(0x0e, 0xa5, 0xe9)}, {juice, QColor(0xf9, 0x73, 0x16)}};
+        for (const auto &[id, colour] : pictures)
+            QueryBuilder::table("products").where("id", id).update({{"image", pictureOf(colour)}});
+        customer = QueryBuilder::table("contacts")
+                       .insert({{"type", "customer"}, {"name", name("مؤسسة النور", "Al Noor Trading")}, {"is_wholesale", 1},
+                                {"contact_number", 1}})
+                       .lastInsertId;
+    }
+
+    void ringUp(TillPage *till)
+    {
+        TillSession &session = till->till();
+        session.setCustomer(customer);
+        QTRY_VERIFY(session.cart().customerPricing().wholesale);
+        for (qint64 id : {tea, coffee, burger, salt, dates, juice, phone})
+            QVERIFY(session.addProduct(id));
+        session.setQuantity(0, 3);
+        session.setQuantity(3, 2);
+        Cart &cart = session.cart();
+        cart.updateCartModifiers(2, {modifier});
+        installment::PlanSnapshot plan;
+        plan.name = arabic ? QString::fromUtf8("ثلاثة أشهر") : QString("Three months");
+        plan.downPaymentPercent = 20;
+        plan.interestPercent = 10;
+        plan.items = {{"1", 34, 1, "months"}, {"2", 33, 2, "months"}, {"3", 33, 3, "months"}};
+        cart.updateCartInstallmentPlan(6, plan);
+        session.cartEdited();
+        till->activateProduct(water);
+        auto *picker = till->findChild<ModernUnitPicker *>();
+        QVERIFY(picker);
+        picker->choose(1);
+        QCOMPARE(cart.lines().size(), 8);
+    }
+
+    bool arabic;
+    qint64 tea, coffee, burger, water, salt, dates, juice, phone, customer;
+    CartModifier modifier;
+};
 
 } // namespace
 
@@ -457,16 +580,205 @@ private slots:
         QCOMPARE(till->addProductButton()->isVisible(), offered);
     }
 
+    void cartLinesFollowTheLayout()
+    {
+        TillScreenFixture f;
+        const qint64 tea = f.addProduct("Green tea", 12.5, "900001", 20);
+        const qint64 milk = f.addProduct("Fresh milk", 6, "900002", 20);
+        TillPage *till = f.openTill(QSize(1366, 768));
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(tea));
+        QVERIFY(till->till().addProduct(milk));
+        QApplication::processEvents();
+        const auto check = [till](bool cards) {
+            QCOMPARE(till->cardLines(), cards);
+            QVERIFY(allRowsAre(till, cards ? CartLineRow::Arrangement::Card : CartLineRow::Arrangement::Table));
+            // The column heads "#", "Item", "Quantity", "Total" belong to the table.
+            QCOMPARE(till->cartHead()->isVisible(), !cards);
+        };
+        check(false);
+        till->setLayoutMode("3");
+        check(true);
+        // Below 1,280 px three-panel mode lays out as two panels: a table again.
+        f.view->resize(1200, 800);
+        QTRY_VERIFY(!till->isWideScreen());
+        check(false);
+        QVERIFY(till->cartBody()->holdsFooter());
+        f.view->resize(1366, 768);
+        QTRY_VERIFY(till->isWideScreen());
+        check(true);
+        QVERIFY(!till->cartBody()->holdsFooter());
+        // A line added while cards show is a card; the text is the same in both.
+        const QString name = till->cartRows().first()->nameButton()->accessibleName();
+        QVERIFY(till->till().addProduct(tea));
+        check(true);
+        till->setLayoutMode("2");
+        check(false);
+        QCOMPARE(till->cartRows().first()->nameButton()->accessibleName(), name);
+        f.view->resize(kPhone);
+        QTRY_VERIFY(till->isSmallScreen());
+        check(true);
+    }
+
+    void offerHintsOfALine()
+    {
+        TillScreenFixture f;
+        const qint64 juice = f.addProduct("Orange juice", 7.25, "900001", 20);
+        const qint64 cake = f.addProduct("Lemon cake", 9, "900002", 20);
+        const qint64 milk = f.addProduct("Fresh milk", 6, "900003", 20);
+        addOffer({{"name", "Buy 2 get 1"}, {"offer_type", "buy_x_get_y"}, {"buy_quantity", 2}, {"get_quantity", 1}}, {juice});
+        addOffer({{"name", "Breakfast"}, {"offer_type", "bundle_price"}, {"bundle_price", 14}}, {juice, cake});
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(juice));
+        QVERIFY(till->till().addProduct(milk));
+        CartLineRow *juiceRow = till->cartRows().at(0);
+        QVERIFY(juiceRow->hintButton()->isVisible());
+        QVERIFY(!till->cartRows().at(1)->hintButton()->isVisible()); // no offer, no hint
+        const auto panelTexts = [juiceRow](const char *shot) {
+            juiceRow->hintButton()->click();
+            auto *panel = juiceRow->findChild<Popover *>();
+            QStringList texts;
+            if (!panel || !panel->isVisible())
+                return texts;
+            for (QLabel *label : panel->findChildren<QLabel *>())
+                texts.append(label->text());
+            if (shot)
+                Screenshots::save(Screenshots::grab(panel), shot);
+            delete panel;
+            return texts;
+        };
+        const QString bundle = "Add Lemon cake to complete the bundle for " + formatMoney(14);
+        const QStringList texts = panelTexts("till-offer-hint-panel-en");
+        QCOMPARE(texts, QStringList({"Add 2 more Orange juice to get 1 free", bundle}));
+        // The footer keeps only the hints of products that are not in the cart.
+        for (QLabel *label : till->footer()->findChildren<QLabel *>())
+            QVERIFY(!label->isVisible() || !texts.contains(label->text()));
+
+        // Earned, the free unit leaves only the bundle to suggest.
+        till->till().setQuantity(0, 3);
+        QVERIFY(till->till().cart().lines().at(0).offerDiscount > 0);
+        QCOMPARE(panelTexts(nullptr), QStringList({bundle}));
+    }
+
+    void belowCostMark_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("allowStock");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("below the stock cost") << 4.0 << true << true;
+        QTest::newRow("at the stock cost") << 6.0 << true << false;
+        QTest::newRow("above it") << 9.0 << true << false;
+        QTest::newRow("stock off: no costs") << 4.0 << false << false;
+    }
+
+    void belowCostMark()
+    {
+        QFETCH(double, price);
+        QFETCH(bool, allowStock);
+        QFETCH(bool, marked);
+        TillScreenFixture f;
+        f.session->settings().set("allow_stock", allowStock);
+        const qint64 salt = f.addProduct("Sea salt", price, "900001", 0);
+        stockIn(salt, 10, 6);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(salt));
+        till->till().setQuantity(0, 2);
+        QLabel *mark = till->cartRows().first()->belowCostMark();
+        QCOMPARE(mark->isVisible(), marked);
+        if (marked)
+            QCOMPARE(mark->toolTip(), "The price is below what this stock cost. Total cost: " + formatMoney(12));
+    }
+
+    void linePicturesAndMarks()
+    {
+        TillScreenFixture f;
+        FullShop shop(f, false);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        shop.ringUp(till);
+        const QList<CartLineRow *> rows = till->cartRows();
+        // Pictures are decoded off the GUI thread and then shown; the others show their kind.
+        QTRY_VERIFY(rows.at(0)->showsPicture());
+        QVERIFY(rows.at(1)->showsPicture());
+        QVERIFY(!rows.at(2)->showsPicture());
+        QVERIFY(!rows.at(2)->pictureLabel()->pixmap().isNull());
+        QTRY_VERIFY(rows.at(7)->showsPicture()); // the carton shows its product's picture
+
+        const Cart &cart = till->till().cart();
+        const auto details = [&rows](int i) { return rows.at(i)->details()->text(); };
+        QCOMPARE(rows.at(1)->nameButton()->accessibleName(), QString("Arabic coffee - Ten off"));
+        QVERIFY(details(1).contains("Ten off − " + formatMoney(cart.lines().at(1).offerDiscount)));
+        QVERIFY(details(2).contains("Extra cheese"));
+        QVERIFY(rows.at(3)->belowCostMark()->isVisible());
+        QCOMPARE(rows.at(4)->priceMark()->text(), QString("Wholesale"));
+        QCOMPARE(rows.at(4)->priceMark()->toolTip(), QString("Priced at the wholesale price"));
+        QVERIFY(!rows.at(0)->priceMark()->isVisible());
+        QVERIFY(rows.at(5)->hintButton()->isVisible());
+        const auto interest = cart.lineInstallmentAmounts(cart.lines().at(6))->interestAmount;
+        QVERIFY(interest > 0);
+        QVERIFY(details(6).contains("Three months · 3 payments · + " + formatMoney(interest)));
+        QVERIFY(details(7).contains("Carton ×12"));
+        // The line total carries the plan's interest.
+        QVERIFY(rows.at(6)->totalLabel()->text().endsWith(formatMoney(cart.lines().at(6).goodsTotal() + interest)));
+        // Plans switched off: the plan is not shown on the line.
+        f.session->settings().set("allow_installment_plans", false);
+        till->till().cartEdited();
+        QVERIFY(!details(6).contains("Three months"));
+    }
+
+    void footerColumnScrollsToThePaymentKeys()
+    {
+        TillScreenFixture f;
+        SettingStore &settings = f.session->settings();
+        for (const char *key : {"allow_tables", "allow_delivery", "allow_marketers", "allow_edit_invoice_date", "allow_payment_deferred",
+                                "allow_payment_card", "allow_payment_transfer"})
+            settings.set(key, true);
+        FullShop shop(f, false);
+        addOffer({{"name", "Spend 500"}, {"offer_type", "spend_x_get_discount"}, {"min_amount", 5000}, {"discount_kind", "percentage"},
+                  {"value", 5}},
+                 {});
+        LocalStorage::shared().setItem(TillLayoutPrefs::LAYOUT_MODE, "3");
+        TillPage *till = f.openTill(QSize(1366, 768));
+        QVERIFY(till);
+        shop.ringUp(till);
+        QApplication::processEvents();
+        QScrollArea *column = till->footerScroll();
+        QVERIFY(column->isAncestorOf(till->footer()));
+        QWidget *window = f.view.get();
+        // The till fits the window; the footer is longer than its column, which scrolls.
+        QVERIFY(column->mapTo(window, QPoint(0, column->height())).y() <= window->height());
+        QTRY_VERIFY(column->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!column->horizontalScrollBar()->isVisible());
+        QCOMPARE(till->footer()->width(), column->viewport()->width());
+        QTRY_VERIFY(till->footer()->height() >= till->footer()->sizeHint().height()); // nothing squeezed
+        QPushButton *cash = till->footer()->payButton("cash");
+        column->ensureWidgetVisible(cash, 0, 0);
+        const QRect key(cash->mapTo(column->viewport(), QPoint(0, 0)), cash->size());
+        QVERIFY(column->viewport()->rect().contains(key));
+        QVERIFY(Screenshots::save(Screenshots::grab(window), "till-three-panels-footer-scrolled-en"));
+
+        // Two panels: the footer goes back under the cart list.
+        till->setLayoutMode("2");
+        QVERIFY(till->cartBody()->holdsFooter());
+        QVERIFY(!column->isAncestorOf(till->footer()));
+        QVERIFY(till->footer()->isVisible());
+    }
+
     void renders_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("panels");
         for (const QString locale : {"ar", "en"})
             for (const QString mode : {"light", "dark"})
-                for (const QSize size : {QSize(1366, 768), QSize(1920, 1080), kPhone})
-                    QTest::addRow("%s-%s-%dx%d", qPrintable(locale), qPrintable(mode), size.width(), size.height())
-                        << locale << mode << size;
+                for (const auto &[size, panels] : {std::pair{QSize(1366, 768), QString("2")}, std::pair{QSize(1366, 768), QString("3")},
+                                                   std::pair{QSize(1920, 1080), QString("2")}, std::pair{QSize(1920, 1080), QString("3")},
+                                                   std::pair{kPhone, QString("2")}})
+                    QTest::addRow("%s-%s-%dx%d-%sp", qPrintable(locale), qPrintable(mode), size.width(), size.height(), qPrintable(panels))
+                        << locale << mode << size << panels;
     }
 
     void renders()
@@ -474,37 +786,42 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, mode);
         QFETCH(QSize, size);
+        QFETCH(QString, panels);
         TillScreenFixture f(locale, mode);
         const bool ar = locale == "ar";
-        const QStringList names = ar ? QStringList{"شاي أخضر", "قهوة عربية", "ماء معدني", "عصير برتقال", "خبز أسمر", "حليب طازج",
-                                                   "جبنة بيضاء", "زيت زيتون", "أرز بسمتي", "سكر ناعم", "تمر سكري", "عسل سدر"}
-                                       : QStringList{"Green tea", "Arabic coffee", "Mineral water", "Orange juice", "Brown bread",
-                                                     "Fresh milk", "White cheese", "Olive oil", "Basmati rice", "Fine sugar",
-                                                     "Sukkari dates", "Sidr honey"};
-        QList<qint64> ids;
+        FullShop shop(f, ar);
+        const QStringList names = ar ? QStringList{"ماء معدني", "خبز أسمر", "حليب طازج", "جبنة بيضاء", "زيت زيتون", "أرز بسمتي"}
+                                     : QStringList{"Mineral water", "Brown bread", "Fresh milk", "White cheese", "Olive oil", "Basmati rice"};
         for (int i = 0; i < names.size(); ++i)
-            ids.append(f.addProduct(names[i], 4.5 + i * 3.25, QString("62810000%1").arg(i, 5, 10, QChar('0')), i == 3 ? 2 : 40,
-                                    QString("SKU-%1").arg(100 + i)));
+            f.addProduct(names[i], 4.5 + i * 3.25, QString("62820000%1").arg(i, 5, 10, QChar('0')), i == 3 ? 2 : 40,
+                         QString("SKU-%1").arg(200 + i));
+        LocalStorage::shared().setItem(TillLayoutPrefs::LAYOUT_MODE, panels);
         TillPage *till = f.openTill(size);
         QVERIFY(till);
-        for (int i = 0; i < 7; ++i)
-            QVERIFY(till->till().addProduct(ids[i]));
-        till->till().setQuantity(0, 3);
+        shop.ringUp(till);
         QApplication::processEvents();
         QWidget *window = f.view.get();
+        QTRY_VERIFY(till->cartRows().first()->showsPicture());
         QTest::qWait(50);
-        QVERIFY(till->cartRows().first()->height() >= till->cartRows().first()->minimumSizeHint().height());
+        QCOMPARE(till->cardLines(), till->isSmallScreen() || panels == "3");
+        for (CartLineRow *row : till->cartRows()) {
+            QVERIFY(row->height() >= row->minimumSizeHint().height());
+            QVERIFY(row->width() >= row->minimumSizeHint().width());
+        }
         const QImage picture = Screenshots::grab(window);
         QVERIFY(Screenshots::colourCount(picture) > 200);
-        QVERIFY(Screenshots::save(picture, QString("till-%1-%2-%3x%4").arg(locale, mode).arg(size.width()).arg(size.height())));
+        QVERIFY(Screenshots::save(picture, QString("till-%1-%2-%3x%4-%5p").arg(locale, mode).arg(size.width()).arg(size.height()).arg(panels)));
         if (till->isSmallScreen()) {
             // Small screens: the grid over the cart, the page scrolls.
             QVERIFY(till->grid()->mapTo(window, QPoint()).y() < till->footer()->mapTo(window, QPoint()).y());
+            // The whole page, to look at the cards and the footer under the grid.
+            QWidget *page = qobject_cast<DashboardLayout *>(till->floatingPay()->parentWidget())->scrollArea()->widget();
+            QVERIFY(Screenshots::save(Screenshots::grab(page), QString("till-%1-%2-phone-page").arg(locale, mode)));
             return;
         }
         // Right to left: the grid stands on the right of the cart in Arabic.
         const int gridX = till->grid()->mapTo(window, QPoint(0, 0)).x();
-        const int cartX = till->footer()->mapTo(window, QPoint(0, 0)).x();
+        const int cartX = till->cartBody()->mapTo(window, QPoint(0, 0)).x();
         QCOMPARE(gridX > cartX, ar);
         // Nothing of the till runs past the window.
         QVERIFY(till->mapTo(window, QPoint(0, till->height())).y() <= window->height());
