@@ -3,6 +3,7 @@
 // from the worker against bare SQLite reading the same rows, the rows a sale changes read
 // again, and a scanned code's Enter to its cart line painted on screen (target 16 ms, one
 // frame).
+#include "app/pos/TillProductReader.h"
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
 #include "app/pos/ui/CartLineRow.h"
@@ -73,6 +74,9 @@ void fillShop()
         }
         flush("stock_movements");
     });
+    // A shop's write-ahead log is folded into the file as it goes; one made by a single huge
+    // transaction would instead slow every read below (and fold in during the timings).
+    QueryBuilder::open()->select(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 struct Till
@@ -176,6 +180,16 @@ void BM_RowsAfterSale(benchmark::State &state)
     }
 }
 BENCHMARK(BM_RowsAfterSale)->Unit(benchmark::kMillisecond);
+
+// The whole list read on the calling thread, as the worker reads it.
+void BM_ReadWholeList(benchmark::State &state)
+{
+    Till::instance();
+    const TillProductReader reader;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reader.readAll().size());
+}
+BENCHMARK(BM_ReadWholeList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same rows by hand: products with their unit and stock summed per product.
 void BM_RawTillRows(benchmark::State &state)
