@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(recorded.size(), 54);
         QCOMPARE(recorded, ran);
         QCOMPARE(recorded.first(), QString("000_create_roles_and_permissions_table"));
-        QCOMPARE(recorded.last(), QString("053_add_products_name_index"));
+        QCOMPARE(recorded.last(), QString("053_add_listing_indexes"));
         for (int i = 0; i < recorded.size(); ++i)
             QCOMPARE(recorded.at(i).left(4), QString::asprintf("%03d_", i));
 
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(MigrationRunner::runMigrations(*db, builtInUpTo("048")).size(), 49);
         QCOMPARE(MigrationRunner::migrate(),
                  QStringList({"049_add_whatsapp_messages", "050_add_representatives", "051_add_installment_plans",
-                              "052_add_stock_sum_index", "053_add_products_name_index"}));
+                              "052_add_stock_sum_index", "053_add_listing_indexes"}));
         QCOMPARE(names(*db).size(), 54);
     }
 

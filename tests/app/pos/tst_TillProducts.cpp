@@ -115,7 +115,8 @@ class TillProductsTest : public QObject
 
 private slots:
     // Each page starts on the name index where the last one ended, and a sale's rows are
-    // looked up by id: neither sorts or scans the products table, with or without branches.
+    // looked up by id: neither sorts or scans the products table, nor reads every offer per
+    // row, with or without branches.
     void pagesSeekByName_data()
     {
         QTest::addColumn<bool>("branches");
@@ -142,7 +143,7 @@ private slots:
             const QString plan = steps.join('\n');
             // p is the outer loop; every other products step looks a row up by id.
             QVERIFY2(!steps.isEmpty() && steps.first() == wanted, qPrintable(plan));
-            QVERIFY2(!plan.contains("TEMP B-TREE FOR ORDER BY") && !plan.contains(QRegularExpression("SCAN (p|pbr_p)\\b")),
+            QVERIFY2(!plan.contains("TEMP B-TREE FOR ORDER BY") && !plan.contains(QRegularExpression("SCAN (p|pbr_p|hr)\\b")),
                      qPrintable(plan));
         }
     }
