@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -356,13 +357,25 @@ QueryBuilder TillProductReader::rowsQuery(const QList<qint64> &ids) const
 
 QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSize) const
 {
-    QList<TillProduct> products;
+    // The slices are kept apart and joined once at the end: a list grown slice by slice would
+    // move every row it holds each time it grows.
+    std::vector<QList<TillProduct>> slices;
+    qsizetype total = 0;
     while (!stop.stop_requested()) {
-        QList<TillProduct> slice = readPage(products.isEmpty() ? nullptr : &products.constLast(), sliceSize);
+        QList<TillProduct> slice = readPage(slices.empty() ? nullptr : &slices.back().constLast(), sliceSize);
         const bool more = slice.size() == sliceSize;
-        products.append(std::move(slice));
+        total += slice.size();
+        if (!slice.isEmpty())
+            slices.push_back(std::move(slice));
         if (!more)
             break;
+    }
+    QList<TillProduct> products;
+    products.reserve(total);
+    for (QList<TillProduct> &slice : slices) {
+        for (TillProduct &product : slice)
+            products.append(std::move(product));
+        slice = {};
     }
     return products;
 }

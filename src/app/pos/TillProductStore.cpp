@@ -108,7 +108,7 @@ void TillProductStore::loadWholeListInBackground()
         watcher->deleteLater();
         if (stop.stop_requested())
             return; // a newer load or a closing till took over
-        WholeList whole = watcher->result();
+        WholeList whole = watcher->future().takeResult();
         m_loadingAll = false;
         if (!whole.failure.isEmpty()) {
             qWarning().noquote() << "loading products failed" << whole.failure;
