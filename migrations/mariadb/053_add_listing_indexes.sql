@@ -5,3 +5,6 @@
 -- statements may run again after an interrupted start.
 CREATE INDEX IF NOT EXISTS idx_products_parent_name ON products (parent_id, name);
 DROP INDEX IF EXISTS idx_products_parent ON products;
+-- Each listed product asks whether an offer gives it away as the reward; the same named index
+-- as the SQLite schema's, so the two stay alike.
+CREATE INDEX IF NOT EXISTS idx_offers_get_product ON offers (get_product_id);

@@ -6,5 +6,5 @@
 CREATE INDEX IF NOT EXISTS idx_products_parent_name ON products (parent_id, name);
 DROP INDEX IF EXISTS idx_products_parent;
 -- Each listed product asks whether an offer gives it away as the reward; without an index
--- that question read every offer once per product. (The server's foreign key has one.)
+-- that question read every offer once per product.
 CREATE INDEX IF NOT EXISTS idx_offers_get_product ON offers (get_product_id);
