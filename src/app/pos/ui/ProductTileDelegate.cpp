@@ -78,9 +78,10 @@ void ProductTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
         painter->drawPixmap(QPointF(band.center().x() - 17, band.center().y() - 17), icon);
     }
 
-    // Offer mark on the band's reading-end corner.
+    // Offer mark on the band's reading-start corner, clear of the cart badge and its
+    // "Remove one" button at the other end.
     if (product->hasAnyOffer) {
-        const QRectF mark(rtl ? band.left() + 6 : band.right() - 30, band.top() + 6, 24, 24);
+        const QRectF mark(rtl ? band.right() - 30 : band.left() + 6, band.top() + 6, 24, 24);
         painter->setPen(Qt::NoPen);
         painter->setBrush(c.danger);
         painter->drawEllipse(mark);
