@@ -48,7 +48,11 @@ TillProductStore::TillProductStore(PageSession &session, QObject *parent) : QObj
 
 TillProductStore::~TillProductStore()
 {
+    // No worker may outlive the store (nor the connection it reads through); a stopped one
+    // ends after its current slice.
     m_stop.request_stop();
+    if (m_worker)
+        m_worker->waitForFinished();
 }
 
 void TillProductStore::setInlineLoadLimit(int products)
@@ -103,6 +107,7 @@ void TillProductStore::openProducts()
 void TillProductStore::loadWholeListInBackground()
 {
     auto *watcher = new QFutureWatcher<WholeList>(this);
+    m_worker = watcher;
     const std::stop_token stop = m_stop.get_token();
     connect(watcher, &QFutureWatcher<WholeList>::finished, this, [this, watcher, stop] {
         watcher->deleteLater();

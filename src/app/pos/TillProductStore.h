@@ -6,7 +6,9 @@
 
 #include <QHash>
 #include <QList>
+#include <QFutureWatcherBase>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <stop_token>
@@ -101,5 +103,6 @@ private:
     SqlRows m_tables;
     bool m_loadingAll = false;
     std::stop_source m_stop;
+    QPointer<QFutureWatcherBase> m_worker; // the whole-list read in flight, if any
     QSet<qint64> m_changedWhileLoading;
 };
