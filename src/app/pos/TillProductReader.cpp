@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <vector>
 
 namespace {
 
@@ -190,7 +189,7 @@ inline char16_t inCodePointOrder(char16_t unit)
 
 } // namespace
 
-QList<TillProduct> TillProductReader::assemble(const SqlRows &rows) const
+void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &products) const
 {
     QList<qint64> ids;
     QList<qint64> variations;
@@ -239,8 +238,7 @@ QList<TillProduct> TillProductReader::assemble(const SqlRows &rows) const
     const QHash<qint64, int> modifiers = modifierCounts(ids);
 
     QList<QVariantMap> offerRows;
-    QList<TillProduct> products;
-    products.reserve(rows.size());
+    products.reserve(products.size() + rows.size());
     for (const SqlRow &row : rows) {
         TillProduct &product = products.emplaceBack();
         product.id = row.toInt(Id);
@@ -305,7 +303,6 @@ QList<TillProduct> TillProductReader::assemble(const SqlRows &rows) const
         const auto figures = variants.constFind(product.id);
         setOfferPrices(product, figures == variants.constEnd() ? nullptr : &*figures);
     }
-    return products;
 }
 
 
@@ -357,39 +354,32 @@ QueryBuilder TillProductReader::rowsQuery(const QList<qint64> &ids) const
 
 QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSize) const
 {
-    // The slices are kept apart and joined once at the end: a list grown slice by slice would
-    // move every row it holds each time it grows.
-    std::vector<QList<TillProduct>> slices;
-    qsizetype total = 0;
-    while (!stop.stop_requested()) {
-        QList<TillProduct> slice = readPage(slices.empty() ? nullptr : &slices.back().constLast(), sliceSize);
-        const bool more = slice.size() == sliceSize;
-        total += slice.size();
-        if (!slice.isEmpty())
-            slices.push_back(std::move(slice));
-        if (!more)
-            break;
-    }
+    // One list of the right size, filled slice by slice: a list grown as it goes would move
+    // every row it holds each time it grows, through memory touched for the first time.
+    // The top-level products bound the listed ones, and their count is read from an index.
     QList<TillProduct> products;
-    products.reserve(total);
-    for (QList<TillProduct> &slice : slices) {
-        for (TillProduct &product : slice)
-            products.append(std::move(product));
-        slice = {};
+    products.reserve(QueryBuilder::table(QStringLiteral("products")).where(QStringLiteral("parent_id"), QStringLiteral("IS"), QVariant()).count());
+    while (!stop.stop_requested()) {
+        const qsizetype before = products.size();
+        assemble(pageQuery(products.isEmpty() ? nullptr : &products.constLast(), sliceSize).get(), products);
+        if (products.size() - before < sliceSize)
+            break;
     }
     return products;
 }
 
 QList<TillProduct> TillProductReader::readPage(const TillProduct *last, qint64 limit) const
 {
-    return assemble(pageQuery(last, limit).get());
+    QList<TillProduct> products;
+    assemble(pageQuery(last, limit).get(), products);
+    return products;
 }
 
 QList<TillProduct> TillProductReader::readIds(const QList<qint64> &ids) const
 {
     QList<TillProduct> products;
     for (qsizetype from = 0; from < ids.size(); from += kIdsPerStatement)
-        products.append(assemble(rowsQuery(ids.mid(from, kIdsPerStatement)).get()));
+        assemble(rowsQuery(ids.mid(from, kIdsPerStatement)).get(), products);
     std::sort(products.begin(), products.end(), before);
     return products;
 }

@@ -54,7 +54,8 @@ public:
 private:
     QueryBuilder pageQuery(const TillProduct *last, qint64 limit) const;
     QueryBuilder rowsQuery(const QList<qint64> &ids) const;
-    QList<TillProduct> assemble(const SqlRows &rows) const;
+    // Appends the tiles of the row query's answer to `products`.
+    void assemble(const SqlRows &rows, QList<TillProduct> &products) const;
 
     QueryBuilder m_rows;   // the row query, unrestricted and unordered
     QueryBuilder m_listed; // the listed products' ids

@@ -51,7 +51,7 @@ TillProductStore::~TillProductStore()
     // No worker may outlive the store (nor the connection it reads through); a stopped one
     // ends after its current slice.
     m_stop.request_stop();
-    if (m_worker)
+    if (m_worker && m_worker->isRunning())
         m_worker->waitForFinished();
 }
 
@@ -110,7 +110,10 @@ void TillProductStore::loadWholeListInBackground()
     m_worker = watcher;
     const std::stop_token stop = m_stop.get_token();
     connect(watcher, &QFutureWatcher<WholeList>::finished, this, [this, watcher, stop] {
+        // Done with: its future is taken below, and a taken future is no longer waited on.
         watcher->deleteLater();
+        if (m_worker == watcher)
+            m_worker = nullptr;
         if (stop.stop_requested())
             return; // a newer load or a closing till took over
         WholeList whole = watcher->future().takeResult();

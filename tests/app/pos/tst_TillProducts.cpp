@@ -3,6 +3,7 @@
 #include "app/pos/TillProductReader.h"
 #include "app/pos/TillProductStore.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -265,6 +266,29 @@ private slots:
         for (const TillProduct &product : TillProductReader().readAll())
             sorted.append(product.name);
         QCOMPARE(names, sorted);
+    }
+
+    // The worker's answer is taken when it lands; a store closed before the finished worker
+    // is deleted must not wait for it (it once waited for ever).
+    void aStoreClosesAfterItsListLanded()
+    {
+        SaleFixture f;
+        QList<SqlRecord> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.append({{"name", QString("Item %1").arg(i, 3, 10, QChar('0'))}, {"sale_price", 1}, {"allow_stock", 0}, {"is_active", 1}});
+        QueryBuilder::table("products").pulckInsert(rows);
+        TillProductStore::setInlineLoadLimit(20);
+        auto *store = new TillProductStore(*f.session);
+        store->openProducts();
+        QElapsedTimer waited;
+        waited.start();
+        // Plain event processing, which leaves deferred deletions for later, as a till does
+        // while it works.
+        while (store->loadingAll() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QVERIFY(!store->loadingAll());
+        QCOMPARE(store->products().size(), 300);
+        delete store;
     }
 
     void aChangeWhileTheWorkerReadsIsKept()
