@@ -123,19 +123,27 @@ void leaveTill(Till &till)
     QApplication::processEvents();
 }
 
+// Leaves the till (untimed) and opens it again (timed); null, with the run marked, when it
+// does not open.
+TillPage *reopen(benchmark::State &state, Till &till)
+{
+    state.PauseTiming();
+    leaveTill(till);
+    state.ResumeTiming();
+    TillPage *page = till.open();
+    if (!page)
+        state.SkipWithError("the till did not open");
+    return page;
+}
+
 // Until the till shows its first tiles and takes scans.
 void BM_OpenTill(benchmark::State &state)
 {
     Till &till = Till::instance();
     for (auto _ : state) {
-        state.PauseTiming();
-        leaveTill(till);
-        state.ResumeTiming();
-        TillPage *page = till.open();
-        if (!page) {
-            state.SkipWithError("the till did not open");
+        TillPage *page = reopen(state, till);
+        if (!page)
             break;
-        }
         page->repaint();
         benchmark::DoNotOptimize(page->till().products().filtered().size());
     }
@@ -148,14 +156,9 @@ void BM_OpenTillWholeList(benchmark::State &state)
 {
     Till &till = Till::instance();
     for (auto _ : state) {
-        state.PauseTiming();
-        leaveTill(till);
-        state.ResumeTiming();
-        TillPage *page = till.open();
-        if (!page) {
-            state.SkipWithError("the till did not open");
+        TillPage *page = reopen(state, till);
+        if (!page)
             break;
-        }
         while (page->till().products().loadingAll())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         page->repaint();

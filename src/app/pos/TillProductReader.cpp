@@ -175,9 +175,6 @@ void setOfferPrices(TillProduct &product, const VariantFigures *variants)
 enum Column { Id, Name, Sku, Barcode, CategoryId, BrandId, WarrantyId, SalePrice, WholesalePrice, AllowStock,
               MinStockLevel, ProductType, UnitShortName, UnitName, OfferColumns };
 
-// Turns the row query's answer into tiles: reads what the rows' figures need for exactly
-// these products (variants, combo items, the stock of all of them, unit and modifier counts)
-// and the search text.
 // Compares UTF-16 code units in code point order: surrogates (the code points above the
 // basic plane) sort after U+E000..U+FFFF.
 inline char16_t inCodePointOrder(char16_t unit)
@@ -189,6 +186,9 @@ inline char16_t inCodePointOrder(char16_t unit)
 
 } // namespace
 
+// Turns the row query's answer into tiles: reads what the rows' figures need for exactly
+// these products (variants, combo items, the stock of all of them, unit and modifier counts)
+// and the search text.
 void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &products) const
 {
     QList<qint64> ids;
@@ -305,7 +305,6 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     }
 }
 
-
 TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiteral("products as p"))),
     m_listed(QueryBuilder::table(QStringLiteral("products as p"))), m_images(QueryBuilder::table(QStringLiteral("products as p")))
 {
@@ -358,7 +357,8 @@ QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSiz
     // every row it holds each time it grows, through memory touched for the first time.
     // The top-level products bound the listed ones, and their count is read from an index.
     QList<TillProduct> products;
-    products.reserve(QueryBuilder::table(QStringLiteral("products")).where(QStringLiteral("parent_id"), QStringLiteral("IS"), QVariant()).count());
+    products.reserve(
+        QueryBuilder::table(QStringLiteral("products")).where(QStringLiteral("parent_id"), QStringLiteral("IS"), QVariant()).count());
     while (!stop.stop_requested()) {
         const qsizetype before = products.size();
         assemble(pageQuery(products.isEmpty() ? nullptr : &products.constLast(), sliceSize).get(), products);

@@ -1,6 +1,5 @@
 #include "app/pos/TillProductStore.h"
 
-#include "app/catalog/StockQuantities.h"
 #include "app/data/QueryBuilder.h"
 #include "app/pos/TillProductReader.h"
 #include "app/shell/PageSession.h"
@@ -189,9 +188,6 @@ bool TillProductStore::replaceInPlace(const QList<qint64> &ids, const QList<Till
 
 QList<TillProduct> TillProductStore::merged(const QList<qint64> &ids, const QList<TillProduct> &fresh) const
 {
-    QHash<qint64, const TillProduct *> byId;
-    for (const TillProduct &product : fresh)
-        byId.insert(product.id, &product);
     // Rows keep their place; rows no longer listed go; new or renamed ones go where the
     // grid's order puts them.
     const QSet<qint64> asked(ids.begin(), ids.end());
