@@ -4,7 +4,7 @@
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/ShiftLedger.h"
-#include "app/purchasing/DocumentPayments.h"
+#include "app/payments/DocumentPayments.h"
 #include "support/TestDataDir.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/SqlNames.h"
-#include "app/purchasing/ContactBalance.h"
+#include "app/payments/ContactBalance.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"

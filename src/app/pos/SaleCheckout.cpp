@@ -11,7 +11,7 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/pos/SaleRecords.h"
-#include "app/purchasing/ContactBalance.h"
+#include "app/payments/ContactBalance.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/contacts/CommissionLedger.h"
 #include "app/contacts/CommissionPayForm.h"

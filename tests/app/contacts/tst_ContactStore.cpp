@@ -1,11 +1,11 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/contacts/ContactRules.h"
 #include "app/contacts/ContactStore.h"
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
-#include "app/purchasing/ContactBalance.h"
+#include "app/payments/ContactBalance.h"
 
 #include <QtTest>
 

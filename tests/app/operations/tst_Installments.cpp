@@ -1,4 +1,4 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"

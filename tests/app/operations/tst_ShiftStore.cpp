@@ -1,10 +1,10 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/CashCountResult.h"
 #include "app/operations/ShiftStore.h"
-#include "app/purchasing/PaymentStore.h"
+#include "app/payments/PaymentStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/SettingStore.h"
 

@@ -6,7 +6,7 @@
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SalePayment.h"
 #include "app/pos/SaleRecords.h"
-#include "app/purchasing/CreditLimitError.h"
+#include "app/payments/CreditLimitError.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/purchasing/ui/FigureBox.h"
+#include "app/payments/ui/FigureBox.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"

@@ -6,7 +6,7 @@
 #include "app/i18n/Translator.h"
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
-#include "app/purchasing/ContactBalance.h"
+#include "app/payments/ContactBalance.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"

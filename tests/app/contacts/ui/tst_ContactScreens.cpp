@@ -1,4 +1,4 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/contacts/ContactStore.h"
 #include "app/contacts/ui/ContactDetails.h"

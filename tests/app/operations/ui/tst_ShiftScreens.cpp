@@ -1,4 +1,4 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"

@@ -1,7 +1,7 @@
-#include "app/purchasing/CreditLimitText.h"
+#include "app/payments/CreditLimitText.h"
 
 #include "app/i18n/Translator.h"
-#include "app/purchasing/CreditLimitError.h"
+#include "app/payments/CreditLimitError.h"
 #include "app/shell/Formatting.h"
 
 QString creditLimitText(const CreditLimitError &error)

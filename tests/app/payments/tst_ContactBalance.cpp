@@ -2,10 +2,10 @@
 
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
-#include "app/purchasing/ContactBalance.h"
-#include "app/purchasing/CreditLimitError.h"
-#include "app/purchasing/CreditLimitText.h"
-#include "app/purchasing/DocumentPayments.h"
+#include "app/payments/ContactBalance.h"
+#include "app/payments/CreditLimitError.h"
+#include "app/payments/CreditLimitText.h"
+#include "app/payments/DocumentPayments.h"
 #include "app/shell/SettingStore.h"
 
 #include <QtTest>

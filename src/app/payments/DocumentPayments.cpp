@@ -1,11 +1,11 @@
-#include "app/purchasing/DocumentPayments.h"
+#include "app/payments/DocumentPayments.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
-#include "app/purchasing/ContactBalance.h"
-#include "app/purchasing/PayableType.h"
+#include "app/payments/ContactBalance.h"
+#include "app/payments/PayableType.h"
 #include "app/data/DbDriver.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "app/purchasing/LedgerFixture.h"
+#include "app/payments/LedgerFixture.h"
 
 #include "app/i18n/Translator.h"
-#include "app/purchasing/DocumentPayments.h"
-#include "app/purchasing/ui/ManagePaymentsDialog.h"
+#include "app/payments/DocumentPayments.h"
+#include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/ToastService.h"

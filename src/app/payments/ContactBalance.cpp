@@ -1,9 +1,9 @@
-#include "app/purchasing/ContactBalance.h"
+#include "app/payments/ContactBalance.h"
 
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
-#include "app/purchasing/CreditLimitError.h"
+#include "app/payments/CreditLimitError.h"
 
 #include <cmath>
 

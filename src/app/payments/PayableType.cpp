@@ -1,4 +1,4 @@
-#include "app/purchasing/PayableType.h"
+#include "app/payments/PayableType.h"
 
 #include "app/core/AppError.h"
 

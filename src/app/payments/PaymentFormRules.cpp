@@ -1,7 +1,7 @@
-#include "app/purchasing/PaymentFormRules.h"
+#include "app/payments/PaymentFormRules.h"
 
 #include "app/core/Numbers.h"
-#include "app/purchasing/ContactBalance.h"
+#include "app/payments/ContactBalance.h"
 
 namespace paymentform {
 

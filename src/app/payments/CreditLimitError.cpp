@@ -1,4 +1,4 @@
-#include "app/purchasing/CreditLimitError.h"
+#include "app/payments/CreditLimitError.h"
 
 #include <QJsonObject>
 

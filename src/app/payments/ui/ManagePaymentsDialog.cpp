@@ -1,13 +1,13 @@
-#include "app/purchasing/ui/ManagePaymentsDialog.h"
+#include "app/payments/ui/ManagePaymentsDialog.h"
 
-#include "app/purchasing/ui/FigureBox.h"
+#include "app/payments/ui/FigureBox.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/purchasing/PaymentFormRules.h"
-#include "app/purchasing/PaymentStore.h"
+#include "app/payments/PaymentFormRules.h"
+#include "app/payments/PaymentStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"

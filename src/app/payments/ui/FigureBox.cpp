@@ -1,4 +1,4 @@
-#include "app/purchasing/ui/FigureBox.h"
+#include "app/payments/ui/FigureBox.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -3,10 +3,10 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/ShiftStore.h"
-#include "app/purchasing/ContactBalance.h"
-#include "app/purchasing/DocumentPayments.h"
-#include "app/purchasing/PaymentFormRules.h"
-#include "app/purchasing/PaymentStore.h"
+#include "app/payments/ContactBalance.h"
+#include "app/payments/DocumentPayments.h"
+#include "app/payments/PaymentFormRules.h"
+#include "app/payments/PaymentStore.h"
 
 #include "app/core/Numbers.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
-#include "app/purchasing/PayableType.h"
+#include "app/payments/PayableType.h"
 #include "support/ShellFixture.h"
 
 #include <QVariant>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/operations/ShiftTotals.h"
-#include "app/purchasing/DocumentPayments.h"
+#include "app/payments/DocumentPayments.h"
 
 #include <QObject>
 
