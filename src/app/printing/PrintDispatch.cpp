@@ -49,6 +49,7 @@ PrintDispatch::PrintDispatch(PageSession &, QObject *parent) : PrintDispatch(Inv
 PrintDispatch::PrintDispatch(Invoke invoke, QObject *parent) : QObject(parent), m_invoke(invoke ? std::move(invoke) : Invoke(&invokeHost))
 {
     qRegisterMetaType<PrintNotice>();
+    qRegisterMetaType<PrintLayout>();
 }
 
 void PrintDispatch::setDialogRoute(DialogRoute route)
@@ -104,6 +105,22 @@ void PrintDispatch::printDocument(const QString &html, const PrintSettings &sett
     printHtml(html, settings, effective, page);
 }
 
+void PrintDispatch::printDocument(const QString &html, const PrintSettings &settings, const QString &mode, const PrintLayout &layout)
+{
+    const QString effective = mode.isEmpty() ? QStringLiteral("preview") : mode;
+    if (effective == QLatin1String("stop"))
+        return;
+    if (effective == QLatin1String("silent") && !settings.printerName().isEmpty()) {
+        printSilently(html, settings, settings.printerName(), layout.page);
+        return;
+    }
+    if (effective == QLatin1String("silent_bt") || effective == QLatin1String("silent")) {
+        printHtml(html, settings, effective, layout.page);
+        return;
+    }
+    printViaDialog(html, settings, layout);
+}
+
 void PrintDispatch::printShiftReport(const ShiftReport &shift, const PrintSettings &settings, const QString &mode)
 {
     if (usesBluetooth(mode)) {
@@ -130,11 +147,12 @@ void PrintDispatch::printHtml(const QString &html, const PrintSettings &settings
     }
 }
 
-void PrintDispatch::printViaDialog(const QString &html, const PrintSettings &settings)
+void PrintDispatch::printViaDialog(const QString &html, const PrintSettings &settings, const PrintLayout &layout)
 {
     emit dialogRequested(html);
+    emit dialogLayoutRequested(html, layout);
     if (const DialogRoute &route = dialogRoute())
-        route(html, settings);
+        route(html, settings, layout);
     else
         qWarning() << "print dialog unavailable: no screen to show it on";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/printing/BluetoothPrintRequest.h"
+#include "app/printing/PrintLayout.h"
 #include "app/printing/PrintNotice.h"
 #include "app/printing/PrintSettings.h"
 #include "app/printing/ReceiptDocument.h"
@@ -27,7 +28,7 @@ class PrintDispatch : public QObject
 public:
     using Invoke = std::function<QFuture<QJsonValue>(const QString &command, const QJsonObject &args)>;
     // Shows the system print dialog for a finished document (installed by the screens).
-    using DialogRoute = std::function<void(const QString &html, const PrintSettings &settings)>;
+    using DialogRoute = std::function<void(const QString &html, const PrintSettings &settings, const PrintLayout &layout)>;
     // Sends a document to a Bluetooth printer; failures are reported through notify().
     using BluetoothRoute = std::function<void(const BluetoothPrintRequest &request, PrintDispatch &dispatch)>;
 
@@ -47,10 +48,12 @@ public:
     // Any finished document; the mode defaults to "preview".
     void printDocument(const QString &html, const PrintSettings &settings = {}, const QString &mode = QStringLiteral("preview"),
                        std::optional<PageSetup> page = {});
+    // A document with its own paper, margins and name (A4 lists, labels, the catalogue).
+    void printDocument(const QString &html, const PrintSettings &settings, const QString &mode, const PrintLayout &layout);
     void printShiftReport(const ShiftReport &shift, const PrintSettings &settings, const QString &mode);
 
     void printHtml(const QString &html, const PrintSettings &settings, const QString &mode, std::optional<PageSetup> page);
-    void printViaDialog(const QString &html, const PrintSettings &settings);
+    void printViaDialog(const QString &html, const PrintSettings &settings, const PrintLayout &layout = {});
     void printSilently(const QString &html, const PrintSettings &settings, const QString &printer, std::optional<PageSetup> page);
 
     static bool usesBluetooth(const QString &mode);
@@ -64,6 +67,7 @@ signals:
     void noticed(const PrintNotice &notice);
     // A document went to the print dialog (also when no dialog can be shown here).
     void dialogRequested(const QString &html);
+    void dialogLayoutRequested(const QString &html, const PrintLayout &layout);
     // A silent job is in the printer's queue.
     void queued(const QString &printer);
 

@@ -284,6 +284,55 @@ std::optional<DateRange> dateRangeFilter(const QVariantList &range)
     return DateRange{*from, to.value_or(*from) + QStringLiteral(" 23:59:59")};
 }
 
+QList<PeriodOption> periodOptions()
+{
+    static const char *const values[][2] = {
+        {"today", "Today"},         {"yesterday", "Yesterday"},   {"this_week", "This Week"},
+        {"last_week", "Last Week"}, {"this_month", "This Month"}, {"last_month", "Last Month"},
+        {"last_30", "Last 30 Days"}, {"this_year", "This Year"},  {"last_year", "Last Year"},
+        {"all", "All"},
+    };
+    QList<PeriodOption> options;
+    for (const auto &entry : values)
+        options.append({QString::fromLatin1(entry[0]), t(QString::fromLatin1(entry[1]))});
+    return options;
+}
+
+std::optional<std::pair<QDateTime, QDateTime>> periodRange(const QString &value)
+{
+    return periodRange(value, Clock::current().now());
+}
+
+std::optional<std::pair<QDateTime, QDateTime>> periodRange(const QString &value, const QDateTime &now)
+{
+    const QDate today = now.date();
+    const auto start = [](const QDate &day) { return QDateTime(day, QTime(0, 0)); };
+    const auto end = [](const QDate &day) { return QDateTime(day, QTime(23, 59, 59, 999)); };
+    // Qt numbers Monday 1 .. Sunday 7; the shop's weeks begin on Sunday.
+    const QDate weekStart = today.addDays(-(today.dayOfWeek() % 7));
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate yearStart(today.year(), 1, 1);
+    if (value == QLatin1String("today"))
+        return std::pair{start(today), now};
+    if (value == QLatin1String("yesterday"))
+        return std::pair{start(today.addDays(-1)), end(today.addDays(-1))};
+    if (value == QLatin1String("this_week"))
+        return std::pair{start(weekStart), now};
+    if (value == QLatin1String("last_week"))
+        return std::pair{start(weekStart.addDays(-7)), end(weekStart.addDays(-1))};
+    if (value == QLatin1String("this_month"))
+        return std::pair{start(monthStart), now};
+    if (value == QLatin1String("last_month"))
+        return std::pair{start(monthStart.addMonths(-1)), end(monthStart.addDays(-1))};
+    if (value == QLatin1String("last_30"))
+        return std::pair{now.addDays(-30), now};
+    if (value == QLatin1String("this_year"))
+        return std::pair{start(yearStart), now};
+    if (value == QLatin1String("last_year"))
+        return std::pair{start(yearStart.addYears(-1)), end(yearStart.addDays(-1))};
+    return std::nullopt;
+}
+
 QString formatFileSize(const QVariant &bytes, int decimals)
 {
     const double size = num::fromValue(bytes, NaN);

@@ -2,11 +2,13 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
 #include <optional>
+#include <utility>
 
 class SqlRow;
 
@@ -46,6 +48,20 @@ struct DateRange
     QString to;   // "yyyy-MM-dd 23:59:59"
 };
 std::optional<DateRange> dateRangeFilter(const QVariantList &range);
+
+// The named periods of the reports and the account statement, in local time, weeks from
+// Sunday: "today", "yesterday", "this_week", "last_week", "this_month", "last_month",
+// "last_30", "this_year", "last_year", "all".
+struct PeriodOption
+{
+    QString value;
+    QString label; // translated
+};
+QList<PeriodOption> periodOptions();
+// [start, end] of a named period as of the current clock; none for "all" and for a value
+// outside the list. A period up to now ends now; a past one at 23:59:59.999 of its last day.
+std::optional<std::pair<QDateTime, QDateTime>> periodRange(const QString &value);
+std::optional<std::pair<QDateTime, QDateTime>> periodRange(const QString &value, const QDateTime &now);
 
 // "0 B", "1.5 KB", "1.0 MB"; at most TB.
 QString formatFileSize(const QVariant &bytes, int decimals = 1);

@@ -2,6 +2,7 @@
 
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/shell/CatalogDesign.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,8 +177,12 @@ const QList<double> &SettingKeys::FRACTION_STEPS()
 
 const QStringList &SettingKeys::CATALOG_DESIGNS()
 {
-    static const QStringList designs{QStringLiteral("image_grid"), QStringLiteral("photo_showcase"),
-                                     QStringLiteral("column_list"), QStringLiteral("bold_board")};
+    static const QStringList designs = [] {
+        QStringList ids;
+        for (const CatalogDesign &design : CatalogDesign::CATALOG_DESIGNS())
+            ids.append(design.id);
+        return ids;
+    }();
     return designs;
 }
 

@@ -1,5 +1,6 @@
 #include "app/shell/SettingStore.h"
 
+#include "app/shell/CatalogDesign.h"
 #include "app/shell/SettingKeys.h"
 
 #include "app/core/AppError.h"
@@ -299,22 +300,7 @@ QJsonObject SettingStore::catalogOptionsRaw() const
 
 QJsonObject SettingStore::catalogOptions() const
 {
-    QJsonObject options = catalogOptionsRaw();
-    const QString design = catalogDesign();
-    const bool hasImage = design == QLatin1String("image_grid") || design == QLatin1String("photo_showcase");
-    const bool hasDescription = hasImage || design == QLatin1String("column_list");
-    const bool hasBrand = design == QLatin1String("photo_showcase");
-    if (!hasImage)
-        options.insert("show_image", false);
-    if (!hasDescription)
-        options.insert("show_description", false);
-    if (!hasBrand || !allowBrand())
-        options.insert("show_brand", false);
-    if (!allowSku() && !allowBarcode())
-        options.insert("show_code", false);
-    if (!allowCategory())
-        options.insert("group_by_category", false);
-    return options;
+    return effectiveCatalogOptions(catalogOptionsRaw(), catalogDesign(), {allowBrand(), allowSku(), allowBarcode(), allowCategory()});
 }
 
 QJsonObject SettingStore::numberPrefixes() const

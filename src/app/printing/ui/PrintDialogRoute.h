@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/printing/PrintLayout.h"
 #include "app/printing/PrintSettings.h"
 
 #include <QString>
 
+class QPrinter;
 struct PrintNotice;
 
 // The print dialog of the desktop: the document in a print preview whose Print button
@@ -14,6 +16,8 @@ class PrintDialogRoute
 public:
     static void install();
     // Shows the preview of `html` (modal to the active window) and prints what it says.
-    static void show(const QString &html, const PrintSettings &settings);
+    static void show(const QString &html, const PrintSettings &settings, const PrintLayout &layout);
+    // Sets the paper, margins and job name of `layout` on `printer` (unset parts stay).
+    static void applyLayout(QPrinter &printer, const PrintLayout &layout);
     static void showNotice(const PrintNotice &notice);
 };

@@ -1,0 +1,5 @@
+#include "app/reports/ui/ReportsPages.h"
+
+void registerReportsPages()
+{
+}
