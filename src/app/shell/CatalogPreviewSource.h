@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class PageSession;
+
+// The catalogue preview of the system settings page: the printed catalogue's HTML for a
+// design and its options over a few products of the shop. The catalogue printing installs
+// the builder; until it does, the settings page shows no preview.
+class CatalogPreviewSource
+{
+public:
+    struct Request
+    {
+        QString designId;
+        QJsonObject options;   // the effective options (effectiveCatalogOptions)
+        bool allowSku = false; // the form's switches, not yet saved
+        bool allowBarcode = false;
+    };
+    using Builder = std::function<QString(PageSession &session, const Request &request)>;
+
+    static void install(Builder builder);
+    static bool installed();
+    // None when no builder is installed.
+    static std::optional<QString> build(PageSession &session, const Request &request);
+};
