@@ -66,6 +66,13 @@ QLabel *mutedLine(const QString &text)
     return label;
 }
 
+// The card already names the setting: the field's own label goes.
+void dropLabel(FormField *field)
+{
+    if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel"), Qt::FindDirectChildrenOnly))
+        label->hide();
+}
+
 QString titleOf(const QString &key)
 {
     const SystemSettingsCatalog::Entry *entry = SystemSettingsCatalog::entry(key);
@@ -116,6 +123,15 @@ SystemSettingsPage::SystemSettingsPage(PageSession &session, const QString &tab,
     m_save->setEnabled(!m_readOnly);
     connect(m_save, &QPushButton::clicked, this, &SystemSettingsPage::save);
     column->addWidget(m_header);
+    if (m_small) {
+        // No room beside the title: the buttons take their own row.
+        auto *buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addWidget(m_taxLink);
+        buttons->addStretch();
+        buttons->addWidget(m_save);
+        column->addLayout(buttons);
+    }
 
     auto *body = new QBoxLayout(m_small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     body->setSpacing(m_small ? 10 : 20);
@@ -157,6 +173,8 @@ SystemSettingsPage::SystemSettingsPage(PageSession &session, const QString &tab,
         strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         strip->setFixedHeight(m_nav->sizeHint().height() + 14);
+        strip->viewport()->setAutoFillBackground(false);
+        m_nav->setAutoFillBackground(false);
         sideColumn->addWidget(strip);
     } else {
         navLayout->addStretch();
@@ -173,6 +191,8 @@ SystemSettingsPage::SystemSettingsPage(PageSession &session, const QString &tab,
     resultsArea->setWidget(m_results);
     resultsArea->setWidgetResizable(true);
     resultsArea->setFrameShape(QFrame::NoFrame);
+    resultsArea->viewport()->setAutoFillBackground(false);
+    m_results->setAutoFillBackground(false);
     resultsArea->hide();
     if (m_small)
         resultsArea->setMaximumHeight(260);
@@ -209,7 +229,11 @@ void SystemSettingsPage::openSection(const QString &section)
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setWidget(buildSection(section));
+        QWidget *content = buildSection(section);
+        area->setWidget(content);
+        // The page's ground shows through between the cards.
+        area->viewport()->setAutoFillBackground(false);
+        content->setAutoFillBackground(false);
         m_stack->addWidget(area);
         m_areas.insert(section, area);
         refresh();
@@ -298,6 +322,18 @@ SettingCard *SystemSettingsPage::switchCard(const QString &key)
     return card;
 }
 
+void SystemSettingsPage::placeField(SettingCard *card, FormField *field)
+{
+    dropLabel(field);
+    field->setAccessibleName(field->title());
+    if (m_small) {
+        card->body()->addWidget(field);
+        return;
+    }
+    field->setFixedWidth(260);
+    card->setTrailing(field);
+}
+
 void SystemSettingsPage::buildSwitches(QVBoxLayout *column, const QString &section)
 {
     for (const SystemSettingsCatalog::Entry &entry : SystemSettingsCatalog::entriesOf(section)) {
@@ -320,7 +356,7 @@ void SystemSettingsPage::buildMap(QVBoxLayout *column)
     choice->setLabel(titleOf(QStringLiteral("map_provider")));
     choice->setOptions({{QStringLiteral("osm"), t("OpenStreetMap"), {}, {}}, {QStringLiteral("google"), t("Google Maps"), {}, {}}});
     choice->setValue(m_form.value(QStringLiteral("map_provider")));
-    provider->body()->addWidget(choice);
+    placeField(provider, choice);
     auto *osmNote = mutedLine(t("OpenStreetMap is free and needs no key. The map still needs an internet connection to download its tiles."));
     osmNote->setObjectName(QStringLiteral("osmNote"));
     provider->body()->addWidget(osmNote);
@@ -337,6 +373,7 @@ void SystemSettingsPage::buildMap(QVBoxLayout *column)
     key->setValue(m_form.value(QStringLiteral("google_maps_api_key")));
     key->lineEdit()->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     key->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+    dropLabel(key);
     keyCard->body()->addWidget(key);
     keyCard->setNote(t("The key is stored in the application and can be read from an installed copy. Restrict it in the Google "
                        "Cloud console to the map tiles interface alone, with an application restriction and a billing quota cap."),
@@ -356,7 +393,7 @@ void SystemSettingsPage::buildProducts(QVBoxLayout *column)
         select->setLabel(titleOf(key));
         select->setOptions(options);
         select->setValue(m_form.value(key));
-        card->body()->addWidget(select);
+        placeField(card, select);
         connect(select, &FormField::valueChanged, this, [this, key](const QVariant &value) {
             m_form.setValue(key, value);
             formChanged();
@@ -477,7 +514,7 @@ void SystemSettingsPage::buildNumbering(QVBoxLayout *column)
         pads.append({width, QStringLiteral("\u200E") + SystemSettingsForm::paddingLabel(width), {}, {}});
     pad->setOptions(pads);
     pad->setValue(m_form.padStart());
-    padCard->body()->addWidget(pad);
+    placeField(padCard, pad);
     connect(pad, &FormField::valueChanged, this, [this](const QVariant &value) {
         m_form.setPadStart(qBound(1, value.toInt(), 10));
         formChanged();
@@ -496,6 +533,7 @@ void SystemSettingsPage::buildNumbering(QVBoxLayout *column)
         input->setPlaceholder(SettingKeys::DEFAULT_NUMBER_PREFIXES().value(kind).toString());
         input->setValue(m_form.prefix(kind));
         input->lineEdit()->setLayoutDirection(Qt::LeftToRight);
+        dropLabel(input);
         auto *sample = mutedLine({});
         sample->setObjectName(QStringLiteral("prefixSample_") + kind);
         card->body()->addWidget(input);
@@ -553,7 +591,7 @@ void SystemSettingsPage::buildBackups(QVBoxLayout *column)
                         {QStringLiteral("weekly"), t("Weekly"), {}, {}},
                         {QStringLiteral("monthly"), t("Monthly"), {}, {}}});
     choice->setValue(m_form.value(QStringLiteral("backup_schedule")));
-    schedule->body()->addWidget(choice);
+    placeField(schedule, choice);
     connect(choice, &FormField::valueChanged, this, [this](const QVariant &value) {
         m_form.setValue(QStringLiteral("backup_schedule"), value.toString());
         formChanged();
@@ -589,6 +627,7 @@ void SystemSettingsPage::buildBackups(QVBoxLayout *column)
         auto *number = new FormNumber(key, 0);
         number->setLabel(t(QLatin1String(count.label)));
         number->setValue(m_form.value(key));
+        dropLabel(number);
         box->body()->addWidget(number);
         connect(number, &FormField::valueChanged, this, [this, key](const QVariant &value) { m_form.setValue(key, value); });
         counts->addWidget(box, m_small ? index : 0, m_small ? 0 : index);
@@ -603,9 +642,10 @@ void SystemSettingsPage::buildBackups(QVBoxLayout *column)
 
     SettingCard *retries = addCard(column, QStringLiteral("backup_retry_attempts"));
     auto *attempts = new FormNumber(QStringLiteral("backup_retry_attempts"), 0);
-    attempts->setLabel(t("Retry on Failure") + QStringLiteral(" (1 – 10)"));
+    attempts->setLabel(t("Retry on Failure"));
     attempts->setValue(m_form.value(QStringLiteral("backup_retry_attempts")));
-    retries->body()->addWidget(attempts);
+    attempts->lineEdit()->setPlaceholderText(QStringLiteral("1 – 10"));
+    placeField(retries, attempts);
     connect(attempts, &FormField::valueChanged, this,
             [this](const QVariant &value) { m_form.setValue(QStringLiteral("backup_retry_attempts"), value); });
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class CatalogPreviewView;
+class FormField;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -62,6 +63,8 @@ protected:
 private:
     QWidget *buildSection(const QString &section);
     void buildSwitches(QVBoxLayout *column, const QString &section);
+    // A choice or short field on the card's end side (under the texts on a small screen).
+    void placeField(SettingCard *card, FormField *field);
     SettingCard *addCard(QVBoxLayout *column, const QString &key);
     SettingCard *switchCard(const QString &key);
     void buildMap(QVBoxLayout *column);
