@@ -179,7 +179,7 @@ void SystemSettingsForm::resetBinding(const QString &action)
 bool SystemSettingsForm::differsFromDefault(const QString &action) const
 {
     const ShortcutAction *known = shortcuts::actionByKey(action);
-    return known && shortcuts::normalizeShortcut(binding(action)) != shortcuts::normalizeShortcut(QLatin1String(known->defaultCombo));
+    return known && shortcuts::normalizeShortcut(binding(action)) != shortcuts::normalizeShortcut(QString::fromUtf8(known->defaultCombo));
 }
 
 QStringList SystemSettingsForm::shownActions() const
@@ -249,8 +249,8 @@ QList<SystemSettingsForm::SearchResult> SystemSettingsForm::search(const QString
         return results;
     const QStringList sections = sectionsShown();
     const auto consider = [&](const QString &cardId, const QString &section, const char *title, const char *hint) {
-        const QString shownTitle = t(QLatin1String(title));
-        if (shownTitle.toLower().contains(needle) || t(QLatin1String(hint)).toLower().contains(needle))
+        const QString shownTitle = t(QString::fromUtf8(title));
+        if (shownTitle.toLower().contains(needle) || t(QString::fromUtf8(hint)).toLower().contains(needle))
             results.append({cardId, section, shownTitle});
     };
     for (const QString &section : sections) {
@@ -335,7 +335,7 @@ QList<QPair<QString, QVariant>> SystemSettingsForm::entriesToWrite(const Setting
 
     QJsonObject prefixes;
     for (const SystemSettingsCatalog::Prefix &prefix : SystemSettingsCatalog::prefixes())
-        prefixes.insert(QLatin1String(prefix.kind), this->prefix(QLatin1String(prefix.kind)));
+        prefixes.insert(QString::fromUtf8(prefix.kind), this->prefix(QLatin1String(prefix.kind)));
     entries.append({QStringLiteral("number_prefixes"), prefixes});
     entries.append({QStringLiteral("number_pad_start"), m_padStart});
     QJsonObject bindings;
@@ -344,7 +344,7 @@ QList<QPair<QString, QVariant>> SystemSettingsForm::entriesToWrite(const Setting
     entries.append({QStringLiteral("keyboard_shortcuts"), bindings});
     QJsonObject options;
     for (const CatalogOption &option : CATALOG_OPTIONS())
-        options.insert(QLatin1String(option.key), catalogOption(QLatin1String(option.key)));
+        options.insert(QString::fromUtf8(option.key), catalogOption(QLatin1String(option.key)));
     entries.append({QStringLiteral("catalog_options"), options});
     Q_UNUSED(settings);
     return entries;

@@ -284,6 +284,8 @@ private slots:
         QVERIFY(!ids("retention").contains("set-backup_retention")); // automatic backups are off
         form.setValue("auto_backup", true);
         QVERIFY(ids("retention").contains("set-backup_retention"));
+        // Titles and hints beyond ASCII are read as UTF-8.
+        QVERIFY(ids("keep — the limit").contains("set-backup_retention"));
         QVERIFY(!ids("api key").contains("set-google_maps_api_key"));
         form.setValue("map_provider", "google");
         QVERIFY(ids("api key").contains("set-google_maps_api_key"));

@@ -27,8 +27,8 @@ ShortcutBindingEditor::ShortcutBindingEditor(SystemSettingsForm &form, QWidget *
     column->setSpacing(12);
     for (const ShortcutAction &action : SHORTCUT_ACTIONS) {
         const QString key = QLatin1String(action.key);
-        auto *card = new SettingCard(QStringLiteral("set-shortcut_") + key, QLatin1String(action.icon), t(QLatin1String(action.title)),
-                                     t(QLatin1String(action.hint)));
+        auto *card = new SettingCard(QStringLiteral("set-shortcut_") + key, QLatin1String(action.icon), t(QString::fromUtf8(action.title)),
+                                     t(QString::fromUtf8(action.hint)));
         card->addBadge(new ShortcutScopeTag(QLatin1String(action.scope)));
         auto *controls = new QWidget;
         auto *row = new QHBoxLayout(controls);
@@ -68,7 +68,7 @@ void ShortcutBindingEditor::record(const QString &action, const QString &combo)
             t("Duplicate shortcut"),
             t("{combo} is already used by \"{action}\". Shortcuts must be unique.",
               {{"combo", QStringLiteral("\u200E") + shortcuts::displayShortcut(combo) + QStringLiteral("\u200E")},
-               {"action", t(QLatin1String(known->title))}}),
+               {"action", t(QString::fromUtf8(known->title))}}),
             4000);
     }
     refresh();

@@ -76,7 +76,7 @@ void dropLabel(FormField *field)
 QString titleOf(const QString &key)
 {
     const SystemSettingsCatalog::Entry *entry = SystemSettingsCatalog::entry(key);
-    return entry ? t(QLatin1String(entry->title)) : key;
+    return entry ? t(QString::fromUtf8(entry->title)) : key;
 }
 
 } // namespace
@@ -154,7 +154,7 @@ SystemSettingsPage::SystemSettingsPage(PageSession &session, const QString &tab,
     navLayout->setSpacing(m_small ? 6 : 2);
     for (const QString &key : m_form.sectionsShown()) {
         const SystemSettingsCatalog::Section *section = SystemSettingsCatalog::section(key);
-        auto *button = new QPushButton(MenuIcons::icon(QLatin1String(section->icon), ShellStyle::muted(), 18), t(QLatin1String(section->title)));
+        auto *button = new QPushButton(MenuIcons::icon(QLatin1String(section->icon), ShellStyle::muted(), 18), t(QString::fromUtf8(section->title)));
         button->setObjectName(QStringLiteral("settingsNavButton"));
         button->setProperty("section", key);
         button->setCursor(Qt::PointingHandCursor);
@@ -260,7 +260,7 @@ QWidget *SystemSettingsPage::buildSection(const QString &section)
     column->setContentsMargins(0, 0, m_small ? 0 : 6, 8);
     column->setSpacing(12);
     const SystemSettingsCatalog::Section *info = SystemSettingsCatalog::section(section);
-    auto *title = new QLabel(t(QLatin1String(info->title)));
+    auto *title = new QLabel(t(QString::fromUtf8(info->title)));
     title->setObjectName(QStringLiteral("sectionTitle"));
     column->addWidget(title);
     if (section == QLatin1String("map"))
@@ -286,8 +286,8 @@ QWidget *SystemSettingsPage::buildSection(const QString &section)
 SettingCard *SystemSettingsPage::addCard(QVBoxLayout *column, const QString &key)
 {
     const SystemSettingsCatalog::Entry *entry = SystemSettingsCatalog::entry(key);
-    auto *card = new SettingCard(QStringLiteral("set-") + key, QLatin1String(entry->icon), t(QLatin1String(entry->title)),
-                                 t(QLatin1String(entry->hint)));
+    auto *card = new SettingCard(QStringLiteral("set-") + key, QLatin1String(entry->icon), t(QString::fromUtf8(entry->title)),
+                                 t(QString::fromUtf8(entry->hint)));
     if (entry->perBranch)
         card->addBadge(new PerBranchBadge(m_branchesOn));
     column->addWidget(card);
@@ -438,7 +438,10 @@ void SystemSettingsPage::buildCatalog(QVBoxLayout *column)
     print->setProperty("variant", "outlined");
     print->setIcon(KitIcons::icon(QStringLiteral("print")));
     print->setCursor(Qt::PointingHandCursor);
-    designCard->setTrailing(print);
+    if (m_small)
+        designCard->body()->addWidget(print, 0, Qt::AlignLeading);
+    else
+        designCard->setTrailing(print);
     connect(print, &QPushButton::clicked, this, [this] { m_session.router().push(QStringLiteral("catalog.index")); });
     auto *grid = new QGridLayout;
     grid->setSpacing(12);
@@ -470,7 +473,7 @@ void SystemSettingsPage::buildCatalog(QVBoxLayout *column)
     QList<QPair<QString, QCheckBox *>> shown;
     for (const SystemSettingsForm::CatalogOption &option : SystemSettingsForm::CATALOG_OPTIONS()) {
         const QString key = QLatin1String(option.key);
-        auto *box = new QCheckBox(t(QLatin1String(option.title)), optionsCard);
+        auto *box = new QCheckBox(t(QString::fromUtf8(option.title)), optionsCard);
         box->hide();
         box->setObjectName(QStringLiteral("catalogOption_") + key);
         box->setChecked(m_form.catalogOption(key));
@@ -526,10 +529,10 @@ void SystemSettingsPage::buildNumbering(QVBoxLayout *column)
     int index = 0;
     for (const SystemSettingsCatalog::Prefix &prefix : SystemSettingsCatalog::prefixes()) {
         const QString kind = QLatin1String(prefix.kind);
-        auto *card = new SettingCard(QStringLiteral("set-prefix_") + kind, QStringLiteral("receipt"), t(QLatin1String(prefix.title)),
-                                     t(QLatin1String(prefix.hint)));
+        auto *card = new SettingCard(QStringLiteral("set-prefix_") + kind, QStringLiteral("receipt"), t(QString::fromUtf8(prefix.title)),
+                                     t(QString::fromUtf8(prefix.hint)));
         auto *input = new FormInput(QStringLiteral("prefix_") + kind);
-        input->setLabel(t(QLatin1String(prefix.title)));
+        input->setLabel(t(QString::fromUtf8(prefix.title)));
         input->setPlaceholder(SettingKeys::DEFAULT_NUMBER_PREFIXES().value(kind).toString());
         input->setValue(m_form.prefix(kind));
         input->lineEdit()->setLayoutDirection(Qt::LeftToRight);
@@ -601,7 +604,11 @@ void SystemSettingsPage::buildBackups(QVBoxLayout *column)
     auto *time = new QTimeEdit(QTime::fromString(m_form.value(QStringLiteral("backup_time")).toString(), QStringLiteral("HH:mm")));
     time->setObjectName(QStringLiteral("backupTime"));
     time->setDisplayFormat(QStringLiteral("HH:mm"));
+    // A clock time reads left to right in both languages.
+    time->setLocale(QLocale::c());
     time->setLayoutDirection(Qt::LeftToRight);
+    if (auto *edit = time->findChild<QLineEdit *>())
+        edit->setLayoutDirection(Qt::LeftToRight);
     time->setMinimumWidth(120);
     time->setMaximumWidth(160);
     timeCard->setTrailing(time);
@@ -623,9 +630,9 @@ void SystemSettingsPage::buildBackups(QVBoxLayout *column)
     for (const Count &count : fields) {
         const QString key = QLatin1String(count.key);
         auto *box = new SettingCard(QStringLiteral("retention_") + QLatin1String(count.schedule), QStringLiteral("database"),
-                                    t(QLatin1String(count.label)), QStringLiteral("1 – %1").arg(count.maximum));
+                                    t(QString::fromUtf8(count.label)), QStringLiteral("1 – %1").arg(count.maximum));
         auto *number = new FormNumber(key, 0);
-        number->setLabel(t(QLatin1String(count.label)));
+        number->setLabel(t(QString::fromUtf8(count.label)));
         number->setValue(m_form.value(key));
         dropLabel(number);
         box->body()->addWidget(number);
@@ -699,7 +706,7 @@ void SystemSettingsPage::showSearch(const QString &text)
     for (const SystemSettingsForm::SearchResult &result : results) {
         const SystemSettingsCatalog::Section *section = SystemSettingsCatalog::section(result.section);
         auto *button = new QPushButton(MenuIcons::icon(QLatin1String(section->icon), ShellStyle::primary(), 18),
-                                       result.title + QStringLiteral("  ·  ") + t(QLatin1String(section->title)));
+                                       result.title + QStringLiteral("  ·  ") + t(QString::fromUtf8(section->title)));
         button->setObjectName(QStringLiteral("settingsNavButton"));
         button->setProperty("cardId", result.cardId);
         button->setCursor(Qt::PointingHandCursor);
