@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimeEdit>
 #include <QtTest>
 
 namespace {
@@ -110,6 +111,8 @@ private slots:
             page->formChanged();
             QVERIFY2(shoot(&view, "system-settings-" + section + "-" + tag), qPrintable(section));
         }
+        // The clock time is never mirrored, whatever the language.
+        QCOMPARE(page->findChild<QTimeEdit *>("backupTime")->text(), QString("23:00"));
         page->searchBox()->setText("prefix");
         QVERIFY(shoot(&view, "system-settings-search-" + tag));
     }

@@ -601,14 +601,14 @@ void SystemSettingsPage::buildBackups(QVBoxLayout *column)
     });
 
     SettingCard *timeCard = addCard(column, QStringLiteral("backup_time"));
-    auto *time = new QTimeEdit(QTime::fromString(m_form.value(QStringLiteral("backup_time")).toString(), QStringLiteral("HH:mm")));
+    // A clock time reads left to right in both languages; the format is parsed after the
+    // direction is set, or the sections come out mirrored.
+    auto *time = new QTimeEdit;
     time->setObjectName(QStringLiteral("backupTime"));
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    // A clock time reads left to right in both languages.
     time->setLocale(QLocale::c());
     time->setLayoutDirection(Qt::LeftToRight);
-    if (auto *edit = time->findChild<QLineEdit *>())
-        edit->setLayoutDirection(Qt::LeftToRight);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    time->setTime(QTime::fromString(m_form.value(QStringLiteral("backup_time")).toString(), QStringLiteral("HH:mm")));
     time->setMinimumWidth(120);
     time->setMaximumWidth(160);
     timeCard->setTrailing(time);
