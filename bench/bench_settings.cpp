@@ -53,6 +53,20 @@ void BM_SaveSettings(benchmark::State &state)
     }
 }
 
+// The store's part alone: the same entries through setMany (rights, one transaction, the
+// readings and one changed() after COMMIT).
+void BM_StoreSetMany(benchmark::State &state)
+{
+    ScreenFixture fixture{QStringLiteral("en")};
+    signIn(fixture);
+    SettingStore &settings = fixture.session->settings();
+    SystemSettingsForm form;
+    form.load(settings, {false, true, false});
+    const QList<QPair<QString, QVariant>> entries = form.entriesToWrite(settings);
+    for (auto _ : state)
+        settings.setMany(entries);
+}
+
 // The same rows written by hand: one upsert statement per key, one transaction.
 void BM_RawSettingsUpserts(benchmark::State &state)
 {
@@ -102,6 +116,7 @@ void BM_PreviewRender(benchmark::State &state)
 
 BENCHMARK(BM_OpenSettingsPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_StoreSetMany)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawSettingsUpserts)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PreviewRender)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -120,6 +135,8 @@ int main(int argc, char **argv)
         std::printf("\nopening the system settings page: %.2f ms (target 150 ms)\n", open);
     if (save > 0 && raw > 0)
         std::printf("save %.2f ms (target 50 ms), bare SQL upserts in one transaction %.2f ms, ratio %.2f\n", save, raw, save / raw);
+    if (const double store = times.of("BM_StoreSetMany"); store > 0 && raw > 0)
+        std::printf("the store's setMany alone %.2f ms, ratio %.2f\n", store, store / raw);
     if (const double preview = times.of("BM_PreviewRender"); preview > 0)
         std::printf("catalogue preview render: %.2f ms (target 100 ms)\n", preview);
     return 0;
