@@ -54,7 +54,7 @@ void BM_SaveSettings(benchmark::State &state)
 }
 
 // The store's part alone: the same entries through setMany (rights, one transaction, the
-// readings and one changed() after COMMIT).
+// readings after COMMIT) on a store no screen listens to.
 void BM_StoreSetMany(benchmark::State &state)
 {
     ScreenFixture fixture{QStringLiteral("en")};
@@ -63,8 +63,11 @@ void BM_StoreSetMany(benchmark::State &state)
     SystemSettingsForm form;
     form.load(settings, {false, true, false});
     const QList<QPair<QString, QVariant>> entries = form.entriesToWrite(settings);
+    // A store of its own: nothing in the session reacts to its changed().
+    SettingStore alone([](const QString &) { return true; });
+    alone.load();
     for (auto _ : state)
-        settings.setMany(entries);
+        alone.setMany(entries);
 }
 
 // The same rows written by hand: one upsert statement per key, one transaction.
