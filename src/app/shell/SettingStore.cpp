@@ -120,14 +120,16 @@ void SettingStore::layerBranch(qint64 branchId)
 
 // --- writing -----------------------------------------------------------------------------
 
-void SettingStore::set(const QString &key, const QVariant &value)
+void SettingStore::requireRightToWrite(const QString &key) const
 {
     const QStringList rights = SettingKeys::permissionsToWrite(key);
     if (!m_hasPermission || std::none_of(rights.begin(), rights.end(), m_hasPermission))
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+}
+
+QVariant SettingStore::writeRow(const QString &key, const QVariant &value, const QString &now)
+{
     const QVariant text = SettingKeys::storedText(value);
-    const QString now = stamp::nowLocal();
-    const QVariant cast = SettingKeys::castSettingValue(key, text);
     if (SettingKeys::isBranchScoped(key)) {
         QueryBuilder::table(QStringLiteral("branch_settings"))
             .upsert({{"branch_id", m_branchId.value_or(1)}, {"key", key}, {"value", text}, {"updated_at", now}},
@@ -135,9 +137,41 @@ void SettingStore::set(const QString &key, const QVariant &value)
     } else {
         QueryBuilder::table(QStringLiteral("settings"))
             .upsert({{"key", key}, {"value", text}, {"updated_at", now}}, {QStringLiteral("key")});
-        m_globals.insert(key, cast);
     }
+    return SettingKeys::castSettingValue(key, text);
+}
+
+void SettingStore::remember(const QString &key, const QVariant &cast)
+{
+    if (!SettingKeys::isBranchScoped(key))
+        m_globals.insert(key, cast);
     m_values.insert(key, cast);
+}
+
+void SettingStore::set(const QString &key, const QVariant &value)
+{
+    requireRightToWrite(key);
+    const QVariant cast = writeRow(key, value, stamp::nowLocal());
+    remember(key, cast);
+    emit changed();
+}
+
+void SettingStore::setMany(const QList<QPair<QString, QVariant>> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    for (const auto &entry : entries)
+        requireRightToWrite(entry.first);
+    const QString now = stamp::nowLocal();
+    const QList<QVariant> casts = QueryBuilder::transaction([&](QueuedConnection &) {
+        QList<QVariant> written;
+        written.reserve(entries.size());
+        for (const auto &[key, value] : entries)
+            written.append(writeRow(key, value, now));
+        return written;
+    });
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        remember(entries.at(i).first, casts.at(i));
     emit changed();
 }
 

@@ -51,6 +51,10 @@ public:
     // when none), others to `settings`; then updates memory. Throws AppError "FORBIDDEN"
     // without the right, and the database's error on failure (memory unchanged).
     void set(const QString &key, const QVariant &value);
+    // Writes several settings as one: the rights of every key are checked before anything is
+    // written, the rows go in one transaction in the given order, and memory changes (with
+    // one `changed()`) only after COMMIT. A failure leaves every row and reading as it was.
+    void setMany(const QList<QPair<QString, QVariant>> &entries);
     // Writes an onboarding preset ({key, system: {...}, invoice: {invoice_design,
     // invoice_options}}) and marks the shop as set up. Stops at the first failure.
     void applyBusinessCategory(const QJsonObject &preset);
@@ -143,6 +147,10 @@ signals:
 
 private:
     void layerBranch(qint64 branchId);
+    void requireRightToWrite(const QString &key) const;
+    // Upserts one row; returns the value as cast for memory.
+    QVariant writeRow(const QString &key, const QVariant &value, const QString &now);
+    void remember(const QString &key, const QVariant &cast);
     bool flag(const char *key) const;
     QString text(const char *key) const;
     QJsonObject jsonObject(const char *key) const;

@@ -5,6 +5,7 @@
 #include "app/admin/ui/DigitalScalesPage.h"
 #include "app/admin/ui/InvoiceOptionsPage.h"
 #include "app/admin/ui/RolesPage.h"
+#include "app/admin/ui/SystemSettingsPage.h"
 #include "app/admin/ui/UsersPage.h"
 #include "app/shell/Router.h"
 
@@ -16,4 +17,5 @@ void registerAdminPages()
     Router::registerPage(QStringLiteral("digital-scales.index"), &DigitalScalesPage::create);
     Router::registerPage(QStringLiteral("invoice-options.index"), &InvoiceOptionsPage::create);
     Router::registerPage(QStringLiteral("settings.index"), &CompanySettingsPage::create);
+    Router::registerPage(QStringLiteral("system-settings.index"), &SystemSettingsPage::create);
 }
