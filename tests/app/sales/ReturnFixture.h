@@ -20,10 +20,10 @@ public:
         double quantity = 1;
         double unitPrice = 0;
         double discount = 0;
-        QVariant taxRateId;
+        QVariant taxRateId = {};
         double unitCost = 0;
         double unitFactor = 1;
-        QVariant productUnitId;
+        QVariant productUnitId = {};
     };
 
     ReturnFixture()
