@@ -235,8 +235,11 @@ QString RefundDialog::scan(const QString &code)
                       line.step});
     }
     const ReturnScan::Result result = ReturnScan::apply(lines, code);
-    if (result.index >= 0)
+    if (result.index >= 0) {
+        m_lines[result.index].quantity = result.quantity;
         m_lines[result.index].stepper->setValue(result.quantity);
+        refreshTotal();
+    }
     return result.message;
 }
 
