@@ -103,6 +103,9 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setSectionResizeMode(Product, QHeaderView::Stretch);
+    // The stepper needs room for both of its buttons whatever the header says.
+    m_table->horizontalHeader()->setSectionResizeMode(ReturnQty, QHeaderView::Fixed);
+    m_table->setColumnWidth(ReturnQty, 170);
     m_table->setMinimumHeight(260);
     frame.body->addWidget(m_table, 1);
     m_empty = new QLabel;
