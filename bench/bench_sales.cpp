@@ -152,8 +152,7 @@ void BM_Return20Lines(benchmark::State &state)
     Shop &shop = Shop::instance();
     const SaleReturnInput input =
         returnInput(QueryBuilder::table(QStringLiteral("sale_items")).where(QStringLiteral("sale_id"), shop.bigSale).get());
-    SaleReturnContext context;
-    context.cashierId = 1;
+    SaleReturnContext context; // no cashier: the fill has no users
     for (auto _ : state)
         benchmark::DoNotOptimize(SaleReturnWriter::create(input, context));
 }
@@ -180,7 +179,7 @@ void BM_RawReturn20Lines(benchmark::State &state)
     sqlite3_stmt *number = prepare("SELECT MAX(return_number) FROM sale_returns");
     sqlite3_stmt *head = prepare("INSERT INTO sale_returns (branch_id, return_number, sale_id, customer_id, cashier_id, return_date, "
                                  "subtotal, tax_total, discount, grand_total, paid_amount, payment_method, created_at, updated_at) "
-                                 "VALUES (1, ?, ?, 1, 1, ?, 200, 0, 0, 200, 200, 'cash', ?, ?)");
+                                 "VALUES (1, ?, ?, 1, NULL, ?, 200, 0, 0, 200, 200, 'cash', ?, ?)");
     sqlite3_stmt *item = prepare("INSERT INTO sale_return_items (sale_return_id, sale_item_id, product_id, unit_factor, quantity, "
                                  "unit_cost, unit_price, discount, line_total, created_at) VALUES (?, ?, ?, 1, 1, 3, 10, 0, 10, ?)");
     sqlite3_stmt *move = prepare("INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, reason, reference, "
@@ -266,7 +265,12 @@ void BM_RawSalesListPage(benchmark::State &state)
                        "LEFT JOIN shifts sh ON sh.id = s.shift_id ORDER BY s.id DESC LIMIT 10 OFFSET 0",
                        -1, SQLITE_PREPARE_PERSISTENT, &page, nullptr);
     sqlite3_stmt *count = nullptr;
-    sqlite3_prepare_v3(db, "SELECT COUNT(*) FROM sales s", -1, SQLITE_PREPARE_PERSISTENT, &count, nullptr);
+    // The total over the same joins, as the list's paging counts it.
+    sqlite3_prepare_v3(db,
+                       "SELECT COUNT(*) FROM sales s LEFT JOIN contacts c ON c.id = s.customer_id "
+                       "LEFT JOIN contacts d ON d.id = s.delivery_id LEFT JOIN contacts m ON m.id = s.marketer_id "
+                       "LEFT JOIN tables t ON t.id = s.table_id LEFT JOIN shifts sh ON sh.id = s.shift_id",
+                       -1, SQLITE_PREPARE_PERSISTENT, &count, nullptr);
     for (auto _ : state) {
         int rows = 0;
         while (sqlite3_step(page) == SQLITE_ROW) {
