@@ -115,10 +115,9 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
         commission.width = 150;
         list->addColumn(commission);
     }
-    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); },
-                    DataTableColumn::Kind::Number);
-    list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); },
-                    DataTableColumn::Kind::Number);
+    // Amounts as text: a number column would drop the shop's rounding digits.
+    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); });
+    list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); });
     list->addColumn(t("Invoice Date"), [](const SqlRow &row) { return formatDateTime(row.value("invoice_date")).value_or(QStringLiteral("-")); });
 
     const auto rowAt = [this](int index) {

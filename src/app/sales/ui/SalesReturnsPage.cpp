@@ -68,10 +68,8 @@ SalesReturnsPage::SalesReturnsPage(PageSession &session, QWidget *parent)
     list->addColumn(t("Sale"), [](const SqlRow &row) { return saleOf(row); });
     list->addColumn(t("Customer"), [](const SqlRow &row) { return customerOf(row); });
     list->addColumn(t("Payment Method"), [](const SqlRow &row) { return PaymentMethodOptions::label(row.text("payment_method")); });
-    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); },
-                    DataTableColumn::Kind::Number);
-    list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); },
-                    DataTableColumn::Kind::Number);
+    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); });
+    list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); });
     list->addColumn(t("Return Date"), [](const SqlRow &row) { return formatDateTime(row.value("return_date")).value_or(QStringLiteral("-")); });
 
     const auto mayView = [](const SqlRow &) { return hasPermission(QStringLiteral("sales_returns.view")); };
