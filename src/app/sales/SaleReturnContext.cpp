@@ -1,0 +1,24 @@
+#include "app/sales/SaleReturnContext.h"
+
+#include "app/operations/ShiftStore.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+
+#include <algorithm>
+
+SaleReturnContext SaleReturnContext::fromSession(PageSession &session)
+{
+    SaleReturnContext context;
+    context.branchId = session.branches().currentBranchId();
+    if (const std::optional<qint64> userId = session.auth().userId()) {
+        context.cashierId = *userId;
+        context.cashierName = session.auth().user().value(QStringLiteral("name")).toVariant();
+    }
+    const SettingStore &settings = session.settings();
+    context.allowRepresentatives = settings.allowRepresentatives();
+    context.digits = std::max(2, settings.roundingDigits());
+    context.shift = &session.store<ShiftStore>();
+    return context;
+}

@@ -1,0 +1,14 @@
+#include "app/sales/ui/SalesPages.h"
+
+#include "app/pos/ui/TillRefundOpener.h"
+#include "app/sales/ui/RefundDialog.h"
+#include "app/sales/ui/SalesPage.h"
+#include "app/sales/ui/SalesReturnsPage.h"
+#include "app/shell/Router.h"
+
+void registerSalesPages()
+{
+    Router::registerPage(QStringLiteral("sales.index"), &SalesPage::create);
+    Router::registerPage(QStringLiteral("sales-returns.index"), &SalesReturnsPage::create);
+    TillRefundOpener::install(&RefundDialog::openSale);
+}

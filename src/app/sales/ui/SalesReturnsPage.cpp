@@ -1,0 +1,181 @@
+#include "app/sales/ui/SalesReturnsPage.h"
+
+#include "app/core/AppError.h"
+#include "app/data/DocumentNumbers.h"
+#include "app/i18n/Translator.h"
+#include "app/operations/ui/ListFilters.h"
+#include "app/payments/ContactBalance.h"
+#include "app/payments/ui/ManagePaymentsDialog.h"
+#include "app/sales/SaleReturnPrint.h"
+#include "app/sales/SaleReturnStore.h"
+#include "app/sales/ui/DocumentItemsTable.h"
+#include "app/sales/ui/PaymentMethodOptions.h"
+#include "app/sales/ui/RefundWithoutInvoiceDialog.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ui/CanGuard.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/FormContactSelect.h"
+#include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+
+#include <QPushButton>
+
+namespace {
+
+QString customerOf(const SqlRow &row)
+{
+    for (const char *column : {"customer_name", "customer_business_name"})
+        if (const QString name = row.text(QLatin1String(column)); !name.isEmpty())
+            return name;
+    return t("Walk-in customer");
+}
+
+QString saleOf(const SqlRow &row)
+{
+    return row.isNull("sale_invoice_number") ? t("Without Invoice") : numbering::formatInvoiceNumber(row.value("sale_invoice_number"));
+}
+
+QList<QVariantMap> maps(const SqlRows &rows)
+{
+    QList<QVariantMap> list;
+    for (const SqlRow &row : rows)
+        list.append(row.toMap());
+    return list;
+}
+
+} // namespace
+
+SalesReturnsPage::SalesReturnsPage(PageSession &session, QWidget *parent)
+    : ListPage(t("Sales Returns"), &session.store<SaleReturnStore>(), parent), m_session(session)
+{
+    setObjectName(QStringLiteral("salesReturnsPage"));
+    try {
+        session.settings().load();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+    const int digits = session.settings().roundingDigits();
+    DataTable *list = table();
+    DataTableColumn number = DataTableColumn::make(t("Return Number"), QString(), DataTableColumn::Kind::Name);
+    number.value = [](const SqlRow &row) { return numbering::formatSaleReturnNumber(row.value("return_number")); };
+    list->addColumn(number);
+    list->addColumn(t("Sale"), [](const SqlRow &row) { return saleOf(row); });
+    list->addColumn(t("Customer"), [](const SqlRow &row) { return customerOf(row); });
+    list->addColumn(t("Payment Method"), [](const SqlRow &row) { return PaymentMethodOptions::label(row.text("payment_method")); });
+    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); });
+    list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); });
+    list->addColumn(t("Return Date"), [](const SqlRow &row) { return formatDateTime(row.value("return_date")).value_or(QStringLiteral("-")); });
+
+    const auto mayView = [](const SqlRow &) { return hasPermission(QStringLiteral("sales_returns.view")); };
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, mayView);
+    list->addPrintAction([this](const SqlRow &row) { printReturn(row); });
+    list->setRowActionLabel(QStringLiteral("print"), [](const SqlRow &) { return t("Print Invoice"); });
+    list->addRowAction({QStringLiteral("payments"), t("Manage Payments"), QStringLiteral("check-circle"),
+                        [this](const SqlRow &row) { openPayments(row); }, mayView});
+
+    QPushButton *newReturn = list->addNewButton([this] { openWithoutInvoice(); }, hasPermission(QStringLiteral("sales_returns.create")));
+    newReturn->setText(t("Return Without Invoice"));
+    newReturn->setObjectName(QStringLiteral("returnWithoutInvoice"));
+    newReturn->setIcon(KitIcons::icon(QStringLiteral("refresh"), {}, 16));
+    buildFilters();
+}
+
+void SalesReturnsPage::buildFilters()
+{
+    auto *filters = new ListFilters(*store());
+    auto *customer = new FormContactSelect(QStringLiteral("customer_id"), QStringLiteral("customer"));
+    customer->setLabel(t("Customer"));
+    customer->setPlaceholder(t("Customer"));
+    customer->setMinimumWidth(200);
+    filters->addField(customer);
+    if (m_session.settings().allowBranches()) {
+        SelectOptions branches;
+        for (const SqlRow &branch : m_session.branches().assigned())
+            branches.append({branch.value("id"), branch.text("name"), {}, {}});
+        filters->addSelect(QStringLiteral("branch_id"), t("Branch"), branches);
+    }
+    filters->addDateRange();
+    table()->setFiltersWidget(filters);
+}
+
+void SalesReturnsPage::reload()
+{
+    try {
+        store()->paginate();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+}
+
+QDialog *SalesReturnsPage::openDetails(const SqlRow &saleReturn)
+{
+    const SettingStore &settings = m_session.settings();
+    const int digits = settings.roundingDigits();
+    const auto money = [digits](const QVariant &value) { return formatMoney(value, digits, QString()); };
+    auto *dialog = new DialogShow(t("Sales Return"), this);
+    dialog->setObjectName(QStringLiteral("saleReturnDetails"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->addRow(t("Return Number"), numbering::formatSaleReturnNumber(saleReturn.value("return_number")));
+    dialog->addRow(t("Sale"), saleOf(saleReturn));
+    dialog->addRow(t("Customer"), customerOf(saleReturn));
+    dialog->addRow(t("Cashier"), saleReturn.text("cashier_name").isEmpty() ? QStringLiteral("-") : saleReturn.text("cashier_name"));
+    dialog->addRow(t("Return Date"), formatDateTime(saleReturn.value("return_date")).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(saleReturn.text("payment_method")));
+    dialog->addRow(t("Subtotal"), money(saleReturn.value("subtotal")));
+    dialog->addRow(t("Tax Total"), money(saleReturn.value("tax_total")));
+    dialog->addRow(t("Discount"), money(saleReturn.value("discount")));
+    dialog->addRow(t("Grand Total"), money(saleReturn.value("grand_total")));
+    dialog->addRow(t("Paid Amount"), money(saleReturn.value("paid_amount")));
+    dialog->addRow(t("Unpaid"), money(balance::documentDue(saleReturn)));
+    if (settings.allowPaymentDeferred())
+        if (const std::optional<double> previous = balance::previousBalance(saleReturn, QStringLiteral("sale_return")))
+            dialog->addRow(t("Previous Balance"), money(*previous));
+    dialog->addRow(t("Notes"), saleReturn.text("notes").isEmpty() ? QStringLiteral("-") : saleReturn.text("notes"));
+    dialog->addRow(t("Created At"), formatDateTime(saleReturn.value("created_at")).value_or(QStringLiteral("-")));
+    try {
+        dialog->addWidgetRow(t("Items"), new DocumentItemsTable(maps(SaleReturnStore::findItems(saleReturn.value("id"))), digits));
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+    dialog->open();
+    return dialog;
+}
+
+void SalesReturnsPage::printReturn(const SqlRow &saleReturn)
+{
+    try {
+        const std::optional<SqlRow> fresh = SaleReturnStore::findWithJoins(saleReturn.value("id"));
+        SaleReturnPrint::print(m_session, fresh ? *fresh : saleReturn, t("Sales Return"), QStringLiteral("preview"));
+    } catch (const std::exception &error) {
+        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+    }
+}
+
+QDialog *SalesReturnsPage::openPayments(const SqlRow &saleReturn)
+{
+    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("sale_return"), saleReturn,
+                                            numbering::formatSaleReturnNumber(saleReturn.value("return_number")), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &SalesReturnsPage::reload);
+    dialog->open();
+    return dialog;
+}
+
+void SalesReturnsPage::openWithoutInvoice()
+{
+    RefundWithoutInvoiceDialog::openGated(m_session, this, [this](const SqlRow &) { reload(); });
+}
+
+QWidget *SalesReturnsPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
+{
+    auto *frame = new DashboardLayout(session, parent);
+    frame->setBreadcrumbs({t("Home"), t("Sales Returns")});
+    frame->setContent(new SalesReturnsPage(session, frame));
+    return frame;
+}

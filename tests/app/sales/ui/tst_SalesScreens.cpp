@@ -1,0 +1,293 @@
+#include "../../printing/HostPrinting.h"
+
+#include "app/data/DocumentNumbers.h"
+#include "app/pos/SaleRecords.h"
+#include "app/pos/ui/PosPages.h"
+#include "app/pos/ui/RecentInvoicesDialog.h"
+#include "app/pos/ui/TillPage.h"
+#include "app/pos/ui/TillRefundOpener.h"
+#include "app/printing/PrintDispatch.h"
+#include "app/sales/SaleReturnPrint.h"
+#include "app/sales/SaleReturnStore.h"
+#include "app/sales/ui/RefundDialog.h"
+#include "app/sales/ui/RefundWithoutInvoiceDialog.h"
+#include "app/sales/ui/SalesPage.h"
+#include "app/sales/ui/SalesPages.h"
+#include "app/sales/ui/SalesReturnsPage.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/QuantityStepper.h"
+#include "support/ScreenFixture.h"
+#include "support/Screenshots.h"
+#include "support/TestPrinter.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+// A shop with the till and the sales pages, a customer, two products and one sale.
+class SalesScreens : public ScreenFixture
+{
+public:
+    explicit SalesScreens(const QString &locale = QStringLiteral("en")) : ScreenFixture(locale)
+    {
+        registerPosPages();
+        registerSalesPages();
+        signInOnboardedAdmin();
+        QObject::connect(toasts.get(), &ToastService::shown, toasts.get(), [this](const ToastMessage &m) { shown.append(m); });
+        customer = QueryBuilder::table("contacts")
+                       .insert({{"type", "customer"}, {"name", "Nour Salem"}, {"contact_number", 1}, {"balance", 40}, {"mobile", "0500000001"}})
+                       .lastInsertId;
+        tea = addProduct("Green tea", 12.5, "6281000000017");
+        cups = addProduct("Paper cups", 4, "6281000000024");
+        sale = QueryBuilder::table("sales")
+                   .insert({{"invoice_number", 7}, {"customer_id", customer}, {"status", "completed"}, {"invoice_date", "2026-03-01 10:00:00"},
+                            {"subtotal", 33}, {"grand_total", 33}, {"paid_amount", 20}, {"payment_method", "cash"}})
+                   .lastInsertId;
+        for (const auto &[product, quantity, price] : {std::tuple{tea, 2.0, 12.5}, std::tuple{cups, 2.0, 4.0}})
+            QueryBuilder::table("sale_items")
+                .insert({{"sale_id", sale}, {"product_id", product}, {"quantity", quantity}, {"unit_price", price}, {"unit_cost", price / 2},
+                         {"line_total", quantity * price}});
+        QueryBuilder::table("sales").insert({{"invoice_number", 8}, {"status", "cancelled"}, {"grand_total", 9}, {"invoice_date", "2026-03-02 11:00:00"}});
+    }
+
+    static qint64 addProduct(const QString &name, double price, const QString &barcode)
+    {
+        const qint64 id = QueryBuilder::table("products")
+                              .insert({{"name", name}, {"product_type", "single"}, {"sale_price", price}, {"allow_stock", 1},
+                                       {"barcode", barcode}, {"is_active", 1}})
+                              .lastInsertId;
+        QueryBuilder::table("stock_movements")
+            .insert({{"branch_id", 1}, {"product_id", id}, {"type", "in"}, {"quantity", 20}, {"unit_cost", price / 2}, {"occurred_at", "2026-01-01 08:00:00"}});
+        return id;
+    }
+
+    bool toasted(const QString &summary) const
+    {
+        for (const ToastMessage &m : shown)
+            if (m.summary == summary)
+                return true;
+        return false;
+    }
+
+    template <class Dialog>
+    static Dialog *openDialog()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<Dialog *>(widget); dialog && dialog->isVisible())
+                return dialog;
+        return nullptr;
+    }
+
+    qint64 customer = 0;
+    qint64 tea = 0;
+    qint64 cups = 0;
+    qint64 sale = 0;
+    QList<ToastMessage> shown;
+};
+
+} // namespace
+
+class TestSalesScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // The till's latest invoices open the sale's refund; a scan takes one of a line, and the
+    // saved return follows the invoice options' print mode ("stop": nothing printed).
+    void refundFromTheTillsLatestInvoices()
+    {
+        SalesScreens f;
+        f.session->settings().set("invoice_options", QJsonObject{{"print_mode", "stop"}});
+        QVERIFY(TillRefundOpener::installed());
+        int printed = 0;
+        QObject::connect(&f.session->store<PrintDispatch>(), &PrintDispatch::dialogRequested, [&printed] { ++printed; });
+        f.show(QSize(1366, 768));
+        QVERIFY(f.session->router().push(QStringLiteral("pos.modern")));
+        auto *till = f.page<TillPage>();
+        QVERIFY(till);
+        auto *invoices = new RecentInvoicesDialog(*f.session, till);
+        invoices->show();
+        const QList<QPushButton *> buttons = invoices->refundButtons();
+        QCOMPARE(buttons.size(), 2);
+        QVERIFY(!buttons.at(0)->isEnabled()); // the cancelled sale
+        buttons.at(1)->click();
+        auto *refund = SalesScreens::openDialog<RefundDialog>();
+        QVERIFY(refund);
+        QVERIFY(refund->findChild<QLabel *>("refundSaleLine")->text().contains(numbering::formatInvoiceNumber(7) + " — Nour Salem"));
+        QCOMPARE(refund->lineCount(), 2);
+        QCOMPARE(refund->table()->item(0, 2)->text(), QString("2"));
+        QCOMPARE(refund->scan("6281000000017"), QString("Green tea - 6281000000017 × 1"));
+        QCOMPARE(refund->stepper(0)->value(), 1.0);
+        QCOMPARE(refund->refundTotal(), 12.5);
+        refund->searchField()->setText("cups");
+        QVERIFY(refund->table()->isRowHidden(0));
+        QVERIFY(!refund->table()->isRowHidden(1));
+        QVERIFY(Screenshots::save(Screenshots::grab(refund), "sales-refund-dialog-en"));
+        refund->saveButton()->click();
+        QVERIFY(f.toasted("Success Proccess"));
+        QVERIFY(!refund->isVisible());
+        const SqlRows returns = QueryBuilder::table("sale_returns").get();
+        QCOMPARE(returns.size(), 1);
+        QCOMPARE(returns.first().toDouble("grand_total"), 12.5);
+        QCOMPARE(returns.first().toInt("sale_id"), f.sale);
+        QCOMPARE(returns.first().toInt("customer_id"), f.customer);
+        QCOMPARE(printed, 0);
+
+        // Opened again (the list was read again after the refund), the returned unit shows
+        // and the rest is all that may go back.
+        QCOMPARE(invoices->refundButtons().size(), 2);
+        invoices->refundButtons().at(1)->click();
+        refund = SalesScreens::openDialog<RefundDialog>();
+        QVERIFY(refund);
+        QCOMPARE(refund->table()->item(0, 3)->text(), QString("1"));
+        QCOMPARE(refund->scan("6281000000017"), QString("Green tea - 6281000000017 × 1"));
+        QCOMPARE(refund->scan("6281000000017"),
+                 QString("Green tea - 6281000000017 — Maximum return quantity reached (1)"));
+        QCOMPARE(refund->scan("nothing"), QString("No product matches \"nothing\""));
+        refund->reject();
+    }
+
+    void refundNeedsAMethodAndALine()
+    {
+        SalesScreens f;
+        RefundDialog dialog(*f.session, SaleRecords::findWithJoins(f.sale).first());
+        dialog.methodField()->setValue(QVariant());
+        dialog.save();
+        QVERIFY(dialog.methodField()->isInvalid());
+        dialog.methodField()->setValue("cash");
+        dialog.save();
+        QVERIFY(f.toasted("Rejected Proccess"));
+        QCOMPARE(QueryBuilder::table("sale_returns").count(), qint64(0));
+    }
+
+    void withoutInvoice()
+    {
+        SalesScreens f;
+        RefundWithoutInvoiceDialog dialog(*f.session);
+        QCOMPARE(dialog.lines().size(), 1);
+        QVERIFY(dialog.scan("6281000000024").isEmpty());
+        QVERIFY(dialog.scan("6281000000024").isEmpty());
+        QCOMPARE(dialog.lines().size(), 1);
+        QCOMPARE(dialog.lines().first().quantity, 2.0);
+        QCOMPARE(dialog.scan("missing"), QString("No product matches \"missing\""));
+        dialog.setDiscount(0, 1.234);
+        QCOMPARE(dialog.refundTotal(), 6.77);
+        dialog.methodField()->setValue("deferred");
+        dialog.save();
+        QCOMPARE(dialog.methodField()->errorMessage(), QString("Select a customer to defer the payment"));
+        QCOMPARE(QueryBuilder::table("sale_returns").count(), qint64(0));
+        dialog.methodField()->setValue("cash");
+        dialog.save();
+        const SqlRows returns = QueryBuilder::table("sale_returns").get();
+        QCOMPARE(returns.size(), 1);
+        QVERIFY(returns.first().isNull("sale_id"));
+        QCOMPARE(returns.first().toDouble("grand_total"), 6.77);
+    }
+
+    void pagesFromTheMenu_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void pagesFromTheMenu()
+    {
+        QFETCH(QString, locale);
+        SalesScreens f(locale);
+        f.session->settings().set("allow_marketers", true);
+        SaleReturnInput input;
+        input.saleId = f.sale;
+        SaleReturnItemInput item;
+        item.saleItemId = QueryBuilder::table("sale_items").where("sale_id", f.sale).get().first().value("id");
+        item.quantity = 1;
+        input.items = {item};
+        f.session->store<SaleReturnStore>().create(input);
+        f.show(QSize(1366, 768));
+
+        QVERIFY(f.session->router().push(QStringLiteral("sales.index")));
+        QApplication::processEvents();
+        auto *sales = f.page<SalesPage>();
+        QVERIFY(sales);
+        QTRY_COMPARE(sales->store()->data().size(), 2);
+        QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "sales-list-" + locale));
+        QMenu *menu = sales->table()->actionMenu(1);
+        QVERIFY(menu);
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            if (action->isVisible() && !action->isSeparator())
+                entries << action->text() + (action->isEnabled() ? "" : " (off)");
+        if (locale == "en")
+            QCOMPARE(entries, (QStringList{"Show Record", "Print Invoice", "Refund", "Manage Payments", "Pay Commission (off)"}));
+        QDialog *details = sales->openDetails(sales->store()->data().at(1));
+        details->resize(900, 700);
+        QVERIFY(Screenshots::save(Screenshots::grab(details), "sales-invoice-details-" + locale));
+        details->close();
+
+        QVERIFY(f.session->router().push(QStringLiteral("sales-returns.index")));
+        QApplication::processEvents();
+        auto *returns = f.page<SalesReturnsPage>();
+        QVERIFY(returns);
+        QTRY_COMPARE(returns->store()->data().size(), 1);
+        QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "sales-returns-list-" + locale));
+        QDialog *shown = returns->openDetails(returns->store()->data().first());
+        shown->resize(900, 700);
+        QVERIFY(Screenshots::save(Screenshots::grab(shown), "sales-return-details-" + locale));
+        shown->close();
+
+        RefundWithoutInvoiceDialog loose(*f.session, f.view.get());
+        loose.scan("6281000000017");
+        loose.resize(1100, 640);
+        loose.show();
+        QVERIFY(Screenshots::save(Screenshots::grab(&loose), "sales-return-without-invoice-" + locale));
+        RefundDialog refund(*f.session, SaleRecords::findWithJoins(f.sale).first(), f.view.get());
+        refund.scan("6281000000024");
+        refund.resize(960, 640);
+        refund.show();
+        QVERIFY(Screenshots::save(Screenshots::grab(&refund), "sales-refund-" + locale));
+    }
+
+    // A deferred return printed silently on the 80 mm design: its number and the balance
+    // before it (the balance now plus what the return took off).
+    void printedReturnOnTheQueue()
+    {
+        if (!TestPrinter::available())
+            QFAIL("the CUPS test queue is missing: run scripts/print-queue.sh");
+        HostPrinting host;
+        SalesScreens f;
+        SettingStore &settings = f.session->settings();
+        settings.set("allow_payment_deferred", true);
+        settings.set("invoice_design", "thermal_80");
+        settings.set("invoice_options", QJsonObject{{"print_mode", "silent"},
+                                                    {"printer_name", TestPrinter::queue()},
+                                                    {"totals", QJsonObject{{"total", true}, {"previous_balance", true}}}});
+        QueryBuilder::table("contacts").where("id", f.customer).update({{"balance", 60}});
+        SaleReturnInput input;
+        input.customerId = f.customer;
+        SaleReturnItemInput item;
+        item.productId = f.cups;
+        item.quantity = 2.5;
+        item.unitPrice = 4;
+        input.items = {item};
+        const SqlRow created = f.session->store<SaleReturnStore>().create(input);
+        QCOMPARE(created.toDouble("customer_balance"), 50.0);
+        const int before = TestPrinter::lastJobId();
+        SaleReturnPrint::print(*f.session, created, "Sales Return");
+        const QStringList jobs = TestPrinter::jobFilesAfter(before, 1, 20000);
+        QCOMPARE(jobs.size(), 1);
+        const QString text = TestPrinter::text(jobs.first());
+        QVERIFY2(text.contains(numbering::formatSaleReturnNumber(1)), qPrintable(text));
+        QVERIFY2(text.contains("Previous Balance"), qPrintable(text));
+        QVERIFY2(text.contains("60.00"), qPrintable(text));
+        QVERIFY2(text.contains("Sales Return"), qPrintable(text));
+        QVERIFY(!TestPrinter::pageSizesPt(jobs.first()).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSalesScreens)
+#include "tst_SalesScreens.moc"
