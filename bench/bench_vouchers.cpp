@@ -55,7 +55,9 @@ struct Ledger
             }
         });
         sqlite3_open(dir.databasePath().toUtf8().constData(), &raw);
-        sqlite3_exec(raw, "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 10000", nullptr, nullptr, nullptr);
+        // The same page cache as the application's connection.
+        sqlite3_exec(raw, "PRAGMA foreign_keys = ON; PRAGMA busy_timeout = 10000; PRAGMA cache_size = -32768", nullptr, nullptr,
+                     nullptr);
     }
     ~Ledger()
     {
