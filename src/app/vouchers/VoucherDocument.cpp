@@ -81,7 +81,6 @@ QString css(bool rtl)
                         ".num{text-align:%2;white-space:nowrap}"
                         ".cancelled{color:#b91c1c;font-weight:bold;font-size:15px}"
                         ".sign td{padding-top:48px;text-align:center}"
-                        ".line{border-top:1px solid #111;padding-top:4px}"
                         ".foot{color:#555;font-size:11px;text-align:center}")
                         .arg(fonts, end, start);
     return rtl ? printfmt::printFontCss() + rules : rules;
@@ -185,10 +184,10 @@ QString VoucherDocument::build(const Input &input)
                      escapeHtml(t("Date")), escapeHtml(DocumentFrame::isolateValue(date)));
     html += QStringLiteral("<hr class=\"rule\">");
 
-    // The amount box on the end side of the page.
-    html += QStringLiteral("<table class=\"wide\" width=\"100%\"><tr><td></td><td align=\"%1\" width=\"240\">"
-                           "<table class=\"amount\" border=\"1\" cellspacing=\"0\" align=\"%1\"><tr><td>%2</td></tr>"
-                           "<tr><td class=\"figure\">%3</td></tr></table></td></tr></table>")
+    // The amount box on the end side of the page: one table of its own (the print layout
+    // mirrors the cells of right-to-left rows, so no table sits inside another).
+    html += QStringLiteral("<table class=\"amount\" border=\"1\" cellspacing=\"0\" align=\"%1\" width=\"240\">"
+                           "<tr><td align=\"center\">%2</td></tr><tr><td align=\"center\" class=\"figure\">%3</td></tr></table>")
                 .arg(end, escapeHtml(t("Amount")), money(voucher.value("amount")));
 
     // The rows.
@@ -243,8 +242,8 @@ QString VoucherDocument::build(const Input &input)
     if (!voucher.text("cashier_name").trimmed().isEmpty())
         cashier += QStringLiteral(": ") + voucher.text("cashier_name").trimmed();
     html += QStringLiteral("<table class=\"wide sign\" width=\"100%\"><tr>"
-                           "<td width=\"50%\" align=\"center\"><b>%1</b><br><br><br><span class=\"line\">%2</span></td>"
-                           "<td width=\"50%\" align=\"center\"><b>%3</b><br><br><br><span class=\"line\">%2</span></td>"
+                           "<td width=\"50%\" align=\"center\"><b>%1</b><br><br><br>______________________<br>%2</td>"
+                           "<td width=\"50%\" align=\"center\"><b>%3</b><br><br><br>______________________<br>%2</td>"
                            "</tr></table>")
                 .arg(escapeHtml(cashier), escapeHtml(t("Signature")), escapeHtml(receipt ? t("Payer") : t("Recipient")));
     html += QStringLiteral("<hr class=\"rule\"><div class=\"foot\" align=\"center\">%1</div>")

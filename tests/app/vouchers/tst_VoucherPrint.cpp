@@ -65,8 +65,8 @@ private slots:
 
     void documentParts()
     {
-        Translator::instance().setLocale("en");
         PrintFixture fx;
+        Translator::instance().setLocale("en");
         const QString html = htmlOf(fx);
         QVERIFY(html.contains("Only one thousand two hundred and fifty SAR and 50/100"));
         QVERIFY(html.contains("Received from"));
@@ -122,9 +122,9 @@ private slots:
     // page reads the amount in words and, once cancelled, the reason.
     void a4OnTheTestQueue()
     {
-        Translator::instance().setLocale("en");
         HostPrinting host;
         PrintFixture fx;
+        Translator::instance().setLocale("en");
         PrintDispatch dispatch;
         QSignalSpy dialog(&dispatch, &PrintDispatch::dialogLayoutRequested);
         QSignalSpy queued(&dispatch, &PrintDispatch::queued);
@@ -167,6 +167,13 @@ private slots:
         // The rendered page, to look at the stamp.
         QProcess render;
         render.start("pdftoppm", {"-png", "-r", "60", "-singlefile", cancelled, Screenshots::dir() + "/voucher-a4-cancelled"});
+        QVERIFY(render.waitForFinished(30000));
+        // The same page right to left, in Arabic words.
+        Translator::instance().setLocale("ar");
+        VoucherPrint::printVoucher(*fx.session, fx.voucher(fx.id), &dispatch);
+        const QString arabic = printed(dialog.last().at(0).toString());
+        QVERIFY(!arabic.isEmpty());
+        render.start("pdftoppm", {"-png", "-r", "60", "-singlefile", arabic, Screenshots::dir() + "/voucher-a4-cancelled-ar"});
         QVERIFY(render.waitForFinished(30000));
     }
 };
