@@ -22,6 +22,7 @@
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
@@ -70,6 +71,13 @@ QString severityOf(const SqlRow &row)
         return severity;
     return row.contains(QStringLiteral("qty")) && row.toDouble(QStringLiteral("qty")) == 0 ? QStringLiteral("danger")
                                                                                          : QStringLiteral("warn");
+}
+
+// Toolbar fields show their placeholders only, on one line with the search box.
+void hideLabel(QWidget *field)
+{
+    if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel")))
+        label->hide();
 }
 
 // The font grown by `factor`, whether the style sheet set it in points or in pixels.
@@ -185,7 +193,13 @@ void ReportPage::buildReport()
     column->addWidget(buildToolbar());
     buildTable();
     column->addWidget(m_table, 1);
-    column->addWidget(m_footer);
+    // The totals row sits right under the rows, above the paginator.
+    QWidget *card = m_table->paginator()->parentWidget();
+    auto *cardLayout = card ? qobject_cast<QBoxLayout *>(card->layout()) : nullptr;
+    if (cardLayout)
+        cardLayout->insertWidget(cardLayout->indexOf(m_table->paginator()), m_footer);
+    else
+        column->addWidget(m_footer);
     refreshHeading();
     refreshCards();
     refreshFooter();
@@ -208,6 +222,7 @@ QWidget *ReportPage::buildToolbar()
         m_quick->setValue(m_quickPeriod);
         m_quick->setMinimumWidth(160);
         connect(m_quick, &FormSelect::edited, this, [this] { setQuickPeriod(m_quick->value().toString()); });
+        hideLabel(m_quick);
         row->addWidget(m_quick);
         m_rangeField = new FormDateRange(QStringLiteral("range"));
         m_rangeField->range()->setPlaceholder(t("Date Range"));
@@ -219,6 +234,7 @@ QWidget *ReportPage::buildToolbar()
             else
                 setRange(days.value(0).toDate(), days.value(1).toDate());
         });
+        hideLabel(m_rangeField);
         row->addWidget(m_rangeField);
     }
     if (m_definition.search) {
@@ -240,6 +256,7 @@ QWidget *ReportPage::buildToolbar()
         m_selectField->setValue(m_select);
         m_selectField->setMinimumWidth(180);
         connect(m_selectField, &FormSelect::edited, this, [this] { setSelectValue(m_selectField->value()); });
+        hideLabel(m_selectField);
         row->addWidget(m_selectField);
     }
     row->addStretch();
@@ -253,6 +270,7 @@ QWidget *ReportPage::buildToolbar()
         m_sortField->setValue(m_sort);
         m_sortField->setMinimumWidth(170);
         connect(m_sortField, &FormSelect::edited, this, [this] { setSort(m_sortField->value().toString()); });
+        hideLabel(m_sortField);
         row->addWidget(m_sortField);
         m_dirButton = new QToolButton;
         m_dirButton->setObjectName(QStringLiteral("reportDirection"));

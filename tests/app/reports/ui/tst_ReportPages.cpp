@@ -206,7 +206,7 @@ private slots:
         const QByteArray bytes = fileStore().read(QStringLiteral("exports/Product Sales Report - All Dates.xlsx"));
         QVERIFY(!bytes.isEmpty());
         const QJsonObject sheet = XlsxPython::read(bytes);
-        QCOMPARE(sheet.value("merged").toArray().first().toString(), QStringLiteral("A1:G1"));
+        QCOMPARE(sheet.value("merged").toArray().first().toString(), QStringLiteral("A1:I1"));
         const QJsonArray rows = sheet.value("rows").toArray();
         QCOMPARE(rows.at(0).toArray().at(0).toString(), QStringLiteral("Product Sales Report"));
         QCOMPARE(rows.at(1).toArray().at(0).toString(), QStringLiteral("All Dates"));
@@ -216,9 +216,10 @@ private slots:
         QVERIFY(products.contains("Apple") && products.contains("Banana")); // every row, not the page
         const QJsonArray totals = rows.last().toArray();
         QCOMPARE(totals.at(0).toString(), QStringLiteral("Total"));
-        QCOMPARE(totals.at(1).toDouble(), 6.0);
-        QCOMPARE(totals.at(2).toDouble(), 180.0);
-        QCOMPARE(totals.at(6).toDouble(), 80.0);
+        // Product, SKU, Barcode, then the figures.
+        QCOMPARE(totals.at(3).toDouble(), 6.0);
+        QCOMPARE(totals.at(4).toDouble(), 180.0);
+        QCOMPARE(totals.at(8).toDouble(), 80.0);
     }
 
     void printsLandscapeOnTheQueue()
