@@ -423,7 +423,10 @@ void ReportPage::refreshCards()
         inside->addWidget(label);
         ReportColumn typed;
         typed.type = card.type;
-        auto *value = new QLabel(cellText(typed, card.value));
+        // A mark of the page's direction first, so a figure with its currency starts where the
+        // label does.
+        const QChar mark(layoutDirection() == Qt::RightToLeft ? 0x200F : 0x200E);
+        auto *value = new QLabel(mark + cellText(typed, card.value));
         value->setObjectName(QStringLiteral("reportCardValue"));
         QFont font = scaled(value->font(), 1.3);
         font.setBold(true);
