@@ -1,5 +1,10 @@
 #include "app/reports/ui/ReportsPages.h"
 
+#include "app/reports/ui/ReportPage.h"
+#include "app/shell/Router.h"
+
 void registerReportsPages()
 {
+    for (const QString &id : Router::REPORT_IDS())
+        Router::registerPage(QStringLiteral("reports.") + id, &ReportPage::create);
 }

@@ -1,0 +1,311 @@
+#include "app/reports/InMemoryReports.h"
+
+#include "app/catalog/StockQuantities.h"
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
+#include "app/reports/ReportQueries.h"
+
+namespace {
+
+const QString kSearch = QStringLiteral("search");
+const QString kBranch = QStringLiteral("branch_id");
+
+SqlRows select(const ReportClause &statement)
+{
+    return QueryBuilder::open()->select(statement.sql, statement.values);
+}
+
+// "SELECT DATE(col) AS d, <columns> FROM <from> WHERE <where> <date> <branch> GROUP BY DATE(col)".
+ReportClause byDay(const QString &dateColumn, const QString &columns, const QString &from, const QString &where,
+                   const QString &branchColumn, const QVariantMap &filters)
+{
+    ReportClause statement{QStringLiteral("SELECT DATE(%1) AS d, %2 FROM %3 WHERE %4").arg(dateColumn, columns, from, where), {}};
+    statement += ReportQueries::dateClause(dateColumn, filters);
+    statement += ReportQueries::branchClause(branchColumn, filters.value(kBranch));
+    statement.sql += QStringLiteral(" GROUP BY DATE(%1)").arg(dateColumn);
+    return statement;
+}
+
+double cents(const ReportRow &row, const QString &field)
+{
+    return num::roundCents(row.value(field).toDouble());
+}
+
+QString methodLabel(const QVariant &method)
+{
+    const QString text = method.toString();
+    if (text.isEmpty())
+        return t(QStringLiteral("Deferred"));
+    return t(text.left(1).toUpper() + text.mid(1));
+}
+
+} // namespace
+
+ReportRows InMemoryReports::run(const QString &id, const QVariantMap &filters)
+{
+    if (id == QLatin1String("daily-sales"))
+        return dailySales(filters);
+    if (id == QLatin1String("profit"))
+        return profit(filters);
+    if (id == QLatin1String("low-stock"))
+        return lowStock(filters);
+    if (id == QLatin1String("near-expiry"))
+        return nearExpiry(filters);
+    if (id == QLatin1String("vat"))
+        return vat(filters);
+    if (id == QLatin1String("payment-methods"))
+        return paymentMethods(filters);
+    if (id == QLatin1String("tables"))
+        return tables(filters);
+    return {};
+}
+
+ReportRows InMemoryReports::dailySales(const QVariantMap &filters)
+{
+    const SqlRows sales = select(byDay(
+        QStringLiteral("invoice_date"),
+        QStringLiteral("COUNT(*) AS invoices, SUM(COALESCE(subtotal, 0)) AS subtotal, SUM(COALESCE(tax_total, 0)) AS tax, "
+                       "SUM(COALESCE(discount, 0)) AS discount, SUM(COALESCE(grand_total, 0)) AS total"),
+        QStringLiteral("sales"), QStringLiteral("status = 'completed'"), QStringLiteral("branch_id"), filters));
+    const SqlRows returns = select(byDay(QStringLiteral("return_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS returns"),
+                                         QStringLiteral("sale_returns"), ReportQueries::saleLinkedReturns(),
+                                         QStringLiteral("branch_id"), filters));
+    ReportRows rows = ReportQueries::mergeByDay({sales, returns}, [](const ReportRow &day) {
+        const double total = cents(day, QStringLiteral("total"));
+        const double returned = cents(day, QStringLiteral("returns"));
+        return ReportRow{{"date", day.value("d")},
+                         {"invoices", day.value("invoices").toDouble()},
+                         {"subtotal", cents(day, QStringLiteral("subtotal"))},
+                         {"tax", cents(day, QStringLiteral("tax"))},
+                         {"discount", cents(day, QStringLiteral("discount"))},
+                         {"total", total},
+                         {"returns", returned},
+                         {"net", num::roundCents(total - returned)}};
+    });
+    ReportQueries::sortRows(rows, filters, {"date", "invoices", "subtotal", "tax", "discount", "total", "returns", "net"},
+                            QStringLiteral("date"));
+    return rows;
+}
+
+ReportRows InMemoryReports::profit(const QVariantMap &filters)
+{
+    const QString completed = QStringLiteral("status = 'completed'");
+    const SqlRows sales = select(byDay(QStringLiteral("invoice_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS sales"),
+                                       QStringLiteral("sales"), completed, QStringLiteral("branch_id"), filters));
+    const SqlRows cost = select(byDay(QStringLiteral("s.invoice_date"),
+                                      QStringLiteral("SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS cost_of_sales"),
+                                      QStringLiteral("sale_items si JOIN sales s ON s.id = si.sale_id"),
+                                      QStringLiteral("s.status = 'completed'"), QStringLiteral("s.branch_id"), filters));
+    const SqlRows expenses = select(byDay(QStringLiteral("expense_date"), QStringLiteral("SUM(COALESCE(amount, 0)) AS expenses"),
+                                          QStringLiteral("expenses"), QStringLiteral("1 = 1"), QStringLiteral("branch_id"),
+                                          filters));
+    const SqlRows returns = select(byDay(QStringLiteral("return_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS returns"),
+                                         QStringLiteral("sale_returns"), ReportQueries::saleLinkedReturns(),
+                                         QStringLiteral("branch_id"), filters));
+    const SqlRows returnCost = select(byDay(
+        QStringLiteral("sr.return_date"), QStringLiteral("SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) AS cost_of_returns"),
+        QStringLiteral("sale_return_items sri JOIN sale_returns sr ON sr.id = sri.sale_return_id"),
+        ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5), QStringLiteral("sr.branch_id"), filters));
+    ReportRows rows = ReportQueries::mergeByDay({sales, cost, expenses, returns, returnCost}, [](const ReportRow &day) {
+        const double salesTotal = day.value("sales").toDouble();
+        const double returned = day.value("returns").toDouble();
+        const double netRevenue = salesTotal - returned;
+        const double costTotal = day.value("cost_of_sales").toDouble() - day.value("cost_of_returns").toDouble();
+        const double spent = day.value("expenses").toDouble();
+        const double net = num::roundCents(netRevenue - costTotal - spent);
+        return ReportRow{{"date", day.value("d")},
+                         {"sales", num::roundCents(salesTotal)},
+                         {"returns", num::roundCents(returned)},
+                         {"cogs", num::roundCents(costTotal)},
+                         {"expenses", num::roundCents(spent)},
+                         {"net", net},
+                         {"net_revenue", num::roundCents(netRevenue)},
+                         {"margin", netRevenue != 0 ? num::roundHalfUp(net / netRevenue * 100, 1) : 0.0}};
+    });
+    ReportQueries::sortRows(rows, filters, {"date", "sales", "returns", "cogs", "expenses", "net", "margin"},
+                            QStringLiteral("date"));
+    return rows;
+}
+
+ReportRows InMemoryReports::lowStock(const QVariantMap &filters)
+{
+    const QVariant branch = ReportQueries::stockBranch(filters);
+    ReportClause statement{QStringLiteral("SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
+                                          "p.min_stock_level AS min, %1 AS qty FROM products p WHERE p.parent_id IS NULL "
+                                          "AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
+                               .arg(StockQuantities::stockQuantitySql(branch), StockQuantities::productBranchCondition(branch)),
+                           {}};
+    statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
+                                             filters.value(kSearch).toString());
+    statement.sql += QStringLiteral(" ORDER BY p.name");
+    ReportRows rows;
+    for (const SqlRow &row : select(statement)) {
+        const double qty = num::fromValue(row.value("qty"));
+        const double min = num::fromValue(row.value("min"));
+        if (qty > min)
+            continue;
+        rows.append({{"id", row.value("id")},
+                     {"product", row.text("product")},
+                     {"sku", row.value("sku")},
+                     {"barcode", row.value("barcode")},
+                     {"qty", qty},
+                     {"min", min},
+                     {"shortage", qMax(min - qty, 0.0)},
+                     {"status", qty <= 0 ? t(QStringLiteral("Out of Stock")) : t(QStringLiteral("Low"))},
+                     {"severity", qty == 0 ? QStringLiteral("danger") : QStringLiteral("warn")}});
+    }
+    ReportQueries::sortRows(rows, filters, {"product", "qty", "min", "shortage"}, QStringLiteral("product"));
+    return rows;
+}
+
+ReportRows InMemoryReports::nearExpiry(const QVariantMap &filters, QDate today)
+{
+    if (!today.isValid())
+        today = Clock::current().now().date();
+    bool numeric = false;
+    const double asked = filters.value(QStringLiteral("graceDays")).toString().toDouble(&numeric);
+    const qint64 grace = numeric && asked >= 0 ? qint64(asked) : 0;
+    const SqlRows longest = QueryBuilder::open()->select(
+        QStringLiteral("SELECT MAX(min_expiry_level) AS longest FROM products WHERE allow_expiry = 1"));
+    const qint64 warning = longest.isEmpty() ? 0 : qint64(num::fromValue(longest.first().value("longest")));
+    const QString lower = today.addDays(-grace).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString upper = today.addDays(warning).toString(QStringLiteral("yyyy-MM-dd"));
+
+    ReportClause statement{QStringLiteral("SELECT sm.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
+                                          "p.min_expiry_level AS min, sm.packing_date AS packing_date, sm.expiry_date AS "
+                                          "expiry_date, sm.quantity AS qty FROM stock_movements sm JOIN products p ON p.id = "
+                                          "sm.product_id WHERE sm.type = 'in' AND p.allow_expiry = 1 AND sm.expiry_date IS NOT "
+                                          "NULL AND sm.expiry_date <> '' AND sm.expiry_date >= ? AND sm.expiry_date <= ?"),
+                           {lower, upper}};
+    statement += ReportQueries::branchClause(QStringLiteral("sm.branch_id"), filters.value(kBranch));
+    statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
+                                             filters.value(kSearch).toString());
+    statement.sql += QStringLiteral(" ORDER BY sm.expiry_date ASC LIMIT %1").arg(MaxExpiryBatches);
+    ReportRows rows;
+    for (const SqlRow &row : select(statement)) {
+        const QDate expiry = QDate::fromString(row.text("expiry_date").left(10), QStringLiteral("yyyy-MM-dd"));
+        if (!expiry.isValid())
+            continue;
+        const qint64 daysLeft = today.daysTo(expiry);
+        const double min = num::fromValue(row.value("min"));
+        if (double(daysLeft) > min)
+            continue;
+        const bool expired = daysLeft < 0;
+        rows.append({{"id", row.value("id")},
+                     {"product", row.text("product")},
+                     {"sku", row.value("sku")},
+                     {"barcode", row.value("barcode")},
+                     {"qty", num::fromValue(row.value("qty"))},
+                     {"packing_date", row.value("packing_date")},
+                     {"expiry_date", row.text("expiry_date")},
+                     {"days_left", double(daysLeft)},
+                     {"min", min},
+                     {"is_expired", expired ? 1.0 : 0.0},
+                     {"status", expired ? t(QStringLiteral("Expired")) : t(QStringLiteral("Near Expiry"))},
+                     {"severity", expired ? QStringLiteral("danger") : QStringLiteral("warn")}});
+    }
+    ReportQueries::sortRows(rows, filters, {"product", "qty", "expiry_date", "days_left"}, QStringLiteral("expiry_date"));
+    return rows;
+}
+
+ReportRows InMemoryReports::vat(const QVariantMap &filters)
+{
+    const QString tax = QStringLiteral("SUM(COALESCE(tax_total, 0)) AS %1");
+    const SqlRows output = select(byDay(QStringLiteral("invoice_date"), tax.arg(QStringLiteral("output_vat")),
+                                        QStringLiteral("sales"), QStringLiteral("status = 'completed'"),
+                                        QStringLiteral("branch_id"), filters));
+    const SqlRows input = select(byDay(QStringLiteral("purchase_date"), tax.arg(QStringLiteral("input_vat")),
+                                       QStringLiteral("purchases"), QStringLiteral("status = 'received'"),
+                                       QStringLiteral("branch_id"), filters));
+    const SqlRows salesReturns = select(byDay(QStringLiteral("return_date"), tax.arg(QStringLiteral("sales_returns_vat")),
+                                              QStringLiteral("sale_returns"), QStringLiteral("1 = 1"),
+                                              QStringLiteral("branch_id"), filters));
+    const SqlRows purchaseReturns = select(byDay(QStringLiteral("return_date"), tax.arg(QStringLiteral("purchase_returns_vat")),
+                                                 QStringLiteral("purchase_returns"), QStringLiteral("1 = 1"),
+                                                 QStringLiteral("branch_id"), filters));
+    ReportRows rows = ReportQueries::mergeByDay({output, salesReturns, input, purchaseReturns}, [](const ReportRow &day) {
+        const double out = day.value("output_vat").toDouble();
+        const double outBack = day.value("sales_returns_vat").toDouble();
+        const double in = day.value("input_vat").toDouble();
+        const double inBack = day.value("purchase_returns_vat").toDouble();
+        return ReportRow{{"date", day.value("d")},
+                         {"output_vat", num::roundCents(out)},
+                         {"sales_returns_vat", num::roundCents(outBack)},
+                         {"input_vat", num::roundCents(in)},
+                         {"purchase_returns_vat", num::roundCents(inBack)},
+                         {"net_vat", num::roundCents((out - outBack) - (in - inBack))}};
+    });
+    ReportQueries::sortRows(rows, filters,
+                            {"date", "output_vat", "sales_returns_vat", "input_vat", "purchase_returns_vat", "net_vat"},
+                            QStringLiteral("date"));
+    return rows;
+}
+
+ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
+{
+    // No method is stored as NULL, older rows as '': both are one "Deferred" group.
+    ReportClause sales{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, COUNT(*) AS transactions, "
+                                      "SUM(COALESCE(grand_total, 0)) AS amount FROM sales WHERE status = 'completed'"),
+                       {}};
+    sales += ReportQueries::dateClause(QStringLiteral("invoice_date"), filters);
+    sales += ReportQueries::branchClause(QStringLiteral("branch_id"), filters.value(kBranch));
+    sales.sql += QStringLiteral(" GROUP BY NULLIF(payment_method, '') ORDER BY amount DESC");
+    ReportClause returns{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, SUM(COALESCE(grand_total, 0)) AS "
+                                        "returns FROM sale_returns WHERE ") +
+                             ReportQueries::saleLinkedReturns(),
+                         {}};
+    returns += ReportQueries::dateClause(QStringLiteral("return_date"), filters);
+    returns += ReportQueries::branchClause(QStringLiteral("branch_id"), filters.value(kBranch));
+    returns.sql += QStringLiteral(" GROUP BY NULLIF(payment_method, '')");
+
+    QHash<QString, double> returned;
+    for (const SqlRow &row : select(returns))
+        returned.insert(row.isNull("method") ? QString() : row.text("method"), num::fromValue(row.value("returns")));
+    ReportRows rows;
+    double allNets = 0;
+    for (const SqlRow &row : select(sales)) {
+        const QString method = row.isNull("method") ? QString() : row.text("method");
+        const double amount = num::roundCents(num::fromValue(row.value("amount")));
+        const double back = num::roundCents(returned.value(method));
+        const double net = num::roundCents(amount - back);
+        allNets += net;
+        rows.append({{"method", methodLabel(method)},
+                     {"transactions", num::fromValue(row.value("transactions"))},
+                     {"amount", amount},
+                     {"returns", back},
+                     {"net", net}});
+    }
+    for (ReportRow &row : rows)
+        row.insert(QStringLiteral("share"), allNets != 0 ? num::roundHalfUp(row.value("net").toDouble() / allNets * 100, 1) : 0.0);
+    ReportQueries::sortRows(rows, filters, {"method", "transactions", "amount", "returns", "net", "share"},
+                            QStringLiteral("amount"));
+    return rows;
+}
+
+ReportRows InMemoryReports::tables(const QVariantMap &filters)
+{
+    ReportClause statement{QStringLiteral("SELECT tb.id AS id, tb.name AS name, tb.status AS status, COUNT(s.id) AS orders, "
+                                          "SUM(COALESCE(s.grand_total, 0)) AS total, SUM(COALESCE(s.discount, 0)) AS discount "
+                                          "FROM tables tb LEFT JOIN sales s ON s.table_id = tb.id AND s.status = 'completed'"),
+                           {}};
+    statement += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
+    statement += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    statement.sql += QStringLiteral(" WHERE 1 = 1");
+    statement += ReportQueries::searchClause({QStringLiteral("tb.name")}, filters.value(kSearch).toString());
+    statement.sql += QStringLiteral(" GROUP BY tb.id, tb.name, tb.status");
+    ReportRows rows;
+    for (const SqlRow &row : select(statement)) {
+        const bool busy = row.text("status") == QLatin1String("busy");
+        rows.append({{"id", row.value("id")},
+                     {"table", row.text("name")},
+                     {"status", busy ? t(QStringLiteral("Busy")) : t(QStringLiteral("Available"))},
+                     {"severity", busy ? QStringLiteral("danger") : QStringLiteral("success")},
+                     {"orders", num::fromValue(row.value("orders"))},
+                     {"total", num::roundCents(num::fromValue(row.value("total")))},
+                     {"discount", num::roundCents(num::fromValue(row.value("discount")))}});
+    }
+    ReportQueries::sortRows(rows, filters, {"table", "orders", "total", "discount"}, QStringLiteral("total"));
+    return rows;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/reports/ReportRow.h"
+
+#include <QDate>
+#include <QVariantMap>
+
+// The seven reports whose grouped rows are few (a row a day, a method, a table, or at most
+// 5,000 batches): read whole, merged and sorted here, then paged from memory.
+class InMemoryReports
+{
+public:
+    // The rows of `id` sorted by the filters; empty for any other id.
+    static ReportRows run(const QString &id, const QVariantMap &filters);
+
+    static ReportRows dailySales(const QVariantMap &filters);
+    static ReportRows profit(const QVariantMap &filters);
+    static ReportRows lowStock(const QVariantMap &filters);
+    // `today` is the clock's date unless a caller passes one.
+    static ReportRows nearExpiry(const QVariantMap &filters, QDate today = {});
+    static ReportRows vat(const QVariantMap &filters);
+    static ReportRows paymentMethods(const QVariantMap &filters);
+    static ReportRows tables(const QVariantMap &filters);
+
+    // At most this many incoming batches are read by the near-expiry report.
+    static constexpr int MaxExpiryBatches = 5000;
+};

@@ -1,0 +1,112 @@
+#include "app/reports/ReportOutput.h"
+
+#include "app/core/Clock.h"
+#include "app/i18n/Translator.h"
+#include "app/printing/PrintDispatch.h"
+#include "app/printing/PrintSettings.h"
+#include "app/reports/ReportCatalog.h"
+#include "app/reports/ReportPrintDocument.h"
+#include "app/reports/ReportRunner.h"
+#include "app/reports/xlsx/XlsxFile.h"
+#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ToolStore.h"
+
+namespace {
+
+QString day(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
+QString ReportOutput::periodLine(const ReportDefinition &definition, const QVariantMap &filters, const QDate &today)
+{
+    if (!definition.isRange())
+        return t(QStringLiteral("As of")) + QLatin1Char(' ') + day(today);
+    const QString from = filters.value(QStringLiteral("from")).toString();
+    const QString to = filters.value(QStringLiteral("to")).toString();
+    if (from.isEmpty())
+        return t(QStringLiteral("All Dates"));
+    return t(QStringLiteral("From")) + QLatin1Char(' ') + from + QLatin1Char(' ') + t(QStringLiteral("To")) + QLatin1Char(' ') +
+           (to.isEmpty() ? from : to);
+}
+
+QString ReportOutput::fileName(const QString &title, const ReportDefinition &definition, const QVariantMap &filters,
+                               const QDate &today)
+{
+    QString period;
+    if (!definition.isRange()) {
+        period = day(today);
+    } else {
+        const QString from = filters.value(QStringLiteral("from")).toString();
+        const QString to = filters.value(QStringLiteral("to")).toString();
+        period = from.isEmpty() ? t(QStringLiteral("All Dates")) : from + QStringLiteral(" - ") + (to.isEmpty() ? from : to);
+    }
+    return title.isEmpty() ? QString() : title + QStringLiteral(" - ") + period;
+}
+
+ReportData ReportOutput::collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
+                                 const QVariantMap &filters, const ReportAggregates &aggregates)
+{
+    const ReportDescriptor *report = ReportCatalog::find(reportId);
+    const QDateTime now = Clock::current().now();
+    ReportData data;
+    data.title = report ? t(report->title) : QString();
+    QStringList subtitle{periodLine(definition, filters, now.date())};
+    if (session.settings().allowBranches() && session.branches().scopedBranchId()) {
+        const QString branch = session.branches().activeName();
+        if (!branch.isEmpty())
+            subtitle.append(branch);
+    }
+    data.subtitle = subtitle.join(QStringLiteral(" • "));
+    data.columns = definition.columns;
+    data.rows = ReportRunner::runReport(reportId, filters);
+    data.summary = ReportCatalog::summary(aggregates, definition.summary);
+    for (const ReportColumn &column : definition.columns)
+        if (column.isTotalled())
+            data.totals.insert(column.field, aggregates.sums.value(column.field));
+    data.totalsLabel = t(QStringLiteral("Total"));
+    data.fileName = fileName(data.title, definition, filters, now.date());
+    const SettingStore &settings = session.settings();
+    data.meta.storeName = settings.storeName();
+    data.meta.logo = settings.logo();
+    data.meta.address = settings.address();
+    data.meta.phone = settings.phone();
+    data.meta.currency = settings.currency();
+    data.meta.digits = settings.roundingDigits();
+    data.meta.printedAt = now.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    data.meta.rtl = session.tool().isRtl();
+    data.meta.lang = session.tool().isRtl() ? QStringLiteral("ar") : QStringLiteral("en");
+    return data;
+}
+
+std::optional<QString> ReportOutput::exportXlsx(const ReportData &data)
+{
+    XlsxReportSheet sheet;
+    sheet.title = data.title;
+    sheet.subtitle = data.subtitle;
+    for (const ReportColumn &column : data.columns)
+        sheet.columns.append({column.header, column.field, column.type});
+    sheet.rows = data.rows;
+    sheet.totals = data.totals;
+    sheet.totalsLabel = data.totalsLabel;
+    sheet.rtl = data.meta.rtl.value_or(false);
+    const QByteArray bytes = XlsxWriter::buildReportXlsx(sheet);
+    QString name = data.fileName;
+    if (name.trimmed().isEmpty())
+        name = data.title.trimmed().isEmpty() ? QStringLiteral("report") : data.title;
+    return XlsxFile::saveXlsx(bytes, name);
+}
+
+void ReportOutput::print(PageSession &session, const ReportData &data)
+{
+    const QString html = ReportPrintDocument::html(data, session.tool().isRtl(), session.tool().isRtl() ? QStringLiteral("ar")
+                                                                                                       : QStringLiteral("en"));
+    PrintDispatch dispatch(session);
+    dispatch.printDocument(html, PrintSettings::fromStore(session.settings()), QStringLiteral("preview"),
+                           ReportPrintDocument::layout(data));
+}

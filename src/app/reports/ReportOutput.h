@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/reports/ReportData.h"
+
+#include <QDate>
+#include <QVariantMap>
+
+#include <optional>
+
+class PageSession;
+
+// The whole report gathered for the spreadsheet and the print, and the two outputs.
+class ReportOutput
+{
+public:
+    // "From <first> To <last>", "All Dates" without a range, "As of <today>" for snapshots.
+    static QString periodLine(const ReportDefinition &definition, const QVariantMap &filters, const QDate &today);
+    // "<title> - <first> - <last>", "<title> - All Dates", "<title> - <today>" for snapshots.
+    static QString fileName(const QString &title, const ReportDefinition &definition, const QVariantMap &filters,
+                            const QDate &today);
+    // Every row of the report with the same filters, the summary and the totals of the
+    // money, qty and number columns from `aggregates`, and the shop's details.
+    static ReportData collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
+                              const QVariantMap &filters, const ReportAggregates &aggregates);
+    // Writes the workbook and saves it under the file name (else the title, else "report");
+    // the saved location. Throws when the file cannot be written.
+    static std::optional<QString> exportXlsx(const ReportData &data);
+    // The A4 document through the print dialog with its page layout.
+    static void print(PageSession &session, const ReportData &data);
+};

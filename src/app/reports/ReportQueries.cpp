@@ -1,0 +1,242 @@
+#include "app/reports/ReportQueries.h"
+
+#include "app/core/Numbers.h"
+#include "app/data/DbDriver.h"
+#include "app/data/QueryBuilder.h"
+
+#include <QCollator>
+#include <QDate>
+#include <QMap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The text with its combining marks removed, so "é" sorts with "e".
+QString withoutMarks(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (c.category() != QChar::Mark_NonSpacing)
+            out += c;
+    return out;
+}
+
+const QCollator &collator()
+{
+    thread_local const QCollator instance = [] {
+        QCollator made;
+        made.setCaseSensitivity(Qt::CaseInsensitive);
+        return made;
+    }();
+    return instance;
+}
+
+// Natural order: runs of digits compare by their value, the text between them by the
+// collator, so "Table 2" comes before "table 10" (the collator's own numeric mode needs ICU,
+// which not every Qt build has).
+int naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = a.at(i).isDigit();
+        const bool digitB = b.at(j).isDigit();
+        qsizetype endA = i, endB = j;
+        while (endA < a.size() && a.at(endA).isDigit() == digitA)
+            ++endA;
+        while (endB < b.size() && b.at(endB).isDigit() == digitB)
+            ++endB;
+        const QStringView runA = QStringView(a).sliced(i, endA - i);
+        const QStringView runB = QStringView(b).sliced(j, endB - j);
+        int order = 0;
+        if (digitA && digitB) {
+            qsizetype zerosA = 0, zerosB = 0;
+            while (zerosA + 1 < runA.size() && runA.at(zerosA) == QLatin1Char('0'))
+                ++zerosA;
+            while (zerosB + 1 < runB.size() && runB.at(zerosB) == QLatin1Char('0'))
+                ++zerosB;
+            const QStringView valueA = runA.sliced(zerosA);
+            const QStringView valueB = runB.sliced(zerosB);
+            order = valueA.size() != valueB.size() ? (valueA.size() < valueB.size() ? -1 : 1) : valueA.compare(valueB);
+        } else {
+            order = collator().compare(runA, runB);
+        }
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+        i = endA;
+        j = endB;
+    }
+    return i < a.size() ? 1 : j < b.size() ? -1 : 0;
+}
+
+} // namespace
+
+ReportClause ReportQueries::dateClause(const QString &column, const QVariantMap &filters)
+{
+    ReportClause clause;
+    const QString from = filters.value(QStringLiteral("from")).toString();
+    const QString to = filters.value(QStringLiteral("to")).toString();
+    if (!from.isEmpty()) {
+        clause.sql += QStringLiteral(" AND %1 >= ?").arg(column);
+        clause.values.append(from.left(10));
+    }
+    if (!to.isEmpty()) {
+        const QDate day = QDate::fromString(to.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid()) {
+            clause.sql += QStringLiteral(" AND %1 < ?").arg(column);
+            clause.values.append(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+        } else {
+            clause.sql += QStringLiteral(" AND DATE(%1) <= ?").arg(column);
+            clause.values.append(to);
+        }
+    }
+    return clause;
+}
+
+ReportClause ReportQueries::searchClause(const QStringList &columns, const QString &text)
+{
+    ReportClause clause;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || columns.isEmpty())
+        return clause;
+    const QString escape = dbDialect() == SqlDialect::Mysql ? QStringLiteral(" ESCAPE '\\\\'") : QStringLiteral(" ESCAPE '\\'");
+    const QString pattern = QueryBuilder::containsPattern(trimmed);
+    QStringList parts;
+    for (const QString &column : columns) {
+        parts.append(column + QStringLiteral(" LIKE ?") + escape);
+        clause.values.append(pattern);
+    }
+    clause.sql = QStringLiteral(" AND (") + parts.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return clause;
+}
+
+std::optional<qint64> ReportQueries::branchId(const QVariant &branch)
+{
+    if (!branch.isValid() || branch.isNull())
+        return std::nullopt;
+    const QString text = branch.toString().trimmed();
+    if (text.isEmpty() || text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole <= 0 || whole > 9e15)
+        return std::nullopt;
+    return qint64(whole);
+}
+
+ReportClause ReportQueries::branchClause(const QString &column, const QVariant &branch)
+{
+    const std::optional<qint64> id = branchId(branch);
+    if (!id)
+        return {};
+    return {QStringLiteral(" AND %1 = ?").arg(column), {*id}};
+}
+
+QVariant ReportQueries::stockBranch(const QVariantMap &filters)
+{
+    const std::optional<qint64> id = branchId(filters.value(QStringLiteral("branch_id")));
+    return id ? QVariant(*id) : QVariant(QStringLiteral("all"));
+}
+
+QString ReportQueries::direction(const QVariant &dir)
+{
+    return dir.toString().compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ASC")
+                                                                                  : QStringLiteral("DESC");
+}
+
+QString ReportQueries::orderBy(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+                               const QString &tieColumn)
+{
+    const QString sort = filters.value(QStringLiteral("sort")).toString();
+    QString expression;
+    QString fallback;
+    for (const auto &[key, sql] : whitelist) {
+        if (key == sort)
+            expression = sql;
+        if (key == defaultKey)
+            fallback = sql;
+    }
+    if (expression.isEmpty())
+        expression = fallback;
+    const QString dir = direction(filters.value(QStringLiteral("dir")));
+    return QStringLiteral("ORDER BY %1 %2, %3 %2").arg(expression, dir, tieColumn);
+}
+
+int ReportQueries::compareValues(const QVariant &a, const QVariant &b)
+{
+    if (isNumber(a) || isNumber(b)) {
+        const double x = isNumber(a) ? a.toDouble() : 0;
+        const double y = isNumber(b) ? b.toDouble() : 0;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return naturalCompare(withoutMarks(a.toString()), withoutMarks(b.toString()));
+}
+
+void ReportQueries::sortRows(ReportRows &rows, const QVariantMap &filters, const QStringList &allowed,
+                             const QString &defaultKey)
+{
+    const QString sort = filters.value(QStringLiteral("sort")).toString();
+    const QString key = allowed.contains(sort) ? sort : defaultKey;
+    const bool ascending = direction(filters.value(QStringLiteral("dir"))) == QLatin1String("ASC");
+    std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow &x, const ReportRow &y) {
+        const int order = compareValues(x.value(key), y.value(key));
+        return ascending ? order < 0 : order > 0;
+    });
+}
+
+QString ReportQueries::saleLinkedReturns(const QString &alias)
+{
+    return alias.isEmpty() ? QStringLiteral("sale_id IS NOT NULL") : QStringLiteral(" AND %1.sale_id IS NOT NULL").arg(alias);
+}
+
+ReportRows ReportQueries::mergeByDay(const QList<SqlRows> &parts, const std::function<ReportRow(const ReportRow &)> &mapper)
+{
+    QMap<QString, ReportRow> days;
+    for (const SqlRows &part : parts) {
+        for (const SqlRow &row : part) {
+            const QString day = row.text(QStringLiteral("d"));
+            ReportRow &merged = days[day];
+            merged.insert(QStringLiteral("d"), day);
+            for (const QString &column : row.columns())
+                if (column != QLatin1String("d"))
+                    merged.insert(column, num::fromValue(row.value(column)));
+        }
+    }
+    ReportRows rows;
+    rows.reserve(days.size());
+    for (auto it = days.cbegin(); it != days.cend(); ++it)
+        rows.append(mapper ? mapper(it.value()) : it.value());
+    return rows;
+}
+
+ReportAggregates ReportQueries::aggregateRows(const ReportRows &rows)
+{
+    ReportAggregates aggregates;
+    aggregates.count = rows.size();
+    for (const ReportRow &row : rows)
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            if (isNumber(it.value()))
+                aggregates.sums[it.key()] += it.value().toDouble();
+    return aggregates;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/reports/ReportClause.h"
+#include "app/reports/ReportDefinition.h"
+#include "app/reports/ReportRow.h"
+#include "host/sql/SqlRow.h"
+
+#include <QPair>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+// The pieces every report statement is made of. Outside values (dates, search text, the
+// branch) are always bound; column names and SQL expressions come from the reports
+// themselves, never from the filters.
+class ReportQueries
+{
+public:
+    // " AND column >= ?" for `from`, " AND column < ?" (the day after `to`) for `to`: the same
+    // rows as DATE(column) between them, but an index on the column still serves.
+    static ReportClause dateClause(const QString &column, const QVariantMap &filters);
+    // Nothing for a blank text, else " AND (c1 LIKE ? ESCAPE .. OR c2 ...)", the pattern bound
+    // once per column.
+    static ReportClause searchClause(const QStringList &columns, const QString &text);
+    // Nothing without a usable branch, else " AND column = ?" with its whole number.
+    static ReportClause branchClause(const QString &column, const QVariant &branch);
+    // The whole positive branch number, none for missing, empty, "all", non-numbers and <= 0.
+    static std::optional<qint64> branchId(const QVariant &branch);
+    // The branch argument of the stock pieces: the branch, or "all".
+    static QVariant stockBranch(const QVariantMap &filters);
+
+    using Whitelist = QList<QPair<QString, QString>>; // sort key -> SQL expression
+    static QString orderBy(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+                           const QString &tieColumn);
+    // "ASC" for "asc" in any letter case, else "DESC".
+    static QString direction(const QVariant &dir);
+
+    // Numbers numerically, texts in natural number order regardless of case and accents.
+    static void sortRows(ReportRows &rows, const QVariantMap &filters, const QStringList &allowed,
+                         const QString &defaultKey);
+    static int compareValues(const QVariant &a, const QVariant &b);
+
+    static QString saleLinkedReturns(const QString &alias = {});
+
+    // Rows of several queries grouped by day (`d`) merged into one record a day, by day.
+    static ReportRows mergeByDay(const QList<SqlRows> &parts, const std::function<ReportRow(const ReportRow &)> &mapper);
+    // Row count and the sum of every numeric field.
+    static ReportAggregates aggregateRows(const ReportRows &rows);
+};

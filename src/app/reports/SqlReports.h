@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/reports/ReportResult.h"
+#include "app/reports/ReportStatement.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+#include <optional>
+
+// The thirteen reports whose rows can be many (one per product, contact, shift, document,
+// person or offer): each a builder of one statement, paged and summed by the database.
+class SqlReports
+{
+public:
+    static bool has(const QString &id);
+    // The statement of `id` for the filters; none for an id that is not paged in SQL.
+    static std::optional<ReportStatement> build(const QString &id, const QVariantMap &filters);
+    // The page (LIMIT/OFFSET when a limit is given) and, when asked, the row count and sums
+    // over the whole report.
+    static ReportResult pagedReport(const ReportStatement &statement, const ReportPageRequest &request);
+    // The page statement's text, as pagedReport runs it (for the benchmark's bare run).
+    static QString pageSql(const ReportStatement &statement, const ReportPageRequest &request);
+    static QString aggregateSql(const ReportStatement &statement);
+
+    static ReportStatement productSales(const QVariantMap &filters);
+    static ReportStatement currentStock(const QVariantMap &filters);
+    static ReportStatement customerDue(const QVariantMap &filters);
+    static ReportStatement supplierDue(const QVariantMap &filters);
+    static ReportStatement cashRegister(const QVariantMap &filters);
+    static ReportStatement expense(const QVariantMap &filters);
+    static ReportStatement purchase(const QVariantMap &filters);
+    static ReportStatement salesReturn(const QVariantMap &filters);
+    static ReportStatement deliveries(const QVariantMap &filters);
+    static ReportStatement marketers(const QVariantMap &filters);
+    static ReportStatement partners(const QVariantMap &filters);
+    static ReportStatement representatives(const QVariantMap &filters);
+    // `now` decides the offers' status (the clock's time unless given).
+    static ReportStatement offers(const QVariantMap &filters, QDateTime now = {});
+};

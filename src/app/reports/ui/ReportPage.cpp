@@ -1,0 +1,631 @@
+#include "app/reports/ui/ReportPage.h"
+
+#include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/i18n/Translator.h"
+#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/reports/ReportCatalog.h"
+#include "app/reports/ReportOutput.h"
+#include "app/reports/ReportStore.h"
+#include "app/reports/xlsx/XlsxFile.h"
+#include "app/reports/ui/ReportCellDelegate.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/FailureText.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/MenuModel.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/Route.h"
+#include "app/shell/Router.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DateRangeField.h"
+#include "app/shell/ui/FormDateRange.h"
+#include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/Paginator.h"
+#include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/MenuIcons.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kToastMs = 6000;
+
+bool isEmptyValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().isEmpty();
+}
+
+bool alignsAtEnd(const QString &type)
+{
+    return type == QLatin1String("money") || type == QLatin1String("qty") || type == QLatin1String("number") ||
+           type == QLatin1String("percent") || type == QLatin1String("date");
+}
+
+QString dayText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A badge's tone: the row's severity, else red for a quantity of exactly 0 and amber otherwise.
+QString severityOf(const SqlRow &row)
+{
+    const QString severity = row.text(QStringLiteral("severity"));
+    if (!severity.isEmpty())
+        return severity;
+    return row.contains(QStringLiteral("qty")) && row.toDouble(QStringLiteral("qty")) == 0 ? QStringLiteral("danger")
+                                                                                         : QStringLiteral("warn");
+}
+
+// Toolbar fields show their placeholders only, on one line with the search box.
+void hideLabel(QWidget *field)
+{
+    if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel")))
+        label->hide();
+}
+
+// The font grown by `factor`, whether the style sheet set it in points or in pixels.
+QFont scaled(QFont font, double factor)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
+} // namespace
+
+ReportPage::ReportPage(PageSession &session, const QString &reportId, QWidget *parent)
+    : QWidget(parent), m_session(session), m_reportId(reportId)
+{
+    setObjectName(QStringLiteral("reportPage"));
+    SettingStore &settings = session.settings();
+    m_visible = ReportCatalog::isVisible(
+        reportId, [&session](const QString &permission) { return session.auth().hasPermission(permission); },
+        MenuModel::settingsGate(settings));
+    m_definition = ReportCatalog::definition(
+        reportId, {[](const QString &key) { return t(key); }, settings.allowSku(), settings.allowBarcode()});
+    m_store = &session.store<ReportStore>();
+    m_store->clear();
+    m_loadTimer.setSingleShot(true);
+    m_loadTimer.setInterval(LoadDelayMs);
+    connect(&m_loadTimer, &QTimer::timeout, this, &ReportPage::loadNow);
+    if (!m_visible) {
+        buildLocked();
+        return;
+    }
+    // Every report opens on its own defaults, whatever the last one showed.
+    if (m_definition.select)
+        m_select = m_definition.select->defaultValue;
+    m_sort = m_definition.sortDefault;
+    m_dir = m_definition.defaultDirFor(m_sort);
+    buildReport();
+    scheduleLoad();
+}
+
+QWidget *ReportPage::create(PageSession &session, const RouteLocation &location, QWidget *parent)
+{
+    const RouteDef *route = Router::find(location.name);
+    const QString id = route ? route->report : QString();
+    const ReportDescriptor *report = ReportCatalog::find(id);
+    auto *frame = new DashboardLayout(session, parent);
+    frame->setBreadcrumbs({t("Home"), t("Reports"), report ? t(report->title) : QString()});
+    frame->setContent(new ReportPage(session, id, frame));
+    return frame;
+}
+
+void ReportPage::buildLocked()
+{
+    auto *column = new QVBoxLayout(this);
+    column->addStretch();
+    auto *icon = new QLabel;
+    icon->setObjectName(QStringLiteral("reportLock"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(MenuIcons::pixmap(QStringLiteral("lock"), UiTheme::colors().muted, 56, devicePixelRatioF()));
+    column->addWidget(icon);
+    auto *text = new QLabel(t("You do not have permission to view this report"));
+    text->setObjectName(QStringLiteral("reportLockText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    column->addStretch();
+}
+
+void ReportPage::buildReport()
+{
+    const UiColors &colors = UiTheme::colors();
+    const ReportDescriptor *report = ReportCatalog::find(m_reportId);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+
+    auto *heading = new QHBoxLayout;
+    auto *icon = new QLabel;
+    icon->setPixmap(MenuIcons::pixmap(report->icon, colors.primary, 26, devicePixelRatioF()));
+    heading->addWidget(icon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new QLabel(t(report->title));
+    title->setObjectName(QStringLiteral("reportTitle"));
+    QFont big = scaled(title->font(), 1.35);
+    big.setBold(true);
+    title->setFont(big);
+    titles->addWidget(title);
+    m_period = new QLabel;
+    m_period->setObjectName(QStringLiteral("reportPeriod"));
+    m_period->setStyleSheet(QStringLiteral("color: %1;").arg(colors.muted.name()));
+    titles->addWidget(m_period);
+    heading->addLayout(titles, 1);
+    m_exportButton = new QPushButton(MenuIcons::icon(QStringLiteral("table"), colors.success), t("Export Excel"));
+    m_exportButton->setObjectName(QStringLiteral("reportExport"));
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { exportExcel(); });
+    heading->addWidget(m_exportButton);
+    m_printButton = new QPushButton(MenuIcons::icon(QStringLiteral("print"), colors.primary), t("Print"));
+    m_printButton->setObjectName(QStringLiteral("reportPrint"));
+    connect(m_printButton, &QPushButton::clicked, this, [this] { print(); });
+    heading->addWidget(m_printButton);
+    column->addLayout(heading);
+
+    m_cardsArea = new QWidget;
+    m_cardsArea->setObjectName(QStringLiteral("reportCards"));
+    m_cardsGrid = new QGridLayout(m_cardsArea);
+    m_cardsGrid->setContentsMargins(0, 0, 0, 0);
+    m_cardsGrid->setSpacing(12);
+    column->addWidget(m_cardsArea);
+
+    column->addWidget(buildToolbar());
+    buildTable();
+    column->addWidget(m_table, 1);
+    // The totals row sits right under the rows, above the paginator.
+    QWidget *card = m_table->paginator()->parentWidget();
+    auto *cardLayout = card ? qobject_cast<QBoxLayout *>(card->layout()) : nullptr;
+    if (cardLayout)
+        cardLayout->insertWidget(cardLayout->indexOf(m_table->paginator()), m_footer);
+    else
+        column->addWidget(m_footer);
+    refreshHeading();
+    refreshCards();
+    refreshFooter();
+}
+
+QWidget *ReportPage::buildToolbar()
+{
+    auto *bar = new QWidget;
+    bar->setObjectName(QStringLiteral("reportToolbar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    if (m_definition.dateRange) {
+        m_quick = new FormSelect(QStringLiteral("period"));
+        m_quick->setPlaceholder(t("Quick Period"));
+        SelectOptions options;
+        for (const PeriodOption &option : periodOptions())
+            options.append({option.value, option.label, {}, {}});
+        m_quick->setOptions(options);
+        m_quick->setValue(m_quickPeriod);
+        m_quick->setMinimumWidth(160);
+        connect(m_quick, &FormSelect::edited, this, [this] { setQuickPeriod(m_quick->value().toString()); });
+        hideLabel(m_quick);
+        row->addWidget(m_quick);
+        m_rangeField = new FormDateRange(QStringLiteral("range"));
+        m_rangeField->range()->setPlaceholder(t("Date Range"));
+        m_rangeField->setMinimumWidth(220);
+        connect(m_rangeField->range(), &DateRangeField::valueChanged, this, [this](const QVariant &value) {
+            const QVariantList days = value.toList();
+            if (days.isEmpty())
+                clearRange();
+            else
+                setRange(days.value(0).toDate(), days.value(1).toDate());
+        });
+        hideLabel(m_rangeField);
+        row->addWidget(m_rangeField);
+    }
+    if (m_definition.search) {
+        m_searchBox = new QLineEdit;
+        m_searchBox->setObjectName(QStringLiteral("reportSearch"));
+        m_searchBox->setPlaceholderText(m_definition.search->placeholder);
+        m_searchBox->setClearButtonEnabled(true);
+        m_searchBox->setMinimumWidth(200);
+        connect(m_searchBox, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });
+        row->addWidget(m_searchBox);
+    }
+    if (m_definition.select) {
+        m_selectField = new FormSelect(m_definition.select->key);
+        m_selectField->setPlaceholder(m_definition.select->placeholder);
+        SelectOptions options;
+        for (const ReportSelectOption &option : m_definition.select->options)
+            options.append({option.value, option.label, {}, {}});
+        m_selectField->setOptions(options);
+        m_selectField->setValue(m_select);
+        m_selectField->setMinimumWidth(180);
+        connect(m_selectField, &FormSelect::edited, this, [this] { setSelectValue(m_selectField->value()); });
+        hideLabel(m_selectField);
+        row->addWidget(m_selectField);
+    }
+    row->addStretch();
+    if (!m_definition.sortOptions.isEmpty()) {
+        m_sortField = new FormSelect(QStringLiteral("sort"));
+        m_sortField->setPlaceholder(t("Sort by"));
+        SelectOptions options;
+        for (const ReportSortOption &option : m_definition.sortOptions)
+            options.append({option.value, option.label, {}, {}});
+        m_sortField->setOptions(options);
+        m_sortField->setValue(m_sort);
+        m_sortField->setMinimumWidth(170);
+        connect(m_sortField, &FormSelect::edited, this, [this] { setSort(m_sortField->value().toString()); });
+        hideLabel(m_sortField);
+        row->addWidget(m_sortField);
+        m_dirButton = new QToolButton;
+        m_dirButton->setObjectName(QStringLiteral("reportDirection"));
+        m_dirButton->setAutoRaise(false);
+        m_dirButton->setMinimumSize(36, 36);
+        connect(m_dirButton, &QToolButton::clicked, this, &ReportPage::toggleDirection);
+        row->addWidget(m_dirButton);
+    }
+    return bar;
+}
+
+void ReportPage::buildTable()
+{
+    m_table = new DataTable(m_store);
+    m_table->setObjectName(QStringLiteral("reportTable"));
+    for (const ReportColumn &column : std::as_const(m_definition.columns)) {
+        DataTableColumn made;
+        made.title = column.header;
+        made.field = column.field;
+        made.value = [column](const SqlRow &row) -> QVariant { return cellText(column, row.value(column.field)); };
+        m_table->addColumn(made);
+    }
+    QTableView *view = m_table->view();
+    view->setAlternatingRowColors(true);
+    view->setWordWrap(false);
+    for (int i = 0; i < m_definition.columns.size(); ++i) {
+        const QString &type = m_definition.columns.at(i).type;
+        if (type == QLatin1String("badge")) {
+            view->setItemDelegateForColumn(i, new OfferTagDelegate(
+                                                  [this](int index) {
+                                                      const SqlRows &rows = m_store->data();
+                                                      const QString severity = index >= 0 && index < rows.size()
+                                                                                   ? severityOf(rows.at(index))
+                                                                                   : QStringLiteral("warn");
+                                                      return OfferTagDelegate::Tag{OfferTagDelegate::tone(severity), {}};
+                                                  },
+                                                  view));
+        } else if (alignsAtEnd(type)) {
+            view->setItemDelegateForColumn(i, new ReportCellDelegate(view));
+        }
+    }
+
+    m_footer = new QTableWidget(1, int(m_definition.columns.size()));
+    m_footer->setObjectName(QStringLiteral("reportFooter"));
+    m_footer->horizontalHeader()->hide();
+    m_footer->verticalHeader()->hide();
+    m_footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_footer->setSelectionMode(QAbstractItemView::NoSelection);
+    m_footer->setFocusPolicy(Qt::NoFocus);
+    m_footer->setFixedHeight(m_footer->verticalHeader()->defaultSectionSize() + 4);
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { syncFooterWidths(); });
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(m_store, &ListStore::dataChanged, this, [this] {
+        refreshCards();
+        refreshFooter();
+    });
+}
+
+void ReportPage::syncFooterWidths()
+{
+    if (!m_footer || !m_table)
+        return;
+    const QHeaderView *header = m_table->view()->horizontalHeader();
+    for (int i = 0; i < m_footer->columnCount(); ++i)
+        m_footer->setColumnWidth(i, header->sectionSize(i));
+    m_footer->setContentsMargins(m_table->view()->contentsMargins());
+}
+
+QString ReportPage::cellText(const ReportColumn &column, const QVariant &value)
+{
+    if (isEmptyValue(value))
+        return QStringLiteral("-");
+    const QString &type = column.type;
+    if (type == QLatin1String("money"))
+        return formatMoney(value);
+    if (type == QLatin1String("qty"))
+        return formatQuantity(value);
+    if (type == QLatin1String("number"))
+        return QLocale(QLocale::English).toString(qint64(num::roundHalfUp(num::fromValue(value))));
+    if (type == QLatin1String("percent"))
+        return num::shortest(num::fromValue(value)) + QLatin1Char('%');
+    return value.toString();
+}
+
+QStringList ReportPage::footerTexts() const
+{
+    QStringList texts;
+    const bool hasRows = m_store->total().value_or(0) > 0;
+    for (int i = 0; i < m_definition.columns.size(); ++i) {
+        const ReportColumn &column = m_definition.columns.at(i);
+        if (!hasRows)
+            texts.append(QString());
+        else if (i == 0)
+            texts.append(t("Total"));
+        else if (column.isTotalled())
+            texts.append(cellText(column, m_store->aggregates().sums.value(column.field)));
+        else
+            texts.append(QString());
+    }
+    return texts;
+}
+
+void ReportPage::refreshFooter()
+{
+    if (!m_footer)
+        return;
+    const QStringList texts = footerTexts();
+    QFont bold = m_footer->font();
+    bold.setBold(true);
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *item = new QTableWidgetItem(texts.at(i));
+        item->setFont(bold);
+        const QString &type = m_definition.columns.at(i).type;
+        item->setTextAlignment(i > 0 && alignsAtEnd(type) ? Qt::Alignment(Qt::AlignVCenter | Qt::AlignTrailing)
+                                                          : Qt::Alignment(Qt::AlignVCenter | Qt::AlignLeading));
+        m_footer->setItem(0, i, item);
+    }
+    syncFooterWidths();
+}
+
+QList<ReportSummaryCard> ReportPage::cards() const
+{
+    return ReportCatalog::summary(m_store->aggregates(), m_definition.summary);
+}
+
+void ReportPage::refreshCards()
+{
+    if (!m_cardsGrid)
+        return;
+    while (QLayoutItem *item = m_cardsGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<ReportSummaryCard> list = cards();
+    const int n = int(list.size());
+    const int perRow = m_definition.summaryColumns > 0 ? m_definition.summaryColumns : (n <= 4 ? qMax(1, n) : 3);
+    const UiColors &colors = UiTheme::colors();
+    for (int i = 0; i < n; ++i) {
+        const ReportSummaryCard &card = list.at(i);
+        auto *frame = new QFrame;
+        frame->setObjectName(QStringLiteral("reportCard"));
+        frame->setStyleSheet(QStringLiteral("QFrame#reportCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                                 .arg(colors.surface.name(), colors.border.name()));
+        auto *inside = new QVBoxLayout(frame);
+        inside->setContentsMargins(14, 10, 14, 10);
+        auto *label = new QLabel(card.label);
+        label->setStyleSheet(QStringLiteral("color: %1; border: 0;").arg(colors.muted.name()));
+        inside->addWidget(label);
+        ReportColumn typed;
+        typed.type = card.type;
+        // A mark of the page's direction first, so a figure with its currency starts where the
+        // label does.
+        const QChar mark(layoutDirection() == Qt::RightToLeft ? 0x200F : 0x200E);
+        auto *value = new QLabel(mark + cellText(typed, card.value));
+        value->setObjectName(QStringLiteral("reportCardValue"));
+        QFont font = scaled(value->font(), 1.3);
+        font.setBold(true);
+        value->setFont(font);
+        value->setStyleSheet(QStringLiteral("border: 0;"));
+        inside->addWidget(value);
+        m_cardsGrid->addWidget(frame, i / perRow, i % perRow);
+    }
+    for (int c = 0; c < perRow; ++c)
+        m_cardsGrid->setColumnStretch(c, 1);
+}
+
+QString ReportPage::periodLine() const
+{
+    return ReportOutput::periodLine(m_definition, filters(), Clock::current().now().date());
+}
+
+void ReportPage::refreshHeading()
+{
+    if (m_period)
+        m_period->setText(periodLine());
+    if (m_dirButton) {
+        const bool ascending = m_dir == QLatin1String("asc");
+        m_dirButton->setText(ascending ? QStringLiteral("↑") : QStringLiteral("↓"));
+        m_dirButton->setToolTip(ascending ? t("Ascending") : t("Descending"));
+    }
+}
+
+void ReportPage::setQuickPeriod(const QString &value)
+{
+    m_quickPeriod = value;
+    const auto period = periodRange(value);
+    if (period)
+        m_range = std::make_pair(period->first.date(), period->second.date());
+    else
+        m_range.reset();
+    if (m_quick && m_quick->value().toString() != value)
+        m_quick->setValue(value);
+    if (m_rangeField) {
+        const QSignalBlocker quiet(m_rangeField->range());
+        m_rangeField->setValue(m_range ? QVariant(QVariantList{m_range->first, m_range->second}) : QVariant());
+    }
+    scheduleLoad();
+}
+
+void ReportPage::setRange(const QDate &from, const QDate &to)
+{
+    if (!from.isValid()) {
+        clearRange();
+        return;
+    }
+    m_range = std::make_pair(from, to.isValid() ? to : from);
+    m_quickPeriod.clear();
+    if (m_quick)
+        m_quick->setValue(QVariant());
+    scheduleLoad();
+}
+
+void ReportPage::clearRange()
+{
+    m_range.reset();
+    m_quickPeriod.clear();
+    if (m_quick)
+        m_quick->setValue(QVariant());
+    scheduleLoad();
+}
+
+void ReportPage::setSearch(const QString &text)
+{
+    m_search = text;
+    if (m_searchBox && m_searchBox->text() != text) {
+        const QSignalBlocker quiet(m_searchBox);
+        m_searchBox->setText(text);
+    }
+    scheduleLoad();
+}
+
+void ReportPage::setSelectValue(const QVariant &value)
+{
+    m_select = value;
+    if (m_selectField && m_selectField->value() != value)
+        m_selectField->setValue(value);
+    scheduleLoad();
+}
+
+void ReportPage::setSort(const QString &field)
+{
+    m_sort = field;
+    m_dir = m_definition.defaultDirFor(field);
+    if (m_sortField && m_sortField->value().toString() != field)
+        m_sortField->setValue(field);
+    scheduleLoad();
+}
+
+void ReportPage::toggleDirection()
+{
+    m_dir = m_dir == QLatin1String("asc") ? QStringLiteral("desc") : QStringLiteral("asc");
+    scheduleLoad();
+}
+
+QVariantMap ReportPage::filters() const
+{
+    QVariantMap made;
+    if (m_definition.dateRange && m_range) {
+        made.insert(QStringLiteral("from"), dayText(m_range->first));
+        made.insert(QStringLiteral("to"), dayText(m_range->second.isValid() ? m_range->second : m_range->first));
+    }
+    if (m_definition.search && !m_search.trimmed().isEmpty())
+        made.insert(QStringLiteral("search"), m_search.trimmed());
+    if (m_definition.select && m_select.isValid() && !m_select.isNull())
+        made.insert(m_definition.select->key, m_select);
+    if (!m_definition.sortOptions.isEmpty() && !m_sort.isEmpty()) {
+        made.insert(QStringLiteral("sort"), m_sort);
+        made.insert(QStringLiteral("dir"), m_dir);
+    }
+    if (m_session.settings().allowBranches())
+        if (const std::optional<qint64> branch = m_session.branches().scopedBranchId())
+            made.insert(QStringLiteral("branch_id"), *branch);
+    return made;
+}
+
+QString ReportPage::loadKey() const
+{
+    const QVariantMap f = filters();
+    return QStringList{m_reportId, f.value("from").toString(), f.value("to").toString(), f.value("search").toString(),
+                       m_select.toString(), m_sort, m_dir}
+        .join(QChar(0x1f));
+}
+
+void ReportPage::scheduleLoad()
+{
+    refreshHeading();
+    if (!m_visible)
+        return;
+    if (loadKey() == m_loadedKey && !m_loadedKey.isEmpty())
+        return;
+    m_loadTimer.start();
+}
+
+void ReportPage::loadNow()
+{
+    m_loadTimer.stop();
+    if (!m_visible)
+        return;
+    m_loadedKey = loadKey();
+    try {
+        m_store->load(m_reportId, filters());
+    } catch (const std::exception &error) {
+        ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
+    }
+}
+
+void ReportPage::setBusy(QPushButton *running, bool busy)
+{
+    m_busy = busy;
+    for (QPushButton *button : {m_exportButton, m_printButton})
+        if (button)
+            button->setEnabled(!busy);
+    if (running)
+        running->setProperty("busy", busy);
+}
+
+bool ReportPage::exportExcel()
+{
+    if (m_busy || !m_visible)
+        return false;
+    setBusy(m_exportButton, true);
+    std::optional<ReportData> report;
+    try {
+        report = ReportOutput::collect(m_session, m_reportId, m_definition, filters(), m_store->aggregates());
+    } catch (const std::exception &error) {
+        ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
+    }
+    if (report) {
+        try {
+            const std::optional<QString> location = ReportOutput::exportXlsx(*report);
+            ToastService::current().success(t("Export Excel"), XlsxFile::exportedMessage(location), kToastMs);
+        } catch (const std::exception &error) {
+            ToastService::current().error(t("Export Excel"), FailureText::forUser(error), kToastMs);
+        }
+    }
+    setBusy(m_exportButton, false);
+    return true;
+}
+
+bool ReportPage::print()
+{
+    if (m_busy || !m_visible)
+        return false;
+    if (isAndroid()) {
+        ToastService::current().warn(t("Print"), t("Printing reports is available on the desktop app"), kToastMs);
+        return false;
+    }
+    setBusy(m_printButton, true);
+    try {
+        ReportOutput::print(m_session, ReportOutput::collect(m_session, m_reportId, m_definition, filters(), m_store->aggregates()));
+    } catch (const std::exception &error) {
+        ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
+    }
+    setBusy(m_printButton, false);
+    return true;
+}

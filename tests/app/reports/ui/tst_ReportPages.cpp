@@ -1,0 +1,269 @@
+#include "ReportFixture.h"
+#include "xlsx/XlsxPython.h"
+
+#include "app/data/FileStore.h"
+#include "app/printing/PrintDispatch.h"
+#include "app/printing/ui/PrintDialogRoute.h"
+#include "app/reports/ReportOutput.h"
+#include "app/reports/ReportPrintDocument.h"
+#include "app/reports/ReportStore.h"
+#include "app/reports/ui/ReportPage.h"
+#include "app/reports/ui/ReportsPages.h"
+#include "app/shell/ui/DataTable.h"
+#include "host/print/engine/DocumentRenderer.h"
+#include "support/ScreenFixture.h"
+#include "support/Screenshots.h"
+#include "support/TestPrinter.h"
+#include "support/WidgetTestCase.h"
+
+#include <QLabel>
+#include <QPrinter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+
+// The known shop of the report tests behind the real window, on its fixed day.
+struct Shop
+{
+    explicit Shop(const QString &locale) : fixture(locale), clock(ReportShop::now()), scoped(clock)
+    {
+        registerReportsPages();
+        fixture.signInOnboardedAdmin();
+        for (const char *key : {"allow_stock", "allow_expiry", "allow_partners", "allow_tables", "allow_tax"})
+            fixture.session->settings().set(key, true);
+        shop.seedShop(fixture.session->auth().userId().value());
+        fixture.show(QSize(1366, 768));
+    }
+
+    ReportPage *open(const QString &id)
+    {
+        if (!fixture.session->router().push(QStringLiteral("reports.") + id))
+            return nullptr;
+        ReportPage *page = nullptr;
+        for (int i = 0; i < 50 && !page; ++i) {
+            QTest::qWait(20);
+            page = fixture.page<ReportPage>();
+            if (page && page->reportId() != id)
+                page = nullptr;
+        }
+        return page;
+    }
+
+    ScreenFixture fixture;
+    FakeClock clock;
+    ScopedClock scoped;
+    ReportShop shop;
+};
+
+} // namespace
+
+class TestReportPages : public WidgetTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void rendersEachKind_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("rows");
+        for (const char *locale : {"ar", "en"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 range").arg(locale))) << locale << "product-sales" << qint64(2);
+            QTest::newRow(qPrintable(QStringLiteral("%1 snapshot").arg(locale))) << locale << "current-stock" << qint64(4);
+            QTest::newRow(qPrintable(QStringLiteral("%1 badge").arg(locale))) << locale << "low-stock" << qint64(3);
+        }
+    }
+    void rendersEachKind()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, id);
+        QFETCH(qint64, rows);
+        Shop shop(locale);
+        ReportPage *page = shop.open(id);
+        QVERIFY(page);
+        QVERIFY(page->isVisibleReport());
+        QVERIFY(page->loadPending());
+        QTRY_COMPARE(page->store().total().value_or(-1), rows);
+        QCOMPARE(page->table()->view()->model()->rowCount(), int(qMin<qint64>(rows, 10)));
+        const QStringList footer = page->footerTexts();
+        QCOMPARE(footer.first(), t("Total"));
+        QCOMPARE(page->footer()->item(0, 0)->text(), t("Total"));
+        QCOMPARE(page->quickPeriod(), QStringLiteral("all"));
+        QCOMPARE(page->periodLine(), id == QLatin1String("product-sales") ? t("All Dates") : t("As of") + " 2026-12-16");
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), QStringLiteral("report-%1-%2").arg(id, locale)));
+    }
+
+    void filtersFollowThePeriodAndTheSort()
+    {
+        Shop shop("en");
+        ReportPage *page = shop.open("daily-sales");
+        QVERIFY(page);
+        QTRY_COMPARE(page->store().total().value_or(-1), qint64(3));
+        QCOMPARE(page->sortField(), QStringLiteral("date"));
+        QCOMPARE(page->sortDir(), QStringLiteral("asc"));
+        QCOMPARE(page->store().data().first().text("date"), QStringLiteral("2026-12-10"));
+
+        page->setQuickPeriod("this_month");
+        QCOMPARE(page->filters().value("from").toString(), QStringLiteral("2026-12-01"));
+        QCOMPARE(page->filters().value("to").toString(), QStringLiteral("2026-12-16"));
+        page->setQuickPeriod("last_30");
+        QCOMPARE(page->filters().value("from").toString(), QStringLiteral("2026-11-16"));
+        page->setRange(QDate(2026, 12, 11), QDate());
+        QCOMPARE(page->quickPeriod(), QString());
+        QCOMPARE(page->filters().value("from").toString(), QStringLiteral("2026-12-11"));
+        QCOMPARE(page->filters().value("to").toString(), QStringLiteral("2026-12-11"));
+        QCOMPARE(page->periodLine(), QStringLiteral("From 2026-12-11 To 2026-12-11"));
+        QVERIFY(page->loadPending()); // one load for the burst of changes, after the pause
+        QCOMPARE(page->store().total().value_or(-1), qint64(3));
+        QTRY_COMPARE(page->store().total().value_or(-1), qint64(1));
+
+        page->setSort("total");
+        QCOMPARE(page->sortDir(), QStringLiteral("desc"));
+        page->toggleDirection();
+        QCOMPARE(page->filters().value("dir").toString(), QStringLiteral("asc"));
+
+        // Another report starts from its own defaults.
+        page = shop.open("profit");
+        QVERIFY(page);
+        QCOMPARE(page->quickPeriod(), QStringLiteral("all"));
+        QVERIFY(!page->range());
+        QCOMPARE(page->sortField(), QStringLiteral("net"));
+        QVERIFY(!page->store().total().has_value());
+        QTRY_COMPARE(page->store().total().value_or(-1), qint64(4));
+
+        // Paging an in-memory report slices its rows.
+        page->store().setPerPage(2);
+        page->loadNow();
+        QCOMPARE(page->store().data().size(), 2);
+        page->store().setPage(2);
+        page->store().paginate();
+        QCOMPARE(page->store().data().size(), 2);
+        QCOMPARE(page->store().cached()->size(), 4);
+    }
+
+    void footerTotalsOnlyWhatAdds()
+    {
+        Shop shop("en");
+        ReportPage *page = shop.open("payment-methods");
+        QVERIFY(page);
+        QTRY_COMPARE(page->store().total().value_or(-1), qint64(2));
+        const QStringList footer = page->footerTexts();
+        QCOMPARE(footer.size(), 6);
+        QCOMPARE(footer.at(1), QStringLiteral("3"));
+        QVERIFY(!footer.at(2).isEmpty());
+        QCOMPARE(footer.at(5), QString()); // no total under the share
+        QCOMPARE(page->cards().first().value, 3.0);
+
+        page = shop.open("offers");
+        QVERIFY(page);
+        page->setSearch("nothing like it");
+        page->loadNow();
+        QCOMPARE(page->store().total().value_or(-1), qint64(0));
+        for (const QString &text : page->footerTexts())
+            QVERIFY(text.isEmpty());
+    }
+
+    void badgeCells()
+    {
+        ReportColumn number{"orders", "Orders", "number", true, {}};
+        QCOMPARE(ReportPage::cellText(number, 12345.0), QStringLiteral("12,345"));
+        QCOMPARE(ReportPage::cellText(number, QVariant()), QStringLiteral("-"));
+        ReportColumn percent{"share", "Share", "percent", true, {}};
+        QCOMPARE(ReportPage::cellText(percent, 12.5), QStringLiteral("12.5%"));
+    }
+
+    void locksWithoutTheRightOrTheGate()
+    {
+        Shop shop("en");
+        shop.fixture.session->settings().set("allow_tax", false);
+        ReportPage *page = shop.open("vat");
+        QVERIFY(page);
+        QVERIFY(!page->isVisibleReport());
+        QLabel *text = page->findChild<QLabel *>(QStringLiteral("reportLockText"));
+        QVERIFY(text);
+        QCOMPARE(text->text(), t("You do not have permission to view this report"));
+        QVERIFY(!page->exportExcel());
+        // The store refuses too.
+        QVERIFY_THROWS_EXCEPTION(std::exception, page->store().load("vat", {}));
+        QCOMPARE(page->store().total().value_or(-1), qint64(0));
+    }
+
+    void exportsTheWholeReport()
+    {
+        QString why;
+        if (!XlsxPython::available(&why))
+            QSKIP(qPrintable(why));
+        Shop shop("en");
+        ReportPage *page = shop.open("product-sales");
+        QVERIFY(page);
+        page->store().setPerPage(1);
+        page->loadNow();
+        QCOMPARE(page->store().data().size(), 1);
+        QVERIFY(page->exportExcel());
+        const QByteArray bytes = fileStore().read(QStringLiteral("exports/Product Sales Report - All Dates.xlsx"));
+        QVERIFY(!bytes.isEmpty());
+        const QJsonObject sheet = XlsxPython::read(bytes);
+        QCOMPARE(sheet.value("merged").toArray().first().toString(), QStringLiteral("A1:I1"));
+        const QJsonArray rows = sheet.value("rows").toArray();
+        QCOMPARE(rows.at(0).toArray().at(0).toString(), QStringLiteral("Product Sales Report"));
+        QCOMPARE(rows.at(1).toArray().at(0).toString(), QStringLiteral("All Dates"));
+        QStringList products;
+        for (const QJsonValue &row : rows)
+            products.append(row.toArray().at(0).toString());
+        QVERIFY(products.contains("Apple") && products.contains("Banana")); // every row, not the page
+        const QJsonArray totals = rows.last().toArray();
+        QCOMPARE(totals.at(0).toString(), QStringLiteral("Total"));
+        // Product, SKU, Barcode, then the figures.
+        QCOMPARE(totals.at(3).toDouble(), 6.0);
+        QCOMPARE(totals.at(4).toDouble(), 180.0);
+        QCOMPARE(totals.at(8).toDouble(), 80.0);
+    }
+
+    void printsLandscapeOnTheQueue()
+    {
+        if (!TestPrinter::available())
+            QSKIP("the CUPS test queue is not running (scripts/print-queue.sh)");
+        Shop shop("en");
+        QString html;
+        PrintLayout layout;
+        PrintDispatch::setDialogRoute([&](const QString &document, const PrintSettings &, const PrintLayout &asked) {
+            html = document;
+            layout = asked;
+        });
+        ReportPage *page = shop.open("partners");
+        QVERIFY(page);
+        QTRY_COMPARE(page->store().total().value_or(-1), qint64(1));
+        QVERIFY(page->print());
+        PrintDispatch::setDialogRoute({});
+        QVERIFY(!html.isEmpty());
+        QCOMPARE(layout.documentName, QStringLiteral("Partners Report - All Dates"));
+        QVERIFY(layout.page && layout.page->isLandscape());
+        QCOMPARE(layout.marginMm.value_or(0), 12.0);
+        QVERIFY(html.contains("font-size: 9px"));
+        QVERIFY(html.contains("4px 5px"));
+
+        const int before = TestPrinter::lastJobId();
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(TestPrinter::queue());
+            PrintDialogRoute::applyLayout(printer, layout);
+            DocumentRenderer::renderPages(html, printer);
+        }
+        const QStringList jobs = TestPrinter::jobFilesAfter(before, 1);
+        QCOMPARE(jobs.size(), 1);
+        const QList<QSizeF> pages = TestPrinter::pageSizesPt(jobs.first());
+        QVERIFY(!pages.isEmpty());
+        QVERIFY2(pages.first().width() > pages.first().height(), "landscape");
+        QVERIFY(qAbs(pages.first().width() - 842) < 3 && qAbs(pages.first().height() - 595) < 3);
+        const QString text = TestPrinter::text(jobs.first());
+        QVERIFY2(text.contains("Partners Report"), qPrintable(text));
+        QVERIFY(text.contains("Total"));
+        QVERIFY(text.contains("Partner One"));
+    }
+};
+
+QTEST_MAIN(TestReportPages)
+#include "tst_ReportPages.moc"
