@@ -1,0 +1,157 @@
+#include "support/ScreenFixture.h"
+#include "support/Screenshots.h"
+#include "support/WidgetTestCase.h"
+
+#include "app/printing/CatalogStore.h"
+#include "app/printing/ui/BarcodeLabelsPage.h"
+#include "app/printing/ui/CatalogPage.h"
+#include "app/printing/ui/PrintLabelsDialog.h"
+#include "app/printing/ui/PrintingPages.h"
+#include "app/printing/ui/PurchaseLabelsOpener.h"
+#include "app/shell/CatalogPreviewSource.h"
+#include "app/shell/ui/ToastWindow.h"
+
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+void seedShop(ScreenFixture &fixture)
+{
+    SettingStore &settings = fixture.session->settings();
+    for (const char *key : {"allow_barcode", "allow_sku", "allow_category", "allow_brand", "allow_expiry"})
+        settings.set(QLatin1String(key), true);
+    settings.set("store_name", "Quvenda Market");
+    settings.set("catalog_design", "column_list");
+    const qint64 drinks = QueryBuilder::table("categories").insert({{"name", "Drinks"}, {"is_active", 1}}).lastInsertId;
+    const qint64 bakery = QueryBuilder::table("categories").insert({{"name", "Bakery"}, {"is_active", 1}}).lastInsertId;
+    const char *names[] = {"Orange Juice", "Mineral Water", "Cola", "Green Tea", "Croissant", "Baguette", "Muffin", "Bagel"};
+    for (int i = 0; i < 8; ++i)
+        QueryBuilder::table("products")
+            .insert({{"name", QString::fromLatin1(names[i])},
+                     {"barcode", QString("62810000%1").arg(i)},
+                     {"sku", QString("SKU-%1").arg(i + 1)},
+                     {"sale_price", 4.5 + i},
+                     {"allow_expiry", i < 2 ? 1 : 0},
+                     {"expire_after_value", i < 2 ? 6 : 0},
+                     {"description", i % 2 ? QVariant("Fresh every morning") : QVariant()},
+                     {"category_id", i < 4 ? drinks : bakery}});
+}
+
+template <class Page>
+Page *openRoute(ScreenFixture &fixture, const QString &route)
+{
+    if (!fixture.session->router().push(route))
+        return nullptr;
+    QDeadlineTimer deadline(3000);
+    while (!fixture.page<Page>() && !deadline.hasExpired())
+        QTest::qWait(20);
+    QApplication::processEvents();
+    return fixture.page<Page>();
+}
+
+bool shoot(QWidget *widget, const QString &name)
+{
+    QApplication::processEvents();
+    const QImage picture = Screenshots::grab(widget);
+    return Screenshots::colourCount(picture) > 20 && Screenshots::save(picture, name);
+}
+
+} // namespace
+
+class tst_LabelScreens : public WidgetTestCase
+{
+    Q_OBJECT
+
+private slots:
+    void pagesRenderInBothLanguages_data();
+    void pagesRenderInBothLanguages();
+    void failedOptionsSaveKeepsTheOptions();
+    void settingsPreviewComesFromTheCatalogue();
+};
+
+void tst_LabelScreens::pagesRenderInBothLanguages_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("ar") << "ar";
+    QTest::newRow("en") << "en";
+}
+
+void tst_LabelScreens::pagesRenderInBothLanguages()
+{
+    QFETCH(QString, locale);
+    ScreenFixture fixture(locale);
+    registerPrintingPages();
+    fixture.signInOnboardedAdmin();
+    seedShop(fixture);
+    RouterView &view = fixture.show(QSize(1366, 768));
+
+    BarcodeLabelsPage *labels = openRoute<BarcodeLabelsPage>(fixture, "barcode-labels.index");
+    QVERIFY(labels);
+    QCOMPARE(labels->store().results().size(), 8);
+    // By name: "Orange Juice" keeps an expiry, "Bagel" does not.
+    labels->store().add(labels->store().results().at(7), 3);
+    labels->store().add(labels->store().results().at(0));
+    QCOMPARE(labels->store().items().at(0).name, QString("Orange Juice"));
+    labels->setOption("show_packing_date", true);
+    QCOMPARE(labels->store().totalLabels(), 4);
+    const QList<LabelRow> rows = labels->rowsToPrint();
+    QVERIFY(!rows.at(0).expiryDate.isEmpty());
+    QVERIFY(rows.at(1).expiryDate.isEmpty());
+    QVERIFY(shoot(&view, "printing-barcode-labels-" + locale));
+
+    CatalogPage *catalog = openRoute<CatalogPage>(fixture, "catalog.index");
+    QVERIFY(catalog);
+    QCOMPARE(catalog->store().total(), 8);
+    QVERIFY(shoot(&view, "printing-catalog-" + locale));
+
+    auto *dialog = new PrintLabelsDialog(*fixture.session, {{1, QVariant(), 2.5, 12, "2026-12-01", ""}, {5, QVariant(), 1, 1, "", ""}}, &view);
+    dialog->show();
+    QCOMPARE(dialog->rows().size(), 2);
+    QCOMPARE(dialog->rows().at(0).qty, 30);
+    QVERIFY(shoot(dialog, "printing-purchase-labels-" + locale));
+    const QList<LabelRow> purchase = dialog->rowsToPrint();
+    QCOMPARE(purchase.at(0).packingDate, QString("2026-12-01"));
+    QCOMPARE(purchase.at(0).expiryDate, QString("2027-06-01"));
+    dialog->close();
+    QVERIFY(PurchaseLabelsOpener::installed());
+}
+
+void tst_LabelScreens::failedOptionsSaveKeepsTheOptions()
+{
+    ScreenFixture fixture("en");
+    registerPrintingPages();
+    fixture.signInOnboardedAdmin();
+    fixture.show(QSize(1366, 768));
+    BarcodeLabelsPage *labels = openRoute<BarcodeLabelsPage>(fixture, "barcode-labels.index");
+    QVERIFY(labels);
+    const QString before = fixture.session->settings().labelOptions().value("preset").toString();
+    // The options are kept per branch.
+    QueryBuilder::open()->execute("CREATE TRIGGER refuse_labels BEFORE INSERT ON branch_settings WHEN NEW.key = 'label_options' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    QueryBuilder::open()->execute("CREATE TRIGGER refuse_labels_update BEFORE UPDATE ON branch_settings WHEN NEW.key = 'label_options' "
+                                  "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    labels->setOption("preset", "a4_24");
+    labels->saveOptions();
+    QTRY_VERIFY(!fixture.toasts->toasts().isEmpty());
+    QCOMPARE(labels->options().value("preset").toString(), QString("a4_24"));
+    QCOMPARE(fixture.session->settings().labelOptions().value("preset").toString(), before);
+}
+
+void tst_LabelScreens::settingsPreviewComesFromTheCatalogue()
+{
+    ScreenFixture fixture("en");
+    registerPrintingPages();
+    fixture.signInOnboardedAdmin();
+    QVERIFY(CatalogPreviewSource::installed());
+    // No product has an image: the eight built-in samples stand in.
+    const std::optional<QString> html = CatalogPreviewSource::build(
+        *fixture.session, {"column_list", QJsonObject{{"show_price", true}, {"group_by_category", true}, {"show_offer", true}}, true, false});
+    QVERIFY(html);
+    QVERIFY(html->contains("Sample Product 8"));
+    QVERIFY(html->contains("Sample Category 2"));
+}
+
+QTEST_MAIN(tst_LabelScreens)
+#include "tst_LabelScreens.moc"
