@@ -79,8 +79,8 @@ QList<MasterDataEntity> build()
     MasterDataEntity warranty =
         entity(QStringLiteral("warranty"), QStringLiteral("warranties"), QStringLiteral("warranties.index"),
                QStringLiteral("Warranties"), QStringLiteral("Warranty"),
-               {field(QStringLiteral("duration_value"), F::Number, true, 0),
-                field(QStringLiteral("duration_type"), F::Duration, true, QStringLiteral("months")),
+               {field(QStringLiteral("duration_value"), F::Number, true, 0, QStringLiteral("Duration Value")),
+                field(QStringLiteral("duration_type"), F::Duration, true, QStringLiteral("months"), QStringLiteral("Duration Type")),
                 field(QStringLiteral("description"), F::LongText)},
                {{QStringLiteral("Duration"), QStringLiteral("duration_value"), C::Duration}, description});
     warranty.fields[1].decimals = 0;

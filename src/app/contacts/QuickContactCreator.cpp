@@ -26,6 +26,9 @@ SqlRow QuickContactCreator::create(const QuickContact &contact) const
                      {"created_at", now},
                      {"updated_at", now}};
     if (marketer) {
+        // A percentage of the profit above 100 would pay the marketer more than the sale made.
+        if (contact.commissionType != QLatin1String("amount") && num::fromValue(contact.commissionValue, 0.0) > 100)
+            throw AppError(QStringLiteral("A commission percentage may not be greater than 100"), QStringLiteral("VALIDATION"));
         record.append({"commission_type", contact.commissionType == QLatin1String("amount") ? QStringLiteral("amount")
                                                                                             : QStringLiteral("percent")});
         record.append({"commission_value", num::fromValue(contact.commissionValue, 0.0)});

@@ -22,12 +22,15 @@ QChar KeystrokeBuffer::asciiDigit(QChar c)
     return c;
 }
 
-std::optional<QString> KeystrokeBuffer::key(const QString &text)
+std::optional<QString> KeystrokeBuffer::key(const QString &text, quint64 eventMs)
 {
     const qint64 now = m_now();
-    if (m_started && now - m_last > MAX_GAP_MS)
+    const bool stamped = eventMs != 0 && m_lastEvent != 0 && eventMs >= m_lastEvent;
+    const qint64 gap = stamped ? qint64(eventMs - m_lastEvent) : now - m_last;
+    if (m_started && gap > MAX_GAP_MS)
         m_buffer.clear();
     m_last = now;
+    m_lastEvent = eventMs;
     m_started = true;
     if (text == QLatin1String("\r") || text == QLatin1String("\n") || text == QLatin1String("Enter")) {
         const QString code = m_buffer;

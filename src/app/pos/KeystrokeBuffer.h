@@ -18,9 +18,12 @@ public:
     explicit KeystrokeBuffer(std::function<qint64()> nowMs = {});
 
     // One key press with its text ("\n"/"\r" for Enter, handled by enter()). Returns the
-    // finished code when this key was an Enter that ended one.
-    std::optional<QString> key(const QString &text);
-    std::optional<QString> enter() { return key(QStringLiteral("\r")); }
+    // finished code when this key was an Enter that ended one. `eventMs`: the key event's
+    // own time stamp (QKeyEvent::timestamp()); the gap is measured on it, so a till busy for
+    // a moment never cuts a code the scanner typed at its speed. 0 (a synthesised event has
+    // none) measures on the clock, as does a key whose predecessor had none.
+    std::optional<QString> key(const QString &text, quint64 eventMs = 0);
+    std::optional<QString> enter(quint64 eventMs = 0) { return key(QStringLiteral("\r"), eventMs); }
 
     const QString &buffer() const { return m_buffer; }
     // A scan is under way: the buffer holds something and the last key is at most 60 ms old.
@@ -33,5 +36,6 @@ private:
     std::function<qint64()> m_now;
     QString m_buffer;
     qint64 m_last = 0;
+    quint64 m_lastEvent = 0;
     bool m_started = false;
 };

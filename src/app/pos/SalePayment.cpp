@@ -64,6 +64,14 @@ void SalePayment::pay(const QString &method, std::function<void(const PaymentOut
 
 PaymentOutcome SalePayment::checkout(const QString &method)
 {
+    // A failed checkout leaves the cart as the cashier had it: a deferred attempt must not
+    // leave paid at 0 for the next key, which would put the whole total on the account.
+    const QVariant paidBefore = m_cart.pos().paidAmount;
+    const QVariant methodBefore = m_cart.pos().paymentMethod;
+    const auto restore = [&] {
+        m_cart.pos().paidAmount = paidBefore;
+        m_cart.pos().paymentMethod = methodBefore;
+    };
     if (method == kDeferred) {
         m_cart.pos().paymentMethod = QVariant();
         m_cart.pos().paidAmount = 0;
@@ -80,8 +88,10 @@ PaymentOutcome SalePayment::checkout(const QString &method)
                                 {"total", formatMoney(sale.grandTotal)}});
         return {PaymentOutcome::Kind::Completed, text, sale};
     } catch (const CreditLimitError &error) {
+        restore();
         return {PaymentOutcome::Kind::Failed, creditLimitText(error), std::nullopt};
     } catch (const std::exception &error) {
+        restore();
         return {PaymentOutcome::Kind::Failed, errorText(error), std::nullopt};
     }
 }

@@ -1,5 +1,6 @@
 #include "app/pos/TillSession.h"
 
+#include "app/contacts/ContactSearch.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/pos/CustomerPriceLoader.h"
@@ -171,6 +172,19 @@ std::optional<HeldSale> TillSession::hold(const QString &label)
         m_paid.saleHeld();
     cartEdited();
     return held;
+}
+
+QString TillSession::customerName(const QVariant &customerId)
+{
+    if (customerId.isNull() || customerId.toString().isEmpty())
+        return {};
+    try {
+        if (const std::optional<SqlRow> found = ContactSearch::findCustomerWithPricing(customerId))
+            return found->text("name");
+    } catch (const std::exception &error) {
+        qWarning() << "customer name not read:" << error.what();
+    }
+    return {};
 }
 
 bool TillSession::resume(const QString &heldId)

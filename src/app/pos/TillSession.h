@@ -60,6 +60,9 @@ public:
     void applyCoupon(const QString &code);
     void clearCoupon();
     std::optional<HeldSale> hold(const QString &label = {});
+    // The name of a customer, empty for none or one that cannot be read (a held sale's label
+    // and the hold dialog's suggestion).
+    static QString customerName(const QVariant &customerId);
     bool resume(const QString &heldId);
 
     void pay(const QString &method, std::function<void(const PaymentOutcome &)> done);

@@ -159,7 +159,9 @@ QList<TicketRouting::Mapping> CategoryPrinterStore::listActive() const
 {
     QList<TicketRouting::Mapping> mappings;
     const SqlRows rows =
-        QueryBuilder::table(Table).where(QStringLiteral("branch_id"), m_branch()).where(QStringLiteral("is_active"), 1).get();
+        // In id order: where two rows share a category the later one wins, and without an
+        // order SQLite walks the printer-name index instead.
+        QueryBuilder::table(Table).where(QStringLiteral("branch_id"), m_branch()).where(QStringLiteral("is_active"), 1).orderByAsc().get();
     for (const SqlRow &row : rows)
         mappings.append({row.text(QStringLiteral("printer_name")), TicketRouting::parseCategoryIds(row.text(QStringLiteral("category_ids")))});
     return mappings;

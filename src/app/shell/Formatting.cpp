@@ -48,15 +48,6 @@ QDateTime toDateTime(const QVariant &value)
     }
 }
 
-QString arabicDigits(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            c = QChar(0x0660 + (c.unicode() - '0'));
-    return result;
-}
-
 // The word forms of one unit in Arabic: singular, dual, plural (3-10), accusative singular
 // (11-99) and genitive singular (100 and beyond).
 struct ArabicUnit
@@ -76,7 +67,8 @@ QString arabicAmount(const ArabicUnit &unit, qint64 count)
         return QString::fromUtf8(unit.two);
     const qint64 rest = count % 100;
     const char *word = rest >= 3 && rest <= 10 ? unit.few : rest >= 11 ? unit.many : unit.other;
-    return arabicDigits(QString::number(count)) + QLatin1Char(' ') + QString::fromUtf8(word);
+    // Western digits, as every other number of the page.
+    return QString::number(count) + QLatin1Char(' ') + QString::fromUtf8(word);
 }
 
 enum class Unit { Seconds, Minute, Hour, Day, Month, Year };

@@ -1,6 +1,7 @@
 #include "app/shell/PageSession.h"
 
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/QtTranslations.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -34,6 +35,7 @@ PageSession::PageSession(QObject *parent)
 
     const QString locale = m_tool->effectiveLocale();
     Translator::instance().setLocale(locale);
+    QtTranslations::install(locale);
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::setLayoutDirection(locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
     currentSession.store(this);

@@ -241,6 +241,12 @@ private slots:
         QVERIFY(categories->offeredOptions().isEmpty());
         // Choosing the kitchen's printer is refused with its own message.
         printer->choose({QString("Kitchen"), "Kitchen", {}, {}});
+        // Told half a second after the choice, before any Save.
+        QVERIFY(printer->errorMessage().isEmpty());
+        QTRY_COMPARE(printer->errorMessage(), t("This printer is already configured"));
+        printer->choose({QString("Old Bar"), "Old Bar", {}, {}});
+        QTRY_VERIFY(printer->errorMessage().isEmpty());
+        printer->choose({QString("Kitchen"), "Kitchen", {}, {}});
         QVERIFY(!dialog->validate());
         QCOMPARE(printer->errorMessage(), t("This printer is already configured"));
         dialog->close();

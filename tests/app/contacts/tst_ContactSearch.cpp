@@ -166,6 +166,10 @@ private slots:
         QTest::newRow("amount") << "amount" << QVariant(5) << "amount" << 5.0;
         QTest::newRow("percent") << "percent" << QVariant("2.5") << "percent" << 2.5;
         QTest::newRow("anything else is percent, no number is 0") << "weird" << QVariant("x") << "percent" << 0.0;
+        QTest::newRow("percent 100 is the whole profit") << "percent" << QVariant(100) << "percent" << 100.0;
+        QTest::newRow("an amount above 100 is an amount") << "amount" << QVariant(150) << "amount" << 150.0;
+        // Refused: 150 % would pay the marketer more than the sale's profit.
+        QTest::newRow("percent 150 is refused") << "percent" << QVariant(150) << "" << 0.0;
     }
 
     void quickCreateMarketerTerms()
@@ -176,6 +180,11 @@ private slots:
         QFETCH(double, storedValue);
         ShellFixture fx;
         fx.signInAdmin();
+        if (stored.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(AppError, QuickContactCreator(*fx.session).create({"marketer", "Sam", "", given, value}));
+            QCOMPARE(QueryBuilder::table("contacts").where("type", "marketer").count(), qint64(0));
+            return;
+        }
         const SqlRow marketer = QuickContactCreator(*fx.session).create({"marketer", "Sam", "", given, value});
         QCOMPARE(marketer.text("commission_type"), stored);
         QCOMPARE(marketer.toDouble("commission_value"), storedValue);

@@ -345,6 +345,46 @@ private slots:
         QCOMPARE(fx.session->store<SaleRecords>().list().data.size(), 1);
     }
 
+    // A deferred attempt that fails must not leave paid at 0: the next cash key would put the
+    // whole total on the customer's account.
+    void failedDeferredCheckoutKeepsThePaidAmount_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("credit limit") << "credit limit";
+        QTest::newRow("database error") << "database error";
+    }
+    void failedDeferredCheckoutKeepsThePaidAmount()
+    {
+        QFETCH(QString, failure);
+        SaleFixture fx;
+        for (const char *key : {"allow_payment_cash", "allow_payment_deferred"})
+            fx.session->settings().set(key, true);
+        fx.session->settings().set("allow_shift", false);
+        SalePayment payment(*fx.session, *fx.cart);
+        PaymentOutcome last;
+        auto keep = [&last](const PaymentOutcome &outcome) { last = outcome; };
+        fx.cart->addToCart(fx.product(fx.addProduct("Rice", 45, 0, 0)));
+        const qint64 customer = fx.addContact("customer", "Hala", 0, failure == "credit limit" ? 10 : 0);
+        fx.cart->pos().customerId = customer;
+        fx.cart->pos().paidAmount = 40;
+        if (failure == "database error")
+            QueryBuilder::open()->execute("CREATE TRIGGER fault BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'injected'); END");
+
+        payment.pay("deferred", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Failed);
+        QCOMPARE(fx.cart->pos().paidAmount.toDouble(), 40.0);
+        QCOMPARE(fx.count("sales"), qint64(0));
+
+        if (failure == "database error")
+            QueryBuilder::open()->execute("DROP TRIGGER fault");
+        payment.pay("cash", keep);
+        QCOMPARE(last.kind, PaymentOutcome::Kind::Completed);
+        const SqlRow sale = QueryBuilder::table("sales").get().first();
+        QCOMPARE(sale.toDouble("paid_amount"), 40.0);
+        QCOMPARE(sale.text("payment_method"), QString("cash"));
+        QCOMPARE(SaleFixture::row("contacts", customer).toDouble("balance"), 5.0);
+    }
+
     void afterSaleStepsRunInOrderWithoutBlocking()
     {
         struct Steps : AfterSaleSteps

@@ -29,6 +29,8 @@ private slots:
     void routing_data();
     void routing();
     void activeLinksOfTheBranchOnly();
+    void laterRowByIdWinsASharedCategory_data();
+    void laterRowByIdWinsASharedCategory();
     void storeWritesAndChecks();
     void ticketsPrintAndAFailedPrinterDoesNotStopTheNext();
     void ticketsWaitForTheSwitch();
@@ -163,6 +165,29 @@ void tst_KitchenTickets::activeLinksOfTheBranchOnly()
     QCOMPARE(active.first().categoryIds, QList<double>{1});
 }
 
+void tst_KitchenTickets::laterRowByIdWinsASharedCategory_data()
+{
+    QTest::addColumn<QStringList>("printers"); // in the order the rows are written
+    QTest::newRow("names in id order") << QStringList{"Alpha", "Zulu"};
+    QTest::newRow("names against id order") << QStringList{"Zulu", "Alpha"};
+}
+
+void tst_KitchenTickets::laterRowByIdWinsASharedCategory()
+{
+    QFETCH(QStringList, printers);
+    const qint64 grill = category("Grill");
+    for (const QString &name : printers)
+        QueryBuilder::table("category_printers").insert({{"printer_name", name}, {"category_ids", QString("[%1]").arg(grill)}, {"branch_id", 1}});
+    const QList<TicketRouting::Mapping> active = m_store->listActive();
+    QStringList names;
+    for (const TicketRouting::Mapping &mapping : active)
+        names.append(mapping.printerName);
+    QCOMPARE(names, printers);
+    const QList<TicketRouting::Ticket> tickets = routeSale(sale({{product("Burger", grill), 1}}), active);
+    QCOMPARE(tickets.size(), 1);
+    QCOMPARE(tickets.first().printer, printers.last());
+}
+
 void tst_KitchenTickets::storeWritesAndChecks()
 {
     const qint64 grill = category("Grill");
@@ -212,6 +237,11 @@ void tst_KitchenTickets::ticketsPrintAndAFailedPrinterDoesNotStopTheNext()
     QCOMPARE(notice.lifeMs, 8000);
     const QStringList jobs = TestPrinter::jobFilesAfter(before, 1);
     QCOMPARE(jobs.size(), 1);
+    // On the roll of the ticket's design: 80 mm wide, as long as the ticket.
+    const QList<QSizeF> sizes = TestPrinter::pageSizesPt(jobs.first());
+    QCOMPARE(sizes.size(), 1);
+    QVERIFY2(qAbs(sizes.first().width() - 80 / 25.4 * 72) <= 0.5 && sizes.first().height() < 700,
+             qPrintable(QString("page %1 x %2 pt").arg(sizes.first().width()).arg(sizes.first().height())));
     const QString text = TestPrinter::text(jobs.first());
     QVERIFY2(text.contains("Order Ticket"), qPrintable(text));
     QVERIFY(text.contains("INV-"));

@@ -17,6 +17,8 @@ private slots:
     void receiptByMode_data();
     void receiptByMode();
     void receiptTextOnPaper();
+    void rollDocumentsSpoolAtTheirPaper_data();
+    void rollDocumentsSpoolAtTheirPaper();
     void shiftReportGoesToTheDialog();
     void bluetoothWithoutAddressWarnsOnce();
 
@@ -91,6 +93,49 @@ void tst_PrintDispatch::receiptTextOnPaper()
     QVERIFY2(text.contains("Tax 15.00 SAR"), qPrintable(text));
     QVERIFY(text.contains("Falafel Wrap"));
     QVERIFY(text.contains("INV-00042"));
+}
+
+void tst_PrintDispatch::rollDocumentsSpoolAtTheirPaper_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QString>("design");
+    QTest::addColumn<double>("widthPt");
+    for (const QString document : {"receipt", "shift report"}) {
+        QTest::addRow("%s 58 mm", qPrintable(document)) << document << "thermal_58" << 58 / 25.4 * 72;
+        QTest::addRow("%s 80 mm", qPrintable(document)) << document << "thermal_80" << 80 / 25.4 * 72;
+    }
+}
+
+// A receipt roll is as wide as its paper and as long as what is printed on it, not an A4
+// sheet with a strip of text.
+void tst_PrintDispatch::rollDocumentsSpoolAtTheirPaper()
+{
+    QFETCH(QString, document);
+    QFETCH(QString, design);
+    QFETCH(double, widthPt);
+    PrintDispatch dispatch;
+    QSignalSpy queued(&dispatch, &PrintDispatch::queued);
+    PrintSettings settings = samples::settings(design);
+    settings.options.insert("print_mode", "silent");
+    settings.options.insert("printer_name", TestPrinter::queue());
+    const int before = TestPrinter::lastJobId();
+    if (document == "receipt") {
+        ReceiptDocument::Input input = samples::receipt(design);
+        input.settings = settings;
+        dispatch.printReceipt(input);
+    } else {
+        dispatch.printShiftReport(samples::shift(), settings, "silent");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(queued.size(), 1, 15000);
+    const QStringList jobs = TestPrinter::jobFilesAfter(before, 1);
+    QCOMPARE(jobs.size(), 1);
+    const QList<QSizeF> sizes = TestPrinter::pageSizesPt(jobs.first());
+    QCOMPARE(sizes.size(), 1);
+    const QSizeF page = sizes.first();
+    QVERIFY2(qAbs(page.width() - widthPt) <= 0.5, qPrintable(QString("page %1 x %2 pt").arg(page.width()).arg(page.height())));
+    // The content's length: a few centimetres of roll, far from a sheet of paper.
+    QVERIFY2(page.height() > 100 && page.height() < 700, qPrintable(QString("page height %1 pt").arg(page.height())));
+    QVERIFY(!TestPrinter::text(jobs.first()).trimmed().isEmpty());
 }
 
 void tst_PrintDispatch::shiftReportGoesToTheDialog()

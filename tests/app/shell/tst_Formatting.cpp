@@ -100,19 +100,19 @@ void TestFormatting::relativeTime_data()
     QTest::newRow("seconds") << qint64(10) << "a few seconds ago" << "منذ لحظات";
     QTest::newRow("a minute") << qint64(60) << "a minute ago" << "منذ دقيقة";
     QTest::newRow("two minutes") << qint64(120) << "2 minutes ago" << "منذ دقيقتين";
-    QTest::newRow("five minutes") << qint64(300) << "5 minutes ago" << "منذ ٥ دقائق";
-    QTest::newRow("three hours") << qint64(3 * 3600) << "3 hours ago" << "منذ ٣ ساعات";
+    QTest::newRow("five minutes") << qint64(300) << "5 minutes ago" << "منذ 5 دقائق";
+    QTest::newRow("three hours") << qint64(3 * 3600) << "3 hours ago" << "منذ 3 ساعات";
     QTest::newRow("an hour") << qint64(50 * 60) << "an hour ago" << "منذ ساعة";
-    QTest::newRow("eleven hours") << qint64(11 * 3600) << "11 hours ago" << "منذ ١١ ساعة";
+    QTest::newRow("eleven hours") << qint64(11 * 3600) << "11 hours ago" << "منذ 11 ساعة";
     QTest::newRow("a day") << qint64(23 * 3600) << "a day ago" << "منذ يوم";
     QTest::newRow("two days") << qint64(2 * 86400) << "2 days ago" << "منذ يومين";
-    QTest::newRow("eleven days") << qint64(11 * 86400) << "11 days ago" << "منذ ١١ يومًا";
+    QTest::newRow("eleven days") << qint64(11 * 86400) << "11 days ago" << "منذ 11 يومًا";
     QTest::newRow("a month") << qint64(30 * 86400) << "a month ago" << "منذ شهر";
-    QTest::newRow("four months") << qint64(120 * 86400) << "4 months ago" << "منذ ٤ أشهر";
+    QTest::newRow("four months") << qint64(120 * 86400) << "4 months ago" << "منذ 4 أشهر";
     QTest::newRow("a year") << qint64(400 * 86400) << "a year ago" << "منذ سنة";
     QTest::newRow("two years") << qint64(730 * 86400) << "2 years ago" << "منذ سنتين";
-    QTest::newRow("a century") << qint64(36525) * 86400 << "100 years ago" << "منذ ١٠٠ سنة";
-    QTest::newRow("in three hours") << qint64(-3 * 3600) << "in 3 hours" << "بعد ٣ ساعات";
+    QTest::newRow("a century") << qint64(36525) * 86400 << "100 years ago" << "منذ 100 سنة";
+    QTest::newRow("in three hours") << qint64(-3 * 3600) << "in 3 hours" << "بعد 3 ساعات";
 }
 
 void TestFormatting::relativeTime()

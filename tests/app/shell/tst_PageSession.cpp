@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -31,6 +32,7 @@ class TestPageSession : public QObject
 private slots:
     void ownsStoresAndTimers();
     void languageComesFromTheDevice();
+    void qtsOwnTextsFollowTheLanguage();
     void reloadBootsANewSessionOnTheKeptRoute();
 };
 
@@ -64,6 +66,21 @@ void TestPageSession::languageComesFromTheDevice()
     LocalStorage::shared().setItem(ToolStore::LocaleKey, "fr");
     PageSession session;
     QCOMPARE(Translator::instance().locale(), QString("ar"));
+}
+
+// Qt's own dialogs (print, file) speak the page's language too.
+void TestPageSession::qtsOwnTextsFollowTheLanguage()
+{
+    TestDataDir dir;
+    const auto qtText = [] { return QCoreApplication::translate("QPrintDialog", "Print"); };
+    LocalStorage::shared().setItem(ToolStore::LocaleKey, "ar");
+    {
+        PageSession session;
+        QVERIFY2(qtText().contains(QRegularExpression("[\\x{0600}-\\x{06FF}]")), qPrintable(qtText()));
+    }
+    LocalStorage::shared().setItem(ToolStore::LocaleKey, "en");
+    PageSession session;
+    QCOMPARE(qtText(), QString("Print"));
 }
 
 void TestPageSession::reloadBootsANewSessionOnTheKeptRoute()

@@ -4,6 +4,7 @@
 #include "app/catalog/ProductLookups.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/ToastService.h"
@@ -33,6 +34,15 @@ ComboSection::ComboSection(QWidget *parent) : QWidget(parent)
         if (!result.found)
             ToastService::current().warn(t(QStringLiteral("Not Found")), result.message, 2500);
     });
+    // The camera keeps scanning: every code goes through the same look-up and shows its verdict.
+    m_camera = new BarcodeScanButton;
+    m_camera->setObjectName(QStringLiteral("componentCamera"));
+    m_camera->setContinuous(true);
+    m_camera->setAlways(true);
+    m_camera->setHandler([this](const QString &code) {
+        const ComboScan::Result result = addByCode(code);
+        return ScanReply(result.found, result.message);
+    });
     m_error = new QLabel;
     m_error->setStyleSheet(QStringLiteral("color: #ef4444;"));
     m_error->hide();
@@ -51,7 +61,11 @@ ComboSection::ComboSection(QWidget *parent) : QWidget(parent)
     });
     m_cost = new QLabel;
     m_cost->setObjectName(QStringLiteral("comboCost"));
-    layout->addWidget(m_scan);
+    auto *scanRow = new QHBoxLayout;
+    scanRow->setSpacing(6);
+    scanRow->addWidget(m_scan, 1);
+    scanRow->addWidget(m_camera);
+    layout->addLayout(scanRow);
     layout->addWidget(m_error);
     layout->addWidget(m_rowsHost);
     layout->addWidget(add, 0, Qt::AlignLeading);
@@ -70,6 +84,9 @@ void ComboSection::setCandidates(const SqlRows &candidates, const std::optional<
 void ComboSection::setScanVisible(bool visible)
 {
     m_scan->setVisible(visible);
+    m_camera->setAlways(visible);
+    if (!visible)
+        m_camera->hide();
 }
 
 void ComboSection::setRows(const QList<ComboComponentRow> &list)
@@ -161,8 +178,8 @@ void ComboSection::refreshCost()
 ComboScan::Result ComboSection::addByCode(const QString &code)
 {
     m_rows = rows();
-    const ComboScan::Result result = ComboScan::add(code, m_candidates, m_rows, [](const QString &text) {
-        return ProductLookups::findProductByCode(text);
+    const ComboScan::Result result = ComboScan::add(code, m_candidates, m_rows, [this](const QString &text) {
+        return ProductLookups::findProductByCode(text, m_columns);
     });
     if (result.found)
         rebuild();

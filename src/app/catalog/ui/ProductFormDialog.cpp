@@ -8,6 +8,7 @@
 #include "app/catalog/ui/ComboSection.h"
 #include "app/catalog/ui/FormCheckList.h"
 #include "app/catalog/ui/MasterDataDialog.h"
+#include "app/operations/ui/InstallmentPlanDialog.h"
 #include "app/catalog/ui/PackUnitsSection.h"
 #include "app/catalog/ui/VariationSection.h"
 #include "app/core/AppError.h"
@@ -29,6 +30,7 @@
 #include "app/shell/ui/ToastService.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,7 +90,9 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
     scroll->setObjectName(QStringLiteral("productFormScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMinimumHeight(560);
+    // The form's own scroll holds the sections; the dialog takes the screen's height (below)
+    // and never more, so Save stays in view on a laptop screen.
+    scroll->setMinimumHeight(200);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget#productFormContent { background: transparent; }"));
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("productFormContent"));
@@ -248,7 +252,8 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
                                             QStringLiteral("modifiers.create"), QStringLiteral("modifier")));
     QWidget *plans = addSection(layout, QStringLiteral("plans"), t(QStringLiteral("Installment Plans")),
                                 t(QStringLiteral("The payment plans this product can be sold on at the POS. Manage the plans and their schedules on the Installment Plans page.")));
-    plans->layout()->addWidget(add(new FormCheckList(QStringLiteral("installmentPlanIds")), t(QStringLiteral("Select installment plans"))));
+    plans->layout()->addWidget(withPlus(add(new FormCheckList(QStringLiteral("installmentPlanIds")), t(QStringLiteral("Select installment plans"))),
+                                        QStringLiteral("installment_plans.create"), QStringLiteral("installmentPlan")));
     layout->addStretch();
 
     auto *cancel = new QPushButton(t(QStringLiteral("Cancel")));
@@ -279,8 +284,10 @@ ProductFormDialog::ProductFormDialog(PageSession &session, Options options, QWid
     loadOptions();
     fillFromProduct();
     refreshVisibility();
-    if (const QScreen *shown = screen())
-        resize(qBound(340, shown->availableGeometry().width() - 32, 980), sizeHint().height());
+    if (const QScreen *shown = screen()) {
+        const QRect room = shown->availableGeometry();
+        resize(qBound(340, room.width() - 32, 980), std::min(room.height() - 40, 860));
+    }
 }
 
 QWidget *ProductFormDialog::addSection(QVBoxLayout *layout, const QString &name, const QString &title, const QString &hint)
@@ -343,6 +350,18 @@ QWidget *ProductFormDialog::withPlus(FormField *field, const QString &permission
 
 void ProductFormDialog::openMasterData(const QString &entity, const QString &fieldName)
 {
+    if (entity == QLatin1String("installmentPlan")) {
+        // Plans are not master data: their own dialog, then the list again with the new plan ticked.
+        auto *plan = new InstallmentPlanDialog(m_session, std::nullopt, this);
+        plan->setAttribute(Qt::WA_DeleteOnClose);
+        connect(plan, &InstallmentPlanDialog::saved, this, [this, fieldName](qint64 id) {
+            loadOptions();
+            if (auto *list = qobject_cast<FormCheckList *>(m_fields.value(fieldName)))
+                list->check(id);
+        });
+        plan->open();
+        return;
+    }
     auto *store = new MasterDataStore(m_session, MasterDataEntity::byKey(entity));
     auto *dialog = new MasterDataDialog(store, std::nullopt, this);
     store->setParent(dialog);
@@ -569,6 +588,7 @@ void ProductFormDialog::refreshVisibility()
     m_variations->setColumns({settings.allowSku(), settings.allowBarcode(), settings.allowStock(), settings.allowWholesalePrice(),
                               tracking});
     m_combo->setScanVisible(settings.allowBarcode() || settings.allowSku());
+    m_combo->setCodeColumns({settings.allowBarcode(), settings.allowSku()});
 }
 
 void ProductFormDialog::relayoutGrid()
@@ -639,7 +659,7 @@ void ProductFormDialog::checkCode(const QString &column)
 void ProductFormDialog::chooseImage()
 {
     const QString path = QFileDialog::getOpenFileName(this, t(QStringLiteral("Image")), {},
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+                                                      t(QStringLiteral("Images")) + QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
     if (path.isEmpty())
         return;
     try {

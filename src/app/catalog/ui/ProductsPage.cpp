@@ -103,7 +103,7 @@ ProductsPage::ProductsPage(PageSession &session, QWidget *parent)
     RowAction stock;
     stock.id = QStringLiteral("stock");
     stock.label = t(QStringLiteral("Manage Stock"));
-    stock.icon = QStringLiteral("refresh");
+    stock.icon = QStringLiteral("box");
     stock.run = [this](const SqlRow &row) { openStock(row); };
     const bool mayMoveStock = hasPermission(QStringLiteral("stock_movements.create"));
     stock.visible = &StockEntryRule::shown;

@@ -10,15 +10,19 @@
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
+#include "app/shell/Formatting.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/KitIcons.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -372,9 +376,9 @@ void VariationSection::rebuildRows()
     const QStringList headers{t(QStringLiteral("Variant")), t(QStringLiteral("SKU")), t(QStringLiteral("Barcode")),
                               t(QStringLiteral("Cost Price")), t(QStringLiteral("Sale Price")),
                               t(QStringLiteral("Wholesale Price")), t(QStringLiteral("Opening Stock")),
-                              t(QStringLiteral("Is Active")), QString()};
+                              t(QStringLiteral("Is Active")), QString(), t(QStringLiteral("Image"))};
     const QList<bool> shown{true, m_columns.sku, m_columns.barcode, m_columns.cost, true, m_columns.wholesale,
-                            m_columns.openingStock, true, true};
+                            m_columns.openingStock, true, true, true};
     for (int c = 0; c < headers.size() && !m_narrow; ++c) {
         QLabel *header = muted(headers.at(c));
         header->setVisible(shown.at(c));
@@ -410,8 +414,11 @@ void VariationSection::rebuildRows()
             QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
         });
         m_rowWidgets.append(widgets);
+        QWidget *image = imageCell(i);
         if (m_narrow) {
-            m_rowsGrid->addWidget(variantCard(variant, widgets, shown, remove), r, 0, 1, 9);
+            QWidget *card = variantCard(variant, widgets, shown, remove);
+            static_cast<QGridLayout *>(card->layout())->addWidget(image, 99, 0, 1, 2, Qt::AlignLeading);
+            m_rowsGrid->addWidget(card, r, 0, 1, 10);
             continue;
         }
         auto *label = new QLabel(variant.value(QStringLiteral("label")).toString());
@@ -422,6 +429,65 @@ void VariationSection::rebuildRows()
             widgets.at(c)->setVisible(shown.at(c + 1));
         }
         m_rowsGrid->addWidget(remove, r, 8);
+        m_rowsGrid->addWidget(image, r, 9);
+    }
+}
+
+QWidget *VariationSection::imageCell(qsizetype index)
+{
+    const QString image = m_variants.at(index).value(QStringLiteral("image")).toString();
+    auto *cell = new QWidget;
+    cell->setObjectName(QStringLiteral("variantImage"));
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    auto *pick = new QToolButton;
+    pick->setObjectName(QStringLiteral("variantImagePick"));
+    pick->setIconSize(QSize(32, 32));
+    QImage picture;
+    if (!image.isEmpty())
+        picture.loadFromData(QByteArray::fromBase64(image.section(QLatin1Char(','), 1).toLatin1()));
+    if (!picture.isNull()) {
+        pick->setIcon(QPixmap::fromImage(picture.scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        pick->setToolTip(t(QStringLiteral("Image")));
+    } else {
+        pick->setIcon(KitIcons::icon(QStringLiteral("image"), {}, 20));
+        pick->setToolTip(t(QStringLiteral("Using product image")));
+    }
+    row->addWidget(pick);
+    connect(pick, &QToolButton::clicked, this, [this, index] { chooseImage(index); });
+    if (!picture.isNull()) {
+        auto *remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("variantImageRemove"));
+        remove->setIcon(KitIcons::icon(QStringLiteral("close"), {}, 14));
+        remove->setToolTip(t(QStringLiteral("Remove")));
+        row->addWidget(remove);
+        connect(remove, &QToolButton::clicked, this, [this, index] {
+            readRows();
+            if (index < m_variants.size())
+                m_variants[index].insert(QStringLiteral("image"), QVariant());
+            QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
+        });
+    }
+    return cell;
+}
+
+void VariationSection::chooseImage(qsizetype index)
+{
+    const QString path = QFileDialog::getOpenFileName(this, t(QStringLiteral("Image")), {},
+                                                      t(QStringLiteral("Images")) + QStringLiteral(" (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const std::optional<QString> picture = downscaleImage(path, 400, QStringLiteral("image/jpeg"), 0.8);
+        if (!picture)
+            return;
+        readRows();
+        if (index < m_variants.size())
+            m_variants[index].insert(QStringLiteral("image"), *picture);
+        QMetaObject::invokeMethod(this, [this] { rebuildRows(); }, Qt::QueuedConnection);
+    } catch (const std::exception &error) {
+        qWarning("variant image not read: %s", error.what());
     }
 }
 

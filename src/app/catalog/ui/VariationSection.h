@@ -64,6 +64,9 @@ signals:
 private:
     void rebuildValueLists();
     void rebuildRows();
+    // The variant's own picture: a thumbnail that picks a file, and a remove button.
+    QWidget *imageCell(qsizetype index);
+    void chooseImage(qsizetype index);
     void applyToAll();
     void readRows();
     void showCreateFailure(const std::exception &error, const QString &field);

@@ -11,6 +11,7 @@
 #include "app/shell/ui/ToastService.h"
 
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -21,10 +22,10 @@ QString titleFor(const QString &type)
     if (type == QLatin1String("supplier"))
         return t(QStringLiteral("New Supplier"));
     if (type == QLatin1String("delivery"))
-        return t(QStringLiteral("New Delivery"));
+        return t(QStringLiteral("Add Delivery"));
     if (type == QLatin1String("marketer"))
-        return t(QStringLiteral("New Marketer"));
-    return t(QStringLiteral("New Customer"));
+        return t(QStringLiteral("Add Marketer"));
+    return t(QStringLiteral("Add Customer"));
 }
 
 } // namespace
@@ -47,17 +48,32 @@ QuickContactPanel::QuickContactPanel(PageSession &session, const QString &contac
     m_mobile->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     // Numbers read left to right in both languages.
     m_mobile->lineEdit()->setLayoutDirection(Qt::LeftToRight);
-    grid->addWidget(m_name, 0, 0, 1, 2);
-    grid->addWidget(m_mobile, 1, 0, 1, 2);
+    auto *mobileHint = new QLabel(t(QStringLiteral("If the mobile already exists it will be selected")));
+    mobileHint->setObjectName(QStringLiteral("fieldNote"));
+    mobileHint->setWordWrap(true);
+    grid->addWidget(m_mobile, 0, 0, 1, 2);
+    grid->addWidget(mobileHint, 1, 0, 1, 2);
+    grid->addWidget(m_name, 2, 0, 1, 2);
     if (m_type == QLatin1String("marketer")) {
         m_commissionType = new FormSelect(QStringLiteral("commission_type"), this);
         m_commissionType->setOptions({{QStringLiteral("percent"), t(QStringLiteral("Percentage")), {}, {}},
                                       {QStringLiteral("amount"), t(QStringLiteral("Fixed Amount")), {}, {}}});
         m_commissionType->setValue(QStringLiteral("amount"));
+        m_commissionType->setLabel(t(QStringLiteral("Commission Type")));
         m_commissionValue = new FormNumber(QStringLiteral("commission_value"), 2, false, this);
+        m_commissionValue->setLabel(t(QStringLiteral("Commission Value")));
         m_commissionValue->setValue(0);
-        grid->addWidget(m_commissionType, 2, 0);
-        grid->addWidget(m_commissionValue, 2, 1);
+        grid->addWidget(m_commissionType, 3, 0);
+        grid->addWidget(m_commissionValue, 3, 1);
+        // A percentage stops at 100: more would pay out more than the sale's profit.
+        const auto cap = [this] {
+            const bool percent = m_commissionType->value().toString() == QLatin1String("percent");
+            m_commissionValue->setLabel(t(QStringLiteral("Commission Value")) + (percent ? QStringLiteral(" %") : QString()));
+            if (percent && m_commissionValue->value().toDouble() > 100)
+                m_commissionValue->setValue(100);
+        };
+        connect(m_commissionValue->lineEdit(), &QLineEdit::textEdited, this, cap);
+        connect(m_commissionType, &FormField::valueChanged, this, cap);
     }
     connect(m_mobile->lineEdit(), &QLineEdit::textEdited, this, &QuickContactPanel::mobileTyped);
 

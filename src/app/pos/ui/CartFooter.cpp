@@ -214,6 +214,13 @@ QLabel *CartFooter::figure(QGridLayout *grid, int row, const QString &label, QLa
     return name;
 }
 
+void CartFooter::commitTyping()
+{
+    // interpretText emits valueChanged only for a value that differs from the committed one.
+    m_discount->interpretText();
+    m_paid->interpretText();
+}
+
 void CartFooter::setKeysPerRow(int perRow)
 {
     perRow = std::max(1, perRow);

@@ -22,6 +22,10 @@ public:
 
     // Repaints every figure from the cart.
     void refresh();
+    // Hands what the cashier is typing in Discount or Paid to the till. The money fields
+    // pass a typed value on only when it is committed (Enter, leaving the field), and a pay
+    // key or shortcut does neither, so checkout calls this first.
+    void commitTyping();
     QPushButton *payButton(const QString &method) const { return m_pay.value(method); }
     // The payment keys with the deferred-payment note under them.
     QWidget *paymentBlock() const { return m_paymentBlock; }

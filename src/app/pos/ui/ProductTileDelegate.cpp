@@ -11,9 +11,12 @@
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 ProductTileDelegate::ProductTileDelegate(ProductTileModel &model, QObject *parent) : QStyledItemDelegate(parent), m_model(model) {}
 
@@ -28,6 +31,31 @@ QRect ProductTileDelegate::removeButtonRect(const QRect &rect, Qt::LayoutDirecti
     const int side = 26;
     const int x = direction == Qt::RightToLeft ? card.left() + 8 : card.right() - 8 - side;
     return {x, card.top() + 8, side, side};
+}
+
+QRectF ProductTileDelegate::offerMarkRect(const QRect &rect, Qt::LayoutDirection direction)
+{
+    // The card's and the picture band's insets of paint().
+    const QRectF card = QRectF(rect).adjusted(5, 5, -5, -5);
+    const int pad = 10;
+    const QRectF band(card.left() + pad, card.top() + pad, card.width() - 2 * pad, card.height() * 0.40);
+    return {direction == Qt::RightToLeft ? band.right() - 30 : band.left() + 6, band.top() + 6, 24, 24};
+}
+
+bool ProductTileDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                    const QModelIndex &index)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const QString text = index.data(ProductTileModel::OfferTextRole).toString();
+        if (!text.isEmpty() && offerMarkRect(option.rect, option.direction).adjusted(-4, -4, 4, 4).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), text, view);
+            return true;
+        }
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QPixmap ProductTileDelegate::picture(qint64 id, const QString &image, int side) const
@@ -81,7 +109,7 @@ void ProductTileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     // Offer mark on the band's reading-start corner, clear of the cart badge and its
     // "Remove one" button at the other end.
     if (product->hasAnyOffer) {
-        const QRectF mark(rtl ? band.right() - 30 : band.left() + 6, band.top() + 6, 24, 24);
+        const QRectF mark = offerMarkRect(option.rect, option.direction);
         painter->setPen(Qt::NoPen);
         painter->setBrush(c.danger);
         painter->drawEllipse(mark);

@@ -21,6 +21,11 @@ public:
     void setTileSize(const QSize &size) { m_size = size; }
     // The "Remove one" button of a tile at `rect` (mirrored in right-to-left).
     static QRect removeButtonRect(const QRect &rect, Qt::LayoutDirection direction);
+    // The offer mark of a tile at `rect`, on the reading-start corner of its picture band.
+    static QRectF offerMarkRect(const QRect &rect, Qt::LayoutDirection direction);
+    // The offer mark's tooltip: what the offer is.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 private:
     QPixmap picture(qint64 id, const QString &image, int side) const;

@@ -32,6 +32,8 @@ QVariant ProductTileModel::data(const QModelIndex &index, int role) const
         return product->id;
     case CartQuantityRole:
         return m_cartQuantities.value(product->id);
+    case OfferTextRole:
+        return product->hasAnyOffer && m_offerText ? m_offerText(*product) : QString();
     default:
         return {};
     }

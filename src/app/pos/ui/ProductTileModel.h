@@ -3,6 +3,8 @@
 #include <QAbstractListModel>
 #include <QHash>
 
+#include <functional>
+
 class TillProductStore;
 struct TillProduct;
 
@@ -12,7 +14,7 @@ class ProductTileModel : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    enum Role { ProductRole = Qt::UserRole + 1, CartQuantityRole };
+    enum Role { ProductRole = Qt::UserRole + 1, CartQuantityRole, OfferTextRole };
 
     explicit ProductTileModel(TillProductStore &store, QObject *parent = nullptr);
 
@@ -28,10 +30,13 @@ public:
     void setWholesale(bool wholesale) { m_wholesale = wholesale; }
     bool wholesale() const { return m_wholesale; }
     double cartQuantity(qint64 productId) const { return m_cartQuantities.value(productId); }
+    // What the offer mark of a product's tile says (OfferTextRole).
+    void setOfferText(std::function<QString(const TillProduct &)> text) { m_offerText = std::move(text); }
 
 private:
     TillProductStore &m_store;
     int m_rows = 0;
     QHash<qint64, double> m_cartQuantities;
     bool m_wholesale = false;
+    std::function<QString(const TillProduct &)> m_offerText;
 };

@@ -11,12 +11,14 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/FormContactSelect.h"
+#include "app/shell/ui/FormDate.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -58,7 +60,7 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(6);
     m_grid->setVerticalSpacing(4);
-    const auto place = [this](FormSelect *field, QToolButton *button) { m_placed.append({field, button}); };
+    const auto place = [this](FormField *field, QWidget *buttons) { m_placed.append({field, buttons}); };
 
     if (settings.allowTables()) {
         m_table = new FormSelect(QStringLiteral("table_id"));
@@ -94,7 +96,26 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     m_customer->setPlaceholder(t("Walk-in customer"));
     m_customer->setFilterPlaceholder(t("Search by name or mobile"));
     QToolButton *addCustomer = addButton(t("Add Customer"));
-    place(m_customer, addCustomer);
+    // Back to walk-in without clearing the cart.
+    m_clearCustomer = new QToolButton;
+    m_clearCustomer->setObjectName(QStringLiteral("clearCustomer"));
+    m_clearCustomer->setProperty("tool", true);
+    m_clearCustomer->setIcon(KitIcons::icon(QStringLiteral("close"), {}, 14));
+    m_clearCustomer->setToolTip(t("Clear"));
+    m_clearCustomer->setAccessibleName(t("Clear"));
+    m_clearCustomer->setMinimumSize(34, 34);
+    m_clearCustomer->hide();
+    auto *customerButtons = new QWidget;
+    auto *customerRow = new QHBoxLayout(customerButtons);
+    customerRow->setContentsMargins(0, 0, 0, 0);
+    customerRow->setSpacing(4);
+    customerRow->addWidget(m_clearCustomer);
+    customerRow->addWidget(addCustomer);
+    place(m_customer, customerButtons);
+    connect(m_clearCustomer, &QToolButton::clicked, this, [this] {
+        m_till.setCustomer(QVariant());
+        refresh();
+    });
     connect(addCustomer, &QToolButton::clicked, this, [this] { openQuickCreate(QStringLiteral("customer")); });
     connect(m_customer, &FormSelect::selected, this, [this](const std::optional<SelectOption> &option, const QString &source) {
         if (m_refreshing || source != QLatin1String("change"))
@@ -123,6 +144,15 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     if (settings.allowMarketers())
         m_marketer = contactField(QStringLiteral("marketer"), t("Marketer"), t("Select a marketer"), t("Add Marketer"),
                                   &PosHeader::marketerId);
+    if (settings.allowEditInvoiceDate()) {
+        m_invoiceDate = new FormDate(QStringLiteral("invoice_date"));
+        m_invoiceDate->setLabel(t("Invoice Date"));
+        place(m_invoiceDate, nullptr);
+        connect(m_invoiceDate, &FormField::valueChanged, this, [this](const QVariant &value) {
+            if (!m_refreshing)
+                m_till.cart().pos().invoiceDate = value.toString();
+        });
+    }
     m_balance = new QLabel;
     m_balance->setObjectName(QStringLiteral("tillMuted"));
     m_balance->hide();
@@ -198,6 +228,9 @@ void SaleHeaderFields::refresh()
     if (m_customer->value().toString() != cart.pos().customerId.toString())
         m_customer->setValue(cart.pos().customerId);
     m_customer->setLabel(cart.customerPricing().wholesale ? t("Customer") + QStringLiteral(" · ") + t("Wholesale") : t("Customer"));
+    m_clearCustomer->setVisible(!cart.pos().customerId.isNull() && !cart.pos().customerId.toString().isEmpty());
+    if (m_invoiceDate)
+        m_invoiceDate->setValue(cart.pos().invoiceDate);
     if (m_delivery) {
         m_delivery->setOptions(contactOptions(store.deliveries(), false));
         m_delivery->setValue(cart.pos().deliveryId);

@@ -1,11 +1,14 @@
 #include "app/pos/ui/TillPage.h"
 
 #include "app/i18n/Translator.h"
+#include "app/pos/KeystrokeBuffer.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanResult.h"
 #include "app/pos/TillAfterSaleSteps.h"
 #include "app/pos/TillLayoutPrefs.h"
 #include "app/pos/TillProductStore.h"
+#include "app/pos/TileOfferText.h"
+#include "app/pos/TillProduct.h"
 #include "app/pos/TillSession.h"
 #include "app/pos/AfterSaleSequence.h"
 #include "app/catalog/ui/ProductFormDialog.h"
@@ -158,6 +161,9 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
     connect(&store, &TillProductStore::imagesChanged, m_pictures, &ProductPictureCache::clear);
     connect(&store, &TillProductStore::listsChanged, this, &TillPage::rebuildCategoryChips);
     connect(m_till, &TillSession::changed, this, &TillPage::refreshCart);
+    m_grid->tiles()->setOfferText([this](const TillProduct &product) {
+        return tileOfferText(product, m_till->cart().cartOffers(), [](double value) { return formatMoney(value); });
+    });
     connect(m_footer, &CartFooter::payRequested, this, &TillPage::pay);
 
     const SettingStore &settings = session.settings();
@@ -490,6 +496,8 @@ void TillPage::placePanels()
     m_footer->headerFields()->arrange(narrowCart ? 1 : 2);
     m_footer->setKeysPerRow(three ? 2 : 3);
     m_holdButton->setText(narrowCart ? QString() : t("Hold"));
+    m_narrowCart = narrowCart;
+    refreshHeldButton();
     for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
         button->setMaximumWidth(narrowCart ? 44 : QWIDGETSIZE_MAX);
     m_camera->updateVisibility();
@@ -670,13 +678,56 @@ void TillPage::refreshCart()
     m_itemsCount->setText(t("{n} items", {{"n", formatQuantity(items)}}));
     m_clearButton->setVisible(count > 0);
     m_noteButton->setText(cart.pos().notes.toString().isEmpty() ? QString() : QStringLiteral("•"));
-    m_heldButton->setText(m_till->heldSales().list().isEmpty() ? QString() : QString::number(m_till->heldSales().list().size()));
+    refreshHeldButton();
     m_grid->tiles()->setWholesale(cart.customerPricing().wholesale);
     m_grid->tiles()->setCartQuantities(perProduct);
     m_footer->refresh();
     fitCartListToLines();
     refreshFloatingPay();
+    showBelowCost();
     emit cartPainted();
+}
+
+void TillPage::showBelowCost()
+{
+    Cart &cart = m_till->cart();
+    for (const BelowCostNotice &notice : cart.takeBelowCostNotices()) {
+        if (m_camera->isOpen())
+            continue;
+        ToastService::current().warn(t("Below stock cost"),
+                                     notice.productName + QStringLiteral(": ") +
+                                         t("The price is below what this stock cost. Total cost: {cost}",
+                                           {{"cost", formatMoney(notice.totalCost)}}),
+                                     4000);
+    }
+    if (m_belowCostDialog || cart.belowCostAlerts().isEmpty())
+        return;
+    const BelowCostAlert &alert = cart.belowCostAlerts().first();
+    QStringList names;
+    for (qint64 serial : alert.serials)
+        for (const CartLine &line : cart.lines())
+            if (line.serial == serial)
+                names.append(line.productName);
+    ConfirmOptions options;
+    options.header = t("Below stock cost");
+    options.message = t("The customer's last price is below what the stock cost for: {names}. Total cost: {cost}",
+                        {{"names", names.join(QStringLiteral("، "))}, {"cost", formatMoney(alert.totalCost)}});
+    options.icon = QStringLiteral("exclamation-triangle");
+    options.rejectLabel = t("Use Product Price");
+    options.acceptLabel = t("Continue anyway");
+    // Only "Use Product Price" goes back to the list price; Escape or closing keeps the prices.
+    auto productPrice = std::make_shared<bool>(false);
+    ConfirmDialog *dialog = ConfirmDialog::ask(this, options, {}, {});
+    if (auto *reject = dialog->findChild<QPushButton *>(QStringLiteral("rejectButton")))
+        connect(reject, &QPushButton::pressed, dialog, [productPrice] { *productPrice = true; });
+    connect(dialog, &QDialog::finished, this, [this, productPrice](int) {
+        m_belowCostDialog = nullptr;
+        m_till->cart().resolveBelowCostAlert(0, !*productPrice);
+        // The next alert, if any, after this dialog has gone.
+        QTimer::singleShot(0, this, [this] { m_till->cartEdited(); });
+    });
+    m_belowCostDialog = dialog;
+    m_dialogs.append(dialog);
 }
 
 ScanResult TillPage::handleScan(const QString &code)
@@ -759,10 +810,11 @@ void TillPage::activateProduct(qint64 productId)
 
 void TillPage::pay(const QString &method)
 {
+    m_footer->commitTyping();
     m_till->pay(method, [this](const PaymentOutcome &outcome) {
         switch (outcome.kind) {
         case PaymentOutcome::Kind::Completed:
-            ToastService::current().success(t("Success Proccess"), outcome.message, 3000);
+            ToastService::current().success(t("Success Proccess"), outcome.message, 4000);
             if (DashboardLayout *layout = frame())
                 layout->scrollArea()->verticalScrollBar()->setValue(0);
             m_search->setFocus();
@@ -771,7 +823,7 @@ void TillPage::pay(const QString &method)
             ToastService::current().warn(t("Rejected Proccess"), outcome.message, 3000);
             break;
         case PaymentOutcome::Kind::Failed:
-            ToastService::current().error(t("Rejected Proccess"), outcome.message, 5000);
+            ToastService::current().error(t("Rejected Proccess"), outcome.message, 4000);
             break;
         case PaymentOutcome::Kind::Ignored:
             break;
@@ -921,13 +973,23 @@ void TillPage::holdSale()
 {
     if (m_till->cart().isEmpty())
         return;
-    auto *dialog = new HoldSaleDialog(this);
+    auto *dialog = new HoldSaleDialog(this, TillSession::customerName(m_till->cart().pos().customerId));
     connect(dialog, &HoldSaleDialog::held, this, [this](const QString &label) {
         if (m_till->hold(label))
-            ToastService::current().success(t("Success Proccess"), t("Sale held"), 2500);
+            ToastService::current().success(t("Success Proccess"), t("Sale held"), 2000);
     });
     m_dialogs.append(dialog);
     dialog->open();
+}
+
+void TillPage::refreshHeldButton()
+{
+    const qsizetype held = m_till->heldSales().list().size();
+    m_heldButton->setVisible(held > 0);
+    const QString count = QStringLiteral("(") + QString::number(held) + QStringLiteral(")");
+    m_heldButton->setText(m_narrowCart ? QString::number(held) : t("Held") + QLatin1Char(' ') + count);
+    // Its count must not be cut off by the other header keys.
+    m_heldButton->setMinimumWidth(m_narrowCart ? 0 : m_heldButton->sizeHint().width());
 }
 
 void TillPage::openHeldSales()
@@ -1005,11 +1067,15 @@ bool TillPage::handleKey(QKeyEvent *event)
         }
     }
     if (enter) {
-        if (const std::optional<QString> code = m_till->keystrokes().enter()) {
-            // A scanned code: whatever the wedge typed into a field goes back out of it.
+        if (const std::optional<QString> code = m_till->keystrokes().enter(event->timestamp())) {
+            // A scanned code: whatever the wedge typed into a field goes back out of it, in
+            // the digits it typed (the code itself has Western digits).
             if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget())) {
                 const QString text = edit->text();
-                if (text.endsWith(*code))
+                QString typedTail = text.right(code->size());
+                for (QChar &c : typedTail)
+                    c = KeystrokeBuffer::asciiDigit(c);
+                if (text.size() >= code->size() && typedTail == *code)
                     edit->setText(text.left(text.size() - code->size()));
             }
             handleScan(*code);
@@ -1018,6 +1084,6 @@ bool TillPage::handleKey(QKeyEvent *event)
         return false;
     }
     if (event->text().size() == 1 && event->text().at(0).isPrint())
-        m_till->keystrokes().key(event->text());
+        m_till->keystrokes().key(event->text(), event->timestamp());
     return false;
 }

@@ -55,6 +55,7 @@ public:
     BarcodeScanButton *cameraButton() const { return m_camera; }
     FloatingPayButton *floatingPay() const { return m_floatingPay; }
     QPushButton *addProductButton() const { return m_addProduct; }
+    QPushButton *heldButton() const { return m_heldButton; }
     // Window at least 1,280 px wide: the till fits the window; at most 767 px: small screen.
     bool isWideScreen() const;
     bool isSmallScreen() const;
@@ -90,6 +91,8 @@ private:
     void setCardLines(bool cards);
     QString lineImage(const CartLine &line) const;
     void refreshCart();
+    // The cart's below-cost findings: notices as toasts, alerts one confirmation at a time.
+    void showBelowCost();
     void refreshGridHeader();
     void rebuildCategoryChips();
     void placePanels();
@@ -103,6 +106,8 @@ private:
     void confirmClear();
     void holdSale();
     void openHeldSales();
+    // "Held (n)", shown while there are held sales.
+    void refreshHeldButton();
     void showQuickQuantity();
     void scrollCartToEnd();
     void refreshFloatingPay();
@@ -141,6 +146,7 @@ private:
     QVBoxLayout *m_footerColumn = nullptr;
     QScrollArea *m_footerScroll = nullptr;
     bool m_cardLines = false;
+    bool m_narrowCart = false;
     QLabel *m_itemsCount = nullptr;
     QPushButton *m_heldButton = nullptr;
     QPushButton *m_holdButton = nullptr;
@@ -160,6 +166,7 @@ private:
     QMap<QString, QString> m_keyHints;
     QMap<QString, QString> m_shownKeyHints;
     QList<QPointer<QWidget>> m_dialogs;
+    QPointer<QWidget> m_belowCostDialog;
     const QEvent *m_lastKeyEvent = nullptr;
     QPointer<QWidget> m_lastKeyTarget;
 };

@@ -41,7 +41,7 @@ QPushButton[payKey="deferred"] { background: @warn; color: white; border: none; 
 QPushButton[payKey]:disabled { background: @border; color: @muted; }
 #tillEmpty { color: @muted; font-size: 14px; }
 #tillBanner { background: @primary; color: @primaryText; border-radius: 10px; padding: 8px 14px; font-weight: 600; }
-#tillCartListBox[overlay="true"] { background: @surfaceGlass; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }
+#tillCartListBox[overlay="true"] { background: @surface; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }
 #refundSale:disabled { color: @muted; }
 #tillAddProduct { background: @primary; color: @primaryText; border: none; border-radius: 10px; padding: 8px 18px; font-weight: 600; }
 )");

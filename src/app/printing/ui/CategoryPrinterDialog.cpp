@@ -8,6 +8,7 @@
 #include "app/shell/ui/FormSwitch.h"
 
 #include <QLabel>
+#include <QTimer>
 
 CategoryPrinterDialog::CategoryPrinterDialog(CategoryPrinterListStore &store, const std::optional<SqlRow> &record, QWidget *parent)
     : DialogForm(&store, record, parent), m_printers(store), m_noPrinters(new QLabel)
@@ -58,6 +59,22 @@ CategoryPrinterDialog::CategoryPrinterDialog(CategoryPrinterListStore &store, co
             qWarning("printer uniqueness not checked: %s", error.what());   // the unique index still refuses
         }
         return refused;
+    });
+    // The printer is tested 500 ms after it changes, as the user picks, not only on Save.
+    auto *check = new QTimer(this);
+    check->setSingleShot(true);
+    check->setInterval(UniqueDelayMs);
+    connect(printer, &FormField::valueChanged, check, qOverload<>(&QTimer::start));
+    connect(check, &QTimer::timeout, this, [this, printer, editingId] {
+        const QString name = printer->value().toString().trimmed();
+        try {
+            if (!name.isEmpty() && !m_printers.links().isUnique(QStringLiteral("printer_name"), name, editingId))
+                printer->setError(t("This printer is already configured"));
+            else if (printer->errorMessage() == t("This printer is already configured"))
+                printer->clearError();
+        } catch (const std::exception &error) {
+            qWarning("printer uniqueness not checked: %s", error.what());
+        }
     });
     fill();
     if (isEditing()) {

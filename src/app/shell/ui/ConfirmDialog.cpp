@@ -1,7 +1,9 @@
 #include "app/shell/ui/ConfirmDialog.h"
 
 #include "app/i18n/Translator.h"
+#include "app/shell/ui/DialogScreenFit.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ScannerKeyGuard.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QHBoxLayout>
@@ -44,13 +46,22 @@ ConfirmDialog::ConfirmDialog(const ConfirmOptions &options, QWidget *parent) : Q
     auto *accept = new QPushButton(options.acceptLabel.isEmpty() ? t("Yes") : options.acceptLabel);
     accept->setObjectName(QStringLiteral("acceptButton"));
     accept->setProperty("variant", options.danger ? "danger" : "primary");
-    accept->setDefault(true);
+    // A destructive answer is never the default: Enter (a scan's last key among them) must
+    // not clear a cart or delete a record.
+    if (options.danger) {
+        accept->setAutoDefault(false);
+        reject->setDefault(true);
+    } else {
+        accept->setDefault(true);
+    }
     buttons->addWidget(reject);
     buttons->addWidget(accept);
     column->addLayout(buttons);
 
     connect(reject, &QPushButton::clicked, this, &QDialog::reject);
     connect(accept, &QPushButton::clicked, this, &QDialog::accept);
+    ScannerKeyGuard::install(this);
+    DialogScreenFit::install(this);
 }
 
 ConfirmDialog *ConfirmDialog::ask(QWidget *parent, const ConfirmOptions &options, std::function<void()> onAccept,

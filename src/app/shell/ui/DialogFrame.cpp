@@ -1,5 +1,9 @@
 #include "app/shell/ui/DialogFrame.h"
 
+#include "app/shell/ui/DialogBodyScroll.h"
+#include "app/shell/ui/DialogScreenFit.h"
+#include "app/shell/ui/ScannerKeyGuard.h"
+
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,7 +43,7 @@ DialogFrame DialogFrame::build(QDialog *dialog, const QString &title, const QStr
     auto *body = new QVBoxLayout(bodyWidget);
     body->setContentsMargins(26, 20, 26, 20);
     body->setSpacing(14);
-    column->addWidget(bodyWidget, 1);
+    column->addWidget(new DialogBodyScroll(bodyWidget), 1);
 
     auto *footerWidget = new QWidget;
     footerWidget->setObjectName(QStringLiteral("dialogFooter"));
@@ -48,5 +52,7 @@ DialogFrame DialogFrame::build(QDialog *dialog, const QString &title, const QStr
     footer->setSpacing(10);
     column->addWidget(footerWidget);
 
+    DialogScreenFit::install(dialog);
+    ScannerKeyGuard::install(dialog);
     return {body, footer};
 }

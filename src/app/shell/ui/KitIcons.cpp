@@ -48,6 +48,7 @@ const QHash<QString, QString> &paths()
         {"bars", R"(<path d="M4 6h16M4 12h16M4 18h16"/>)"},
         {"columns", R"(<path d="M4 4h16v16H4zM10 4v16"/>)"},
         {"ellipsis-v", R"(<circle cx="12" cy="5" r="1"/><circle cx="12" cy="12" r="1"/><circle cx="12" cy="19" r="1"/>)"},
+        {"box", R"(<path d="M12 3l8.5 4.5v9L12 21l-8.5-4.5v-9z"/><path d="M3.5 7.5L12 12l8.5-4.5M12 12v9"/>)"},
         {"filter", R"(<path d="M4 5h16l-6 8v6l-4-2v-4z"/>)"},
         {"palette", R"(<path d="M12 3a9 9 0 1 0 0 18c1.2 0 1.5-.8 1.5-1.5 0-1.5-1-1.7-1-3 0-1 .8-1.5 1.8-1.5H17a4 4 0 0 0 4-4C21 6.5 17 3 12 3z"/><circle cx="7.5" cy="11" r="1"/><circle cx="10" cy="7" r="1"/><circle cx="15" cy="7.5" r="1"/>)"},
         {"language", R"(<path d="M4 5h9M8.5 3v2M6 5c.5 3 2.5 5.5 5.5 7M11 5c-.5 3-3 6-7 8M13 21l4-9 4 9M14.5 18h5"/>)"},

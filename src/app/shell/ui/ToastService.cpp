@@ -4,6 +4,7 @@
 #include "app/shell/ui/ToastWindow.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <algorithm>
 #include <QScreen>
@@ -11,7 +12,29 @@
 
 namespace {
 ToastService *g_current = nullptr;
+
+bool standsAside(const QWidget *window)
+{
+    return qobject_cast<const QDialog *>(window) || window->windowFlags().testFlag(Qt::Tool) ||
+           window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip;
 }
+
+// The main window the toasts belong on: the current frame's, else the window that owns the
+// active one. Not the active window itself: right after a dialog's Save that is still the
+// closing dialog, and the toast would land over it or past the screen's edge.
+QWidget *mainWindow(QObject *frame)
+{
+    if (auto *widget = qobject_cast<QWidget *>(frame); widget && widget->window()->isVisible())
+        return widget->window();
+    for (QWidget *up = QApplication::activeWindow(); up; up = up->parentWidget() ? up->parentWidget()->window() : nullptr)
+        if (!standsAside(up))
+            return up;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !standsAside(top))
+            return top;
+    return nullptr;
+}
+} // namespace
 
 ToastService::ToastService(QObject *parent) : QObject(parent) {}
 
@@ -132,9 +155,7 @@ QList<QRect> ToastService::place(const QRect &area, const QList<QSize> &sizes, b
 
 void ToastService::layoutToasts()
 {
-    QWidget *anchor = QApplication::activeWindow();
-    if (anchor && anchor->windowFlags().testFlag(Qt::Tool))
-        anchor = nullptr;
+    QWidget *anchor = mainWindow(m_frame);
     const QRect area = anchor ? anchor->geometry()
                               : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                                   : QRect(0, 0, 1280, 800));

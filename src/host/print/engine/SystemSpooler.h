@@ -21,7 +21,8 @@ public:
     static QString defaultPrinter();
 
     // The page a request prints on: its own size with zero margins (landscape only when
-    // wider than high), else the printer's default page and margins.
+    // wider than high), else the paper the document's @page rule names (its width, and the
+    // content's height for "auto"), else the printer's default page and margins.
     static QPageLayout pageLayoutFor(const PrintRequest &request, const QString &printer);
     // Writes the request as a PDF of that page. Throws PrintFailure.
     static void writePdf(const PrintRequest &request, const QPageLayout &layout, const QString &path);

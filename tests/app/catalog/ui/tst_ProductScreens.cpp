@@ -9,6 +9,7 @@
 #include "app/catalog/StockEntryRule.h"
 #include "app/catalog/ui/CatalogPages.h"
 #include "app/catalog/ui/ComboSection.h"
+#include "app/shell/ui/BarcodeScanButton.h"
 #include "app/catalog/ui/FormCheckList.h"
 #include "app/catalog/ui/PackUnitsSection.h"
 #include "app/catalog/ui/ProductFormDialog.h"
@@ -318,6 +319,33 @@ private slots:
         QCOMPARE(result.message, QString("Green Tea × 1"));
         QCOMPARE(rows.first().productId.toLongLong(), shop.tea); // the empty row took it
         QVERIFY(!ComboScan::add("  ", candidates, rows, lookup).found);
+    }
+
+    // The form's scan looks codes up the way the shop uses them: with barcodes switched off a
+    // barcode finds nothing.
+    void comboScanFollowsTheCodeSettings_data()
+    {
+        QTest::addColumn<bool>("barcode");
+        QTest::addColumn<bool>("sku");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("barcodes on") << true << false << "Breakfast Box — This product cannot be used as a component";
+        QTest::newRow("barcodes off") << false << true << "No product matches \"COMBO-1\"";
+    }
+
+    void comboScanFollowsTheCodeSettings()
+    {
+        QFETCH(bool, barcode);
+        QFETCH(bool, sku);
+        QFETCH(QString, message);
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        fixture.session->settings().set("allow_barcode", barcode);
+        fixture.session->settings().set("allow_sku", sku);
+        ProductFormDialog form(*fixture.session, {});
+        form.field("product_type")->setValue("combo");
+        QCOMPARE(form.combo()->addByCode("COMBO-1").message, message);
+        QVERIFY(form.combo()->cameraButton()->isVisibleTo(&form));
     }
 
     void manageStockEntryFollowsTheProduct_data()

@@ -161,6 +161,28 @@ private slots:
         QCOMPARE(created.toDouble("commission_value"), 7.5);
     }
 
+    // A percentage stops at 100 as it is typed; an amount does not.
+    void marketerPercentageStopsAtAHundred_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<double>("value");
+        QTest::newRow("percent") << "percent" << 100.0;
+        QTest::newRow("amount") << "amount" << 150.0;
+    }
+
+    void marketerPercentageStopsAtAHundred()
+    {
+        QFETCH(QString, type);
+        QFETCH(double, value);
+        PanelScreen fx;
+        QuickContactPanel panel(*fx.session, "marketer");
+        panel.commissionTypeField()->setValue(type);
+        panel.commissionValueField()->setValue(QVariant());
+        QTest::keyClicks(panel.commissionValueField()->lineEdit(), "150");
+        QCOMPARE(panel.commissionValueField()->value().toDouble(), value);
+        QCOMPARE(panel.windowTitle(), QStringLiteral("Add Marketer"));
+    }
+
     // A refused save keeps the panel and its values.
     void aCashierCannotCreateAMarketer()
     {

@@ -15,6 +15,8 @@
 #include "app/pos/ui/TillRefundOpener.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/ConfirmDialog.h"
+#include "app/shell/Formatting.h"
 #include "app/pos/ui/SaleNoteDialog.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
@@ -40,6 +42,95 @@ class TillDialogsTest : public WidgetTestCase
     }
 
 private slots:
+    // A customer's last price under the stock's cost asks the cashier; at or above it the
+    // price is taken as it is.
+    void belowCostConfirmation_data()
+    {
+        QTest::addColumn<double>("lastPrice");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<double>("price");
+        QTest::newRow("below cost, product price") << 8.0 << "Use Product Price" << 12.0;
+        QTest::newRow("below cost, continue") << 8.0 << "Continue anyway" << 8.0;
+        QTest::newRow("below cost, closed") << 8.0 << "" << 8.0;
+        QTest::newRow("at cost") << 9.0 << "" << 9.0;
+        QTest::newRow("above cost") << 10.0 << "" << 10.0;
+    }
+
+    void belowCostConfirmation()
+    {
+        QFETCH(double, lastPrice);
+        QFETCH(QString, choice);
+        QFETCH(double, price);
+        TillScreenFixture f;
+        for (const char *key : {"allow_stock", "allow_last_customer_price"})
+            f.session->settings().set(key, true);
+        const qint64 rice = f.addProduct("Rice", 12, "5550045", 0);
+        QueryBuilder::table("stock_movements")
+            .insert({{"branch_id", 1}, {"product_id", rice}, {"type", "in"}, {"quantity", 10}, {"unit_cost", 9},
+                     {"occurred_at", "2026-01-01 08:00:00"}});
+        const qint64 customer =
+            QueryBuilder::table("contacts").insert({{"type", "customer"}, {"name", "Hala"}, {"contact_number", 1}}).lastInsertId;
+        const qint64 sale = QueryBuilder::table("sales")
+                                .insert({{"invoice_number", 1}, {"customer_id", customer}, {"status", "completed"}, {"grand_total", lastPrice}})
+                                .lastInsertId;
+        QueryBuilder::table("sale_items")
+            .insert({{"sale_id", sale}, {"product_id", rice}, {"quantity", 1}, {"unit_price", lastPrice}, {"line_total", lastPrice}});
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(rice));
+        QVERIFY(till->till().addProduct(rice));
+        till->till().setCustomer(customer);
+        const auto asking = [till]() -> ConfirmDialog * {
+            for (ConfirmDialog *dialog : till->findChildren<ConfirmDialog *>())
+                if (dialog->isVisible())
+                    return dialog;
+            return nullptr;
+        };
+        ConfirmDialog *ask = nullptr;
+        if (lastPrice < 9) {
+            QTRY_VERIFY((ask = asking()) != nullptr);
+        } else {
+            QTRY_COMPARE(till->till().cart().lines().first().unitPrice, lastPrice);
+            QApplication::processEvents();
+            QVERIFY(!asking());
+        }
+        if (ask) {
+            QCOMPARE(ask->header(), QString("Below stock cost"));
+            QVERIFY2(ask->message().contains("Rice") && ask->message().contains(formatMoney(18)), qPrintable(ask->message()));
+            QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "till-below-cost-en"));
+            if (choice.isEmpty()) {
+                QTest::keyClick(ask, Qt::Key_Escape);
+            } else {
+                for (QPushButton *button : ask->findChildren<QPushButton *>())
+                    if (button->text() == choice)
+                        button->click();
+            }
+            QTRY_VERIFY(!ask->isVisible());
+        }
+        QTRY_COMPARE(till->till().cart().lines().first().unitPrice, price);
+        QVERIFY(till->till().cart().belowCostAlerts().isEmpty());
+    }
+
+    // A line added at a loss is told once, as a toast.
+    void lossMakingLineToastsOnce()
+    {
+        TillScreenFixture f;
+        f.session->settings().set("allow_stock", true);
+        const qint64 salt = f.addProduct("Sea salt", 4, "5550046", 0);
+        QueryBuilder::table("stock_movements")
+            .insert({{"branch_id", 1}, {"product_id", salt}, {"type", "in"}, {"quantity", 10}, {"unit_cost", 6},
+                     {"occurred_at", "2026-01-01 08:00:00"}});
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(salt));
+        QVERIFY(till->till().addProduct(salt));
+        QStringList details;
+        for (const ToastMessage &m : f.shown)
+            if (m.summary == "Below stock cost")
+                details.append(m.detail);
+        QCOMPARE(details, QStringList{"Sea salt: The price is below what this stock cost. Total cost: " + formatMoney(6)});
+    }
+
     void lineDialogKeepsPriceWithoutModifierCharge()
     {
         TillScreenFixture f;

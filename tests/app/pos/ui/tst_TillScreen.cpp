@@ -11,6 +11,7 @@
 #include "app/pos/ui/CartListOverlap.h"
 #include "app/pos/ui/CartResizeHandle.h"
 #include "app/pos/ui/FloatingPayButton.h"
+#include "app/pos/ui/HeldSalesDialog.h"
 #include "app/pos/ui/ModernUnitPicker.h"
 #include "app/pos/ui/ModernVariantPicker.h"
 #include "app/pos/ui/ProductGrid.h"
@@ -18,6 +19,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/ui/BarcodeScanButton.h"
+#include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/FormField.h"
 #include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/ScanOverlay.h"
@@ -35,6 +37,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -88,6 +91,18 @@ qint64 addOffer(const SqlRecord &fields, const QList<qint64> &products)
     for (qint64 product : products)
         QueryBuilder::table("product_offers").insert({{"offer_id", id}, {"product_id", product}});
     return id;
+}
+
+// The window with a dialog over it, where the dialog stands, as the cashier sees them.
+QImage withDialog(QWidget *window, QWidget *dialog)
+{
+    QImage image = Screenshots::grab(window);
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
+    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
+    painter.drawImage(at, Screenshots::grab(dialog));
+    painter.end();
+    return image;
 }
 
 bool allRowsAre(TillPage *till, CartLineRow::Arrangement arrangement)
@@ -240,7 +255,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(TestPrinter::lastJobId() > before, 20000);
         const QStringList jobs = TestPrinter::jobFilesAfter(before, 1, 20000);
         QCOMPARE(jobs.size(), 1);
-        QVERIFY(TestPrinter::text(jobs.first()).contains("Green tea"));
+        // On the shop's 58 mm roll, where the item's name wraps under its figures.
+        const QString receipt = TestPrinter::text(jobs.first());
+        QVERIFY2(receipt.contains("Green") && receipt.contains("tea") && receipt.contains("12.50"), qPrintable(receipt));
+        const QList<QSizeF> paper = TestPrinter::pageSizesPt(jobs.first());
+        QCOMPARE(paper.size(), 1);
+        QVERIFY(qAbs(paper.first().width() - 58 / 25.4 * 72) <= 0.5 && paper.first().height() < 700);
         QTest::qWait(300);
         QCOMPARE(TestPrinter::jobFilesAfter(before, 2, 500).size(), 1); // one receipt, no more
     }
@@ -336,6 +356,67 @@ private slots:
         session.setDiscount(2);
         session.setDiscountType("percent");
         QCOMPARE(session.cart().pos().discount.toDouble(), 0.0);
+    }
+
+    // What the cashier typed last counts, whichever key or button takes the payment: the
+    // money fields learn a typed value only when it is committed.
+    void typedAmountReachesTheSale_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("discount");
+        for (const QString trigger : {"F9", "F10", "F11", "button"})
+            QTest::addRow("paid %s", qPrintable(trigger)) << "paid" << "20" << trigger << 20.0 << 0.0;
+        for (const QString trigger : {"F9", "F10", "F11", "button", "Ctrl+D"})
+            QTest::addRow("discount %s", qPrintable(trigger)) << "discount" << "5" << trigger << (trigger == "Ctrl+D" ? 0.0 : 40.0) << 5.0;
+        // A deferred sale stores nothing paid whatever was typed.
+        QTest::newRow("paid Ctrl+D") << "paid" << "20" << "Ctrl+D" << 0.0 << 0.0;
+    }
+
+    void typedAmountReachesTheSale()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, trigger);
+        QFETCH(double, paid);
+        QFETCH(double, discount);
+        TillScreenFixture f;
+        SettingStore &settings = f.session->settings();
+        for (const char *key : {"allow_payment_card", "allow_payment_transfer", "allow_payment_deferred"})
+            settings.set(key, true);
+        const qint64 rice = f.addProduct("Rice", 45, "900000045", 20);
+        const qint64 customer =
+            QueryBuilder::table("contacts").insert({{"type", "customer"}, {"name", "Hala"}, {"contact_number", 1}}).lastInsertId;
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        TillSession &session = till->till();
+        QVERIFY(session.addProduct(rice));
+        session.setCustomer(customer);
+        QApplication::processEvents();
+        QDoubleSpinBox *box = field == "paid" ? till->footer()->paidField() : till->footer()->discountField();
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        // The field selects its whole text as it takes the focus; the cashier types over it.
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), typed); // shown, but not yet the cart's
+        if (trigger == "button") {
+            till->footer()->payButton("cash")->click();
+        } else {
+            const QKeySequence sequence(trigger);
+            QTest::keyClick(box, Qt::Key(sequence[0].key()), sequence[0].keyboardModifiers());
+        }
+        QTRY_VERIFY(session.cart().isEmpty());
+        const SqlRows sales = QueryBuilder::table("sales").get();
+        QCOMPARE(sales.size(), 1);
+        QCOMPARE(sales.first().toDouble("paid_amount"), paid);
+        QCOMPARE(sales.first().toDouble("discount"), discount);
+        QCOMPARE(sales.first().toDouble("grand_total"), 45.0 - discount);
     }
 
     void cartListOverlapBounds_data()
@@ -764,6 +845,76 @@ private slots:
         QVERIFY(till->cartBody()->holdsFooter());
         QVERIFY(!column->isAncestorOf(till->footer()));
         QVERIFY(till->footer()->isVisible());
+    }
+
+    // A below-cost confirmation over a full cart and a list of held sales, at a laptop's, a
+    // desktop's and a phone's size, looked at in both languages.
+    void dialogRenders_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QSize>("size");
+        for (const QString locale : {"ar", "en"})
+            for (const QSize size : {QSize(1366, 768), QSize(1920, 1080), kPhone})
+                QTest::addRow("%s-%dx%d", qPrintable(locale), size.width(), size.height()) << locale << size;
+    }
+
+    void dialogRenders()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QSize, size);
+        TillScreenFixture f(locale);
+        const bool ar = locale == "ar";
+        FullShop shop(f, ar);
+        f.session->settings().set("allow_last_customer_price", true);
+        // The customer paid 5.00 for the tea last time; it cost 6.25.
+        const qint64 sale = QueryBuilder::table("sales")
+                                .insert({{"invoice_number", 1}, {"customer_id", shop.customer}, {"status", "completed"}, {"grand_total", 5}})
+                                .lastInsertId;
+        QueryBuilder::table("sale_items")
+            .insert({{"sale_id", sale}, {"product_id", shop.tea}, {"quantity", 1}, {"unit_price", 5}, {"line_total", 5}});
+        TillPage *till = f.openTill(size);
+        QVERIFY(till);
+        shop.ringUp(till);
+        QApplication::processEvents();
+        QWidget *window = f.view.get();
+        const QString suffix = QString("%1-%2x%3").arg(locale).arg(size.width()).arg(size.height());
+        ConfirmDialog *ask = nullptr;
+        QTRY_VERIFY([&] {
+            for (ConfirmDialog *dialog : till->findChildren<ConfirmDialog *>())
+                if (dialog->isVisible())
+                    ask = dialog;
+            return ask != nullptr;
+        }());
+        QTest::qWait(50);
+        QVERIFY(Screenshots::save(withDialog(window, ask), "till-below-cost-" + suffix));
+        const QRect screen = window->screen()->availableGeometry();
+        QVERIFY(screen.contains(QRect(ask->mapToGlobal(QPoint()), ask->size())));
+        ask->reject();
+        QTRY_VERIFY(!ask->isVisible());
+
+        // Three held sales: one named, one with the customer only, one without either.
+        TillSession &session = till->till();
+        QVERIFY(session.hold(ar ? QString::fromUtf8("طاولة ٤") : QString("Table 4")));
+        QVERIFY(session.addProduct(shop.coffee));
+        session.setCustomer(shop.customer);
+        QVERIFY(session.hold());
+        QVERIFY(session.addProduct(shop.juice));
+        QVERIFY(session.hold());
+        QVERIFY(session.addProduct(shop.dates));
+        QApplication::processEvents();
+        QCOMPARE(till->heldButton()->text(), till->heldButton()->maximumWidth() < 100 ? QString("3") : t("Held") + " (3)");
+        till->heldButton()->click();
+        auto *held = till->findChild<HeldSalesDialog *>();
+        QVERIFY(held);
+        QTRY_VERIFY(held->isVisible());
+        QTest::qWait(50);
+        QStringList titles;
+        for (QLabel *label : held->findChildren<QLabel *>("tillFigureValue"))
+            titles.append(label->text());
+        QCOMPARE(titles, QStringList({t("Untitled sale"), ar ? QString::fromUtf8("مؤسسة النور") : QString("Al Noor Trading"),
+                                      ar ? QString::fromUtf8("طاولة ٤") : QString("Table 4")}));
+        QVERIFY(Screenshots::save(withDialog(window, held), "till-held-sales-" + suffix));
+        held->close();
     }
 
     void renders_data()
