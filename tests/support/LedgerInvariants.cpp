@@ -1,0 +1,185 @@
+#include "support/LedgerInvariants.h"
+
+#include "app/catalog/FifoCosting.h"
+#include "app/data/QueryBuilder.h"
+#include "app/operations/ShiftLedger.h"
+#include "app/operations/ShiftTotals.h"
+
+#include <QMap>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+
+bool differs(double a, double b)
+{
+    return std::fabs(a - b) > kTolerance;
+}
+
+QString where(const QString &test)
+{
+    return test.isEmpty() ? QStringLiteral("1 = 1") : test;
+}
+
+SqlRows rows(const QString &sql, const SqlValues &values = {})
+{
+    return QueryBuilder::open()->select(sql, values);
+}
+
+} // namespace
+
+QList<LedgerInvariants::Kind> &LedgerInvariants::kinds()
+{
+    static QList<Kind> list{
+        {QStringLiteral("purchase"), QStringLiteral("purchases"), QStringLiteral("purchase_items"),
+         QStringLiteral("purchase_id"), QStringLiteral("in"), QStringLiteral("d.status = 'received'"),
+         QStringLiteral("supplier_id"), 1, QStringLiteral("d.status = 'received'")},
+        {QStringLiteral("purchase_return"), QStringLiteral("purchase_returns"), QStringLiteral("purchase_return_items"),
+         QStringLiteral("purchase_return_id"), QStringLiteral("out"), QString(), QStringLiteral("supplier_id"), -1,
+         QString()},
+    };
+    return list;
+}
+
+void LedgerInvariants::created(const QString &kind, qint64 id, double paidAtCreation)
+{
+    m_paidAtCreation.insert({kind, id}, paidAtCreation);
+}
+
+QStringList LedgerInvariants::checkPaid(const Kind &kind) const
+{
+    QStringList faults;
+    const SqlRows documents =
+        rows(QStringLiteral("SELECT d.id, COALESCE(d.grand_total, 0) AS total, COALESCE(d.paid_amount, 0) AS paid, "
+                            "COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.payable_type = ? AND p.payable_id = d.id), 0)"
+                            " AS payments FROM %1 d ORDER BY d.id")
+                 .arg(kind.table),
+             {kind.name});
+    for (const SqlRow &d : documents) {
+        const qint64 id = d.value("id").toLongLong();
+        const double total = d.toDouble("total");
+        const double paid = d.toDouble("paid");
+        if (paid < -kTolerance || paid > total + kTolerance)
+            faults << QStringLiteral("%1 %2: paid %3 outside 0..%4").arg(kind.name).arg(id).arg(paid).arg(total);
+        const auto found = m_paidAtCreation.constFind({kind.name, id});
+        if (found != m_paidAtCreation.constEnd() && differs(paid, *found + d.toDouble("payments")))
+            faults << QStringLiteral("%1 %2: paid %3 is not %4 at creation + %5 of payments")
+                          .arg(kind.name)
+                          .arg(id)
+                          .arg(paid)
+                          .arg(*found)
+                          .arg(d.toDouble("payments"));
+    }
+    return faults;
+}
+
+QStringList LedgerInvariants::checkStock(const Kind &kind)
+{
+    QStringList faults;
+    if (kind.itemsTable.isEmpty())
+        return faults;
+    // What the lines say, per document and product, for the documents that keep stock.
+    QMap<QPair<qint64, qint64>, double> expected;
+    const SqlRows lines = rows(QStringLiteral("SELECT i.%1 AS document_id, i.product_id, i.quantity, i.unit_factor "
+                                              "FROM %2 i JOIN %3 d ON d.id = i.%1 WHERE %4")
+                                   .arg(kind.itemsKey, kind.itemsTable, kind.table, where(kind.stockedWhen)));
+    for (const SqlRow &line : lines) {
+        const double factor = line.isNull("unit_factor") ? 1.0 : line.toDouble("unit_factor");
+        expected[{line.value("document_id").toLongLong(), line.value("product_id").toLongLong()}] +=
+            FifoCosting::round4(line.toDouble("quantity") * factor);
+    }
+    QMap<QPair<qint64, qint64>, double> actual;
+    const SqlRows stock = rows(QStringLiteral("SELECT source_id, product_id, type, SUM(quantity) AS quantity "
+                                              "FROM stock_movements WHERE source_type = ? GROUP BY source_id, product_id, type"),
+                               {kind.name});
+    for (const SqlRow &row : stock) {
+        const QPair<qint64, qint64> key{row.value("source_id").toLongLong(), row.value("product_id").toLongLong()};
+        if (row.text("type") != kind.stockType)
+            faults << QStringLiteral("%1 %2: a stock row of type %3").arg(kind.name).arg(key.first).arg(row.text("type"));
+        actual[key] += row.toDouble("quantity");
+    }
+    QMap<QPair<qint64, qint64>, double> keys = expected;
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it)
+        keys.insert(it.key(), 0);
+    for (auto it = keys.cbegin(); it != keys.cend(); ++it)
+        if (differs(expected.value(it.key()), actual.value(it.key())))
+            faults << QStringLiteral("%1 %2: product %3 has %4 in stock rows, its lines say %5")
+                          .arg(kind.name)
+                          .arg(it.key().first)
+                          .arg(it.key().second)
+                          .arg(actual.value(it.key()))
+                          .arg(expected.value(it.key()));
+    return faults;
+}
+
+QStringList LedgerInvariants::checkBalances()
+{
+    QMap<qint64, double> account;
+    for (const SqlRow &contact : rows(QStringLiteral("SELECT id, COALESCE(opening_balance, 0) AS opening FROM contacts")))
+        account[contact.value("id").toLongLong()] = contact.toDouble("opening");
+    for (const Kind &kind : kinds()) {
+        if (kind.contactColumn.isEmpty())
+            continue;
+        const SqlRows sums = rows(QStringLiteral("SELECT d.%1 AS contact_id, SUM(COALESCE(d.grand_total, 0) - "
+                                                 "COALESCE(d.paid_amount, 0)) AS due FROM %2 d "
+                                                 "WHERE d.%1 IS NOT NULL AND %3 GROUP BY d.%1")
+                                      .arg(kind.contactColumn, kind.table, where(kind.balanceWhen)));
+        for (const SqlRow &sum : sums)
+            account[sum.value("contact_id").toLongLong()] += kind.balanceSign * sum.toDouble("due");
+    }
+    QStringList faults;
+    for (const SqlRow &contact : rows(QStringLiteral("SELECT id, COALESCE(balance, 0) AS balance FROM contacts ORDER BY id"))) {
+        const qint64 id = contact.value("id").toLongLong();
+        if (differs(contact.toDouble("balance"), account.value(id)))
+            faults << QStringLiteral("contact %1: balance %2, its account says %3")
+                          .arg(id)
+                          .arg(contact.toDouble("balance"))
+                          .arg(account.value(id));
+    }
+    return faults;
+}
+
+QStringList LedgerInvariants::checkShift(const QVariant &shiftId, bool runningTotals)
+{
+    QStringList faults;
+    const SqlRows found = QueryBuilder::table("shifts").findById(shiftId);
+    if (found.isEmpty())
+        return {QStringLiteral("shift %1: not found").arg(shiftId.toString())};
+    const ShiftTotals running = ShiftTotals::fromRow(found.first());
+    if (runningTotals) {
+        const ShiftTotals summed = shiftledger::summarize(shiftId);
+        const QStringList &columns = ShiftTotals::columns();
+        for (int i = 0; i < columns.size(); ++i)
+            if (columns.at(i) != QLatin1String("cash_in") && differs(running.value(i), summed.value(i)))
+                faults << QStringLiteral("shift %1: %2 runs at %3, the documents sum to %4")
+                              .arg(shiftId.toString(), columns.at(i))
+                              .arg(running.value(i))
+                              .arg(summed.value(i));
+    }
+    const SqlRows cash = rows(
+        QStringLiteral("SELECT (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE shift_id = ? AND direction = 'in' "
+                       "AND payment_method = 'cash') + (SELECT COALESCE(SUM(grand_total), 0) FROM purchase_returns "
+                       "WHERE shift_id = ? AND payment_method = 'cash') AS cash_in"),
+        {shiftId, shiftId});
+    if (differs(running.cashIn, cash.first().toDouble("cash_in")))
+        faults << QStringLiteral("shift %1: cash in %2, the drawer received %3")
+                      .arg(shiftId.toString())
+                      .arg(running.cashIn)
+                      .arg(cash.first().toDouble("cash_in"));
+    return faults;
+}
+
+QStringList LedgerInvariants::check(const QVariant &openShiftId, bool runningTotals) const
+{
+    QStringList faults;
+    for (const Kind &kind : kinds()) {
+        faults << checkPaid(kind);
+        faults << checkStock(kind);
+    }
+    faults << checkBalances();
+    if (openShiftId.isValid() && !openShiftId.isNull())
+        faults << checkShift(openShiftId, runningTotals);
+    return faults;
+}
