@@ -31,10 +31,13 @@ PurchaseListStore::PurchaseListStore(PageSession &session, QObject *parent)
 
 QueryBuilder PurchaseListStore::baseQuery() const
 {
+    // The supplier's columns by key rather than a join, so that counting a large table
+    // reads purchases alone; the join is added only for a keyword (applyFilters).
     return QueryBuilder::table(options().table)
-        .leftJoin(QStringLiteral("contacts as c"), "c.id", "=", "p.supplier_id")
-        .select(QStringLiteral("p.*"), QStringLiteral("c.name AS supplier_name"),
-                QStringLiteral("c.business_name AS supplier_business_name"), QStringLiteral("c.balance AS supplier_balance"));
+        .select(QStringLiteral("p.*"))
+        .selectRaw(QStringLiteral("(SELECT c.name FROM contacts c WHERE c.id = p.supplier_id) AS supplier_name"))
+        .selectRaw(QStringLiteral("(SELECT c.business_name FROM contacts c WHERE c.id = p.supplier_id) AS supplier_business_name"))
+        .selectRaw(QStringLiteral("(SELECT c.balance FROM contacts c WHERE c.id = p.supplier_id) AS supplier_balance"));
 }
 
 void PurchaseListStore::applyScope(QueryBuilder &query) const
@@ -45,6 +48,8 @@ void PurchaseListStore::applyScope(QueryBuilder &query) const
 
 void PurchaseListStore::applyFilters(QueryBuilder &query) const
 {
+    if (!search().trimmed().isEmpty())
+        query.leftJoin(QStringLiteral("contacts as c"), "c.id", "=", "p.supplier_id");
     ListStore::applyFilters(query);
     const QString status = filter(QStringLiteral("status")).toString();
     if (status == QLatin1String("draft") || status == QLatin1String("received") || status == QLatin1String("cancelled"))

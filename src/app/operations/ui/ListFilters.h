@@ -21,6 +21,8 @@ public:
     // "Active" = 1 and "Not Active" = 0 on is_active.
     ListFilters &addActiveState();
     ListFilters &addDateRange(const QString &name = QStringLiteral("date_range"));
+    // Any other field (a contact picker), bound to the filter of its name.
+    ListFilters &addField(FormField *field);
     FormField *field(const QString &name) const;
 
 private:
