@@ -39,6 +39,9 @@ const QString &summarizeSql()
         "(SELECT COALESCE(SUM(CASE WHEN payment_method = 'cash' THEN amount ELSE 0 END), 0)"
         "   FROM expenses WHERE shift_id = ?) AS ex_cash, "
         "(SELECT COALESCE(SUM(grand_total), 0) FROM purchases WHERE shift_id = ?) AS pu, "
+        "(SELECT COALESCE(SUM(%1(0, %2(COALESCE(grand_total, 0), COALESCE(paid_amount, 0) - COALESCE("
+        "   (SELECT SUM(p.amount) FROM payments p WHERE p.payable_type = 'purchase' AND p.payable_id = purchases.id),"
+        "   0)))), 0) FROM purchases WHERE shift_id = ? AND status = 'received' AND payment_method = 'cash') AS pu_cash, "
         "(SELECT COALESCE(SUM(grand_total), 0) FROM purchase_returns WHERE shift_id = ?) AS pr, "
         "(SELECT COALESCE(SUM(amount), 0) FROM payments WHERE shift_id = ? AND direction = 'out'"
         "   AND payment_method = 'cash') AS pay_out, "
@@ -76,7 +79,8 @@ ShiftTotals summarize(const QVariant &shiftId)
     totals.totalExpenses = row.toDouble("ex");
     totals.totalPurchases = row.toDouble("pu");
     totals.totalPurchasesRefunds = row.toDouble("pr");
-    totals.cashOut = row.toDouble("sr_cash") + row.toDouble("ex_cash") + row.toDouble("pay_out") + row.toDouble("vo_out");
+    totals.cashOut = row.toDouble("sr_cash") + row.toDouble("ex_cash") + row.toDouble("pu_cash") + row.toDouble("pay_out") +
+                     row.toDouble("vo_out");
     return totals;
 }
 

@@ -15,7 +15,8 @@ void applyTotals(const QVariant &shiftId, const ShiftTotals &delta, const QStrin
 
 // Every total but cash in, summed again from the shift's documents. Cash sales count what
 // the drawer received at checkout: min(grand total, max(0, paid amount less the sale's later
-// payments)); the later payments count as cash in when they were made.
+// payments)); the later payments count as cash in when they were made. Received cash
+// purchases count what was paid at entry alike (later payments are cash out of their own).
 ShiftTotals summarize(const QVariant &shiftId);
 // The one statement behind summarize; every "?" takes the shift id.
 const QString &summarizeSql();

@@ -223,17 +223,22 @@ void ShiftStore::recordExpense(double amount, const QString &paymentMethod)
     applyTotals(delta);
 }
 
-void ShiftStore::recordPurchase(double grandTotal)
+void ShiftStore::recordPurchase(double grandTotal, double paidAmount, const QString &paymentMethod,
+                                const QString &status)
 {
     ShiftTotals delta;
     delta.totalPurchases = grandTotal;
+    if (status == QLatin1String("received") && paymentMethod == QLatin1String("cash"))
+        delta.cashOut = std::min(grandTotal, std::max(0.0, paidAmount));
     applyTotals(delta);
 }
 
-void ShiftStore::recordPurchaseRefund(double grandTotal)
+void ShiftStore::recordPurchaseRefund(double grandTotal, const QString &paymentMethod)
 {
     ShiftTotals delta;
     delta.totalPurchasesRefunds = grandTotal;
+    if (paymentMethod == QLatin1String("cash"))
+        delta.cashIn = grandTotal;
     applyTotals(delta);
 }
 

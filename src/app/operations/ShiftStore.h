@@ -57,8 +57,13 @@ public:
     void recordSale(double grandTotal, double paidAmount, const QString &paymentMethod);
     void recordSaleRefund(double grandTotal, const QString &paymentMethod);
     void recordExpense(double amount, const QString &paymentMethod);
-    void recordPurchase(double grandTotal);
-    void recordPurchaseRefund(double grandTotal);
+    // Total purchases += grand total whatever the status; a received cash purchase also hands
+    // over what was paid of it (cash out, at most the total). Drafts and cancelled ones pay
+    // nothing out of the drawer.
+    void recordPurchase(double grandTotal, double paidAmount = 0, const QString &paymentMethod = {},
+                        const QString &status = {});
+    // Purchase refunds += grand total; a cash refund comes back into the drawer (cash in).
+    void recordPurchaseRefund(double grandTotal, const QString &paymentMethod = {});
 
     static ShiftTotals summarize(const QVariant &shiftId);
     static ShiftSummary summary(const SqlRow &shift);

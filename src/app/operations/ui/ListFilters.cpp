@@ -41,6 +41,13 @@ ListFilters &ListFilters::addSelect(const QString &name, const QString &label, c
     return *this;
 }
 
+ListFilters &ListFilters::addField(FormField *field)
+{
+    field->setParent(this);
+    bind(field);
+    return *this;
+}
+
 ListFilters &ListFilters::addActiveState()
 {
     return addSelect(QStringLiteral("is_active"), t("Is Active"), {{1, t("Active"), {}, {}}, {0, t("Not Active"), {}, {}}});

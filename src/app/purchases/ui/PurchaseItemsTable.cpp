@@ -1,0 +1,53 @@
+#include "app/purchases/ui/PurchaseItemsTable.h"
+
+#include "app/i18n/Translator.h"
+#include "app/printing/PrintFormat.h"
+#include "app/shell/Formatting.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+
+QString PurchaseItemsTable::quantityText(const SqlRow &item)
+{
+    QString text = formatQuantity(item.value("quantity"));
+    const QString unit = item.text("unit_short_name").isEmpty() ? item.text("unit_name") : item.text("unit_short_name");
+    if (!unit.isEmpty())
+        text += QLatin1Char(' ') + unit;
+    const double factor = item.isNull("unit_factor") ? 1.0 : item.toDouble("unit_factor");
+    if (factor > 1)
+        text += QStringLiteral(" × (%1)").arg(printfmt::formatQuantity(factor));
+    return text;
+}
+
+QWidget *PurchaseItemsTable::build(const SqlRows &items, bool withDates, QWidget *parent)
+{
+    if (items.isEmpty())
+        return new QLabel(t("No items"), parent);
+    QStringList headers{t("Product"), t("Quantity"), t("Unit Cost"), t("Discount")};
+    if (withDates)
+        headers << t("Packing Date") << t("Expiry Date");
+    headers << t("Line Total");
+    auto *table = new QTableWidget(int(items.size()), int(headers.size()), parent);
+    table->setObjectName(QStringLiteral("purchaseItemsTable"));
+    table->setHorizontalHeaderLabels(headers);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int row = 0; row < items.size(); ++row) {
+        const SqlRow &item = items.at(row);
+        QStringList cells{item.text("product_name"), quantityText(item), formatMoney(item.value("unit_cost")),
+                          formatMoney(item.value("discount"))};
+        if (withDates)
+            cells << formatDate(item.value("packing_date")).value_or(QStringLiteral("—"))
+                  << formatDate(item.value("expiry_date")).value_or(QStringLiteral("—"));
+        cells << formatMoney(item.value("line_total"));
+        for (int column = 0; column < cells.size(); ++column)
+            table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    }
+    table->setMinimumHeight(std::min(340, 64 + 38 * int(items.size())));
+    table->setMinimumWidth(520);
+    return table;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "host/sql/SqlRow.h"
+
+#include <QString>
+
+class PageSession;
+
+// Prints a purchase or a purchase return as its A4 review copy through the print dialog
+// (A4, 14 mm margins, the number as the job's name). A failure shows an error toast.
+class PurchasePrint
+{
+public:
+    static void print(PageSession &session, const QString &kind, const SqlRow &document, const QString &heading);
+};

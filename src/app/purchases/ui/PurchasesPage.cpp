@@ -1,0 +1,275 @@
+#include "app/purchases/ui/PurchasesPage.h"
+
+#include "app/data/DocumentNumbers.h"
+#include "app/i18n/Translator.h"
+#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/operations/ShiftStore.h"
+#include "app/operations/ui/ListFilters.h"
+#include "app/operations/ui/StatusTag.h"
+#include "app/payments/ContactBalance.h"
+#include "app/payments/ui/ManagePaymentsDialog.h"
+#include "app/printing/ui/PurchaseLabelsOpener.h"
+#include "app/purchases/PurchaseListStore.h"
+#include "app/purchases/PurchaseStore.h"
+#include "app/purchases/ui/PurchaseFormDialog.h"
+#include "app/purchases/ui/PurchaseItemsTable.h"
+#include "app/purchases/ui/PurchasePrint.h"
+#include "app/purchases/ui/PurchaseRefundDialog.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/ui/CanGuard.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/FormContactSelect.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <QTableView>
+
+namespace {
+
+QString dateText(const QVariant &value)
+{
+    return formatDate(value).value_or(QStringLiteral("-"));
+}
+
+struct GateState
+{
+    bool answered = false;
+    QDialog *opened = nullptr;
+};
+
+bool isReceived(const SqlRow &row)
+{
+    return row.text("status") == QLatin1String("received");
+}
+
+} // namespace
+
+QString PurchasesPage::numberText(const SqlRow &purchase)
+{
+    return numbering::purchaseReference(purchase.value("invoice_number"), purchase.value("id"));
+}
+
+QString PurchasesPage::supplierText(const SqlRow &document)
+{
+    const QString name = document.text("supplier_name");
+    if (!name.isEmpty())
+        return name;
+    const QString business = document.text("supplier_business_name");
+    return business.isEmpty() ? QStringLiteral("-") : business;
+}
+
+QString PurchasesPage::statusText(const QString &status)
+{
+    if (status == QLatin1String("received"))
+        return t("Received");
+    if (status == QLatin1String("cancelled"))
+        return t("Cancelled");
+    return t("Draft");
+}
+
+QColor PurchasesPage::statusTone(const QString &status)
+{
+    if (status == QLatin1String("received"))
+        return UiTheme::colors().success;
+    if (status == QLatin1String("cancelled"))
+        return UiTheme::colors().danger;
+    return UiTheme::colors().warn;
+}
+
+PurchasesPage::PurchasesPage(PageSession &session, QWidget *parent)
+    : ListPage(t("Purchases"), new PurchaseListStore(session), parent), m_session(session)
+{
+    setObjectName(QStringLiteral("purchasesPage"));
+    try {
+        session.settings().load();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+    DataTable *list = table();
+    DataTableColumn number = DataTableColumn::make(t("Invoice Number"), QString(), DataTableColumn::Kind::Name);
+    number.value = [](const SqlRow &row) { return numberText(row); };
+    list->addColumn(number);
+    list->addColumn(t("Supplier"), [](const SqlRow &row) { return supplierText(row); });
+    DataTableColumn status;
+    status.title = t("Status");
+    status.value = [](const SqlRow &row) { return statusText(row.text("status")); };
+    status.width = 120;
+    list->addColumn(status);
+    list->addColumn(t("Grand Total"), [](const SqlRow &row) { return formatMoney(row.value("grand_total")); });
+    list->addColumn(t("Due Total"), [](const SqlRow &row) { return formatMoney(balance::amountDue(row)); });
+    list->addColumn(t("Purchase Date"), [](const SqlRow &row) { return dateText(row.value("purchase_date")); });
+    list->addColumn(t("Created At"), [](const SqlRow &row) { return dateText(row.value("created_at")); });
+    const auto rowAt = [this](int index) {
+        const SqlRows &rows = store()->data();
+        return index >= 0 && index < rows.size() ? rows.at(index) : SqlRow();
+    };
+    list->view()->setItemDelegateForColumn(
+        2, new OfferTagDelegate([rowAt](int index) { return OfferTagDelegate::Tag{statusTone(rowAt(index).text("status")), {}}; },
+                                list->view()));
+
+    const auto right = [](const char *permission) {
+        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
+    };
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right("purchases.view"));
+    list->addPrintAction([this](const SqlRow &row) { print(row); }, right("purchases.view"));
+    if (session.settings().allowBarcode())
+        list->addRowAction({QStringLiteral("labels"), t("Print Barcode Labels"), QStringLiteral("barcode"),
+                            [this](const SqlRow &row) { printLabels(row); },
+                            [](const SqlRow &) {
+                                return PurchaseLabelsOpener::installed() && hasPermission(QStringLiteral("purchases.view")) &&
+                                       hasPermission(QStringLiteral("barcode_labels.view"));
+                            },
+                            false});
+    list->addRowAction({QStringLiteral("refund"), t("Refund"), QStringLiteral("refresh"),
+                        [this](const SqlRow &row) { openRefund(row); },
+                        [](const SqlRow &row) { return isReceived(row) && hasPermission(QStringLiteral("purchases_returns.create")); },
+                        false});
+    list->addRowAction({QStringLiteral("payments"), t("Manage Payments"), QStringLiteral("check-circle"),
+                        [this](const SqlRow &row) { openPayments(row); },
+                        [](const SqlRow &row) { return isReceived(row) && hasPermission(QStringLiteral("purchases.view")); },
+                        false});
+    RowAction edit{QStringLiteral("edit"), t("Edit"), QStringLiteral("pencil"),
+                   [this](const SqlRow &row) { openForm(row); },
+                   [](const SqlRow &row) { return hasPermission(QStringLiteral("purchases.create")) && PurchaseStore::isEditable(row); },
+                   false};
+    edit.visible = [](const SqlRow &row) { return !isReceived(row); };
+    list->addRowAction(edit);
+    list->addNewButton([this] { openForm(); }, hasPermission(QStringLiteral("purchases.create")));
+
+    auto *filters = new ListFilters(*store());
+    filters->addSelect(QStringLiteral("status"), t("Status"),
+                       {{QStringLiteral("draft"), t("Draft"), {}, {}},
+                        {QStringLiteral("received"), t("Received"), {}, {}},
+                        {QStringLiteral("cancelled"), t("Cancelled"), {}, {}}});
+    auto *supplier = new FormContactSelect(QStringLiteral("supplier_id"), QStringLiteral("supplier"));
+    supplier->setLabel(t("Supplier"));
+    supplier->setPlaceholder(t("Supplier"));
+    supplier->setMinimumWidth(200);
+    filters->addField(supplier);
+    filters->addDateRange();
+    list->setFiltersWidget(filters);
+}
+
+void PurchasesPage::reload()
+{
+    try {
+        store()->paginate();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+}
+
+QDialog *PurchasesPage::openForm(const std::optional<SqlRow> &purchase)
+{
+    const auto open = [this, purchase]() -> QDialog * {
+        auto *dialog = new PurchaseFormDialog(m_session, purchase, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &PurchaseFormDialog::saved, this, &PurchasesPage::reload);
+        dialog->open();
+        emit formOpened(dialog);
+        return dialog;
+    };
+    if (purchase)
+        return open();
+    // A new purchase is bought in a shift: the gate may ask for one first.
+    // The gate answers at once or later, when the prompt is settled.
+    QPointer<PurchasesPage> self(this);
+    auto state = std::make_shared<GateState>();
+    m_session.store<ShiftStore>().requireActive([self, open, state](bool allowed) {
+        if (!self || !allowed)
+            return;
+        QDialog *dialog = open();
+        if (!state->answered)
+            state->opened = dialog;
+    });
+    state->answered = true;
+    return state->opened;
+}
+
+QDialog *PurchasesPage::openDetails(const SqlRow &row)
+{
+    const SqlRow purchase = PurchaseStore::findWithJoins(row.value("id")).value_or(row);
+    auto *dialog = new DialogShow(t("Show Record"), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const auto money = [&](const char *column) { return formatMoney(purchase.value(QLatin1String(column))); };
+    dialog->addRow(t("Supplier"), supplierText(purchase));
+    dialog->addRow(t("Invoice Number"), numberText(purchase));
+    dialog->addRow(t("Purchase Date"), dateText(purchase.value("purchase_date")));
+    dialog->addWidgetRow(t("Status"), new StatusTag(statusText(purchase.text("status")), statusTone(purchase.text("status"))));
+    dialog->addRow(t("Subtotal"), money("subtotal"));
+    dialog->addRow(t("Tax Total"), money("tax_total"));
+    dialog->addRow(t("Discount"), money("discount"));
+    dialog->addRow(t("Grand Total"), money("grand_total"));
+    dialog->addRow(t("Paid Amount"), money("paid_amount"));
+    dialog->addRow(t("Unpaid"), formatMoney(balance::documentDue(purchase)));
+    if (m_session.settings().allowPaymentDeferred())
+        if (const std::optional<double> previous = balance::previousBalance(purchase, QStringLiteral("purchase")))
+            dialog->addRow(t("Previous Balance"), formatMoney(*previous));
+    dialog->addRow(t("Notes"), purchase.text("notes"));
+    dialog->addRow(t("Created At"), formatDateTime(purchase.value("created_at")).value_or(QStringLiteral("-")));
+    dialog->addWidgetRow(t("Items"), PurchaseItemsTable::build(PurchaseStore::findItems(purchase.value("id")),
+                                                                m_session.settings().allowExpiry(), dialog));
+    dialog->open();
+    return dialog;
+}
+
+QDialog *PurchasesPage::openRefund(const SqlRow &purchase)
+{
+    QPointer<PurchasesPage> self(this);
+    auto state = std::make_shared<GateState>();
+    m_session.store<ShiftStore>().requireActive([self, purchase, state](bool allowed) {
+        if (!self || !allowed)
+            return;
+        auto *dialog = new PurchaseRefundDialog(self->m_session, purchase, self);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &PurchaseRefundDialog::saved, self, &PurchasesPage::reload);
+        dialog->open();
+        if (!state->answered)
+            state->opened = dialog;
+    });
+    state->answered = true;
+    return state->opened;
+}
+
+QDialog *PurchasesPage::openPayments(const SqlRow &purchase)
+{
+    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase"), purchase, numberText(purchase), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &PurchasesPage::reload);
+    dialog->open();
+    return dialog;
+}
+
+void PurchasesPage::print(const SqlRow &purchase)
+{
+    PurchasePrint::print(m_session, QStringLiteral("purchase"), purchase, t("Purchase"));
+}
+
+bool PurchasesPage::printLabels(const SqlRow &purchase)
+{
+    try {
+        QList<PurchaseLabelLine> lines;
+        for (const SqlRow &item : PurchaseStore::findItems(purchase.value("id")))
+            lines.append({item.value("product_id").toLongLong(), item.value("product_unit_id"), item.toDouble("quantity"),
+                          item.value("unit_factor"), item.text("packing_date"), item.text("expiry_date")});
+        return PurchaseLabelsOpener::open(m_session, purchase.value("id").toLongLong(), lines, this);
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+        return false;
+    }
+}
+
+QWidget *PurchasesPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
+{
+    auto *frame = new DashboardLayout(session, parent);
+    frame->setBreadcrumbs({t("Home"), t("Purchases")});
+    frame->setContent(new PurchasesPage(session, frame));
+    return frame;
+}

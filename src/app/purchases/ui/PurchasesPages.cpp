@@ -1,0 +1,11 @@
+#include "app/purchases/ui/PurchasesPages.h"
+
+#include "app/purchases/ui/PurchaseReturnsPage.h"
+#include "app/purchases/ui/PurchasesPage.h"
+#include "app/shell/Router.h"
+
+void registerPurchasesPages()
+{
+    Router::registerPage(QStringLiteral("purchases.index"), &PurchasesPage::create);
+    Router::registerPage(QStringLiteral("purchases-returns.index"), &PurchaseReturnsPage::create);
+}
