@@ -21,6 +21,8 @@ public:
     // "Active" = 1 and "Not Active" = 0 on is_active.
     ListFilters &addActiveState();
     ListFilters &addDateRange(const QString &name = QStringLiteral("date_range"));
+    // Any field (a contact select) bound to the filter of its name.
+    ListFilters &addField(FormField *field);
     FormField *field(const QString &name) const;
 
 private:
