@@ -79,6 +79,24 @@ void ExpenseStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("e.branch_id"), *branch);
 }
 
+void ExpenseStore::paginate()
+{
+    if (!search().trimmed().isEmpty()) {
+        ListStore::paginate();
+        return;
+    }
+    QueryBuilder page = baseQuery();
+    applyFilters(page);
+    applyOrder(page);
+    const SqlRows shown = page.limit(perPage()).offset((this->page() - 1) * perPage()).get();
+    QueryBuilder counted = QueryBuilder::table(QStringLiteral("expenses as e"));
+    applyFilters(counted);
+    const qint64 all = counted.count();
+    rows() = shown;
+    setTotal(all);
+    emit dataChanged();
+}
+
 void ExpenseStore::applyOrder(QueryBuilder &query) const
 {
     query.orderByDesc(QStringLiteral("e.expense_date")).orderByDesc(QStringLiteral("e.id"));

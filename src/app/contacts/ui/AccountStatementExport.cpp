@@ -7,6 +7,14 @@
 
 namespace {
 
+// Stored dates start "yyyy-MM-dd": cut them instead of parsing each of thousands of rows.
+QString dateText(const QString &stored)
+{
+    if (stored.size() >= 10 && stored.at(4) == QLatin1Char('-') && stored.at(7) == QLatin1Char('-'))
+        return stored.left(10);
+    return formatDate(stored).value_or(QString());
+}
+
 QVariant amountOrEmpty(double value)
 {
     return value == 0 ? QVariant() : QVariant(value);
@@ -45,7 +53,7 @@ XlsxListSheet AccountStatementExport::sheet(const AccountStatement &statement, b
         }
         const StatementRow &row = rows.at(index - 1);
         switch (column) {
-        case 0: return formatDate(row.date).value_or(QString());
+        case 0: return dateText(row.date);
         case 1: return t(row.title);
         case 2: return row.number;
         case 3: return amountOrEmpty(row.debit);
