@@ -90,10 +90,10 @@ private slots:
         auto db = QueryBuilder::open();
 
         const QStringList recorded = names(*db);
-        QCOMPARE(recorded.size(), 55);
+        QCOMPARE(recorded.size(), 56);
         QCOMPARE(recorded, ran);
         QCOMPARE(recorded.first(), QString("000_create_roles_and_permissions_table"));
-        QCOMPARE(recorded.last(), QString("054_add_contact_document_indexes"));
+        QCOMPARE(recorded.last(), QString("055_add_expense_date_index"));
         for (int i = 0; i < recorded.size(); ++i)
             QCOMPARE(recorded.at(i).left(4), QString::asprintf("%03d_", i));
 
@@ -139,7 +139,7 @@ private slots:
 
         // A second start finds everything recorded and runs nothing.
         QCOMPARE(MigrationRunner::migrate(), QStringList());
-        QCOMPARE(names(*db).size(), 55);
+        QCOMPARE(names(*db).size(), 56);
     }
 
     void resumesAfterTheLastRecorded()
@@ -150,8 +150,8 @@ private slots:
         QCOMPARE(MigrationRunner::migrate(),
                  QStringList({"049_add_whatsapp_messages", "050_add_representatives", "051_add_installment_plans",
                               "052_add_stock_sum_index", "053_add_listing_indexes",
-                              "054_add_contact_document_indexes"}));
-        QCOMPARE(names(*db).size(), 55);
+                              "054_add_contact_document_indexes", "055_add_expense_date_index"}));
+        QCOMPARE(names(*db).size(), 56);
     }
 
     // Databases recorded before a contacts rebuild: nothing that refers to a contact may be
@@ -182,7 +182,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 55);
+        QCOMPARE(names(*db).size(), 56);
         const auto after = contactReferences(*db);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(),
@@ -266,7 +266,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 55);
+        QCOMPARE(names(*db).size(), 56);
         const SqlRows broken = db->select("PRAGMA foreign_key_check");
         QCOMPARE(broken.size(), 1);
         QCOMPARE(broken.first().text("table"), QString("products"));

@@ -61,13 +61,6 @@ ListFilters &ListFilters::addDateRange(const QString &name)
     return *this;
 }
 
-ListFilters &ListFilters::addField(FormField *field)
-{
-    field->setParent(this);
-    bind(field);
-    return *this;
-}
-
 FormField *ListFilters::field(const QString &name) const
 {
     for (FormField *field : m_fields)

@@ -274,6 +274,14 @@ QPushButton *DataTable::addNewButton(std::function<void()> onClick, bool allowed
     return button;
 }
 
+void DataTable::setFooterWidget(QWidget *widget)
+{
+    auto *card = findChild<QWidget *>(QStringLiteral("tableCard"));
+    auto *column = card ? qobject_cast<QVBoxLayout *>(card->layout()) : nullptr;
+    if (column)
+        column->insertWidget(column->indexOf(m_paginator), widget);
+}
+
 void DataTable::setFiltersWidget(QWidget *widget)
 {
     if (m_filters)

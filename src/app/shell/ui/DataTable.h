@@ -69,6 +69,8 @@ public:
     QPushButton *addNewButton(std::function<void()> onClick, bool allowed = true);
     // The filters slot under the header.
     void setFiltersWidget(QWidget *widget);
+    // A row under the rows, above the paginator (totals).
+    void setFooterWidget(QWidget *widget);
 
     // The list page's mount: resetTableData, resetFilters, then a load.
     void mount();

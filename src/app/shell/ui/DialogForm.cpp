@@ -53,6 +53,12 @@ void DialogForm::placeField(FormField *field, int span)
     addWidget(field, span);
 }
 
+void DialogForm::addFieldIn(FormField *field, QWidget *container, int span)
+{
+    m_fields.append(field);
+    addWidget(container, span);
+}
+
 void DialogForm::addWidget(QWidget *widget, int span)
 {
     span = qBound(1, span, 2);

@@ -48,6 +48,9 @@ public:
         return field;
     }
     void addWidget(QWidget *widget, int span = 2);
+    // A field shown inside `container` (a field with a button beside it): placed as the
+    // container, read and validated as a field.
+    void addFieldIn(FormField *field, QWidget *container, int span = 1);
     FormField *field(const QString &name) const;
     QList<FormField *> fields() const { return m_fields; }
 
