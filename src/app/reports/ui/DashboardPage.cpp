@@ -22,7 +22,7 @@
 #include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QEvent>
-#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -39,6 +39,10 @@ QLabel *label(const QString &text, const char *name, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    // A Latin name on an Arabic page still starts at the page's leading edge.
+    l->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                    (QGuiApplication::layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     return l;
 }
 
@@ -172,6 +176,15 @@ void DashboardPage::applyStyle()
     m_styling = false;
 }
 
+bool DashboardPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->property("route").isValid()) {
+        go(watched->property("route").toString());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void DashboardPage::changeEvent(QEvent *event)
 {
     if ((event->type() == QEvent::PaletteChange) && !m_styling)
@@ -209,8 +222,11 @@ QWidget *DashboardPage::buildBanner()
 void DashboardPage::addCard(QLayout *row, const QString &key, const QString &title, const QString &icon,
                             const QString &route)
 {
-    auto *button = new QPushButton(this);
+    // A frame, not a button: the kit's sheet holds buttons to one line's height.
+    auto *button = new QFrame(this);
     button->setObjectName(QStringLiteral("kpiCard"));
+    button->setProperty("route", route);
+    button->installEventFilter(this);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(104);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -231,7 +247,6 @@ void DashboardPage::addCard(QLayout *row, const QString &key, const QString &tit
     layout->addWidget(badge, 0, Qt::AlignTop);
     for (QLabel *child : button->findChildren<QLabel *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(button, &QPushButton::clicked, this, [this, route] { go(route); });
     row->addWidget(button);
     m_cards.insert(key, button);
     m_cardRoutes.insert(key, route);
@@ -434,11 +449,13 @@ void DashboardPage::showRecentSales(const QList<DashboardRecentSale> &sales)
         layout->addLayout(texts, 1);
         auto *amounts = new QVBoxLayout;
         amounts->setSpacing(0);
+        const Qt::Alignment trailing = Qt::AlignAbsolute | Qt::AlignVCenter |
+                                       (layoutDirection() == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight);
         QLabel *amount = label(formatMoney(sale.grandTotal), "rowAmount", row);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setAlignment(trailing);
         amounts->addWidget(amount);
         QLabel *method = label(t(sale.paymentMethod.isEmpty() ? QStringLiteral("other") : sale.paymentMethod), "rowSub", row);
-        method->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        method->setAlignment(trailing);
         amounts->addWidget(method);
         layout->addLayout(amounts);
         m_recentList->addWidget(row);

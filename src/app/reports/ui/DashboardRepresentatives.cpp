@@ -164,12 +164,16 @@ void DashboardRepresentatives::showList()
         auto *name = new QLabel(point.label);
         name->setTextFormat(Qt::PlainText);
         name->setObjectName(QStringLiteral("rowTitle"));
+        const Qt::Alignment leading = Qt::AlignAbsolute | Qt::AlignVCenter |
+                                      (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+        name->setAlignment(leading);
         texts->addWidget(name);
         if (phone && row)
             texts->addWidget(new QLabel(
                 LocationRules::formatCoordinates(row->toDouble("latitude"), row->toDouble("longitude")).value_or(QString())));
         auto *sub = new QLabel(point.sublabel);
         sub->setObjectName(QStringLiteral("rowSub"));
+        sub->setAlignment(leading);
         texts->addWidget(sub);
         line->addLayout(texts, 1);
         if (point.muted) {

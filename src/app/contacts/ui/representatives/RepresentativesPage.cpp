@@ -35,8 +35,9 @@ QString locationText(const SqlRow &row)
 {
     if (!located(row))
         return t("Not located yet");
-    return QStringLiteral("⌖ ") + LocationRules::formatCoordinates(row.toDouble("latitude"), row.toDouble("longitude")).value() +
-           QLatin1Char('\n') + LocationRules::sourceLabel(row.text("location_source")) + QStringLiteral(" · ") +
+    // One line: the table's rows are one line high.
+    return LocationRules::formatCoordinates(row.toDouble("latitude"), row.toDouble("longitude")).value() +
+           QStringLiteral("  ·  ") + LocationRules::sourceLabel(row.text("location_source")) + QStringLiteral(" · ") +
            formatRelativeTime(row.value("location_updated_at")).value_or(QStringLiteral("-"));
 }
 
