@@ -1,5 +1,6 @@
 #include "app/pos/CheckoutContext.h"
 
+#include "app/contacts/LocationTracker.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/ShiftStore.h"
 #include "app/shell/AuthStore.h"
@@ -23,5 +24,6 @@ CheckoutContext CheckoutContext::fromSession(PageSession &session)
         context.marketers = QueryBuilder::table(QStringLiteral("contacts")).where(QStringLiteral("type"), QStringLiteral("marketer")).get();
     context.shift = &session.store<ShiftStore>();
     context.round = [&settings](double value) { return settings.round(value); };
+    context.location = session.store<LocationTracker>().currentDocumentLocation();
     return context;
 }

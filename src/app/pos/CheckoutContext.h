@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/contacts/DocumentLocation.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -23,6 +24,9 @@ struct CheckoutContext
     SqlRows marketers;                   // the till's marketers, with their commission columns
     ShiftStore *shift = nullptr;         // none: no shift is recorded
     std::function<double(double)> round; // money rounding; two digits when unset
+    // Where the representative stands, read from the tracker before the transaction: a fix
+    // is never waited for inside it. Four nulls for anyone else.
+    DocumentLocation location;
 
     static CheckoutContext fromSession(PageSession &session);
 };

@@ -52,6 +52,13 @@ struct AppConfig
     QStringList httpSchemes;
     // Host names the HTTP client may reach; "*.example.org" stands for every sub-domain.
     QStringList allowedHosts;
+    // Base URLs of the two IP-geolocation services, asked in this order ("/json/", then "/").
+    QStringList geolocationServices;
+    // Map tiles: the open tile servers' "{z}/{x}/{y}" template, the key provider's tile
+    // template ("{session}" and "{key}" filled in) and the address that opens its session.
+    QString map_tileUrl;
+    QString map_keyTileUrl;
+    QString map_keySessionUrl;
     // URL schemes the opener hands to the system, with their colon ("https:").
     QStringList openerSchemes;
     QList<AppIconAsset> appIcons;

@@ -2,9 +2,13 @@
 
 #include "app/contacts/ContactPageKind.h"
 #include "app/contacts/ContactSearchOptions.h"
+#include "app/contacts/LocationTracker.h"
 #include "app/contacts/ui/AccountStatementPage.h"
 #include "app/contacts/ui/ContactsPage.h"
+#include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
+#include "app/shell/ui/boot/BootSequence.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
 
 void registerContactsPages()
 {
@@ -12,4 +16,16 @@ void registerContactsPages()
     for (const ContactPageKind &kind : ContactPageKind::all())
         Router::registerPage(kind.route, &ContactsPage::create);
     Router::registerPage(QStringLiteral("account-statement.index"), &AccountStatementPage::create);
+    // Field representatives are tracked from the mount of the page, and again whenever a
+    // dashboard frame mounts (which covers a sign-in after the boot). Nothing here is ever
+    // reported: tracking is silent.
+    static const auto startTracking = [](PageSession &session) {
+        try {
+            session.store<LocationTracker>().startLocationTracking();
+        } catch (...) {
+        }
+    };
+    BootSequence::addStartHook(QStringLiteral("location-tracking"), startTracking);
+    DashboardLayout::addMountHook(QStringLiteral("location-tracking"),
+                                  [](PageSession &session, QWidget *) { startTracking(session); });
 }

@@ -1,0 +1,151 @@
+#include "app/contacts/ui/representatives/RepresentativesPage.h"
+
+#include "app/admin/UserStore.h"
+#include "app/admin/ui/UserFormDialog.h"
+#include "app/contacts/CommissionRules.h"
+#include "app/contacts/LocationRules.h"
+#include "app/contacts/ui/PayCommissionDrawer.h"
+#include "app/contacts/ui/representatives/RepresentativeLocationDialog.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/Formatting.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/ui/ActiveState.h"
+#include "app/shell/ui/CanGuard.h"
+#include "app/shell/ui/CellText.h"
+#include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DataTableModel.h"
+#include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/ListFilterBar.h"
+#include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/NoAccessPage.h"
+
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+bool located(const SqlRow &row)
+{
+    return !row.isNull("latitude") && !row.isNull("longitude") &&
+           LocationRules::isValidCoordinates(row.toDouble("latitude"), row.toDouble("longitude"));
+}
+
+QString locationText(const SqlRow &row)
+{
+    if (!located(row))
+        return t("Not located yet");
+    // One line: the table's rows are one line high.
+    return LocationRules::formatCoordinates(row.toDouble("latitude"), row.toDouble("longitude")).value() +
+           QStringLiteral("  ·  ") + LocationRules::sourceLabel(row.text("location_source")) + QStringLiteral(" · ") +
+           formatRelativeTime(row.value("location_updated_at")).value_or(QStringLiteral("-"));
+}
+
+} // namespace
+
+RepresentativesPage::RepresentativesPage(PageSession &session, QWidget *parent)
+    : ListPage(t("Sales Representatives"), new UserStore(session), parent), m_session(session)
+{
+    setObjectName(QStringLiteral("representativesPage"));
+    users().setUserType(QLatin1String(UserStore::RepresentativeType));
+    DataTable *list = table();
+    list->addNameColumn(t("Sales Representative"));
+    list->addColumn(t("Username"), "username");
+    list->addColumn(t("Mobile"), [](const SqlRow &row) { return CellText::dash(row.text("mobile")); });
+    list->addColumn(t("Role"), [](const SqlRow &row) { return CellText::dash(row.text("role_name")); });
+    list->addColumn(t("Commission"), [](const SqlRow &row) {
+        return commission::commissionLabel(row, [](double value) { return formatMoney(value); });
+    });
+    list->addColumn(t("Balance"), [](const SqlRow &row) { return formatMoney(row.toDouble("commission_balance")); });
+    m_locationColumn = 6;
+    list->addColumn(t("Last Location"), &locationText);
+    list->addActiveColumn(t("Is Active"));
+    list->addColumn(t("Last Login At"), [](const SqlRow &row) { return CellText::relative(row.value("last_login_at")); });
+
+    const auto right = [](const char *permission) {
+        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
+    };
+    list->addShowAction([this](const SqlRow &row) { openShow(row); }, right("representatives.view"));
+    list->addEditAction([this](const SqlRow &row) { openForm(row); }, right("representatives.edit"));
+    list->addRowAction({QStringLiteral("payCommissions"), t("Pay Commissions"), QStringLiteral("check-circle"),
+                        [this](const SqlRow &row) { openPayCommissions(row); }, right("representatives.edit"), false});
+    list->addDeleteAction(right("representatives.delete"));
+    can(list->addNewButton([this] { openForm(); }), QStringLiteral("representatives.create"));
+
+    auto *filters = new ListFilterBar(store());
+    filters->addActive();
+    SelectOptions roles;
+    try {
+        for (const SqlRow &row : users().loadRoles())
+            roles.append({row.value("id"), row.text("name"), {}, {}});
+    } catch (const std::exception &error) {
+        qWarning("roles not listed: %s", error.what());
+    }
+    filters->addSelect(QStringLiteral("role_id"), t("Role"), roles);
+    list->setFiltersWidget(filters);
+
+    // The location cell is a link: a click or Enter on it opens the map.
+    const auto openAt = [this](const QModelIndex &index) {
+        if (index.column() != m_locationColumn)
+            return;
+        const SqlRows rows = store()->data();
+        if (index.row() >= 0 && index.row() < rows.size() && located(rows.at(index.row())))
+            openLocation(rows.at(index.row()));
+    };
+    connect(list->view(), &QTableView::clicked, this, openAt);
+    connect(list->view(), &QTableView::activated, this, openAt);
+
+    setFormFactory([this](const std::optional<SqlRow> &record, QWidget *dialogParent) -> DialogForm * {
+        return new UserFormDialog(m_session, users(), record, dialogParent);
+    });
+    setShowFactory([this](const SqlRow &row, QWidget *) { return details(row); });
+}
+
+UserStore &RepresentativesPage::users() const
+{
+    return *static_cast<UserStore *>(store());
+}
+
+QDialog *RepresentativesPage::openLocation(const SqlRow &row)
+{
+    auto *dialog = new RepresentativeLocationDialog(row, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+void RepresentativesPage::openPayCommissions(const SqlRow &row)
+{
+    auto *drawer = new PayCommissionDrawer(m_session, CommissionPayForm::Mode::Representative, row, window());
+    connect(drawer, &PayCommissionDrawer::paid, this, [this] {
+        try {
+            store()->paginate();
+        } catch (const std::exception &error) {
+            ErrorToast::show(error);
+        }
+    });
+    drawer->open();
+}
+
+DialogShow *RepresentativesPage::details(const SqlRow &row)
+{
+    auto *dialog = new DialogShow(t("Show Record"), this);
+    dialog->addRow(t("Id"), row.text("id"));
+    dialog->addRow(t("Name"), CellText::dash(row.text("name")));
+    dialog->addRow(t("Role"), CellText::dash(row.text("role_name")));
+    dialog->addRow(t("Email"), CellText::dash(row.text("email")));
+    dialog->addRow(t("Username"), CellText::dash(row.text("username")));
+    dialog->addRow(t("Mobile"), CellText::dash(row.text("mobile")));
+    dialog->addRow(t("Commission"), commission::commissionLabel(row, [](double value) { return formatMoney(value); }));
+    dialog->addRow(t("Last Location"), locationText(row));
+    dialog->addWidgetRow(t("Is Active"), new ActiveState(row.value("is_active")));
+    dialog->addRow(t("Last Login At"), CellText::relative(row.value("last_login_at")));
+    dialog->addRow(t("Created At"), CellText::dateTime(row.value("created_at")));
+    return dialog;
+}
+
+QWidget *RepresentativesPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
+{
+    return NoAccessPage::frame(session, t("Sales Representatives"), QStringLiteral("representatives.list"),
+                               [&session](QWidget *frame) { return new RepresentativesPage(session, frame); }, parent);
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the representatives page.
+void registerRepresentativesPages();
