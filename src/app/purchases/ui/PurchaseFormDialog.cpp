@@ -9,7 +9,7 @@
 #include "app/payments/CreditLimitText.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/purchases/PurchaseTotals.h"
-#include "app/purchases/ui/PaymentMethodOptions.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchaseLineDelegate.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/purchases/ui/QuickSupplierDialog.h"
@@ -119,7 +119,7 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     auto *statusHint = new QLabel(t("Received purchases add their items to product stock"), this);
     statusHint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(UiTheme::colors().muted.name()));
     m_method->setLabel(t("Payment Method"));
-    m_method->setOptions(PaymentMethodOptions::offered(session.settings()));
+    m_method->setOptions(PaymentMethodOptions::of(session.settings()));
     m_paid->setLabel(t("Paid Amount"));
     m_discount->setLabel(t("Discount"));
     m_notes->setLabel(t("Notes"));
@@ -260,7 +260,7 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     } else {
         m_date->setValue(QDate::currentDate().toString(Qt::ISODate));
         m_status->setValue(QStringLiteral("received"));
-        m_method->setValue(PaymentMethodOptions::firstOffered(session.settings()));
+        m_method->setValue(PaymentMethodOptions::initial(session.settings()));
         m_discount->setValue(0);
         m_lines->appendEmpty();
     }

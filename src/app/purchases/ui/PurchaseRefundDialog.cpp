@@ -3,7 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintFormat.h"
 #include "app/purchases/PurchaseReturnStore.h"
-#include "app/purchases/ui/PaymentMethodOptions.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchasesPage.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -65,8 +65,8 @@ PurchaseRefundDialog::PurchaseRefundDialog(PageSession &session, SqlRow purchase
     frame.body->addWidget(heading);
 
     m_method->setLabel(t("Payment Method"));
-    m_method->setOptions(PaymentMethodOptions::offered(session.settings()));
-    m_method->setValue(PaymentMethodOptions::firstOffered(session.settings()));
+    m_method->setOptions(PaymentMethodOptions::of(session.settings()));
+    m_method->setValue(PaymentMethodOptions::initial(session.settings()));
     auto *searchRow = new QHBoxLayout;
     m_search->setPlaceholderText(t("Search by name or SKU"));
     m_search->setClearButtonEnabled(true);

@@ -17,7 +17,7 @@
 #include "app/printing/SaleDocumentLoader.h"
 #include "app/sales/SaleListStore.h"
 #include "app/sales/ui/DocumentItemsTable.h"
-#include "app/sales/ui/PaymentMethodOptions.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/sales/ui/RefundDialog.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"

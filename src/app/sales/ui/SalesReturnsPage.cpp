@@ -9,7 +9,7 @@
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
 #include "app/sales/ui/DocumentItemsTable.h"
-#include "app/sales/ui/PaymentMethodOptions.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/sales/ui/RefundWithoutInvoiceDialog.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/Formatting.h"

@@ -1,4 +1,4 @@
-#include "app/sales/ui/PaymentMethodOptions.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/SettingStore.h"

@@ -4,8 +4,9 @@
 
 class SettingStore;
 
-// The refund's payment methods as the shop offers them: "Cash", "Card", "Transfer" and
-// "Deferred" (sent as no method: the refund stays on the customer's account).
+// The payment methods a document (a purchase, a return, a refund) may use, each while its
+// setting is on: "Cash", "Card", "Transfer" and "Deferred" (stored as no method: nothing is
+// paid now and the amount stays on the contact's account).
 class PaymentMethodOptions
 {
 public:
