@@ -1,5 +1,8 @@
 #include "support/ScreenFixture.h"
 
+#include "app/shell/SettingKeys.h"
+#include "app/shell/ui/root/SubsystemPages.h"
+
 #include "app/shell/ui/layout/UserMenuButton.h"
 #include "app/shell/ui/theme/ToolsDrawer.h"
 #include "app/shell/ui/ConfirmDialog.h"
@@ -7,6 +10,7 @@
 #include "app/shell/ui/ElidedLabel.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -65,17 +69,18 @@ QStringList visibleTexts(QWidget *root)
 }
 
 // A text passes when it holds Arabic, holds no letter at all (numbers, times, symbols), is
-// a value the test put in, or is a listed brand.
+// a value the test put in, a file path (an example path in a field), or is a listed brand.
 QStringList untranslated(const QStringList &texts, const QStringList &userValues)
 {
     static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
     static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+    static const QRegularExpression path(QStringLiteral("^([A-Za-z]:\\\\|/)\\S"));
     QStringList missing;
     for (const QString &text : texts) {
         QString rest = text;
         for (const QString &brand : Brands)
             rest.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(brand)), QString());
-        if (arabic.match(text).hasMatch() || !letter.match(rest).hasMatch())
+        if (arabic.match(text).hasMatch() || !letter.match(rest).hasMatch() || path.match(text).hasMatch())
             continue;
         if (std::any_of(userValues.begin(), userValues.end(), [&](const QString &value) { return text.contains(value); }))
             continue;
@@ -138,6 +143,60 @@ private slots:
             for (QWidget *popup : QApplication::topLevelWidgets())
                 if (popup->isVisible() && popup != fixture.view.get())
                     missing += untranslated(visibleTexts(popup), userValues);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable("no Arabic for: " + missing.join(" | ")));
+    }
+
+    // Every business page of the menu, opened by a signed-in owner of a shop that has every
+    // feature switched on, and the dialogs its "Add New" opens.
+    void businessPagesShowOnlyArabic_data()
+    {
+        QTest::addColumn<QString>("route");
+        static bool registered = false;
+        if (!registered) {
+            registerSubsystemPages();
+            registered = true;
+        }
+        const QSet<QString> shell{"register", "login", "forgot-password", "reset-password", "welcome", "home", "menu.index", "profile"};
+        for (const RouteDef &route : Router::routes()) {
+            if (route.auth != RouteAuth::Required || !route.redirectTo.isEmpty() || route.path.contains(QLatin1Char(':')) ||
+                shell.contains(route.name))
+                continue;
+            QTest::newRow(qPrintable(route.name)) << route.name;
+        }
+    }
+
+    void businessPagesShowOnlyArabic()
+    {
+        QFETCH(QString, route);
+        ScreenFixture fixture(QStringLiteral("ar"));
+        const QString name = QStringLiteral("Sara Ahmed");
+        fixture.signInOnboardedAdmin(name);
+        SettingStore &settings = fixture.session->settings();
+        for (const QString &key : SettingKeys::BOOLEAN_SETTINGS())
+            if (key.startsWith(QLatin1String("allow_")))
+                settings.set(key, true);
+        fixture.show(QSize(1366, 768));
+        fixture.session->router().push(route);
+        QApplication::processEvents();
+        if (fixture.session->router().current().name != route)
+            QSKIP("the route sends this user elsewhere");
+        QWidget *page = fixture.view->page();
+        QVERIFY(page);
+        const QStringList userValues{name, QStringLiteral("admin"), QStringLiteral("SA")};
+        QStringList missing = untranslated(visibleTexts(page), userValues);
+        // The page's create dialog, where it has one.
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->text() != t(QStringLiteral("Add New")))
+                continue;
+            button->click();
+            QApplication::processEvents();
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && qobject_cast<QDialog *>(top)) {
+                    missing += untranslated(visibleTexts(top), userValues);
+                    top->close();
+                }
+            break;
         }
         QVERIFY2(missing.isEmpty(), qPrintable("no Arabic for: " + missing.join(" | ")));
     }
