@@ -12,6 +12,7 @@
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
 #include "app/printing/PrintFormat.h"
+#include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseReturnTotals.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -240,19 +241,5 @@ std::optional<SqlRow> PurchaseReturnStore::findWithJoins(const QVariant &id)
 
 SqlRows PurchaseReturnStore::findItems(const QVariant &returnId)
 {
-    return QueryBuilder::table("purchase_return_items as ri")
-        .join("products as p", "p.id", "=", "ri.product_id")
-        .leftJoin("tax_rates as tr", "tr.id", "=", "ri.tax_rate_id")
-        .leftJoin("product_units as pu", "pu.id", "=", "ri.product_unit_id")
-        .leftJoin("units as uu", "uu.id", "=", "pu.unit_id")
-        .leftJoin("units as pu0", "pu0.id", "=", "p.unit_id")
-        .select("ri.*", "p.name AS product_name", "p.sku AS product_sku", "p.barcode AS product_barcode",
-                "tr.rate AS tax_rate",
-                "COALESCE(NULLIF(ri.unit_name, ''), CASE WHEN ri.product_unit_id IS NOT NULL"
-                " THEN COALESCE(uu.short_name, uu.name) ELSE COALESCE(pu0.short_name, pu0.name) END) AS unit_short_name",
-                "COALESCE(NULLIF(ri.unit_name, ''), CASE WHEN ri.product_unit_id IS NOT NULL"
-                " THEN uu.name ELSE pu0.name END) AS unit_name")
-        .where("ri.purchase_return_id", returnId)
-        .orderByAsc("ri.id")
-        .get();
+    return PurchaseLineReader::lines(QStringLiteral("purchase_return_items"), QStringLiteral("purchase_return_id"), returnId);
 }

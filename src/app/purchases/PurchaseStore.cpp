@@ -12,6 +12,7 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
+#include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseTotals.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -262,21 +263,7 @@ std::optional<SqlRow> PurchaseStore::findWithJoins(const QVariant &id)
 
 SqlRows PurchaseStore::findItems(const QVariant &purchaseId)
 {
-    return QueryBuilder::table("purchase_items as pi")
-        .join("products as p", "p.id", "=", "pi.product_id")
-        .leftJoin("tax_rates as tr", "tr.id", "=", "pi.tax_rate_id")
-        .leftJoin("product_units as pu", "pu.id", "=", "pi.product_unit_id")
-        .leftJoin("units as uu", "uu.id", "=", "pu.unit_id")
-        .leftJoin("units as pu0", "pu0.id", "=", "p.unit_id")
-        .select("pi.*", "p.name AS product_name", "p.sku AS product_sku", "p.barcode AS product_barcode",
-                "tr.rate AS tax_rate",
-                "COALESCE(NULLIF(pi.unit_name, ''), CASE WHEN pi.product_unit_id IS NOT NULL"
-                " THEN COALESCE(uu.short_name, uu.name) ELSE COALESCE(pu0.short_name, pu0.name) END) AS unit_short_name",
-                "COALESCE(NULLIF(pi.unit_name, ''), CASE WHEN pi.product_unit_id IS NOT NULL"
-                " THEN uu.name ELSE pu0.name END) AS unit_name")
-        .where("pi.purchase_id", purchaseId)
-        .orderByAsc("pi.id")
-        .get();
+    return PurchaseLineReader::lines(QStringLiteral("purchase_items"), QStringLiteral("purchase_id"), purchaseId);
 }
 
 bool PurchaseStore::isEditable(const SqlRow &purchase)
