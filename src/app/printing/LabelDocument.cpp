@@ -16,11 +16,12 @@ namespace {
 
 constexpr double MmPerPt = 25.4 / 72.0;
 // Qt takes line heights only as a share of the font's own: Tajawal's lines are about 1.63
-// times its size (2.25 in bold), so 90 % and 65 % keep a label's lines compact; each line is
-// budgeted at 1.5 times the size, the slack going to the bars, so a label never spills.
+// times its size (2.25 in bold), so 90 % and 75 % keep a label's lines compact; each line is
+// budgeted at 1.5 times the size (1.75 in bold), the slack going to the bars, so a label never spills.
 constexpr int LineHeightPercent = 90;
-constexpr int BoldLineHeightPercent = 65; // the bold face's lines are taller still
+constexpr int BoldLineHeightPercent = 75; // the bold face's lines are taller still
 constexpr double LineBudget = 1.5;
+constexpr double BoldLineBudget = 1.75;
 constexpr double PaddingMm = 1.5;
 
 bool isOn(const QJsonObject &options, const char *key)
@@ -80,7 +81,7 @@ public:
             const QString name = fitLines(row.name, 7, innerWidth, 2);
             const int lines = name.size() * charWidth(7) > innerWidth ? 2 : 1;
             top += line(escapeHtml(name), 7, true, row.name.isRightToLeft() ? QStringLiteral("rtl") : QStringLiteral("ltr"), lines);
-            textHeight += lineHeight(7) * lines;
+            textHeight += lineHeight(7, true) * lines;
         }
 
         const std::optional<barcode::Modules> modules = barcode::encode(row.barcode);
@@ -90,28 +91,28 @@ public:
             textHeight += lineHeight(7);
         }
         if (isOn(m_options, "show_price") && !row.price.isEmpty()) {
-            bottom += line(QStringLiteral("<span dir=\"ltr\">%1</span>").arg(escapeHtml(row.price)), 8, true, QString(), 1);
-            textHeight += lineHeight(8);
+            bottom += line(QStringLiteral("<span dir=\"ltr\">%1</span>").arg(ltr(escapeHtml(row.price))), 8, true, QString(), 1);
+            textHeight += lineHeight(8, true);
         }
         if (isOn(m_options, "show_packing_date") && !row.packingDate.isEmpty()) {
-            bottom += line(escapeHtml(t(QStringLiteral("Packing"))) + QStringLiteral(" <span dir=\"ltr\">%1</span>").arg(escapeHtml(row.packingDate)),
+            bottom += line(escapeHtml(t(QStringLiteral("Packing"))) + QStringLiteral(" <span dir=\"ltr\">%1</span>").arg(ltr(escapeHtml(row.packingDate))),
                            6, false, QString(), 1);
             textHeight += lineHeight(6);
         }
         if (isOn(m_options, "show_expiry_date") && !row.expiryDate.isEmpty()) {
-            bottom += line(escapeHtml(t(QStringLiteral("Expiry"))) + QStringLiteral(" <span dir=\"ltr\">%1</span>").arg(escapeHtml(row.expiryDate)),
+            bottom += line(escapeHtml(t(QStringLiteral("Expiry"))) + QStringLiteral(" <span dir=\"ltr\">%1</span>").arg(ltr(escapeHtml(row.expiryDate))),
                            6, false, QString(), 1);
             textHeight += lineHeight(6);
         }
         if (isOn(m_options, "show_expire_after") && !row.expireAfter.isEmpty()) {
             bottom += line(escapeHtml(row.expireAfter), 6, true, QString(), 1);
-            textHeight += lineHeight(6);
+            textHeight += lineHeight(6, true);
         }
 
         // The bars take what the texts leave, at least 5 mm.
         QString bars;
         if (modules) {
-            const double areaHeight = std::max(px(5), height - 2 * pad - textHeight - 4);
+            const double areaHeight = std::max(px(5), height - 2 * pad - textHeight - 8);
             const double areaWidthMm = innerWidth / m_target.cssPxPerMm;
             const int dotsWide = int(std::floor(areaWidthMm * m_target.dotsPerMm));
             const int dotsHigh = std::max(1, int(std::floor(areaHeight / m_target.cssPxPerMm * m_target.dotsPerMm)));
@@ -152,7 +153,7 @@ public:
     }
 
 private:
-    double lineHeight(double pt) const { return ptPx(pt) * LineBudget; }
+    double lineHeight(double pt, bool bold = false) const { return ptPx(pt) * (bold ? BoldLineBudget : LineBudget); }
     double charWidth(double pt) const { return ptPx(pt) * 0.55; }
 
     // Cut to about `lines` lines of the width, with an ellipsis.
@@ -161,6 +162,10 @@ private:
         const int fits = std::max(4, int(width * lines / charWidth(pt)));
         return text.size() <= fits ? text : text.left(fits - 1) + QStringLiteral("…");
     }
+
+    // A date or an amount kept left to right inside a right-to-left line (Qt ignores a span's
+    // own direction there).
+    static QString ltr(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
 
     // The code's digits, always left to right.
     QString digits(const QString &code) const
@@ -173,12 +178,17 @@ private:
 
     QString line(const QString &html, double pt, bool bold, const QString &dir, int) const
     {
+        // Qt gives a span inside the paragraph the body's size, not the paragraph's: the
+        // left-to-right spans (amounts, dates) carry the size themselves.
+        QString content = html;
+        content.replace(QStringLiteral("<span dir=\"ltr\">"),
+                        QStringLiteral("<span dir=\"ltr\" style=\"font-size:%1px\">").arg(int(ptPx(pt))));
         return QStringLiteral("<p align=\"center\"%1 style=\"font-size:%2px;line-height:%3%;%4\">%5</p>")
             .arg(dir.isEmpty() ? QString() : QStringLiteral(" dir=\"%1\"").arg(dir))
             .arg(int(ptPx(pt)))
             .arg(bold ? BoldLineHeightPercent : LineHeightPercent)
             .arg(bold ? QStringLiteral("font-weight:bold") : QString())
-            .arg(html);
+            .arg(content);
     }
 
     const QJsonObject &m_options;
