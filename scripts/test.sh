@@ -3,6 +3,9 @@
 # tests of the MySQL/MariaDB build against a throw-away MariaDB server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Tests build without debug information: with it the build tree of every test executable
+# takes some 15 GB, more than a CI machine may have free. Set BUILD_TYPE to keep it.
+export BUILD_TYPE="${BUILD_TYPE:-Release}"
 ./scripts/setup.sh
 # Tests build strictly: a compiler warning in our code fails the build (CI runs this script).
 QUVENDA_WERROR="${QUVENDA_WERROR:-ON}" ./scripts/build.sh
