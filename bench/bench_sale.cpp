@@ -10,6 +10,7 @@
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanHandler.h"
+#include "support/ShellFixture.h"
 #include "support/TestDataDir.h"
 
 #include <QCoreApplication>
@@ -32,11 +33,15 @@ constexpr int kLayers = 50;
 struct Shop
 {
     TestDataDir dir;
+    std::unique_ptr<PageSession> session; // checkout asks the signed-in user's rights
 
     Shop()
     {
-        QueryBuilder::open();
+        session = std::make_unique<PageSession>();
+        session->openDatabase();
         MigrationRunner::migrate();
+        ShellFixture::addUser("admin", "secret1", true);
+        session->auth().login("admin", "secret1");
         sqlite3 *db = nullptr;
         sqlite3_open(dir.databasePath().toUtf8().constData(), &db);
         sqlite3_busy_timeout(db, 10000);

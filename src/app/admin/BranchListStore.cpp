@@ -1,6 +1,6 @@
 #include "app/admin/BranchListStore.h"
 
-#include "app/admin/StoreRights.h"
+#include "app/shell/StoreRights.h"
 #include "app/core/AppError.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"

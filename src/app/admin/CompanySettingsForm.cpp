@@ -1,6 +1,6 @@
 #include "app/admin/CompanySettingsForm.h"
 
-#include "app/admin/StoreRights.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/SettingStore.h"
 

@@ -1,7 +1,7 @@
 #include "app/admin/DigitalScaleStore.h"
 
 #include "app/admin/ScaleFormRules.h"
-#include "app/admin/StoreRights.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
 

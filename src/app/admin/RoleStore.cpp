@@ -1,6 +1,6 @@
 #include "app/admin/RoleStore.h"
 
-#include "app/admin/StoreRights.h"
+#include "app/shell/StoreRights.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/shell/Permissions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/admin/FieldError.h"
+#include "app/shell/FieldError.h"
 
 #include <QVariantMap>
 

@@ -1,6 +1,7 @@
 #include "app/backups/BackupPassphrase.h"
 
 #include "app/core/AppError.h"
+#include "app/shell/StoreRights.h"
 #include "host/config/AppPaths.h"
 
 #include <QDir>
@@ -45,6 +46,7 @@ QStringList BackupPassphrase::candidates()
 
 void BackupPassphrase::setOwn(const QString &passphrase)
 {
+    StoreRights::require(QStringLiteral("backups.edit"));
     if (passphrase.isEmpty()) {
         QFile::remove(filePath());
         return;

@@ -5,6 +5,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/SqlNames.h"
+#include "app/shell/StoreRights.h"
 
 #include <algorithm>
 
@@ -17,6 +18,7 @@ constexpr double kTolerance = 1e-6;
 // Where each kind of person's commission is kept.
 struct Source
 {
+    const char *right;       // the right that pays this kind of person
     const char *table;       // rows walked by a payment
     const char *owed;
     const char *paid;
@@ -24,10 +26,10 @@ struct Source
     const char *from;        // FROM clause of the totals and the payment walk
 };
 
-const Source kMarketer{"sales", "marketer_commission", "paid_marketer_commission", "marketer_id", "sales s"};
-const Source kRepresentative{"sales", "representative_commission", "paid_representative_commission",
+const Source kMarketer{"marketers.edit", "sales", "marketer_commission", "paid_marketer_commission", "marketer_id", "sales s"};
+const Source kRepresentative{"representatives.edit", "sales", "representative_commission", "paid_representative_commission",
                              "representative_id", "sales s"};
-const Source kPartner{"sale_partners", "commission", "paid_commission", "partner_id",
+const Source kPartner{"partners.edit", "sale_partners", "commission", "paid_commission", "partner_id",
                       "sale_partners sp JOIN sales s ON s.id = sp.sale_id"};
 
 QString qualified(const Source &source, const char *column)
@@ -71,6 +73,7 @@ CommissionTotals totals(const Source &source, const QVariant &personId)
 
 CommissionPayout payPerson(const Source &source, const QVariant &personId, double requested)
 {
+    StoreRights::require(QLatin1String(source.right));
     const double amount = num::roundCents(requested);
     if (!(amount > 0))
         refuseNotPositive();
@@ -165,6 +168,7 @@ CommissionTotals representativeCommissionTotals(const QVariant &userId) { return
 
 double payMarketerCommission(const SqlRow &sale, double requested)
 {
+    StoreRights::require(QLatin1String(kMarketer.right));
     const double amount = num::roundCents(requested);
     if (!(amount > 0))
         refuseNotPositive();

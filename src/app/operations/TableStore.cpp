@@ -2,6 +2,7 @@
 
 #include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
+#include "app/shell/StoreRights.h"
 
 namespace {
 
@@ -41,6 +42,24 @@ SqlRecord TableStore::toRecord(const QVariantMap &form, bool creating) const
 
 QString TableStore::setStatus(const QVariant &id, const QVariant &status)
 {
+    StoreRights::require(QStringLiteral("tables.edit"));
+    return writeStatus(id, status);
+}
+
+QString TableStore::setTillStatus(const QVariant &id, const QVariant &status)
+{
+    StoreRights::require(QStringLiteral("pos.use"));
+    return writeStatus(id, status);
+}
+
+qint64 TableStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+{
+    StoreRights::require(id ? QStringLiteral("tables.edit") : QStringLiteral("tables.create"));
+    return ListStore::createOrUpdate(form, id);
+}
+
+QString TableStore::writeStatus(const QVariant &id, const QVariant &status)
+{
     const QString written = normalStatus(status);
     QueryBuilder::table(QStringLiteral("tables"))
         .where(QStringLiteral("id"), id)
@@ -51,6 +70,7 @@ QString TableStore::setStatus(const QVariant &id, const QVariant &status)
 
 void TableStore::destroy(const QVariant &id)
 {
+    StoreRights::require(QStringLiteral("tables.delete"));
     QueryBuilder::transaction([&](QueuedConnection &) {
         QueryBuilder::table(QStringLiteral("sales")).where(QStringLiteral("table_id"), id).update({{"table_id", QVariant()}});
         ListStore::destroy(id);

@@ -20,11 +20,17 @@ public:
     static QString normalStatus(const QVariant &status);
 
     // Writes the status (and updated_at), merges it into the shown row and returns it.
+    // The tables page needs tables.edit; the till's own toggle needs only pos.use.
     QString setStatus(const QVariant &id, const QVariant &status);
+    QString setTillStatus(const QVariant &id, const QVariant &status);
+    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     // The sales of the table keep everything but their table.
     void destroy(const QVariant &id) override;
 
 protected:
     void applyFilters(QueryBuilder &query) const override;
     SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+
+private:
+    QString writeStatus(const QVariant &id, const QVariant &status);
 };

@@ -10,8 +10,25 @@
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoreRights.h"
 
+#include <QHash>
 #include <QJsonObject>
+
+namespace {
+
+// Payments are taken from the document's own list, so they need the right that opens it.
+void requireListRight(const QString &kind)
+{
+    static const QHash<QString, QString> rights{{QStringLiteral("sale"), QStringLiteral("sales.view")},
+                                                {QStringLiteral("purchase"), QStringLiteral("purchases.view")},
+                                                {QStringLiteral("sale_return"), QStringLiteral("sales_returns.view")},
+                                                {QStringLiteral("purchase_return"), QStringLiteral("purchases_returns.view")}};
+    PayableType::of(kind); // an unknown kind keeps its own message
+    StoreRights::require(rights.value(kind));
+}
+
+} // namespace
 
 PaymentStore::PaymentStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
 
@@ -23,6 +40,7 @@ SqlRows PaymentStore::list(const QString &kind, const QVariant &documentId) cons
 PaymentResult PaymentStore::create(const QString &kind, const SqlRow &document, double amount,
                                    const QString &paymentMethod, const QString &notes)
 {
+    requireListRight(kind);
     const PayableType &type = PayableType::of(kind);
     ShiftStore &shift = m_session.store<ShiftStore>();
     const QVariant shiftId = shift.activeId();
@@ -63,6 +81,7 @@ void PaymentStore::changeStoredPayment(const SqlRow &payment, const std::functio
 PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
                                    const QString &paymentMethod, const QString &notes)
 {
+    requireListRight(kind);
     const PayableType &type = PayableType::of(kind);
     PaymentResult result;
     changeStoredPayment(payment, [&](const SqlRow &stored) {
@@ -76,6 +95,7 @@ PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, 
 
 double PaymentStore::remove(const QString &kind, const SqlRow &document, const SqlRow &payment)
 {
+    requireListRight(kind);
     const PayableType &type = PayableType::of(kind);
     double paid = 0;
     changeStoredPayment(payment, [&](const SqlRow &stored) {

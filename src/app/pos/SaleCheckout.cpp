@@ -12,6 +12,7 @@
 #include "app/operations/ShiftStore.h"
 #include "app/pos/SaleRecords.h"
 #include "app/payments/ContactBalance.h"
+#include "app/shell/StoreRights.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -192,6 +193,7 @@ std::optional<SqlRow> marketerRecord(const CheckoutContext &context, const QVari
 
 CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
 {
+    StoreRights::require(QStringLiteral("pos.use"));
     refuseUnsellableLines(cart);
 
     const QDateTime nowTime = Clock::current().now();

@@ -1,11 +1,13 @@
 #include "app/sheets/ListSheets.h"
 
+#include "app/contacts/ContactRules.h"
 #include "app/i18n/Translator.h"
 #include "app/reports/xlsx/XlsxFile.h"
 #include "app/reports/xlsx/XlsxReader.h"
 #include "app/reports/xlsx/XlsxWriter.h"
 #include "app/sheets/SheetExportRows.h"
 #include "app/sheets/SheetImportConverter.h"
+#include "app/shell/StoreRights.h"
 
 namespace {
 
@@ -85,6 +87,9 @@ std::optional<QString> ListSheets::downloadTemplate(const SheetEntity &entity)
 SheetImportSummary ListSheets::importFile(const SheetEntity &entity, const QByteArray &file,
                                           const SheetBulkImport &bulkImport, const Progress &progress)
 {
+    // Checked before the file is read: converting it may already add categories and brands.
+    StoreRights::require(entity.isProducts() ? QStringLiteral("products.create")
+                                             : contactrules::permissionPrefix(entity.contactType) + QStringLiteral(".create"));
     const QString reading = tr_key("Reading the file");
     const QString checking = tr_key("Checking rows");
     const QString saving = tr_key("Saving records");

@@ -1,6 +1,7 @@
 #include "app/backups/BackupCipher.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/core/AppError.h"
+#include "support/ShellFixture.h"
 #include "support/TestDataDir.h"
 
 #include <QFile>
@@ -91,7 +92,8 @@ private slots:
 
     void ownersPassphrase()
     {
-        TestDataDir dir;
+        ShellFixture fx;
+        fx.signInAdmin();
         QVERIFY(BackupPassphrase::usesBuiltIn());
         QCOMPARE(BackupPassphrase::candidates(), QStringList{BackupPassphrase::builtIn()});
         QVERIFY_THROWS_EXCEPTION(AppError, BackupPassphrase::setOwn("short"));

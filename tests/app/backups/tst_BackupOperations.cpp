@@ -8,6 +8,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/data/FileStore.h"
+#include "support/ShellFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -268,8 +269,8 @@ private slots:
 
     void ownersPassphrase()
     {
-        TestDataDir dir;
-        MigrationRunner::migrate();
+        ShellFixture fx;
+        fx.signInAdmin();
         const BackupRecord withDefault = BackupOperations().createBackup();
         BackupPassphrase::setOwn("the shop's own secret");
         const BackupRecord withOwn = BackupOperations().createBackup({}, true);

@@ -26,6 +26,7 @@ private slots:
         QFETCH(QVariant, asked);
         QFETCH(QString, stored);
         ShellFixture fx;
+        fx.signInAdmin();
         TableStore tables;
         const qint64 id = tables.createOrUpdate({{"name", "T1"}, {"status", asked}, {"is_active", 1}});
         QCOMPARE(QueryBuilder::table("tables").findById(id).first().text("status"), stored);
@@ -39,6 +40,7 @@ private slots:
     void deletingATableKeepsItsSales()
     {
         ShellFixture fx;
+        fx.signInAdmin();
         TableStore tables;
         const qint64 used = tables.createOrUpdate({{"name", "Terrace"}, {"status", "busy"}});
         const qint64 other = tables.createOrUpdate({{"name", "Window"}});
@@ -58,6 +60,7 @@ private slots:
     void namesMayRepeatInTheDatabaseButNotThroughTheForm()
     {
         ShellFixture fx;
+        fx.signInAdmin();
         TableStore tables;
         const qint64 first = tables.createOrUpdate({{"name", "Bar"}});
         QVERIFY(QueryBuilder::table("tables").insert({{"name", "Bar"}}).lastInsertId > first);
@@ -68,6 +71,7 @@ private slots:
     void filtersByStatusAndActiveState()
     {
         ShellFixture fx;
+        fx.signInAdmin();
         TableStore tables;
         tables.createOrUpdate({{"name", "A"}, {"status", "busy"}, {"is_active", 1}});
         tables.createOrUpdate({{"name", "B"}, {"status", "free"}, {"is_active", 0}});

@@ -67,8 +67,8 @@ void TablesDialog::toggle(int index)
         return;
     const SqlRow table = tables.at(index);
     try {
-        m_till.session().store<TableStore>().setStatus(table.value("id"),
-                                                       table.text("status") == QLatin1String("busy") ? "free" : "busy");
+        m_till.session().store<TableStore>().setTillStatus(table.value("id"),
+                                                           table.text("status") == QLatin1String("busy") ? "free" : "busy");
         m_till.products().loadLists();
     } catch (const std::exception &error) {
         ErrorToast::show(error);

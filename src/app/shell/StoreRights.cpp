@@ -1,4 +1,4 @@
-#include "app/admin/StoreRights.h"
+#include "app/shell/StoreRights.h"
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/admin/FieldError.h"
+#include "app/shell/FieldError.h"
 
 #include <QString>
 
-// The checks every administration store runs before it writes: the signed-in user's right,
+// The checks every store runs before it writes: the signed-in user's right,
 // and the form rules (so that a write that skips the screen is refused all the same).
 class StoreRights
 {

@@ -1,0 +1,222 @@
+#include "app/payments/LedgerFixture.h"
+
+#include "app/backups/BackupPassphrase.h"
+#include "app/contacts/CommissionLedger.h"
+#include "app/data/SchemaReader.h"
+#include "app/i18n/Translator.h"
+#include "app/operations/TableStore.h"
+#include "app/payments/PaymentStore.h"
+#include "app/pos/Cart.h"
+#include "app/pos/CheckoutContext.h"
+#include "app/pos/SaleCheckout.h"
+#include "app/pos/SaleLookup.h"
+#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/sheets/ContactSheetImport.h"
+#include "app/sheets/ListSheets.h"
+#include "app/sheets/ProductSheetImport.h"
+#include "app/sheets/SheetEntities.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+
+// Every guarded write of the stores, called directly (as a screen that forgot its check
+// would) by a user whose role lacks the right: each is refused with FORBIDDEN and leaves
+// every row of the database as it was. A store that gains a guarded write adds its row here.
+namespace {
+
+// What the writes below work on, written by an administrator before the user signs in.
+struct Shop
+{
+    qint64 customer = 0;
+    qint64 supplier = 0;
+    QHash<QString, qint64> documents; // by payable kind
+    QHash<QString, qint64> payments;  // one payment of each document
+    qint64 marketer = 0;
+    qint64 partner = 0;
+    qint64 representative = 0;
+    qint64 sale = 0;   // owes every kind of commission
+    qint64 table = 0;
+    qint64 product = 0;
+
+    void fill()
+    {
+        customer = LedgerFixture::addContact("customer");
+        supplier = LedgerFixture::addContact("supplier");
+        for (const PayableType &type : PayableType::all()) {
+            const qint64 contact = type.contactKey == QLatin1String("customer_id") ? customer : supplier;
+            const qint64 id = LedgerFixture::addDocument(type.kind, contact, 100, 30);
+            documents.insert(type.kind, id);
+            payments.insert(type.kind, QueryBuilder::table("payments")
+                                           .insert({{"payable_type", type.kind}, {"payable_id", id}, {"contact_id", contact},
+                                                    {"direction", type.direction}, {"amount", 30},
+                                                    {"payment_method", "cash"}, {"paid_at", "2026-03-01 10:00:00"}})
+                                           .lastInsertId);
+        }
+        marketer = LedgerFixture::addContact("marketer");
+        partner = LedgerFixture::addContact("partner");
+        representative = LedgerFixture::addUser("rep", "secret1", false);
+        QueryBuilder::table("users").where("id", representative).update({{"type", "representative"}});
+        sale = QueryBuilder::table("sales")
+                   .insert({{"invoice_number", 900}, {"status", "completed"}, {"invoice_date", "2026-03-01 10:00:00"},
+                            {"grand_total", 50}, {"marketer_id", marketer}, {"marketer_commission", 5},
+                            {"representative_id", representative}, {"representative_commission", 4}})
+                   .lastInsertId;
+        QueryBuilder::table("sale_partners").insert({{"sale_id", sale}, {"partner_id", partner}, {"commission", 3}});
+        table = QueryBuilder::table("tables").insert({{"name", "Terrace"}, {"status", "free"}}).lastInsertId;
+        product = QueryBuilder::table("products")
+                      .insert({{"name", "Tea"}, {"product_type", "single"}, {"sale_price", 5}, {"allow_stock", 0}, {"is_active", 1}})
+                      .lastInsertId;
+    }
+};
+
+using Write = std::function<void(LedgerFixture &, const Shop &)>;
+
+SqlRow document(const Shop &shop, const QString &kind) { return LedgerFixture::document(kind, shop.documents.value(kind)); }
+
+SqlRow payment(const Shop &shop, const QString &kind)
+{
+    return QueryBuilder::table("payments").findById(shop.payments.value(kind)).first();
+}
+
+// A product sheet whose category and brand do not exist yet.
+QByteArray productSheet()
+{
+    XlsxListSheet sheet;
+    sheet.columns = {{"Name", "name", "text"}, {"Category", "category", "text"}, {"Brand", "brand", "text"}};
+    sheet.rows = {{{"name", "Coffee"}, {"category", "Drinks"}, {"brand", "Roastery"}}};
+    return XlsxWriter::buildXlsx(sheet);
+}
+
+QByteArray customerSheet()
+{
+    XlsxListSheet sheet;
+    sheet.columns = {{"Name", "name", "text"}, {"Mobile", "mobile", "text"}};
+    sheet.rows = {{{"name", "Salma"}, {"mobile", "+201001234567"}}};
+    return XlsxWriter::buildXlsx(sheet);
+}
+
+// Every value of every table, for an exact before/after comparison.
+QStringList everyRow()
+{
+    QStringList lines;
+    for (const QString &table : SchemaReader::shared().tables()) {
+        for (const SqlRow &row : QueryBuilder::table(table).get()) {
+            QStringList cells;
+            for (int i = 0; i < row.size(); ++i)
+                cells.append(row.value(i).isNull() ? QStringLiteral("NULL") : row.value(i).toString());
+            lines.append(table + QStringLiteral(": ") + cells.join(QStringLiteral(" | ")));
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Write)
+
+class TestStoreRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Translator::instance().setLocale("ar"); }
+    void guardedWrites_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<QString>("code"); // what the write answers; empty when it is allowed
+
+        const QStringList till{"pos.use"};
+        const auto row = [&](const char *name, const QStringList &rights, const Write &write, const QString &code = "FORBIDDEN") {
+            QTest::newRow(name) << rights << write << code;
+        };
+        row("backup passphrase", till, [](LedgerFixture &, const Shop &) { BackupPassphrase::setOwn("a cashier's secret"); });
+        row("backup passphrase back to the default", till, [](LedgerFixture &, const Shop &) { BackupPassphrase::setOwn({}); });
+
+        for (const PayableType &type : PayableType::all()) {
+            const QString kind = type.kind;
+            row(qPrintable("add a payment: " + kind), till, [kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().create(kind, document(shop, kind), 10, "cash", {});
+            });
+            row(qPrintable("change a payment: " + kind), till, [kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().update(kind, document(shop, kind), payment(shop, kind), 20, "cash", {});
+            });
+            row(qPrintable("remove a payment: " + kind), till, [kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().remove(kind, document(shop, kind), payment(shop, kind));
+            });
+        }
+        // The right of one document kind does not pay another.
+        row("sale payment with the purchases' right", {"purchases.view"}, [](LedgerFixture &fx, const Shop &shop) {
+            fx.session->store<PaymentStore>().create("sale", document(shop, "sale"), 10, "cash", {});
+        });
+
+        row("pay one sale's marketer", till, [](LedgerFixture &, const Shop &shop) {
+            commission::payMarketerCommission(QueryBuilder::table("sales").findById(shop.sale).first(), 1);
+        });
+        row("pay a marketer", till, [](LedgerFixture &, const Shop &shop) { commission::payMarketerCommissions(shop.marketer, 1); });
+        row("pay a partner", till, [](LedgerFixture &, const Shop &shop) { commission::payPartnerCommissions(shop.partner, 1); });
+        row("pay a representative", till,
+            [](LedgerFixture &, const Shop &shop) { commission::payRepresentativeCommissions(shop.representative, 1); });
+        row("pay a partner with the marketers' right", {"marketers.edit"},
+            [](LedgerFixture &, const Shop &shop) { commission::payPartnerCommissions(shop.partner, 1); });
+
+        row("add a table", till, [](LedgerFixture &, const Shop &) { TableStore().createOrUpdate({{"name", "Window"}}); });
+        row("rename a table", till,
+            [](LedgerFixture &, const Shop &shop) { TableStore().createOrUpdate({{"name", "Patio"}}, QVariant(shop.table)); });
+        row("delete a table", till, [](LedgerFixture &, const Shop &shop) { TableStore().destroy(shop.table); });
+        row("table status from the tables page", till,
+            [](LedgerFixture &, const Shop &shop) { TableStore().setStatus(shop.table, "busy"); });
+        row("table status from the till without the till's right", {"tables.view"},
+            [](LedgerFixture &, const Shop &shop) { TableStore().setTillStatus(shop.table, "busy"); });
+        row("table status from the till", till,
+            [](LedgerFixture &, const Shop &shop) { TableStore().setTillStatus(shop.table, "busy"); }, QString());
+
+        row("checkout without the till's right", {"sales.view"}, [](LedgerFixture &, const Shop &shop) {
+            Cart cart;
+            cart.addToCart(*SaleLookup::findById(shop.product));
+            cart.pos().paidAmount = cart.totalDue();
+            SaleCheckout::complete(cart, CheckoutContext());
+        });
+
+        row("import products", till, [](LedgerFixture &fx, const Shop &) {
+            ListSheets::importFile(SheetEntities::find("products"), productSheet(), ProductSheetImport::forSession(*fx.session));
+        });
+        row("import customers", {"products.create"}, [](LedgerFixture &fx, const Shop &) {
+            ListSheets::importFile(SheetEntities::find("customers"), customerSheet(),
+                                   ContactSheetImport::forType(*fx.session, "customer"));
+        });
+    }
+
+    void guardedWrites()
+    {
+        QFETCH(QStringList, rights);
+        QFETCH(Write, write);
+        QFETCH(QString, code);
+        LedgerFixture fx;
+        Translator::instance().setLocale("en"); // the sheets' headers in English
+        Shop shop;
+        shop.fill();
+        fx.session->auth().logout();
+        fx.signInCashier(rights);
+        QVERIFY(fx.session->auth().isLoggedIn());
+        const QStringList before = everyRow();
+
+        QString answered;
+        try {
+            write(fx, shop);
+        } catch (const AppError &error) {
+            answered = error.code();
+        }
+        QCOMPARE(answered, code);
+        if (!code.isEmpty()) {
+            QCOMPARE(everyRow(), before);
+            QVERIFY(!QFile::exists(BackupPassphrase::filePath()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStoreRights)
+#include "tst_StoreRights.moc"
