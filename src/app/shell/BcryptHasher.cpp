@@ -3,13 +3,21 @@
 #include "app/core/AppError.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 
 #include <crypt.h>
 
 #include <cstring>
 
+QString PasswordHasher::tooLongMessage()
+{
+    return QStringLiteral("The password is too long: it may hold at most 72 bytes, and an Arabic letter takes two.");
+}
+
 QString BcryptHasher::hash(const QString &password) const
 {
+    if (!fits(password))
+        throw AppError(tooLongMessage(), QStringLiteral("PASSWORD_TOO_LONG"), QJsonObject{{"field", "password"}});
     char salt[CRYPT_GENSALT_OUTPUT_SIZE];
     // A null random source lets libxcrypt draw the salt from the system's random source.
     if (!crypt_gensalt_rn("$2b$", static_cast<unsigned long>(m_cost), nullptr, 0, salt, sizeof salt))

@@ -32,6 +32,8 @@ private slots:
     void changePassword();
     void resetAdminPassword();
     void bcryptHashes();
+    void passwordsBcryptCannotReadWholeAreRefused_data();
+    void passwordsBcryptCannotReadWholeAreRefused();
     void updateProfileKeepsPicturesConsistent();
     void unusableAvatarNeverBlocksSigningIn_data();
     void unusableAvatarNeverBlocksSigningIn();
@@ -340,6 +342,64 @@ void TestAuthStore::resetAdminPassword()
     auth.resetAdminPassword(admin, "another1");
     auth.login("admin", "another1");
     QVERIFY(auth.isAdmin());
+}
+
+void TestAuthStore::passwordsBcryptCannotReadWholeAreRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("refused");
+    const QString arabic72Bytes(36, QChar(0x0628));
+    for (const char *path : {"registration", "password change", "administrator reset"}) {
+        QTest::addRow("%s: 36 Arabic letters, 72 bytes", path) << path << arabic72Bytes << false;
+        QTest::addRow("%s: 37 Arabic letters", path) << path << arabic72Bytes + QChar(0x0628) << true;
+        QTest::addRow("%s: 73 Latin letters", path) << path << QString(73, QLatin1Char('a')) << true;
+    }
+}
+
+void TestAuthStore::passwordsBcryptCannotReadWholeAreRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, password);
+    QFETCH(bool, refused);
+    ShellFixture fixture;
+    AuthStore &auth = fixture.session->auth();
+    const bool registering = path == "registration";
+    const qint64 admin = registering ? 0 : ShellFixture::addUser("admin", "secret1", true);
+    if (!registering)
+        auth.login("admin", "secret1");
+    const auto passwords = [] {
+        QStringList stored;
+        for (const SqlRow &row : QueryBuilder::table("users").get())
+            stored.append(row.text("password"));
+        return stored;
+    };
+    const QStringList before = passwords();
+    QString code;
+    try {
+        if (registering)
+            auth.registerAccount({"Owner", "", "owner", "", password});
+        else if (path == "password change")
+            auth.changePassword("secret1", password);
+        else
+            auth.resetAdminPassword(admin, password);
+    } catch (const AppError &error) {
+        code = error.code();
+        QCOMPARE(error.message(), PasswordHasher::tooLongMessage());
+    }
+    QCOMPARE(code, refused ? QString("PASSWORD_TOO_LONG") : QString());
+    if (refused) {
+        QCOMPARE(passwords(), before);
+        return;
+    }
+    if (auth.isLoggedIn())
+        auth.logout();
+    const QString name = registering ? "owner" : "admin";
+    // Every byte counts: the same password with its last letter changed does not sign in.
+    QVERIFY_THROWS_EXCEPTION(AppError, auth.login(name, password.chopped(1) + QChar(0x062A)));
+    auth.login(name, password);
+    QVERIFY(auth.isLoggedIn());
+    QVERIFY(QueryBuilder::table("users").where("username", name).first().first().text("password").startsWith("$2b$10$"));
 }
 
 void TestAuthStore::bcryptHashes()
