@@ -2,6 +2,7 @@
 
 #include "app/archive/ZipFormat.h"
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 
 using namespace zip;
 
@@ -65,7 +66,7 @@ ZipDirectory::ZipDirectory(QByteArrayView archive) : m_archive(archive)
         if (flags & FlagEncrypted)
             throw AppError(QStringLiteral("The archive holds an encrypted entry"), QStringLiteral("ARCHIVE_ENCRYPTED"));
         if (entry.method != MethodStored && entry.method != MethodDeflate)
-            throw AppError(QStringLiteral("Unsupported ZIP compression method: %1").arg(entry.method),
+            throw AppError(t("Unsupported ZIP compression method: {method}", {{"method", int(entry.method)}}),
                            QStringLiteral("ARCHIVE_METHOD"));
         if (localAt > total - LocalHeaderSize || readU32(base + localAt) != LocalHeaderSignature)
             badOffset();

@@ -2,6 +2,7 @@
 
 #include "app/archive/ZipFormat.h"
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 
 using namespace zip;
 
@@ -38,7 +39,7 @@ ZipReader::ZipReader(QByteArrayView archive) : m_archive(archive)
         if (entry.dataOffset > total || entry.storedSize > total - entry.dataOffset)
             truncated();
         if (entry.method != MethodStored && entry.method != MethodDeflate)
-            throw AppError(QStringLiteral("Unsupported ZIP compression method: %1").arg(entry.method),
+            throw AppError(t("Unsupported ZIP compression method: {method}", {{"method", int(entry.method)}}),
                            QStringLiteral("ARCHIVE_METHOD"));
         entry.name = QString::fromUtf8(base + nameAt, nameLength);
         pos = entry.dataOffset + entry.storedSize;

@@ -5,6 +5,7 @@
 #include "app/archive/ZipReader.h"
 #include "app/archive/ZipWriter.h"
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,6 +64,7 @@ class TestZip : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Translator::instance().setLocale("en"); }
     void checksumAndStamp()
     {
         QCOMPARE(zip::crc32("abc"), 0x352441C2u);
@@ -185,6 +187,20 @@ private slots:
         } catch (const AppError &error) {
             QCOMPARE(error.message(), message);
         }
+    }
+
+    // A message with a value is translated with the value in place, so it meets its entry.
+    void refusalsAreTranslated()
+    {
+        Translator::instance().setLocale("ar");
+        QString message;
+        try {
+            zip::unzip(localHeader(0, 12, "a", "xyz"));
+        } catch (const AppError &error) {
+            message = error.message();
+        }
+        Translator::instance().setLocale("en");
+        QCOMPARE(message, QString::fromUtf8("طريقة ضغط ZIP غير مدعومة: 12"));
     }
 
     void acceptedOddities()
