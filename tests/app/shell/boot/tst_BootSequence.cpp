@@ -1,6 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/Router.h"
 #include "app/shell/SessionStorage.h"
@@ -9,6 +10,9 @@
 #include "app/shell/ui/boot/LoaderMascot.h"
 #include "support/WidgetTestCase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -120,6 +124,56 @@ private slots:
         // There is no retry: the screen stays.
         QTest::qWait(300);
         QCOMPARE(loader->state(), LoaderOverlay::State::Failed);
+    }
+
+    // A database that cannot be opened or written (a folder that cannot be made, a file that
+    // may only be read) tells the shop what is wrong in its language, not SQLite's "unable
+    // to open database file" or "attempt to write a readonly database".
+    void unwritable_database_shows_the_translated_failure_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("blockedByFile");
+        QTest::newRow("read-only database file, ar") << "ar" << false;
+        QTest::newRow("read-only database file, en") << "en" << false;
+        QTest::newRow("folder that cannot be made, ar") << "ar" << true;
+        QTest::newRow("folder that cannot be made, en") << "en" << true;
+    }
+    void unwritable_database_shows_the_translated_failure()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, blockedByFile);
+        TestDataDir dir;
+        if (!dir.serverDatabase().isEmpty())
+            QSKIP("the server build keeps no database file");
+        const QString folder = dir.configDir();
+        if (blockedByFile) {
+            QDir(folder).removeRecursively();
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QFile file(dir.databasePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QFile::setPermissions(dir.databasePath(), QFile::ReadOwner);
+            if (file.open(QIODevice::WriteOnly))
+                QSKIP("this user writes into read-only files (root)");
+            // Told once as the connection turns on its journal mode, once as the migration fails.
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[db\\] could not enable WAL: "));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[db\\] DB_READ_ONLY: "));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Boot failed: "));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[db\\] DB_READ_ONLY: "));
+        LocalStorage::shared().setItem("locale", locale);
+        PageSession session;
+        QWidget window;
+        LoaderOverlay *loader = makeLoader(&window);
+        BootSequence boot(session, loader);
+        QVERIFY(runBoot(boot));
+        QVERIFY(boot.hasFailed());
+        Translator::instance().setLocale(locale);
+        QCOMPARE(loader->detailText(), t("The database cannot be changed: it is read-only."));
+        if (locale == "ar")
+            QVERIFY(!loader->detailText().contains("database"));
     }
 
     void start_hooks_run_after_the_mount_and_cannot_fail_the_boot()

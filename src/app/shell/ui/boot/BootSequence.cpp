@@ -5,6 +5,7 @@
 #include "app/data/MigrationRunner.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/SessionStorage.h"
@@ -14,6 +15,7 @@
 #include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/theme/WindowIcon.h"
 #include "app/shell/ui/ToastService.h"
+#include "host/sql/SqlError.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -21,6 +23,15 @@
 #include <QtConcurrent>
 
 namespace {
+
+// The system's own errors and the database's failures in the user's language (a full disk
+// or a read-only folder by its kind, not SQLite's words); anything else as it was raised.
+QString failureText(const std::exception &error)
+{
+    if (dynamic_cast<const AppError *>(&error) || dynamic_cast<const SqlError *>(&error))
+        return FailureText::forUser(error);
+    return errorText(error);
+}
 
 QList<QPair<QString, BootSequence::Step>> &startHooks()
 {
@@ -68,7 +79,7 @@ void BootSequence::start()
             migrate();
             return QString();
         } catch (const std::exception &error) {
-            const QString text = errorText(error);
+            const QString text = failureText(error);
             return text.isEmpty() ? QStringLiteral("Error") : text;
         } catch (...) {
             return QStringLiteral("Error");
@@ -119,7 +130,7 @@ void BootSequence::afterMigrations(const QString &error)
         if (m_loader && m_loader->parentWidget())
             WindowIcon::apply(m_loader->parentWidget()->window(), tool.effectiveColorName());
     } catch (const std::exception &failure) {
-        fail(errorText(failure));
+        fail(failureText(failure));
         return;
     }
 
