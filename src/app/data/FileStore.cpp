@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "host/config/AppPaths.h"
+#include "host/config/OwnerOnly.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,7 +134,8 @@ void FileStore::ensureDir(const QString &path) const
     if (namesBaseFolder(path))
         fail(QStringLiteral("Path names the whole data folder: \"%1\"").arg(path));
     const QString absolute = resolve(path);
-    if (!QDir().mkpath(absolute))
+    // Backups, exports and uploads hold the shop's data: the owner's only.
+    if (!OwnerOnly::makeFolder(absolute))
         fail(QStringLiteral("Could not create the folder %1").arg(path));
 }
 
@@ -149,7 +151,8 @@ QString FileStore::create(const QString &path, const QByteArray &content) const
     const QString absolute = resolveForChange(path);
     ensureParent(path);
     QSaveFile file(absolute);
-    if (!file.open(QIODevice::WriteOnly))
+    // The modes are set on the temporary file, so the content is never readable by others.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         fail(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));
     if (file.write(content) != content.size() || !file.commit())
         fail(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));

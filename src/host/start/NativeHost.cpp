@@ -97,6 +97,10 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
     const AppConfig &config = AppConfig::get();
     QApplication::setApplicationName(config.productName);
     QApplication::setApplicationVersion(config.version);
+    // Both folders are the owner's only from the first start, before the lock, the database
+    // or local storage would make them with the default modes. A failure shows later, where
+    // the database or a file is opened.
+    AppPaths::ensureCreated();
 
     QPointer<QMainWindow> mainWindow;
     try {

@@ -1,6 +1,7 @@
 #include "host/whatsapp/BridgeProcess.h"
 
 #include "host/BridgeState.h"
+#include "host/config/OwnerOnly.h"
 #include "host/dispatch/CommandError.h"
 #include "host/dispatch/HostEvents.h"
 
@@ -10,6 +11,9 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #endif
 
 namespace {
@@ -43,10 +47,12 @@ std::unique_ptr<BridgeProcess> BridgeProcess::start(const BridgePaths &paths, co
 {
     if (!paths.available())
         throw CommandError(QStringLiteral("WhatsApp bridge files are missing (%1 / %2)").arg(paths.nodePath(), paths.scriptPath()));
-    if (!QDir().mkpath(paths.dataDir))
+    // The bridge keeps the linked account's session there: the owner's only.
+    if (!OwnerOnly::makeFolder(paths.dataDir))
         throw CommandError(QStringLiteral("cannot create the folder %1").arg(QDir::toNativeSeparators(paths.dataDir)));
     QFile log(paths.logPath());
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || !log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw CommandError(log.errorString());
     log.close();
 
@@ -61,6 +67,10 @@ std::unique_ptr<BridgeProcess> BridgeProcess::start(const BridgePaths &paths, co
     process.setArguments(arguments);
     process.setWorkingDirectory(paths.dataDir);
     process.setStandardErrorFile(paths.logPath(), QIODevice::Append);
+#ifdef Q_OS_UNIX
+    // Whatever the bridge writes itself (its session, its caches) is the owner's only too.
+    process.setChildProcessModifier([] { ::umask(077); });
+#endif
 #ifdef Q_OS_WIN
     process.setCreateProcessArgumentsModifier(
         [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NO_WINDOW; });

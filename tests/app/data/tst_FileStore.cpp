@@ -168,6 +168,23 @@ private slots:
         QVERIFY(store.url(QString()).isEmpty());
     }
 
+    // Exports, backups and uploads hold the shop's data: their folders and files are the
+    // owner's only, also when rewritten.
+    void filesAndFoldersAreTheOwnersOnly()
+    {
+        TestDataDir dir;
+        FileStore store;
+        store.create("exports/Products.xlsx", "x");
+        store.update("exports/Products.xlsx", "y");
+        store.create("sqliteBackups/backup.quvenda", "z");
+        for (const QString &path : {QString("exports"), QString("exports/Products.xlsx"), QString("sqliteBackups"),
+                                    QString("sqliteBackups/backup.quvenda")}) {
+            const QFile::Permissions modes = QFileInfo(store.fullPath(path)).permissions();
+            QVERIFY2(modes.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner), qPrintable(path));
+            QVERIFY2(int(modes & 0x00FF) == 0, qPrintable(path)); // nothing for the group or others
+        }
+    }
+
     void deleteTellsWhetherSomethingWasThere()
     {
         TestDataDir dir;

@@ -1,5 +1,6 @@
 #include "IsolatedProfile.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -11,6 +12,7 @@ class tst_HostLifecycle : public QObject
 private slots:
     void printJobOutlivesTheMainWindow();
     void failedStartWritesOneLineAndExits101();
+    void foldersArePrivateFromTheFirstStart();
 };
 
 void tst_HostLifecycle::printJobOutlivesTheMainWindow()
@@ -57,6 +59,26 @@ void tst_HostLifecycle::failedStartWritesOneLineAndExits101()
     for (const QByteArray &line : lines)
         QVERIFY2(!line.startsWith("[startup]"), "a failed start has no window to report");
     QVERIFY(host.readAllStandardOutput().isEmpty());
+}
+
+// The page of this start fails before anything is written to local storage or the database:
+// the two folders exist already, readable by their owner only.
+void tst_HostLifecycle::foldersArePrivateFromTheFirstStart()
+{
+    IsolatedProfile profile;
+    const QString config = profile.path() + "/config/com.qx.quvenda";
+    QVERIFY(!QFileInfo::exists(config) && !QFileInfo::exists(profile.dataDir()));
+    QProcess host;
+    host.setProcessEnvironment(profile.environment());
+    host.start(QUVENDA_TEST_HOST, {"--fail-page"});
+    QVERIFY(host.waitForFinished(10000));
+    QCOMPARE(host.exitCode(), 101);
+    for (const QString &folder : {config, profile.dataDir()}) {
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+        const QFile::Permissions modes = QFileInfo(folder).permissions();
+        QVERIFY(modes.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QCOMPARE(int(modes & 0x00FF), 0); // nothing for the group or others
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_HostLifecycle)
