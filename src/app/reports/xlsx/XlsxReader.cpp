@@ -1,11 +1,13 @@
 #include "app/reports/xlsx/XlsxReader.h"
 
 #include "app/archive/ZipDirectory.h"
+#include "app/archive/ZipEntryStream.h"
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/reports/xlsx/XlsxCellRef.h"
 
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -43,6 +45,129 @@ namespace {
                     "or use the desktop app."),
              QStringLiteral("XLSX_INFLATE"));
     fail(tr_key("This .xlsx file is damaged (invalid compressed data)."), QStringLiteral("XLSX_DAMAGED"));
+}
+
+// What the common spreadsheet programs let a cell hold. A longer text refuses the file before
+// anything is imported: such a name or note can only be a crafted file, and it would slow
+// every screen that shows it.
+constexpr qsizetype MaxCellCharacters = 32767;
+// The XML a cell of that size can take at most (every character a numeric entity): a cell
+// with more text bytes is refused from the compressed stream, before the part is inflated
+// whole, so a small file cannot make the reader hold gigabytes.
+constexpr qint64 MaxCellTextBytes = MaxCellCharacters * 10;
+// A tag longer than this is no tag a spreadsheet writes.
+constexpr qsizetype MaxTagBytes = 1 << 20;
+
+[[noreturn]] void refuseLongCell(qint64 row, const QString &column)
+{
+    throw AppError(t("Row {row}, column {column} of the sheet holds more than 32,767 characters, more than a "
+                     "spreadsheet cell can hold. Nothing was imported.",
+                     {{"row", row}, {"column", column}}),
+                   QStringLiteral("XLSX_CELL_TOO_LONG"));
+}
+
+[[noreturn]] void refuseLargePart()
+{
+    fail(tr_key("This .xlsx file holds a part that is too large to import."), QStringLiteral("XLSX_TOO_LARGE"));
+}
+
+// Where the first cell (`c` of a sheet, `si` of the shared strings) with more text than a
+// cell may take stands: its position among those elements, and in a sheet its reference
+// and row. Read from the entry's stream in small pieces, the text never held.
+struct LongCell
+{
+    qint64 index = -1; // -1: none
+    QString reference;
+    qint64 row = 0;
+};
+
+QByteArrayView localName(QByteArrayView name)
+{
+    const qsizetype colon = name.indexOf(':');
+    return colon < 0 ? name : name.sliced(colon + 1);
+}
+
+QByteArray attribute(QByteArrayView tag, QByteArrayView name)
+{
+    for (qsizetype at = tag.indexOf(name); at > 0; at = tag.indexOf(name, at + 1)) {
+        const qsizetype quote = at + name.size() + 1;
+        if (!QChar::isSpace(uchar(tag.at(at - 1))) || quote >= tag.size() || tag.at(quote - 1) != '=')
+            continue;
+        const char mark = tag.at(quote);
+        const qsizetype end = tag.indexOf(mark, quote + 1);
+        if ((mark == '"' || mark == '\'') && end > quote)
+            return tag.sliced(quote + 1, end - quote - 1).toByteArray();
+    }
+    return {};
+}
+
+LongCell findLongCell(QByteArrayView archive, const ZipEntryInfo &entry, qint64 limit, QByteArrayView cellName)
+{
+    ZipEntryStream stream(archive, entry, limit);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    QByteArray tag;
+    bool inTag = false;
+    bool inCell = false;
+    qint64 textBytes = 0;
+    LongCell cell;
+    qint64 row = 0;
+    qint64 column = -1;
+    const auto handleTag = [&] {
+        if (tag.startsWith('?') || tag.startsWith('!'))
+            return;
+        const bool closing = tag.startsWith('/');
+        QByteArrayView name(tag);
+        if (closing)
+            name = name.sliced(1);
+        qsizetype end = 0;
+        while (end < name.size() && !QChar::isSpace(uchar(name.at(end))) && name.at(end) != '/')
+            ++end;
+        const QByteArrayView local = localName(name.first(end));
+        if (closing) {
+            if (local == cellName)
+                inCell = false;
+            return;
+        }
+        if (local == "row") {
+            bool ok = false;
+            const qint64 r = attribute(tag, "r").toLongLong(&ok);
+            row = ok && r > 0 ? r : row + 1;
+            column = -1;
+        } else if (local == cellName) {
+            ++cell.index;
+            const QString reference = QString::fromLatin1(attribute(tag, "r"));
+            const int named = reference.isEmpty() ? -1 : XlsxCellRef::columnOf(reference);
+            column = named >= 0 ? named : column + 1;
+            cell.reference = XlsxCellRef::columnLetters(int(qMin<qint64>(column, XlsxCellRef::MaxColumn)));
+            inCell = !tag.endsWith('/');
+            textBytes = 0;
+        }
+    };
+    for (qint64 read; (read = stream.read(buffer.data(), buffer.size())) > 0;) {
+        for (qint64 i = 0; i < read; ++i) {
+            const char c = buffer.at(i);
+            if (inTag) {
+                if (c == '>') {
+                    inTag = false;
+                    handleTag();
+                    tag.clear();
+                } else if (tag.size() < MaxTagBytes) {
+                    tag.append(c);
+                } else if (inCell) {
+                    cell.row = row;
+                    return cell; // a cell's text hidden in a "tag" (a CDATA section) of that size
+                } else {
+                    refuseLargePart();
+                }
+            } else if (c == '<') {
+                inTag = true;
+            } else if (inCell && ++textBytes > MaxCellTextBytes) {
+                cell.row = row;
+                return cell;
+            }
+        }
+    }
+    return {};
 }
 
 void refuseDtd(const QXmlStreamReader &xml)
@@ -84,15 +209,23 @@ QString textsInside(QXmlStreamReader &xml)
     return text;
 }
 
-QStringList sharedStrings(const QByteArray &bytes)
+// The shared strings; `tooLong` receives the positions of those longer than a cell may hold
+// (kept empty in the list), so that the cell using one is named.
+QStringList sharedStrings(const QByteArray &bytes, QSet<qint64> &tooLong)
 {
     QStringList strings;
     QXmlStreamReader xml(bytes);
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         refuseDtd(xml);
-        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si"))
-            strings.append(textsInside(xml));
+        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("si")) {
+            QString text = textsInside(xml);
+            if (text.size() > MaxCellCharacters) {
+                tooLong.insert(strings.size());
+                text.clear();
+            }
+            strings.append(text);
+        }
     }
     finish(xml);
     return strings;
@@ -109,9 +242,11 @@ QVariant plainValue(const QString &text)
     return text;
 }
 
-// The value of the cell element the reader stands on; reads up to its end.
-QVariant cellValue(QXmlStreamReader &xml, const QStringList &strings)
+// The value of the cell element the reader stands on; reads up to its end. `sharedIndex`
+// receives the shared string's position for a shared-string cell, else -1.
+QVariant cellValue(QXmlStreamReader &xml, const QStringList &strings, qint64 &sharedIndex)
 {
+    sharedIndex = -1;
     const QStringView type = xml.attributes().value(QLatin1String("t"));
     if (type == QLatin1String("inlineStr"))
         return textsInside(xml);
@@ -138,7 +273,10 @@ QVariant cellValue(QXmlStreamReader &xml, const QStringList &strings)
     if (type == QLatin1String("s")) {
         bool ok = false;
         const qlonglong index = v.trimmed().toLongLong(&ok);
-        return ok && index >= 0 && index < strings.size() ? strings.at(index) : QString();
+        if (!ok || index < 0)
+            return QString();
+        sharedIndex = index;
+        return index < strings.size() ? strings.at(index) : QString();
     }
     return plainValue(v);
 }
@@ -153,7 +291,8 @@ bool emptyCell(const QVariant &value)
     return value.typeId() != QMetaType::Double && value.toString().isEmpty();
 }
 
-XlsxTable sheetTable(const QByteArray &bytes, const QStringList &strings)
+// `tooLong`: the shared strings longer than a cell may hold; a cell using one is refused.
+XlsxTable sheetTable(const QByteArray &bytes, const QStringList &strings, const QSet<qint64> &tooLong)
 {
     XlsxTable table;
     QXmlStreamReader xml(bytes);
@@ -178,9 +317,13 @@ XlsxTable sheetTable(const QByteArray &bytes, const QStringList &strings)
                 // A cell without a reference follows the one before it; one whose reference
                 // names no column a sheet can have (past XFD) is left out.
                 const int column = ref.isEmpty() ? lastColumn + 1 : XlsxCellRef::columnOf(ref);
-                const QVariant value = cellValue(xml, strings);
+                qint64 sharedIndex = -1;
+                const QVariant value = cellValue(xml, strings, sharedIndex);
                 if (column < 0)
                     continue;
+                if ((sharedIndex >= 0 && tooLong.contains(sharedIndex))
+                    || (value.typeId() == QMetaType::QString && value.toString().size() > MaxCellCharacters))
+                    refuseLongCell(rowNumber, XlsxCellRef::columnLetters(column));
                 lastColumn = column;
                 if (column < width) {
                     if (cells.size() <= column)
@@ -241,10 +384,23 @@ XlsxTable XlsxReader::read(QByteArrayView file, qint64 entryLimit)
         const QString sheet = firstSheetName(names);
         if (sheet.isEmpty())
             fail(tr_key("Workbook has no worksheets."), QStringLiteral("XLSX_NO_SHEET"));
+        const ZipEntryInfo &sheetEntry = *archive.find(sheet);
+        const LongCell inSheet = findLongCell(file, sheetEntry, entryLimit, "c");
+        if (inSheet.index >= 0)
+            refuseLongCell(inSheet.row, inSheet.reference);
         QStringList strings;
-        if (const ZipEntryInfo *shared = archive.find(QStringLiteral("xl/sharedStrings.xml")))
-            strings = sharedStrings(archive.read(*shared, entryLimit));
-        return sheetTable(archive.read(*archive.find(sheet), entryLimit), strings);
+        QSet<qint64> tooLong;
+        if (const ZipEntryInfo *shared = archive.find(QStringLiteral("xl/sharedStrings.xml"))) {
+            const LongCell inStrings = findLongCell(file, *shared, entryLimit, "si");
+            if (inStrings.index >= 0) {
+                // The sheet is small enough to read: it names the cell that uses the string.
+                tooLong.insert(inStrings.index);
+                sheetTable(archive.read(sheetEntry, entryLimit), {}, tooLong);
+                refuseLargePart(); // no cell uses it
+            }
+            strings = sharedStrings(archive.read(*shared, entryLimit), tooLong);
+        }
+        return sheetTable(archive.read(sheetEntry, entryLimit), strings, tooLong);
     } catch (const AppError &error) {
         if (error.code().startsWith(QLatin1String("XLSX_")))
             throw;

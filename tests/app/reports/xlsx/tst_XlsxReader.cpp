@@ -6,6 +6,10 @@
 #include "app/reports/xlsx/XlsxReader.h"
 #include "app/reports/xlsx/XlsxWriter.h"
 
+#include "app/archive/ZipWriter.h"
+#include "app/i18n/Translator.h"
+
+#include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -35,6 +39,57 @@ QString failureOf(const QByteArray &file, qint64 limit = XlsxReader::DefaultEntr
         return error.message();
     }
     return {};
+}
+
+// The process's peak resident memory since the last reset, in MiB (Linux).
+qint64 peakMiB()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+bool resetPeak()
+{
+    QFile clear("/proc/self/clear_refs");
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A workbook whose one cell (B3, through the shared strings or inline) holds `length`
+// letters, written piece by piece so the test itself never holds them.
+QByteArray longCellWorkbook(qint64 length, bool shared)
+{
+    ZipWriter zip;
+    const QByteArray head = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c>"
+                            "<c r=\"B1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>"
+                            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Tea</t></is></c></row>"
+                            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Coffee</t></is></c>";
+    const auto letters = [&zip, length] {
+        const QByteArray piece(1 << 20, 'a');
+        for (qint64 left = length; left > 0; left -= piece.size())
+            zip.write(QByteArrayView(piece).first(qMin<qint64>(left, piece.size())));
+    };
+    if (shared) {
+        zip.beginEntry("xl/sharedStrings.xml");
+        zip.write("<sst><si><t>x</t></si><si><t>");
+        letters();
+        zip.write("</t></si></sst>");
+        zip.endEntry();
+        zip.add("xl/worksheets/sheet1.xml", samples::worksheet(head + "<c r=\"B3\" t=\"s\"><v>1</v></c></row>"));
+    } else {
+        zip.beginEntry("xl/worksheets/sheet1.xml");
+        const QByteArray sheet = samples::worksheet(head + "<c r=\"B3\" t=\"inlineStr\"><is><t>@</t></is></c></row>");
+        const qsizetype at = sheet.indexOf('@');
+        zip.write(sheet.left(at));
+        letters();
+        zip.write(sheet.mid(at + 1));
+        zip.endEntry();
+    }
+    return zip.finish();
 }
 
 } // namespace
@@ -142,6 +197,49 @@ private slots:
         QCOMPARE(table.records[1].values["Name"], QVariant(QStringLiteral("قهوة")));
         QCOMPARE(table.records[1].values["Barcode"], QVariant(6281234567890.0));
         QCOMPARE(table.records[1].values["Active"], QVariant(QStringLiteral("نعم")));
+    }
+
+    // No cell may hold more than the common spreadsheet programs allow: the file is refused,
+    // naming the cell, and a crafted file of a few hundred KiB never costs the memory of
+    // what it would inflate to.
+    void longCells_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<bool>("shared");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("32,767 letters inline") << qint64(32767) << false << false;
+        QTest::newRow("32,767 letters shared") << qint64(32767) << true << false;
+        QTest::newRow("32,768 letters inline") << qint64(32768) << false << true;
+        QTest::newRow("32,768 letters shared") << qint64(32768) << true << true;
+        QTest::newRow("128 MiB inline") << (qint64(128) << 20) << false << true;
+        QTest::newRow("128 MiB shared") << (qint64(128) << 20) << true << true;
+    }
+    void longCells()
+    {
+        QFETCH(qint64, length);
+        QFETCH(bool, shared);
+        QFETCH(bool, refused);
+        const QByteArray file = longCellWorkbook(length, shared);
+        QVERIFY(file.size() < 1 << 20);
+        const bool measured = resetPeak();
+        const qint64 before = peakMiB();
+        Translator::instance().setLocale("en");
+        QString message;
+        QString code;
+        try {
+            const XlsxTable table = XlsxReader::read(file);
+            QCOMPARE(table.records.last().values.value("Notes").toString().size(), length);
+        } catch (const AppError &error) {
+            message = error.message();
+            code = error.code();
+        }
+        Translator::instance().setLocale("ar");
+        QCOMPARE(code, refused ? QString("XLSX_CELL_TOO_LONG") : QString());
+        if (refused)
+            QCOMPARE(message, QString("Row 3, column B of the sheet holds more than 32,767 characters, more than a "
+                                      "spreadsheet cell can hold. Nothing was imported."));
+        if (measured)
+            QVERIFY2(peakMiB() - before < 200, qPrintable(QString::number(peakMiB() - before) + " MiB"));
     }
 
     void brokenFiles_data()
