@@ -28,7 +28,12 @@ public:
     explicit Conversion(const SheetEntity &entity) : m_entity(entity)
     {
         for (const SheetColumn &column : entity.columns) {
-            m_headers.append(SheetText::normalise(t(column.header)));
+            // The title in the language in use, then the column's own name ("Allow Stock",
+            // whose English title is "Track Stock").
+            QStringList names{SheetText::normalise(t(column.header))};
+            if (!names.contains(SheetText::normalise(column.header)))
+                names.append(SheetText::normalise(column.header));
+            m_headers.append(names);
             m_fields.append(SheetText::normalise(column.field));
             if (column.type == Type::Link && !m_links.contains(column.linkTable))
                 m_links.insert(column.linkTable, std::make_shared<SheetLinkIndex>(column.linkTable));
@@ -55,7 +60,12 @@ public:
         QVariantMap record;
         for (qsizetype i = 0; i < m_entity.columns.size(); ++i) {
             const SheetColumn &column = m_entity.columns.at(i);
-            auto cell = cells.constFind(m_headers.at(i));
+            auto cell = cells.constEnd();
+            for (const QString &name : m_headers.at(i)) {
+                cell = cells.constFind(name);
+                if (cell != cells.constEnd())
+                    break;
+            }
             if (cell == cells.constEnd())
                 cell = cells.constFind(m_fields.at(i));
             const QString text = cell == cells.constEnd() ? QString() : SheetText::cellText(*cell);
@@ -86,7 +96,7 @@ private:
         case Type::Number:
             if (text.isEmpty())
                 return column.defaultValue.isValid() ? column.defaultValue : QVariant(0);
-            return num::fromText(text, 0.0);
+            return SheetText::number(text, 0.0);
         case Type::Bool:
             if (text.isEmpty())
                 return column.defaultValue.isValid() ? column.defaultValue : QVariant(1);
@@ -133,7 +143,7 @@ private:
     }
 
     const SheetEntity &m_entity;
-    QStringList m_headers;
+    QList<QStringList> m_headers; // the names each column answers to, in order
     QStringList m_fields;
     QHash<QString, std::shared_ptr<SheetLinkIndex>> m_links;
     QHash<QString, QString> m_normalised;

@@ -13,4 +13,8 @@ public:
     static QString cellText(const QVariant &cell);
     // "1", "true", "yes", "y", "on", "نعم", "صح", "active", "مفعل", "مفعّل", "نشط".
     static bool isTruthy(const QString &text);
+    // A number as people type it in a sheet: Arabic-Indic or Persian digits, the Arabic
+    // decimal separator "٫", thousands grouped with "," or "٬" ("1,000", "١٬٢٥٠٫٥"); an
+    // empty text is 0, anything else that is no number is `fallback`.
+    static double number(const QString &text, double fallback);
 };

@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(saved[0].value("__rowNumber"), QVariant(2));
         QVERIFY(!saved[0].contains("Notes"));
         QCOMPARE(saved[1].value("__rowNumber"), QVariant(5));
-        QCOMPARE(saved[1].value("sale_price"), QVariant(0.0));
+        QCOMPARE(saved[1].value("sale_price"), QVariant(1000.0)); // typed with a thousands separator
         QCOMPARE(saved[1].value("is_active"), QVariant(1));
         QCOMPARE(saved[0].value("tax_rate_id"), saved[1].value("tax_rate_id"));
         QCOMPARE(summary.skipped.size(), 2);

@@ -90,6 +90,28 @@ private slots:
         QTest::newRow("Arabic title read in English") << "en" << arabicName << false;
         QTest::newRow("English title read in Arabic") << "ar" << "Mobile Phone" << false;
     }
+
+    // A column answers to its title in the language in use and to its own name: a product
+    // sheet with "Allow Stock" (shown as "Track Stock") fills allow_stock in both languages.
+    void productHeaderNames_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("English title") << "en" << Translator::instance().translateIn("en", "Allow Stock");
+        QTest::newRow("its own name in English") << "en" << "Allow Stock";
+        QTest::newRow("its own name in Arabic") << "ar" << "allow stock";
+        QTest::newRow("Arabic title") << "ar" << Translator::instance().translateIn("ar", "Allow Stock");
+        QTest::newRow("field") << "ar" << "allow_stock";
+    }
+    void productHeaderNames()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, header);
+        Translator::instance().setLocale(locale);
+        const SheetConversion result = convert("products", sheetOf({"name", header}, {{"Tea", "0"}}));
+        QCOMPARE(result.records.size(), 1);
+        QCOMPARE(result.records.first().value("allow_stock"), QVariant(0)); // not the default 1
+    }
     void headerMatching()
     {
         QFETCH(QString, locale);
@@ -121,7 +143,12 @@ private slots:
         QTest::newRow("empty flag: its default 0") << "Allow Expiry" << QVariant("") << QVariant(0);
         QTest::newRow("number cell") << "Sale Price" << QVariant(12.5) << QVariant(12.5);
         QTest::newRow("number text") << "Sale Price" << QVariant(" 7.25 ") << QVariant(7.25);
-        QTest::newRow("thousands separator") << "Sale Price" << QVariant("1,000") << QVariant(0.0);
+        QTest::newRow("thousands separator") << "Sale Price" << QVariant("1,000") << QVariant(1000.0);
+        QTest::newRow("thousands groups and decimals") << "Sale Price" << QVariant("12,345,678.5") << QVariant(12345678.5);
+        QTest::newRow("Arabic-Indic digits") << "Sale Price" << QVariant(QStringLiteral("١٢٫٥")) << QVariant(12.5);
+        QTest::newRow("Arabic thousands separator") << "Sale Price" << QVariant(QStringLiteral("١٬٢٥٠")) << QVariant(1250.0);
+        QTest::newRow("Persian digits") << "Opening Stock" << QVariant(QStringLiteral("۳۰")) << QVariant(30.0);
+        QTest::newRow("comma that groups nothing") << "Sale Price" << QVariant("1,5") << QVariant(0.0);
         QTest::newRow("empty number") << "Sale Price" << QVariant("") << QVariant(0);
         QTest::newRow("barcode in a number cell") << "Barcode" << QVariant(6281234567890.0) << QVariant("6281234567890");
         QTest::newRow("long code in a number cell") << "SKU" << QVariant(123456789012345678.0) << QVariant("123456789012345680");
