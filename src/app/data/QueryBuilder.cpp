@@ -1,6 +1,7 @@
 #include "app/data/QueryBuilder.h"
 
 #include "app/core/AppError.h"
+#include "app/core/SearchText.h"
 #include "app/data/QueryRenderer.h"
 #include "app/data/RenderedTextCache.h"
 #include "app/data/SqlNames.h"
@@ -253,6 +254,7 @@ QString QueryBuilder::containsPattern(const QString &text)
 
 QueryBuilder &QueryBuilder::likeCondition(const QString &column, const QString &text, const QString &type)
 {
+    SearchText::check(text); // every keyword search of the stores comes through here
     where(column, QStringLiteral("like"), containsPattern(text), type);
     m_shape.wheres.last().escaped = true;
     return *this;

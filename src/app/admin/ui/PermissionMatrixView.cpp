@@ -3,6 +3,7 @@
 #include "app/admin/ui/CheckCellDelegate.h"
 #include "app/admin/ui/PermissionMatrixModel.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -30,6 +31,7 @@ PermissionMatrixView::PermissionMatrixView(bool readOnly, QWidget *parent)
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("permissionSearch"));
         m_search->setPlaceholderText(t("Search permissions"));
+        SearchInput::limit(m_search);
         m_search->setClearButtonEnabled(true);
         row->addWidget(m_head);
         row->addStretch();

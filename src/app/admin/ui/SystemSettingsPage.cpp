@@ -30,6 +30,7 @@
 #include "app/shell/ui/layout/NoAccessPage.h"
 #include "app/shell/ui/layout/ShellStyle.h"
 #include "app/whatsapp/WhatsappFeature.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -143,6 +144,7 @@ SystemSettingsPage::SystemSettingsPage(PageSession &session, const QString &tab,
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("settingsSearch"));
     m_search->setPlaceholderText(t("Search settings"));
+    SearchInput::limit(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(KitIcons::icon(QStringLiteral("search")), QLineEdit::LeadingPosition);
     sideColumn->addWidget(m_search);

@@ -17,6 +17,7 @@
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/MenuIcons.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@ RecentInvoicesDialog::RecentInvoicesDialog(PageSession &session, QWidget *parent
     const DialogFrame frame = DialogFrame::build(this, t("Latest invoices"));
     m_search = new QLineEdit;
     m_search->setPlaceholderText(t("Search by invoice number"));
+    SearchInput::limit(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(34);
     frame.body->addWidget(m_search);

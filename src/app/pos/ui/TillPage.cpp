@@ -51,6 +51,7 @@
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/operations/ShiftStore.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -310,6 +311,7 @@ QWidget *TillPage::buildGridPanel()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("tillSearch"));
     m_search->setPlaceholderText(t("Search by name, SKU or barcode"));
+    SearchInput::limit(m_search);
     m_search->setClearButtonEnabled(true);
     m_search->addAction(KitIcons::icon(QStringLiteral("search"), {}, 16), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_till->products().setSearch(text); });

@@ -4,6 +4,7 @@
 #include "app/i18n/Translator.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/shell/Formatting.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -51,6 +52,7 @@ QWidget *PurchaseLineDelegate::createEditor(QWidget *parent, const QStyleOptionV
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->lineEdit()->setPlaceholderText(t("Search by name, SKU or barcode"));
+        SearchInput::limit(box->lineEdit());
         auto *timer = new QTimer(box);
         timer->setSingleShot(true);
         timer->setInterval(250);

@@ -17,6 +17,7 @@
 #include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -69,6 +70,7 @@ PurchaseRefundDialog::PurchaseRefundDialog(PageSession &session, SqlRow purchase
     m_method->setValue(PaymentMethodOptions::initial(session.settings()));
     auto *searchRow = new QHBoxLayout;
     m_search->setPlaceholderText(t("Search by name or SKU"));
+    SearchInput::limit(m_search);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &PurchaseRefundDialog::setSearch);
     auto *scanner = new BarcodeScanButton(this);

@@ -27,6 +27,7 @@
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/MenuIcons.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -242,6 +243,7 @@ QWidget *ReportPage::buildToolbar()
         m_searchBox->setObjectName(QStringLiteral("reportSearch"));
         m_searchBox->setPlaceholderText(m_definition.search->placeholder);
         m_searchBox->setClearButtonEnabled(true);
+        SearchInput::limit(m_searchBox);
         m_searchBox->setMinimumWidth(200);
         connect(m_searchBox, &QLineEdit::textChanged, this, [this](const QString &text) { setSearch(text); });
         row->addWidget(m_searchBox);

@@ -21,6 +21,7 @@
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -86,6 +87,7 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("refundSearch"));
     m_search->setPlaceholderText(t("Search by name or SKU"));
+    SearchInput::limit(m_search);
     m_search->setClearButtonEnabled(true);
     searchRow->addWidget(m_search, 1);
     m_camera = new BarcodeScanButton;

@@ -13,6 +13,7 @@
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -42,6 +43,7 @@ DataTable::DataTable(ListStore *store, QWidget *parent)
         m_search->setObjectName(QStringLiteral("keywordSearch"));
         m_search->setPlaceholderText(t("Keyword Search"));
         m_search->setClearButtonEnabled(true);
+        SearchInput::limit(m_search);
         m_search->addAction(KitIcons::icon(QStringLiteral("search"), UiTheme::colors().muted), QLineEdit::LeadingPosition);
         m_search->setMinimumWidth(260);
         m_search->setMaximumWidth(420);

@@ -3,6 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/SearchInput.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,6 +23,7 @@ SelectPopup::SelectPopup(QWidget *parent)
     m_filter->setObjectName(QStringLiteral("selectFilter"));
     m_filter->addAction(KitIcons::icon(QStringLiteral("search"), UiTheme::colors().muted), QLineEdit::LeadingPosition);
     m_filter->setClearButtonEnabled(true);
+    SearchInput::limit(m_filter); // remote pickers search the database with it
     m_filter->installEventFilter(this);
     m_list->setObjectName(QStringLiteral("selectList"));
     m_list->setUniformItemSizes(false);
