@@ -246,7 +246,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
                 representativeCommission = commission::representativeCommission(user, G - C);
             }
 
-        if (!customerId.isNull() && D > 0) {
+        if (!customerId.isNull() && balance::isDue(D)) {
             const std::optional<SqlRow> contact = balance::findContact(customerId);
             const double stored = contact ? contact->toDouble("balance") : 0.0;
             balance::assertCreditLimit(contact, stored + D);

@@ -286,6 +286,25 @@ private slots:
         verifyInvariants(sale.id);
     }
 
+    // A customer at the credit limit pays the rounded due of an unrounded total: the 0.004
+    // left is nothing due, so the limit does not refuse the sale.
+    void residueBelowACentPassesTheCreditLimit()
+    {
+        SaleFixture fx;
+        const qint64 a = fx.addProduct("Sugar", 13.504, 0, 0);
+        const qint64 customer = fx.addContact("customer", "Nour", 100, 100);
+        QVERIFY(fx.cart->addToCart(fx.product(a)));
+        fx.cart->pos().customerId = customer;
+        fx.cart->pos().paidAmount = 13.5;
+        const CompletedSale sale = SaleCheckout::complete(*fx.cart, fx.context());
+        QCOMPARE(fx.row("sales", sale.id).toDouble("paid_amount"), 13.5);
+        // One cent short is due and is refused.
+        QVERIFY(fx.cart->addToCart(fx.product(a)));
+        fx.cart->pos().customerId = customer;
+        fx.cart->pos().paidAmount = 13.49;
+        QVERIFY_THROWS_EXCEPTION(CreditLimitError, SaleCheckout::complete(*fx.cart, fx.context()));
+    }
+
     // A sale that writes every table checkout touches: an offer line, an installment plan,
     // partners, a customer on account, an open shift and a table.
     void faultLeavesNoTrace_data()
