@@ -18,8 +18,9 @@ PACKAGES=(
   python3 python3-cryptography
   # a mocked BlueZ on a private bus for the Bluetooth device list
   dbus-daemon python3-dbusmock
-  # an independent reading of code page 864 for the printer text tests
-  python3
+  # an independent reading of code page 864 and an independent bidirectional reordering
+  # (GNU FriBidi's command) for the printer text tests
+  python3 libfribidi-bin
   # the independent reader and writer of workbooks, and the spreadsheet program the
   # written workbooks are converted by
   python3-openpyxl libreoffice-calc-nogui

@@ -232,3 +232,8 @@ void UserStore::reloadQuietly()
     }
     emit tableKeyChanged(tableKey());
 }
+
+void UserStore::resetFilters()
+{
+    resetFiltersExcept({QStringLiteral("role_id")});
+}

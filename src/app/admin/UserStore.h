@@ -42,6 +42,8 @@ public:
     // old avatar file goes only after COMMIT.
     qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
+    // The keyword and the active filter; the role filter keeps its value.
+    void resetFilters() override;
 
 protected:
     QueryBuilder baseQuery() const override;

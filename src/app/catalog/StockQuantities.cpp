@@ -68,10 +68,13 @@ QString StockQuantities::stockQuantitySql(const QVariant &branch, const StockSql
 {
     const QString p = checkedAlias(options.alias);
     // CAST ... AS INTEGER cuts toward zero, so a component at -1 of 2 per set gives 0 sets
-    // and -3 gives -1; items of quantity 0 divide into NULL, which MIN leaves out.
+    // and -3 gives -1; items of quantity 0 divide into NULL, which MIN leaves out. A
+    // component that keeps no stock has an empty ledger and never limits the sets, as
+    // checkout moves no stock for it.
     const QString combo =
         QStringLiteral("COALESCE((SELECT MIN(CAST(%1 / NULLIF(ci.quantity, 0) AS INTEGER)) FROM product_combo_items ci "
-                       "WHERE ci.combo_product_id = %2.id), 0)")
+                       "JOIN products sq_c ON sq_c.id = ci.component_product_id WHERE ci.combo_product_id = %2.id "
+                       "AND sq_c.allow_stock = 1), 0)")
             .arg(ownSum(branch, QStringLiteral("ci.component_product_id"), false), p);
     const QString expression = QStringLiteral("(CASE %1.product_type WHEN 'variation' THEN %2 WHEN 'combo' THEN %3 "
                                               "ELSE %4 END)")
@@ -146,13 +149,14 @@ QString StockQuantities::productBranchCondition(const QVariant &branch, const QS
     return QStringLiteral(" AND ") + availableInBranch(*id, QStringLiteral("COALESCE(%1.parent_id, %1.id)").arg(p));
 }
 
-double StockQuantities::comboSets(const QList<QPair<double, double>> &stockAndQuantity)
+double StockQuantities::comboSets(const QList<ComboComponentStock> &components)
 {
     std::optional<double> least;
-    for (const auto &[stock, perSet] : stockAndQuantity) {
-        if (perSet == 0 || !std::isfinite(perSet) || !std::isfinite(stock))
+    for (const ComboComponentStock &component : components) {
+        const double perSet = component.perSet;
+        if (!component.keepsStock || perSet == 0 || !std::isfinite(perSet) || !std::isfinite(component.stock))
             continue;
-        const double sets = std::trunc(stock / perSet) + 0.0; // -0 reads as 0
+        const double sets = std::trunc(component.stock / perSet) + 0.0; // -0 reads as 0
         if (!least || sets < *least)
             least = sets;
     }

@@ -27,6 +27,15 @@ struct StockSqlOptions
     QString as;
 };
 
+// One component of a combo as comboSets reads it: its stock, its base units per set and
+// whether it keeps stock at all.
+struct ComboComponentStock
+{
+    double stock = 0;
+    double perSet = 0;
+    bool keepsStock = true;
+};
+
 // SQL pieces that compute stock from the ledger `stock_movements`: on-hand quantity, stock
 // value and unit cost by product kind, the per-product and per-parent derived tables, and
 // the availability of products in a branch. They run nothing themselves; callers embed them
@@ -70,9 +79,10 @@ public:
     static QString availableInBranch(qint64 branchId, const QString &keyExpression);
 
     // Whole sets of a combo from its components' stock and quantities per set, by the rule of
-    // stockQuantitySql: the smallest stock / quantity cut toward zero; items of quantity 0
-    // are ignored; none left gives 0. For callers that hold the per-product stock already.
-    static double comboSets(const QList<QPair<double, double>> &stockAndQuantity);
+    // stockQuantitySql: the smallest stock / quantity cut toward zero over the components
+    // that keep stock; items of quantity 0 are ignored; none left gives 0. For callers that
+    // hold the per-product stock already.
+    static double comboSets(const QList<ComboComponentStock> &components);
 
     // The signed quantity of one ledger row of the given alias: plus for "in", minus otherwise.
     static QString signedQuantity(const QString &movementAlias);

@@ -28,8 +28,12 @@ void applyTotals(const QVariant &shiftId, const ShiftTotals &delta, const QStrin
 const QString &summarizeSql()
 {
     // One round trip: one pass over the shift's sales and one over each other table, each
-    // through its shift_id index. The later payments of a cash sale are summed once per sale.
+    // through its shift_id index. A sale's method counts what was charged at checkout: its
+    // paid amount less the later payments against it, at most its total; the later payments
+    // of each sale are summed once.
     const bool mysql = dbDialect() == SqlDialect::Mysql;
+    const QString greatest = mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX");
+    const QString least = mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN");
     static const QString sql = QStringLiteral(
         "SELECT s.ts, s.cs, s.ks, s.trs, "
         "(SELECT COALESCE(SUM(grand_total), 0) FROM sale_returns WHERE shift_id = ?) AS sr, "
@@ -47,15 +51,14 @@ const QString &summarizeSql()
         "   AND payment_method = 'cash') AS pay_out, "
         "(SELECT COALESCE(SUM(amount), 0) FROM vouchers WHERE shift_id = ? AND type = 'payment'"
         "   AND status = 'active' AND payment_method = 'cash') AS vo_out "
-        "FROM (SELECT COALESCE(SUM(grand_total), 0) AS ts, "
-        "  COALESCE(SUM(CASE WHEN payment_method = 'cash' THEN %1(0, %2(COALESCE(grand_total, 0), "
-        "    COALESCE(paid_amount, 0) - COALESCE((SELECT SUM(p.amount) FROM payments p"
-        "      WHERE p.payable_type = 'sale' AND p.payable_id = sales.id), 0))) ELSE 0 END), 0) AS cs, "
-        "  COALESCE(SUM(CASE WHEN payment_method = 'card' THEN grand_total ELSE 0 END), 0) AS ks, "
-        "  COALESCE(SUM(CASE WHEN payment_method = 'transfer' THEN grand_total ELSE 0 END), 0) AS trs "
-        "  FROM sales WHERE shift_id = ? AND status = 'completed') AS s")
-        .arg(mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX"),
-             mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN"));
+        "FROM (SELECT COALESCE(SUM(c.grand_total), 0) AS ts, "
+        "  COALESCE(SUM(CASE WHEN c.payment_method = 'cash' THEN c.charged ELSE 0 END), 0) AS cs, "
+        "  COALESCE(SUM(CASE WHEN c.payment_method = 'card' THEN c.charged ELSE 0 END), 0) AS ks, "
+        "  COALESCE(SUM(CASE WHEN c.payment_method = 'transfer' THEN c.charged ELSE 0 END), 0) AS trs "
+        "  FROM (SELECT grand_total, payment_method, %1(0, %2(COALESCE(grand_total, 0), COALESCE(paid_amount, 0) - "
+        "    COALESCE((SELECT SUM(p.amount) FROM payments p WHERE p.payable_type = 'sale' AND p.payable_id = sales.id), "
+        "    0))) AS charged FROM sales WHERE shift_id = ? AND status = 'completed') AS c) AS s")
+        .arg(greatest, least);
     return sql;
 }
 

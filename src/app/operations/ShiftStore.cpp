@@ -196,12 +196,15 @@ void ShiftStore::recordSale(double grandTotal, double paidAmount, const QString 
 {
     ShiftTotals delta;
     delta.totalSales = grandTotal;
+    // Each method counts what was charged at checkout; the rest on account arrives later
+    // as payments of its own.
+    const double charged = std::min(grandTotal, std::max(0.0, paidAmount));
     if (paymentMethod == QLatin1String("cash"))
-        delta.cashSalesTotal = std::min(grandTotal, std::max(0.0, paidAmount));
+        delta.cashSalesTotal = charged;
     else if (paymentMethod == QLatin1String("card"))
-        delta.cardSalesTotal = grandTotal;
+        delta.cardSalesTotal = charged;
     else if (paymentMethod == QLatin1String("transfer"))
-        delta.transferSalesTotal = grandTotal;
+        delta.transferSalesTotal = charged;
     applyTotals(delta);
 }
 

@@ -4,6 +4,8 @@
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/payments/CreditLimitError.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
 
 #include <cmath>
 
@@ -50,9 +52,36 @@ double documentDue(const SqlRow &document)
            num::fromValue(document.value(QStringLiteral("paid_amount")));
 }
 
+double dueTolerance(int roundingDigits)
+{
+    return 0.5 * std::pow(10.0, -std::clamp(roundingDigits, 0, 12));
+}
+
+double dueTolerance()
+{
+    PageSession *session = PageSession::current();
+    return dueTolerance(session ? session->settings().roundingDigits() : 2);
+}
+
+bool isDue(double due)
+{
+    // A hair below the tolerance still counts: 0.005 stored as 0.00499999... is due.
+    return std::isfinite(due) && due >= dueTolerance() * (1 - 1e-9);
+}
+
+double dueOrNothing(double due)
+{
+    return isDue(due) ? due : 0.0;
+}
+
 double amountDue(const SqlRow &document)
 {
-    return std::max(0.0, documentDue(document));
+    return dueOrNothing(documentDue(document));
+}
+
+double amountDue(double grandTotal, double paidAmount)
+{
+    return dueOrNothing(grandTotal - paidAmount);
 }
 
 double balanceEffect(const SqlRow &document, const QString &kind)

@@ -12,8 +12,16 @@
 // These helpers hold no state; every writer moves balances through them.
 namespace balance {
 
-// Amounts left open at or below this are nothing due (floating residue of sums).
-inline constexpr double kNothingDue = 1e-6;
+// Half a unit of the last rounding digit (0.005 for 2 digits): totals are kept unrounded,
+// so a document paid its rounded due may keep less than this open, which is nothing due.
+double dueTolerance(int roundingDigits);
+// The same for the shop's rounding_digits (2 without a session).
+double dueTolerance();
+// Whether `due` is anything to collect or to test against a credit limit: at least half a
+// unit of the shop's last rounding digit.
+bool isDue(double due);
+// `due`, or 0 when it is nothing due by isDue.
+double dueOrNothing(double due);
 
 // The contact row, or nullopt for an empty id or no such row.
 std::optional<SqlRow> findContact(const QVariant &contactId);
@@ -24,8 +32,10 @@ void assertCreditLimit(const std::optional<SqlRow> &contact, double newBalance);
 
 // grand_total - paid_amount, empty as 0; not clamped.
 double documentDue(const SqlRow &document);
-// The part still open, never below 0 ("Due Total").
+// The part still open ("Due Total"): never below 0, and 0 for less than isDue counts.
 double amountDue(const SqlRow &document);
+// The same for a total and what was paid of it.
+double amountDue(double grandTotal, double paidAmount);
 
 // What the document has added to its contact's balance: sale +due, received purchase +due
 // (other statuses 0), sale and purchase returns -due, any other kind 0.

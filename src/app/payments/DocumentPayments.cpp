@@ -70,7 +70,7 @@ PaymentResult addPayment(const QString &kind, const SqlRow &document, double amo
     return QueryBuilder::transaction([&](QueuedConnection &db) {
         const SqlRow fresh = freshDocument(db, type, document.value("id"));
         const double due = balance::amountDue(fresh);
-        const double recorded = due <= balance::kNothingDue ? 0.0 : std::clamp(amount, 0.0, due);
+        const double recorded = due > 0 ? std::clamp(amount, 0.0, due) : 0.0;
         if (!(recorded > 0))
             throw AppError(QStringLiteral("Nothing due to pay"), QStringLiteral("NOTHING_DUE"));
         const QString now = stamp::nowLocal();

@@ -99,6 +99,19 @@ double Cart::promotionDiscount() const
     return std::min(sum, std::max(0.0, subtotal() - discountAmount()));
 }
 
+QList<double> Cart::promotionTakes() const
+{
+    QList<double> takes;
+    takes.reserve(m_promotions.size());
+    double left = std::max(0.0, subtotal() - discountAmount());
+    for (const offers::AppliedPromotion &promotion : m_promotions) {
+        const double take = std::clamp(promotion.discount, 0.0, left);
+        takes.append(take);
+        left -= take;
+    }
+    return takes;
+}
+
 double Cart::goodsDue() const
 {
     return subtotal() - discountAmount() - promotionDiscount();

@@ -60,6 +60,9 @@ public:
     double subtotal() const;
     double discountAmount() const;
     double promotionDiscount() const;
+    // What each applied promotion took, in their order: each takes its discount from what
+    // the cart discount left of the subtotal until nothing is left; sums to promotionDiscount.
+    QList<double> promotionTakes() const;
     double goodsDue() const;
     double installmentInterest() const;
     double installmentDownPayment() const;

@@ -77,12 +77,17 @@ QList<SqlRecord> offerRows(const Cart &cart, const QVariant &saleId, const QStri
                          {"offer_type", types.value(offerId)},
                          {"discount_amount", round2(sums.value(offerId))},
                          {"created_at", now}});
-    for (const offers::AppliedPromotion &promotion : cart.appliedPromotions())
-        rows.append({{"sale_id", saleId},
-                     {"offer_id", promotion.offerId},
-                     {"offer_type", promotion.offerType},
-                     {"discount_amount", round2(promotion.discount)},
-                     {"created_at", now}});
+    // A promotion records what it took after the cart's cap, so the rows add up to the
+    // promotion part of the sale's discount; one the cap left nothing is not recorded.
+    const QList<offers::AppliedPromotion> &promotions = cart.appliedPromotions();
+    const QList<double> takes = cart.promotionTakes();
+    for (int i = 0; i < promotions.size() && i < takes.size(); ++i)
+        if (takes[i] > 0)
+            rows.append({{"sale_id", saleId},
+                         {"offer_id", promotions[i].offerId},
+                         {"offer_type", promotions[i].offerType},
+                         {"discount_amount", round2(takes[i])},
+                         {"created_at", now}});
     return rows;
 }
 
@@ -243,7 +248,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
                 representativeCommission = commission::representativeCommission(user, G - C);
             }
 
-        if (!customerId.isNull() && D > 0) {
+        if (!customerId.isNull() && balance::isDue(D)) {
             const std::optional<SqlRow> contact = balance::findContact(customerId);
             const double stored = contact ? contact->toDouble("balance") : 0.0;
             balance::assertCreditLimit(contact, stored + D);

@@ -107,19 +107,22 @@ struct ComboItem
     qint64 comboId;
     qint64 componentId;
     double quantity;
+    bool keepsStock;
 };
 
 QList<ComboItem> itemsOf(const QList<qint64> &combos)
 {
     QList<ComboItem> items;
     forEachPiece(combos, [&items](const QVariantList &piece) {
-        const SqlRows rows = QueryBuilder::table(QStringLiteral("product_combo_items"))
-                                 .select(QStringLiteral("combo_product_id"), QStringLiteral("component_product_id"),
-                                         QStringLiteral("quantity"))
-                                 .whereIn(QStringLiteral("combo_product_id"), piece)
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("product_combo_items as ci"))
+                                 .join(QStringLiteral("products as c"), QStringLiteral("c.id"), QStringLiteral("="),
+                                       QStringLiteral("ci.component_product_id"))
+                                 .select(QStringLiteral("ci.combo_product_id"), QStringLiteral("ci.component_product_id"),
+                                         QStringLiteral("ci.quantity"), QStringLiteral("c.allow_stock"))
+                                 .whereIn(QStringLiteral("ci.combo_product_id"), piece)
                                  .get();
         for (const SqlRow &row : rows)
-            items.append({row.toInt(0), row.toInt(1), row.toDouble(2)});
+            items.append({row.toInt(0), row.toInt(1), row.toDouble(2), row.toInt(3) == 1});
     });
     return items;
 }
@@ -231,9 +234,9 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
         parent.minWholesale = std::min(parent.minWholesale, effective);
         parent.maxWholesale = std::max(parent.maxWholesale, effective);
     }
-    QHash<qint64, QList<QPair<double, double>>> components;
+    QHash<qint64, QList<ComboComponentStock>> components;
     for (const ComboItem &item : items)
-        components[item.comboId].append({stock.value(item.componentId), item.quantity});
+        components[item.comboId].append({stock.value(item.componentId), item.quantity, item.keepsStock});
     const QHash<qint64, int> units = unitCounts(ids);
     const QHash<qint64, int> modifiers = modifierCounts(ids);
 

@@ -4,18 +4,12 @@
 
 PrintedSale PrintedSale::fromRow(const SqlRow &row)
 {
-    const auto either = [&row](const char *first, const char *second) {
-        const QString a = QString::fromLatin1(first);
-        return row.contains(a) && !row.isNull(a) ? row.value(a) : row.value(QString::fromLatin1(second));
-    };
     PrintedSale sale;
     sale.invoiceNumber = row.value(QStringLiteral("invoice_number"));
     sale.invoiceDate = row.value(QStringLiteral("invoice_date"));
     sale.shiftNumber = row.value(QStringLiteral("shift_number"));
-    sale.contactId = either("customer_id", "supplier_id");
     sale.customerName = row.text(QStringLiteral("customer_name"));
     sale.customerBusinessName = row.text(QStringLiteral("customer_business_name"));
-    sale.contactBalance = either("customer_balance", "supplier_balance");
     sale.cashierName = row.text(QStringLiteral("cashier_name"));
     sale.tableName = row.text(QStringLiteral("table_name"));
     sale.deliveryName = row.text(QStringLiteral("delivery_name"));
@@ -25,5 +19,6 @@ PrintedSale PrintedSale::fromRow(const SqlRow &row)
     sale.discount = row.toDouble(QStringLiteral("discount"));
     sale.grandTotal = row.toDouble(QStringLiteral("grand_total"));
     sale.paidAmount = row.toDouble(QStringLiteral("paid_amount"));
+    sale.row = row;
     return sale;
 }

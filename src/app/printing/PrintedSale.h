@@ -1,9 +1,9 @@
 #pragma once
 
+#include "host/sql/SqlRow.h"
+
 #include <QString>
 #include <QVariant>
-
-class SqlRow;
 
 // A sale (or a return passed as one) as its receipt prints it: the `sales` row with the
 // names of its contact, cashier, table, delivery agent and shift.
@@ -12,10 +12,8 @@ struct PrintedSale
     QVariant invoiceNumber;
     QVariant invoiceDate;
     QVariant shiftNumber;           // null without a shift
-    QVariant contactId;             // customer (sale) or supplier; null without one
     QString customerName;
     QString customerBusinessName;
-    QVariant contactBalance;        // null when unknown
     QString cashierName;
     QString tableName;
     QString deliveryName;
@@ -25,6 +23,9 @@ struct PrintedSale
     double discount = 0;
     double grandTotal = 0;
     double paidAmount = 0;
+    // The row it was read from, with the contact's current balance joined in: the balance
+    // rules read the contact and that balance from it.
+    SqlRow row;
 
     static PrintedSale fromRow(const SqlRow &row);
 

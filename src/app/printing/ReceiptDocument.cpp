@@ -2,6 +2,7 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
+#include "app/payments/ContactBalance.h"
 #include "app/printing/DocumentFrame.h"
 #include "app/printing/InstallmentSchedule.h"
 #include "app/printing/PrintFormat.h"
@@ -39,11 +40,7 @@ QString ReceiptDocument::number(const Input &input)
 
 std::optional<double> ReceiptDocument::previousBalance(const Input &input)
 {
-    const PrintedSale &sale = input.sale;
-    if (sale.contactId.isNull() || !sale.contactId.isValid() || sale.contactBalance.isNull() || !sale.contactBalance.isValid())
-        return std::nullopt;
-    const double effect = input.kind == QLatin1String("sale_return") ? -sale.amountDue() : sale.amountDue();
-    return sale.contactBalance.toDouble() - effect;
+    return balance::previousBalance(input.sale.row, input.kind);
 }
 
 QList<std::pair<QString, QString>> ReceiptDocument::details(const Input &input)

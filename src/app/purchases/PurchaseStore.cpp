@@ -128,7 +128,7 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
         const QVariant oldSupplier = stored ? orNull(stored->value("supplier_id")) : QVariant();
         const double oldDue = stored && stored->text("status") == kReceived ? balance::documentDue(*stored) : 0.0;
 
-        if (!supplierId.isNull() && newDue > 0) {
+        if (!supplierId.isNull() && balance::isDue(newDue)) {
             const std::optional<SqlRow> contact = balance::findContact(supplierId);
             double current = contact ? contact->toDouble("balance") : 0.0;
             if (!oldSupplier.isNull() && oldSupplier.toLongLong() == supplierId.toLongLong())

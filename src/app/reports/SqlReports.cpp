@@ -7,6 +7,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferKinds.h"
+#include "app/payments/ContactBalance.h"
 #include "app/reports/ReportQueries.h"
 #include "app/shell/Formatting.h"
 
@@ -140,7 +141,9 @@ ReportStatement dueReport(const QVariantMap &filters, const DueSource &source, c
     }
     ReportClause where{QStringLiteral(" AND c.type = '%1'").arg(source.type), {}};
     where += ReportQueries::searchClause({QStringLiteral("c.name"), QStringLiteral("c.mobile")}, searchText(filters));
-    where.sql += QStringLiteral(" AND ") + due + QStringLiteral(" > 0");
+    // Less than half a unit of the last rounding digit is the residue of unrounded totals.
+    where.sql += QStringLiteral(" AND ") + due + QStringLiteral(" >= ?");
+    where.values.append(balance::dueTolerance() * (1 - 1e-9));
     setFrom(statement, from, where);
     statement.cols = QStringLiteral("c.id AS id, c.name AS %1, c.phone AS phone, c.mobile AS mobile, COALESCE(dx.total, 0) AS "
                                     "total, COALESCE(dx.paid, 0) AS paid, %2 AS due")

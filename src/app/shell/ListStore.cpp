@@ -53,10 +53,15 @@ void ListStore::resetTableData()
 
 void ListStore::resetFilters()
 {
+    resetFiltersExcept({});
+}
+
+void ListStore::resetFiltersExcept(const QStringList &kept)
+{
     m_search = QString();
     bool changed = false;
     for (auto it = m_filters.begin(); it != m_filters.end(); ++it) {
-        if (!it.value().isNull()) {
+        if (!it.value().isNull() && !kept.contains(it.key())) {
             it.value() = QVariant();
             changed = true;
         }

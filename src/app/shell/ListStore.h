@@ -69,8 +69,8 @@ public:
 
     // page 1, first 0, perPage 10.
     void resetTableData();
-    // The keyword and every filter back to null.
-    void resetFilters();
+    // The keyword and every filter back to null; a store whose filter outlives a visit keeps it.
+    virtual void resetFilters();
 
     // Loads the page `page` of `perPage` rows with the total. Throws on a database failure
     // and leaves the previous rows in place.
@@ -115,6 +115,8 @@ protected:
     void setTotal(std::optional<qint64> total) { m_total = total; }
     // Raises tableKey and tells the table.
     void bumpTableKey();
+    // resetFilters, leaving the named filters as they are.
+    void resetFiltersExcept(const QStringList &kept);
     // Reads the row of `id` again into `data` (after a write of its own).
     void replaceCachedRow(const QVariant &id);
 

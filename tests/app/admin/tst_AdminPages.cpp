@@ -20,12 +20,18 @@
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/FormChipsSelect.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/DataTableModel.h"
+#include "app/shell/ui/ListFilterBar.h"
+#include "app/shell/ui/layout/Avatar.h"
 #include "app/shell/ui/layout/NoAccessPage.h"
+#include "app/data/FileStore.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,6 +42,17 @@
 #include <QtTest>
 
 namespace {
+
+// A picture in the file store at `path`, for an account's avatar; returns the path.
+QString giveAvatar(const QString &path, const char *colour)
+{
+    const QString file = fileStore().fullPath(path);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(colour));
+    image.save(file);
+    return path;
+}
 
 void seedShop(ScreenFixture &fixture)
 {
@@ -48,7 +65,8 @@ void seedShop(ScreenFixture &fixture)
     const qint64 cashier = ScreenFixture::addRole("Cashier", {"pos.use", "sales.list", "sales.view"});
     ScreenFixture::addRole("Manager", {"users.list", "users.view"});
     const qint64 user = ScreenFixture::addUser("layla", "secret1", false, cashier, "Layla Hassan");
-    QueryBuilder::table("users").where("id", user).update({{"mobile", "0551112222"}, {"last_login_at", "2026-12-15 09:30:00"}});
+    QueryBuilder::table("users").where("id", user).update({{"mobile", "0551112222"}, {"last_login_at", "2026-12-15 09:30:00"},
+                                                           {"avatar", giveAvatar("user/avatar/layla.png", "#f97316")}});
     for (const char *name : {"Drinks", "Grill", "Desserts"})
         QueryBuilder::table("categories").insert({{"name", QLatin1String(name)}, {"is_active", 1}});
     QueryBuilder::table("category_printers").insert({{"printer_name", "Kitchen"}, {"category_ids", "[2,3]"}, {"branch_id", 1}});
@@ -150,6 +168,9 @@ private slots:
         DialogForm *scaleForm = scales->openForm();
         QVERIFY(shoot(scaleForm, "admin-scales-dialog-" + locale));
         scaleForm->close();
+        DialogShow *scaleShow = scales->openShow(scales->store()->data().first());
+        QVERIFY(shoot(scaleShow, "admin-scales-details-" + locale));
+        scaleShow->close();
 
         InvoiceOptionsPage *invoice = openRoute<InvoiceOptionsPage>(fixture, "invoice-options.index");
         QVERIFY(invoice);
@@ -214,6 +235,93 @@ private slots:
             }
             menu->close();
         }
+    }
+
+    // The role filter is the session's: it holds when the page is opened again, while the
+    // keyword and the active filter start clear. Rows and details show the account's picture.
+    void usersPageKeepsTheRoleFilterAndShowsAvatars()
+    {
+        ScreenFixture fixture("en");
+        registerAdminPages();
+        fixture.signInOnboardedAdmin();
+        const qint64 cashier = ScreenFixture::addRole("Cashier", {"pos.use"});
+        const qint64 clerk = ScreenFixture::addUser("clerk", "secret1", false, cashier, "Clerk One");
+        const QString picture = giveAvatar("user/avatar/clerk.png", "#10b981");
+        QueryBuilder::table("users").where("id", clerk).update({{"avatar", picture}});
+        fixture.show();
+        UsersPage *users = openRoute<UsersPage>(fixture, "users.index");
+        QVERIFY(users);
+        QTRY_COMPARE(users->store()->total().value_or(-1), qint64(2));
+        users->store()->setFilter("role_id", cashier);
+        QTRY_COMPARE(users->store()->total().value_or(-1), qint64(1));
+        users->store()->setFilter("is_active", 1);
+        users->store()->setSearch("cl");
+
+        QVERIFY(openRoute<RolesPage>(fixture, "roles.index"));
+        users = openRoute<UsersPage>(fixture, "users.index");
+        QVERIFY(users);
+        QTRY_COMPARE(users->store()->total().value_or(-1), qint64(1));
+        QCOMPARE(users->store()->filter("role_id").toLongLong(), cashier);
+        QVERIFY(users->store()->filter("is_active").isNull());
+        QVERIFY(users->store()->search().isEmpty());
+        FormField *roleField = users->findChild<ListFilterBar *>()->field("role_id");
+        QCOMPARE(roleField->value().toLongLong(), cashier);
+
+        const QModelIndex cell = users->table()->model()->index(0, 0);
+        QCOMPARE(cell.data(DataTableModel::AvatarRole).toString(), fileStore().fullPath(picture));
+        QCOMPARE(cell.data(DataTableModel::AvatarTextRole).toString(), QStringLiteral("CO"));
+        DialogShow *details = users->openShow(users->store()->data().first());
+        auto *avatar = details->findChild<Avatar *>("userAvatar");
+        QVERIFY(avatar && avatar->hasImage());
+        QCOMPARE(avatar->size(), QSize(100, 100));
+        details->close();
+
+        // An account without a picture shows its initials.
+        users->store()->setFilter("role_id", QVariant());
+        QTRY_COMPARE(users->store()->total().value_or(-1), qint64(2));
+        const int admin = users->store()->data().first().toInt("is_admin") == 1 ? 0 : 1;
+        QCOMPARE(users->table()->model()->index(admin, 0).data(DataTableModel::AvatarRole).toString(), QString());
+    }
+
+    // A scale's details open with its id; a caption that two invoice cards share ("Total"),
+    // typed in one card, shows in the other.
+    void scaleDetailsAndSharedCaptions()
+    {
+        ScreenFixture fixture("en");
+        registerAdminPages();
+        fixture.signInOnboardedAdmin();
+        seedShop(fixture);
+        fixture.show();
+        DigitalScalesPage *scales = openRoute<DigitalScalesPage>(fixture, "digital-scales.index");
+        QVERIFY(scales);
+        QTRY_COMPARE(scales->store()->total().value_or(-1), qint64(2));
+        const SqlRow scale = scales->store()->data().first();
+        DialogShow *details = scales->openShow(scale);
+        const QList<QLabel *> labels = details->findChildren<QLabel *>("showLabel");
+        QVERIFY(!labels.isEmpty());
+        QCOMPARE(labels.first()->text(), t("Id"));
+        QCOMPARE(details->findChildren<QLabel *>("showValue").first()->text(), scale.text("id"));
+        details->close();
+
+        InvoiceOptionsPage *invoice = openRoute<InvoiceOptionsPage>(fixture, "invoice-options.index");
+        QVERIFY(invoice);
+        const auto captionOf = [invoice](const char *box) -> QLineEdit * {
+            for (InvoiceSwitchCard *card : invoice->cards())
+                if (auto *found = card->findChild<QCheckBox *>(QLatin1String(box)))
+                    return found->parentWidget()->findChild<QLineEdit *>();
+            return nullptr;
+        };
+        for (const char *box : {"box_columns_total", "box_totals_total"})
+            for (InvoiceSwitchCard *card : invoice->cards())
+                if (auto *found = card->findChild<QCheckBox *>(QLatin1String(box)))
+                    found->setChecked(true);
+        QLineEdit *columns = captionOf("box_columns_total");
+        QLineEdit *totals = captionOf("box_totals_total");
+        QVERIFY(columns && totals && columns != totals);
+        columns->setFocus();
+        columns->selectAll();
+        QTest::keyClicks(columns, "Net");
+        QCOMPARE(totals->text(), QStringLiteral("Net"));
     }
 
     void printersOfferTheStoredNameAndTheFreeCategories()

@@ -96,14 +96,22 @@ void TestStockQuantities::comboSets_data()
     QTest::addColumn<QVariant>("stockB");
     QTest::addColumn<double>("perSetA");
     QTest::addColumn<double>("perSetB");
+    QTest::addColumn<int>("bKeepsStock");
     QTest::addColumn<double>("expected");
-    QTest::newRow("whole sets are cut") << QVariant(5) << QVariant(7) << 2.0 << 3.0 << 2.0;
-    QTest::newRow("negative half set is 0") << QVariant(-1) << QVariant(7) << 2.0 << 3.0 << 0.0;
-    QTest::newRow("negative stock stays negative") << QVariant(-3) << QVariant(7) << 2.0 << 3.0 << -1.0;
-    QTest::newRow("component without movements") << QVariant(5) << QVariant() << 2.0 << 3.0 << 0.0;
-    QTest::newRow("item of quantity 0 is ignored") << QVariant(5) << QVariant(-10) << 2.0 << 0.0 << 2.0;
-    QTest::newRow("all items of quantity 0") << QVariant(5) << QVariant(7) << 0.0 << 0.0 << 0.0;
-    QTest::newRow("fractional quantity per set") << QVariant(1) << QVariant(7) << 0.25 << 3.0 << 2.0;
+    QTest::newRow("whole sets are cut") << QVariant(5) << QVariant(7) << 2.0 << 3.0 << 1 << 2.0;
+    QTest::newRow("negative half set is 0") << QVariant(-1) << QVariant(7) << 2.0 << 3.0 << 1 << 0.0;
+    QTest::newRow("negative stock stays negative") << QVariant(-3) << QVariant(7) << 2.0 << 3.0 << 1 << -1.0;
+    QTest::newRow("component without movements") << QVariant(5) << QVariant() << 2.0 << 3.0 << 1 << 0.0;
+    QTest::newRow("item of quantity 0 is ignored") << QVariant(5) << QVariant(-10) << 2.0 << 0.0 << 1 << 2.0;
+    QTest::newRow("all items of quantity 0") << QVariant(5) << QVariant(7) << 0.0 << 0.0 << 1 << 0.0;
+    QTest::newRow("fractional quantity per set") << QVariant(1) << QVariant(7) << 0.25 << 3.0 << 1 << 2.0;
+    // A component that keeps no stock never limits the sets: its ledger is empty, or
+    // holds rows from before it stopped keeping stock.
+    QTest::newRow("untracked component without movements") << QVariant(5) << QVariant() << 2.0 << 3.0 << 0 << 2.0;
+    QTest::newRow("untracked component below one set") << QVariant(5) << QVariant(-4) << 2.0 << 3.0 << 0 << 2.0;
+    QTest::newRow("untracked component alone with a tracked one at 0") << QVariant() << QVariant(9) << 2.0 << 3.0 << 0
+                                                                       << 0.0;
+    QTest::newRow("only an untracked component left") << QVariant(5) << QVariant() << 0.0 << 3.0 << 0 << 0.0;
 }
 
 void TestStockQuantities::comboSets()
@@ -112,13 +120,14 @@ void TestStockQuantities::comboSets()
     QFETCH(QVariant, stockB);
     QFETCH(double, perSetA);
     QFETCH(double, perSetB);
+    QFETCH(int, bKeepsStock);
     QFETCH(double, expected);
     CatalogFixture fixture;
     const qint64 a = CatalogFixture::addProduct("A");
-    CatalogFixture::Product untracked;
-    untracked.name = "B";
-    untracked.allowStock = 0; // counted whether or not it keeps stock
-    const qint64 b = CatalogFixture::addProduct(untracked);
+    CatalogFixture::Product other;
+    other.name = "B";
+    other.allowStock = bKeepsStock;
+    const qint64 b = CatalogFixture::addProduct(other);
     CatalogFixture::Product combo;
     combo.name = "Set";
     combo.type = "combo";
@@ -140,7 +149,7 @@ void TestStockQuantities::comboSets()
     // The same rule for callers that hold the per-product stock.
     const double a0 = stockA.isNull() ? 0 : stockA.toDouble();
     const double b0 = stockB.isNull() ? 0 : stockB.toDouble();
-    QCOMPARE(StockQuantities::comboSets({{a0, perSetA}, {b0, perSetB}}), expected);
+    QCOMPARE(StockQuantities::comboSets({{a0, perSetA, true}, {b0, perSetB, bKeepsStock == 1}}), expected);
 }
 
 void TestStockQuantities::variationParentSumsItsVariants()

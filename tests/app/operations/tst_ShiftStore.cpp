@@ -69,8 +69,9 @@ private slots:
         QTest::newRow("sale on account: total") << "sale" << "" << "total_sales" << 100.0;
         QTest::newRow("sale on account: no cash") << "sale" << "" << "cash_sales_total" << 0.0;
         QTest::newRow("cash sale counts what was paid") << "sale" << "cash" << "cash_sales_total" << 30.0;
-        QTest::newRow("card sale counts the total") << "sale" << "card" << "card_sales_total" << 100.0;
-        QTest::newRow("transfer sale counts the total") << "sale" << "transfer" << "transfer_sales_total" << 100.0;
+        QTest::newRow("card sale counts what was charged") << "sale" << "card" << "card_sales_total" << 30.0;
+        QTest::newRow("transfer sale counts what was charged") << "sale" << "transfer" << "transfer_sales_total" << 30.0;
+        QTest::newRow("part-charged sale: the whole total") << "sale" << "card" << "total_sales" << 100.0;
         QTest::newRow("net sales") << "sale" << "card" << "net_sales" << 100.0;
         QTest::newRow("cash refund") << "refund" << "cash" << "cash_out" << 100.0;
         QTest::newRow("card refund no cash") << "refund" << "card" << "cash_out" << 0.0;
@@ -123,12 +124,43 @@ private slots:
         QCOMPARE(*summary.cashDifference, 0.0);
     }
 
+    // A sale of 13.50 charged 5 by card or transfer at checkout, the rest on account and 4 of
+    // it paid later by the same method: the method total is the 5 charged, while the shift is
+    // open, at closing and in the summary the report prints.
+    void methodTotalsCountWhatWasCharged_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("card") << "card" << "card_sales_total";
+        QTest::newRow("transfer") << "transfer" << "transfer_sales_total";
+        QTest::newRow("cash") << "cash" << "cash_sales_total";
+    }
+    void methodTotalsCountWhatWasCharged()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, column);
+        LedgerFixture fx;
+        ShiftStore &shift = fx.session->store<ShiftStore>();
+        shift.start(0);
+        const qint64 sale = LedgerFixture::addDocument("sale", {}, 13.5, 5, shift.activeId(), method);
+        shift.recordSale(13.5, 5, method);
+        fx.session->store<PaymentStore>().create("sale", LedgerFixture::document("sale", sale), 4, method, {});
+        QCOMPARE(shift.active()->toDouble(column), 5.0);
+        QCOMPARE(shift.closingSummary()->totals.value(int(ShiftTotals::columns().indexOf(column))), 5.0);
+        const SqlRow closed = *shift.closeActive(QString(), QVariant());
+        QCOMPARE(closed.toDouble(column), 5.0);
+        QCOMPARE(closed.toDouble("total_sales"), 13.5);
+        // The shift screens and the printed report read the summary of the closed row.
+        QCOMPARE(ShiftStore::summary(closed).totals.value(int(ShiftTotals::columns().indexOf(column))), 5.0);
+    }
+
     void summarizeSumsTheDocuments()
     {
         LedgerFixture fx;
         ShiftStore &shift = fx.session->store<ShiftStore>();
         const QVariant id = shift.start(0).value("id");
         LedgerFixture::addDocument("sale", {}, 100, 100, id, "card");
+        LedgerFixture::addDocument("sale", {}, 50, 20, id, "transfer"); // the rest on account
         const qint64 cancelled = LedgerFixture::addDocument("sale", {}, 999, 999, id, "cash");
         QueryBuilder::table("sales").where("id", cancelled).update({{"status", "cancelled"}});
         LedgerFixture::addDocument("sale", {}, 80, 0, id, "");
@@ -145,9 +177,10 @@ private slots:
         QueryBuilder::table("vouchers").insert({{"voucher_number", 2}, {"type", "payment"}, {"payable_type", "purchase"},
                                                 {"amount", 1000}, {"status", "cancelled"}, {"shift_id", id}});
         const ShiftTotals totals = ShiftStore::summarize(id);
-        QCOMPARE(totals.totalSales, 220.0);
+        QCOMPARE(totals.totalSales, 270.0);
         QCOMPARE(totals.cashSalesTotal, 40.0);
         QCOMPARE(totals.cardSalesTotal, 100.0);
+        QCOMPARE(totals.transferSalesTotal, 20.0);
         QCOMPARE(totals.totalSalesRefunds, 50.0);
         QCOMPARE(totals.totalPurchases, 300.0);
         QCOMPARE(totals.totalPurchasesRefunds, 30.0);

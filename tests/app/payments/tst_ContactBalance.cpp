@@ -181,6 +181,44 @@ private slots:
         }
     }
 
+    // Grand totals are kept unrounded: what is left after paying the rounded due is less
+    // than half a unit of the last rounding digit, and that is nothing due, for the lists'
+    // figure and for the payments that could be taken against it.
+    void residueBelowTheLastDigitIsNothingDue_data()
+    {
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<double>("grand");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("due");
+        QTest::newRow("0.004 at 2 digits") << 2 << 13.504 << 13.5 << 0.0;
+        QTest::newRow("a hair below half a cent") << 2 << 13.50499 << 13.5 << 0.0;
+        QTest::newRow("half a cent is due") << 2 << 13.505 << 13.5 << 0.005;
+        QTest::newRow("a cent is due") << 2 << 13.51 << 13.5 << 0.01;
+        QTest::newRow("0.004 at 3 digits is due") << 3 << 13.504 << 13.5 << 0.004;
+        QTest::newRow("0.0004 at 3 digits") << 3 << 13.5004 << 13.5 << 0.0;
+        QTest::newRow("0.4 at 0 digits") << 0 << 13.4 << 13.0 << 0.0;
+        QTest::newRow("overpaid") << 2 << 13.5 << 14.0 << 0.0;
+    }
+    void residueBelowTheLastDigitIsNothingDue()
+    {
+        QFETCH(int, digits);
+        QFETCH(double, grand);
+        QFETCH(double, paid);
+        QFETCH(double, due);
+        LedgerFixture fx;
+        fx.session->settings().set("rounding_digits", digits);
+        const qint64 customer = LedgerFixture::addContact("customer", 0);
+        const qint64 id = LedgerFixture::addDocument("sale", customer, grand, paid);
+        const SqlRow doc = LedgerFixture::document("sale", id);
+        QVERIFY(qAbs(balance::amountDue(doc) - due) < 1e-9);
+        QVERIFY(qAbs(balance::amountDue(grand, paid) - due) < 1e-9);
+        QCOMPARE(balance::isDue(grand - paid), due > 0);
+        const QString refused = LedgerFixture::errorOf([&] {
+            payments::addPayment("sale", doc, 1, "cash", {}, {});
+        });
+        QCOMPARE(refused, due > 0 ? QString() : QStringLiteral("Nothing due to pay"));
+    }
+
     void dueIsClampedOnlyByAmountDue()
     {
         LedgerFixture fx;

@@ -232,6 +232,79 @@ private slots:
         QCOMPARE(fx.cart->lines().size(), 2);
     }
 
+    // Promotions keep what they took once the cart discount has had its share of the
+    // goods: the sale's offer rows add up to the promotion part of its discount.
+    void offerRowsRecordWhatPromotionsTook_data()
+    {
+        QTest::addColumn<double>("cartDiscount");
+        QTest::addColumn<double>("spend");  // a spend offer of this fixed amount
+        QTest::addColumn<double>("coupon"); // then a coupon of this amount (0: none)
+        QTest::addColumn<double>("spendTook"); // -1: no row
+        QTest::addColumn<double>("couponTook");
+        QTest::newRow("under the cap") << 0.0 << 10.0 << 0.0 << 10.0 << -1.0;
+        QTest::newRow("the cart discount cuts the promotion") << 95.0 << 10.0 << 0.0 << 5.0 << -1.0;
+        QTest::newRow("the second promotion is cut") << 85.0 << 10.0 << 10.0 << 10.0 << 5.0;
+        QTest::newRow("the cap leaves nothing") << 100.0 << 10.0 << 0.0 << -1.0 << -1.0;
+        QTest::newRow("cents") << 92.5 << 5.0 << 5.0 << 5.0 << 2.5;
+    }
+    void offerRowsRecordWhatPromotionsTook()
+    {
+        QFETCH(double, cartDiscount);
+        QFETCH(double, spend);
+        QFETCH(double, coupon);
+        QFETCH(double, spendTook);
+        QFETCH(double, couponTook);
+        SaleFixture fx;
+        const qint64 a = fx.addProduct("Kettle", 100, 0, 0);
+        const qint64 spendOffer = QueryBuilder::table("offers")
+                                      .insert({{"name", "Spend"}, {"offer_type", "spend_x_get_discount"}, {"discount_kind", "fixed"},
+                                               {"value", spend}, {"is_active", 1}})
+                                      .lastInsertId;
+        const qint64 couponOffer = QueryBuilder::table("offers")
+                                       .insert({{"name", "Coupon"}, {"offer_type", "coupon"}, {"discount_kind", "fixed"},
+                                                {"value", coupon}, {"coupon_code", "TEN"}, {"is_active", 1}})
+                                       .lastInsertId;
+        fx.cart->loadCartOffers();
+        QVERIFY(fx.cart->addToCart(fx.product(a)));
+        if (coupon > 0)
+            fx.cart->applyCoupon("TEN");
+        fx.cart->pos().discount = cartDiscount;
+        fx.cart->pos().paidAmount = fx.cart->dueNow();
+        const CompletedSale sale = SaleCheckout::complete(*fx.cart, fx.context());
+
+        const auto took = [&](qint64 offer) {
+            const SqlRows rows = QueryBuilder::table("sale_offers").where("sale_id", sale.id).where("offer_id", offer).get();
+            return rows.isEmpty() ? -1.0 : rows.first().toDouble("discount_amount");
+        };
+        QCOMPARE(took(spendOffer), spendTook);
+        QCOMPARE(took(couponOffer), couponTook);
+        double recorded = 0;
+        for (const SqlRow &row : QueryBuilder::table("sale_offers").where("sale_id", sale.id).get())
+            recorded += row.toDouble("discount_amount");
+        const double promotions = fx.row("sales", sale.id).toDouble("discount") - std::min(cartDiscount, 100.0);
+        QVERIFY2(qAbs(recorded - promotions) < 0.006, qPrintable(QString("%1 vs %2").arg(recorded).arg(promotions)));
+        verifyInvariants(sale.id);
+    }
+
+    // A customer at the credit limit pays the rounded due of an unrounded total: the 0.004
+    // left is nothing due, so the limit does not refuse the sale.
+    void residueBelowACentPassesTheCreditLimit()
+    {
+        SaleFixture fx;
+        const qint64 a = fx.addProduct("Sugar", 13.504, 0, 0);
+        const qint64 customer = fx.addContact("customer", "Nour", 100, 100);
+        QVERIFY(fx.cart->addToCart(fx.product(a)));
+        fx.cart->pos().customerId = customer;
+        fx.cart->pos().paidAmount = 13.5;
+        const CompletedSale sale = SaleCheckout::complete(*fx.cart, fx.context());
+        QCOMPARE(fx.row("sales", sale.id).toDouble("paid_amount"), 13.5);
+        // One cent short is due and is refused.
+        QVERIFY(fx.cart->addToCart(fx.product(a)));
+        fx.cart->pos().customerId = customer;
+        fx.cart->pos().paidAmount = 13.49;
+        QVERIFY_THROWS_EXCEPTION(CreditLimitError, SaleCheckout::complete(*fx.cart, fx.context()));
+    }
+
     // A sale that writes every table checkout touches: an offer line, an installment plan,
     // partners, a customer on account, an open shift and a table.
     void faultLeavesNoTrace_data()

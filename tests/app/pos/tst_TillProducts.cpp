@@ -1,5 +1,6 @@
 #include "SaleFixture.h"
 
+#include "app/pos/TillGridFilter.h"
 #include "app/pos/TillProductReader.h"
 #include "app/pos/TillProductStore.h"
 
@@ -191,6 +192,24 @@ private slots:
         QCOMPARE(find(shop.box).componentCount, 2);
         QCOMPARE(find(shop.tea).unitsCount, 1);
         QCOMPARE(find(shop.tea).modifiersCount, 1);
+    }
+
+    // A stock-kept combo counts its sets over the components that keep stock; a napkin
+    // that keeps none neither hides the combo nor stops it at the cart.
+    void comboSetsSkipComponentsWithoutStock()
+    {
+        SaleFixture f;
+        const qint64 cup = addTopLevel(QStringLiteral("Cup"), 9);
+        const qint64 napkin = SaleFixture::addProduct(QStringLiteral("Napkin"), 1, 0, 0);
+        const qint64 set = addTopLevel(QStringLiteral("Cup and napkin"), 0, QStringLiteral("combo"));
+        QueryBuilder::table("product_combo_items")
+            .pulckInsert({{{"combo_product_id", set}, {"component_product_id", cup}, {"quantity", 2}},
+                          {{"combo_product_id", set}, {"component_product_id", napkin}, {"quantity", 1}}});
+        const QList<TillProduct> rows = TillProductReader().readIds({set});
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().stockQuantity, 4.0);
+        QCOMPARE(rows.first().componentCount, 2);
+        QVERIFY(TillGridFilter().shows(rows.first()));
     }
 
     void largeCatalogueOpensOnItsFirstTiles()

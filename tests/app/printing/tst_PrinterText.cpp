@@ -3,6 +3,7 @@
 #include "app/printing/EscPosBuilder.h"
 #include "app/printing/PrinterText.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -17,6 +18,41 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
+// Text as letters a printer shows, for comparing two visual orders: presentation forms as
+// their letters (a ligature as its letters), anything the code page cannot print as "?".
+QString printable(const QString &visual)
+{
+    QString out;
+    for (const uint c : visual.toUcs4()) {
+        const bool presentation = (c >= 0xFB50 && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
+        if (presentation && !QChar::decomposition(c).isEmpty())
+            out += QChar::decomposition(c);
+        else if (CodePage864::byteFor(c))
+            out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        else
+            out += QLatin1Char('?');
+    }
+    return out;
+}
+
+// The printer's bytes read back through the code page.
+QString decoded(const QByteArray &printed)
+{
+    static const QHash<quint8, char32_t> table = [] {
+        QHash<quint8, char32_t> reverse;
+        for (char32_t c = 0x20; c < 0x10000; ++c)
+            if (const std::optional<quint8> byte = CodePage864::byteFor(c); byte && !reverse.contains(*byte))
+                reverse.insert(*byte, c);
+        return reverse;
+    }();
+    QString out;
+    for (const char byte : printed) {
+        const char32_t c = table.value(quint8(byte), U'?');
+        out += QString::fromUcs4(&c, 1);
+    }
+    return printable(out);
+}
+
 } // namespace
 
 class tst_PrinterText : public QObject
@@ -28,6 +64,8 @@ private slots:
     void encode();
     void marksAndTatweelAreDropped();
     void everyFormAgreesWithPythonsCp864();
+    void orderAgreesWithFribidi_data();
+    void orderAgreesWithFribidi();
     void builderCommands_data();
     void builderCommands();
     void columns_data();
@@ -128,6 +166,50 @@ void tst_PrinterText::everyFormAgreesWithPythonsCp864()
     QVERIFY(printable > 60);
     for (auto it = oracle.cbegin(); it != oracle.cend(); ++it)
         QCOMPARE(int(CodePage864::byteFor(it.key()).value_or(0)), it.value());
+}
+
+// The visual order against an independent implementation of the bidirectional algorithm:
+// GNU FriBidi, at the line direction the printer uses (right to left when any letter is).
+void tst_PrinterText::orderAgreesWithFribidi_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("percent in brackets after Arabic") << QString::fromUtf8("الفائدة (10%)");
+    QTest::newRow("down payment with a date") << QString::fromUtf8("الدفعة المقدمة (20%) 15/12/2026");
+    QTest::newRow("installment with a dashed date") << QString::fromUtf8("1. القسط 2026-01-15");
+    QTest::newRow("accented Latin before Arabic") << QString::fromUtf8("Nestlé حليب");
+    QTest::newRow("accented Latin after Arabic") << QString::fromUtf8("حليب Nestlé");
+    QTest::newRow("accented word alone in Arabic") << QString::fromUtf8("قهوة Café Noir");
+    QTest::newRow("amount and currency") << QString::fromUtf8("المجموع: 12.50 ر.س");
+    QTest::newRow("minus amount") << QString::fromUtf8("الخصم - 5.00 ر.س");
+    QTest::newRow("percent after a number") << QString::fromUtf8("الضريبة 15%");
+    QTest::newRow("brackets round Arabic") << QString::fromUtf8("(عجز)");
+    QTest::newRow("square brackets round Latin") << QString::fromUtf8("زبون [VIP]");
+    QTest::newRow("times sign") << QString::fromUtf8("2 × قهوة");
+    QTest::newRow("Arabic-Indic amount") << QString::fromUtf8("عدد ١٢٫٥");
+    QTest::newRow("trailing blank") << QString::fromUtf8("حليب ");
+    QTest::newRow("English with percent") << QStringLiteral("Interest (10%)");
+    QTest::newRow("English with Arabic currency") << QString::fromUtf8("Total 12.00 ر.س");
+}
+
+void tst_PrinterText::orderAgreesWithFribidi()
+{
+    QFETCH(QString, text);
+    const QString fribidi = QStandardPaths::findExecutable(QStringLiteral("fribidi"));
+    QVERIFY2(!fribidi.isEmpty(), "fribidi is missing: run scripts/setup.sh");
+    bool rightToLeft = false;
+    for (const uint c : text.toUcs4())
+        rightToLeft = rightToLeft || QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL;
+    QProcess process;
+    process.start(fribidi, {QStringLiteral("--nopad"), QStringLiteral("--nobreak"),
+                            rightToLeft ? QStringLiteral("--rtl") : QStringLiteral("--ltr")});
+    QVERIFY(process.waitForStarted(10000));
+    process.write(text.toUtf8() + '\n');
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(10000));
+    QString visual = QString::fromUtf8(process.readAllStandardOutput());
+    while (visual.endsWith(QLatin1Char('\n')))
+        visual.chop(1);
+    QCOMPARE(decoded(PrinterText::encode(text).bytes), printable(visual));
 }
 
 void tst_PrinterText::builderCommands_data()

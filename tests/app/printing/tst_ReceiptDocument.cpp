@@ -139,7 +139,7 @@ void tst_ReceiptDocument::captions()
 void tst_ReceiptDocument::previousBalance_data()
 {
     QTest::addColumn<QVariant>("customer");
-    QTest::addColumn<QVariant>("balance");
+    QTest::addColumn<QVariant>("balance"); // "not read": the row has no balance column
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expected");
 
@@ -147,7 +147,9 @@ void tst_ReceiptDocument::previousBalance_data()
     QTest::newRow("return adds the due back") << QVariant(3) << QVariant(50) << "sale_return" << "Previous Balance\n60.00 SAR";
     QTest::newRow("sale takes the due off") << QVariant(3) << QVariant(50) << "sale" << "Previous Balance\n40.00 SAR";
     QTest::newRow("no customer") << QVariant() << QVariant(50) << "sale" << QString();
-    QTest::newRow("no balance") << QVariant(3) << QVariant() << "sale" << QString();
+    QTest::newRow("an empty balance counts as 0") << QVariant(3) << QVariant() << "sale_return"
+                                                  << "Previous Balance\n10.00 SAR";
+    QTest::newRow("balance not read") << QVariant(3) << QVariant("not read") << "sale" << QString();
 }
 
 void tst_ReceiptDocument::previousBalance()
@@ -156,17 +158,21 @@ void tst_ReceiptDocument::previousBalance()
     QFETCH(QVariant, balance);
     QFETCH(QString, kind);
     QFETCH(QString, expected);
+    QStringList columns{"grand_total", "paid_amount", "customer_id"};
+    QVector<QVariant> values{115.0, 105.0, customer};
+    if (balance != QVariant("not read")) {
+        columns << "customer_balance";
+        values << balance;
+    }
     ReceiptDocument::Input input = samples::receipt();
-    input.sale.paidAmount = 105;
-    input.sale.contactId = customer;
-    input.sale.contactBalance = balance;
+    input.sale = PrintedSale::fromRow(SqlRow(std::make_shared<SqlRowShape>(columns), values));
     input.kind = kind;
     QJsonObject totals = input.settings.options.value("totals").toObject();
     totals.insert("previous_balance", true);
     input.settings.options.insert("totals", totals);
     const QString text = plain(ReceiptDocument::build(input));
     if (expected.isEmpty())
-        QVERIFY(!text.contains("Previous Balance"));
+        QVERIFY2(!text.contains("Previous Balance"), qPrintable(text));
     else
         QVERIFY2(text.contains(expected), qPrintable(text));
 }

@@ -8,10 +8,12 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/CellText.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogForm.h"
+#include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
@@ -77,6 +79,23 @@ DigitalScalesPage::DigitalScalesPage(PageSession &session, QWidget *parent)
         dialog->setRules([dialog](const QVariantMap &form) { return DialogRules::messages(*dialog, ScaleFormRules::check(form)); });
         return dialog;
     });
+    setShowFactory([this](const SqlRow &row, QWidget *) { return details(row); });
+}
+
+DialogShow *DigitalScalesPage::details(const SqlRow &row)
+{
+    auto *dialog = new DialogShow(t("Show Record"), this);
+    dialog->addRow(t("Id"), row.text("id"));
+    dialog->addRow(t("Name"), CellText::dash(row.text("name")));
+    dialog->addRow(t("Prefix"), CellText::dash(row.text("prefix")));
+    dialog->addRow(t("Value Type"), t(row.text("value_type")));
+    dialog->addRow(t("Product Code Length"), row.text("product_code_length"));
+    dialog->addRow(t("Value Length"), row.text("value_length"));
+    dialog->addRow(t("Decimal Places"), row.text("decimal_places"));
+    dialog->addWidgetRow(t("Is Active"), new ActiveState(row.value("is_active")));
+    dialog->addRow(t("Updated At"), CellText::relative(row.value("updated_at")));
+    dialog->addRow(t("Created At"), CellText::dateTime(row.value("created_at")));
+    return dialog;
 }
 
 QWidget *DigitalScalesPage::create(PageSession &session, const RouteLocation &, QWidget *parent)

@@ -2,7 +2,9 @@
 
 #include "app/shell/ui/ListPage.h"
 
+class DialogShow;
 class PageSession;
+class SqlRow;
 struct RouteLocation;
 
 // The weighing scales of the active branch: filters by value type and state, the scale
@@ -13,4 +15,7 @@ class DigitalScalesPage : public ListPage
 public:
     explicit DigitalScalesPage(PageSession &session, QWidget *parent = nullptr);
     static QWidget *create(PageSession &session, const RouteLocation &location, QWidget *parent);
+
+private:
+    DialogShow *details(const SqlRow &row);
 };

@@ -112,6 +112,12 @@ InvoiceOptionsPage::InvoiceOptionsPage(PageSession &session, QWidget *parent)
     int index = 0;
     for (const InvoiceOptionGroup &group : InvoiceOptionsForm::groups()) {
         auto *card = new InvoiceSwitchCard(m_form, group, settingOn);
+        // "Tax" and "Total" are captions of two cards: an edit in one shows in the other.
+        connect(card, &InvoiceSwitchCard::captionEdited, this, [this, card] {
+            for (InvoiceSwitchCard *other : std::as_const(m_cards))
+                if (other != card)
+                    other->refresh();
+        });
         m_cards.append(card);
         cards->addWidget(card, index / 2, index % 2);
         ++index;

@@ -62,7 +62,10 @@ InvoiceSwitchCard::InvoiceSwitchCard(InvoiceOptionsForm &form, const InvoiceOpti
             caption->setText(m_form.caption(QLatin1String(item.captionKey)));
             row->addWidget(caption, 1);
             const QString key = QLatin1String(item.captionKey);
-            connect(caption, &QLineEdit::textEdited, this, [this, key](const QString &text) { m_form.setCaption(key, text); });
+            connect(caption, &QLineEdit::textEdited, this, [this, key](const QString &text) {
+                m_form.setCaption(key, text);
+                emit captionEdited();
+            });
         }
         connect(box, &QCheckBox::toggled, this, [this, item](bool on) {
             m_form.setOn(QLatin1String(m_group.key), QLatin1String(item.key), on);

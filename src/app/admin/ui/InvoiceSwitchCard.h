@@ -20,6 +20,10 @@ public:
     // Brings every box and caption field in step with the form.
     void refresh();
 
+signals:
+    // The user changed a caption: cards that share it refresh.
+    void captionEdited();
+
 private:
     struct Row
     {

@@ -1,6 +1,8 @@
 #include "app/admin/ui/UsersPage.h"
 
 #include "app/admin/UserStore.h"
+#include "app/data/FileStore.h"
+#include "app/shell/ui/layout/Avatar.h"
 #include "app/shell/ui/layout/NoAccessPage.h"
 #include "app/admin/ui/UserFormDialog.h"
 #include "app/i18n/Translator.h"
@@ -8,6 +10,7 @@
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include "app/shell/ui/CellText.h"
 #include "app/shell/ui/DataTable.h"
@@ -15,6 +18,20 @@
 #include "app/shell/ui/ListFilterBar.h"
 
 namespace {
+
+// The account's picture on disk, or empty for the placeholder (no avatar, or its file gone).
+QString avatarPath(const SqlRow &row)
+{
+    const QString avatar = row.text("avatar");
+    if (avatar.isEmpty())
+        return {};
+    try {
+        const QString path = fileStore().fullPath(avatar);
+        return QFileInfo(path).isFile() ? path : QString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
 
 QString roleText(const SqlRow &row)
 {
@@ -31,12 +48,12 @@ bool editable(const SqlRow &row, const char *permission)
 } // namespace
 
 UsersPage::UsersPage(PageSession &session, QWidget *parent)
-    : ListPage(t("Users"), new UserStore(session), parent), m_session(session)
+    : ListPage(t("Users"), &session.store<UserStore>(), parent), m_session(session)
 {
     setObjectName(QStringLiteral("usersPage"));
     users().setUserType(QLatin1String(UserStore::UserType));
     DataTable *list = table();
-    list->addNameColumn(t("User"));
+    list->addAvatarNameColumn(t("User"), &avatarPath, [](const SqlRow &row) { return Avatar::initials(row.text("name")); });
     list->addColumn(t("Role"), &roleText);
     list->addColumn(t("Username"), "username");
     list->addColumn(t("Mobile"), [](const SqlRow &row) { return CellText::dash(row.text("mobile")); });
@@ -58,7 +75,8 @@ UsersPage::UsersPage(PageSession &session, QWidget *parent)
     } catch (const std::exception &error) {
         qWarning("roles not listed: %s", error.what());
     }
-    filters->addSelect(QStringLiteral("role_id"), t("Role"), roles);
+    // The role filter is the session's: it stays as it was on the last visit.
+    filters->addSelect(QStringLiteral("role_id"), t("Role"), roles)->setValue(users().filter(QStringLiteral("role_id")));
     list->setFiltersWidget(filters);
 
     setFormFactory([this](const std::optional<SqlRow> &record, QWidget *dialogParent) -> DialogForm * {
@@ -75,6 +93,10 @@ UserStore &UsersPage::users() const
 DialogShow *UsersPage::details(const SqlRow &row)
 {
     auto *dialog = new DialogShow(t("Show Record"), this);
+    auto *avatar = new Avatar(100);
+    avatar->setObjectName(QStringLiteral("userAvatar"));
+    avatar->setContent(Avatar::initials(row.text("name")), avatarPath(row));
+    dialog->addTopWidget(avatar);
     dialog->addRow(t("Id"), row.text("id"));
     dialog->addRow(t("Name"), CellText::dash(row.text("name")));
     dialog->addRow(t("Role"), roleText(row));

@@ -127,14 +127,14 @@ void ContactsPage::addColumns()
     DataTable *list = table();
     const bool wholesale = m_kind.contactType == QLatin1String("customer") && m_session.settings().allowWholesalePrice();
     DataTableColumn name = DataTableColumn::make(t(m_kind.nameTitle), QString(), DataTableColumn::Kind::Name);
-    name.value = [wholesale](const SqlRow &row) {
+    name.value = [](const SqlRow &row) {
         QString text = row.text("name").trimmed();
         if (text.isEmpty())
             text = row.text("business_name");
-        if (wholesale && row.toInt("is_wholesale") == 1)
-            text += QStringLiteral("  ·  ") + t("Wholesale");
         return text;
     };
+    if (wholesale)
+        name.tag = [](const SqlRow &row) { return row.toInt("is_wholesale") == 1 ? t("Wholesale") : QString(); };
     list->addColumn(name);
     const QString type = m_kind.contactType;
     list->addColumn(t(m_kind.numberTitle), [type](const SqlRow &row) {
@@ -205,6 +205,7 @@ void ContactsPage::openPayCommissions(const SqlRow &contact)
     const auto mode = m_kind.contactType == QLatin1String("partner") ? CommissionPayForm::Mode::Partner
                                                                      : CommissionPayForm::Mode::Marketer;
     auto *drawer = new PayCommissionDrawer(m_session, mode, contact, window());
+    drawer->deleteWhenClosed();
     connect(drawer, &PayCommissionDrawer::paid, this, &ContactsPage::reload);
     drawer->open();
 }

@@ -12,6 +12,7 @@
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/ToastService.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +32,7 @@ PayCommissionDrawer::PayCommissionDrawer(PageSession &session, CommissionPayForm
     // The end side: the right in left-to-right, the left in right-to-left.
     const Drawer::Edge edge = QGuiApplication::layoutDirection() == Qt::RightToLeft ? Drawer::Edge::Left : Drawer::Edge::Right;
     m_drawer = new Drawer(window, buttonText(mode), edge, 448); // 28rem
+    m_drawer->installEventFilter(this);
     QVBoxLayout *content = m_drawer->content();
 
     QString caption;
@@ -123,6 +125,24 @@ void PayCommissionDrawer::open()
         m_error->setText(t(errorText(error)));
     }
     m_drawer->open();
+}
+
+PayCommissionDrawer::~PayCommissionDrawer()
+{
+    delete m_drawer;
+}
+
+void PayCommissionDrawer::deleteWhenClosed()
+{
+    m_deleteWhenClosed = true;
+}
+
+bool PayCommissionDrawer::eventFilter(QObject *watched, QEvent *event)
+{
+    // The drawer hides when its slide out has finished.
+    if (m_deleteWhenClosed && watched == m_drawer && event->type() == QEvent::Hide && !m_drawer->isOpen())
+        deleteLater();
+    return QObject::eventFilter(watched, event);
 }
 
 void PayCommissionDrawer::pay()

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "app/contacts/CommissionPayForm.h"
+#include "app/shell/ui/Drawer.h"
 #include "host/sql/SqlRow.h"
 
 #include <QObject>
+#include <QPointer>
 
-class Drawer;
 class FigureBox;
 class FormNumber;
 class PageSession;
@@ -21,6 +22,11 @@ class PayCommissionDrawer : public QObject
 
 public:
     PayCommissionDrawer(PageSession &session, CommissionPayForm::Mode mode, SqlRow record, QWidget *window);
+    ~PayCommissionDrawer() override;
+
+    // Deletes this object and its drawer once the drawer has slid away after a close, for
+    // callers that open one per click.
+    void deleteWhenClosed();
 
     void open();
     void pay();
@@ -33,6 +39,9 @@ public:
 signals:
     void paid();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
 
@@ -40,7 +49,8 @@ private:
     CommissionPayForm::Mode m_mode;
     SqlRow m_record;
     CommissionPayForm m_form;
-    Drawer *m_drawer;
+    QPointer<Drawer> m_drawer;
+    bool m_deleteWhenClosed = false;
     FigureBox *m_total = nullptr;
     FigureBox *m_paidValue = nullptr;
     FigureBox *m_unpaid = nullptr;

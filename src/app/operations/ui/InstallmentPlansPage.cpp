@@ -90,6 +90,12 @@ QString InstallmentPlansPage::paymentsText(const SqlRow &plan)
     return off ? QStringLiteral("%1  ⚠").arg(count) : QString::number(count);
 }
 
+QString InstallmentPlansPage::paymentsToolTip(const SqlRow &plan)
+{
+    const bool off = planrules::sharesOff(plan.toDouble("shares_total"), int(plan.toInt("payments_count")));
+    return off ? t("The shares should add up to 100%.") : QString();
+}
+
 InstallmentPlansPage::InstallmentPlansPage(PageSession &session, QWidget *parent)
     : ListPage(t("Installment Plans"), new InstallmentPlanListStore(session), parent), m_session(session)
 {
@@ -103,7 +109,10 @@ InstallmentPlansPage::InstallmentPlansPage(PageSession &session, QWidget *parent
     list->addNameColumn(t("Plan Name"));
     list->addColumn(t("Down Payment %"), [](const SqlRow &row) { return percentCell(row.value("down_payment_percent")); });
     list->addColumn(t("Interest %"), [](const SqlRow &row) { return percentCell(row.value("interest_percent")); });
-    list->addColumn(t("Payments"), [](const SqlRow &row) { return paymentsText(row); });
+    DataTableColumn payments = DataTableColumn::make(t("Payments"), QString());
+    payments.value = [](const SqlRow &row) { return paymentsText(row); };
+    payments.toolTip = [](const SqlRow &row) { return paymentsToolTip(row); };
+    list->addColumn(payments);
     DataTableColumn products;
     products.title = t("Products");
     products.value = [](const SqlRow &row) { return QString::number(row.toInt("products_count")); };

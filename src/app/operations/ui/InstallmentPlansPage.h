@@ -22,6 +22,8 @@ public:
 
     // The count, with a warning mark when the shares do not add up to 100.
     static QString paymentsText(const SqlRow &plan);
+    // "The shares should add up to 100%." beside the warning mark, else empty.
+    static QString paymentsToolTip(const SqlRow &plan);
 
 private:
     void reload();

@@ -6,6 +6,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
+#include "app/payments/ContactBalance.h"
 #include "app/payments/PaymentFormRules.h"
 #include "app/payments/PaymentStore.h"
 #include "app/shell/Formatting.h"
@@ -143,7 +144,7 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, QString kind, S
 
 double ManagePaymentsDialog::due() const
 {
-    return std::max(0.0, num::fromValue(m_document.value("grand_total")) - m_paid);
+    return balance::amountDue(num::fromValue(m_document.value("grand_total")), m_paid);
 }
 
 double ManagePaymentsDialog::ceiling() const

@@ -315,6 +315,7 @@ QDialog *SalesPage::openPayments(const SqlRow &sale)
 void SalesPage::openCommission(const SqlRow &sale)
 {
     auto *drawer = new PayCommissionDrawer(m_session, CommissionPayForm::Mode::Sale, sale, window());
+    drawer->deleteWhenClosed();
     connect(drawer, &PayCommissionDrawer::paid, this, &SalesPage::reload);
     drawer->open();
 }

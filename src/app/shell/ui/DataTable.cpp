@@ -170,6 +170,15 @@ DataTable &DataTable::addNameColumn(const QString &title, const QString &field)
     return addColumn(DataTableColumn::make(title, field, DataTableColumn::Kind::Name));
 }
 
+DataTable &DataTable::addAvatarNameColumn(const QString &title, std::function<QString(const SqlRow &)> avatar,
+                                           std::function<QString(const SqlRow &)> placeholder, const QString &field)
+{
+    DataTableColumn column = DataTableColumn::make(title, field, DataTableColumn::Kind::Name);
+    column.avatar = std::move(avatar);
+    column.avatarText = std::move(placeholder);
+    return addColumn(column);
+}
+
 DataTable &DataTable::addActiveColumn(const QString &title, const QString &field)
 {
     return addColumn(DataTableColumn::make(title.isEmpty() ? t("Status") : title, field, DataTableColumn::Kind::Active));

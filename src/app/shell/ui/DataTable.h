@@ -49,6 +49,11 @@ public:
     DataTable &addColumn(const DataTableColumn &column);
     // The row's name as a split button with the row actions.
     DataTable &addNameColumn(const QString &title, const QString &field = QStringLiteral("name"));
+    // The same button with a 30-pixel round picture before the name: the image file that
+    // `avatar` gives for the row, or a placeholder with the text `placeholder` gives.
+    DataTable &addAvatarNameColumn(const QString &title, std::function<QString(const SqlRow &)> avatar,
+                                   std::function<QString(const SqlRow &)> placeholder,
+                                   const QString &field = QStringLiteral("name"));
     DataTable &addActiveColumn(const QString &title = {}, const QString &field = QStringLiteral("is_active"));
 
     void addRowAction(const RowAction &action);

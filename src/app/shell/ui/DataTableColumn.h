@@ -19,6 +19,14 @@ struct DataTableColumn
     Kind kind = Kind::Text;
     std::function<QVariant(const SqlRow &)> value;   // overrides `field` when set
     int width = 0;                                    // 0: stretch by content
+    // A Name column with a picture: the row's image file, empty for the placeholder, which
+    // shows `avatarText` (the name's initials).
+    std::function<QString(const SqlRow &)> avatar;
+    std::function<QString(const SqlRow &)> avatarText;
+    // A Name column's small tag after the button ("Wholesale"); empty for none.
+    std::function<QString(const SqlRow &)> tag;
+    // The cell's tooltip when it says more than the cell's text (a warning's meaning).
+    std::function<QString(const SqlRow &)> toolTip;
 
     static DataTableColumn make(const QString &title, const QString &field, Kind kind = Kind::Text)
     {

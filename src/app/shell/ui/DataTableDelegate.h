@@ -12,6 +12,7 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
-    // The button's rectangle inside a name cell.
-    static QRect buttonRect(const QStyleOptionViewItem &option, const QString &text);
+    // The button's rectangle inside a name cell (wider and taller with a picture), leaving
+    // `reserved` pixels of the cell for its tag.
+    static QRect buttonRect(const QStyleOptionViewItem &option, const QString &text, bool avatar = false, int reserved = 0);
 };

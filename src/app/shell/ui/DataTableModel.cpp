@@ -48,13 +48,25 @@ QVariant DataTableModel::data(const QModelIndex &index, int role) const
         return {};
     const DataTableColumn &column = m_columns.at(index.column());
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::ToolTipRole:
+        if (column.toolTip) {
+            const QString tip = column.toolTip(m_rows.at(index.row()));
+            if (!tip.isEmpty())
+                return tip;
+        }
         return displayText(column.valueOf(m_rows.at(index.row())), column.kind);
+    case Qt::DisplayRole:
+        return displayText(column.valueOf(m_rows.at(index.row())), column.kind);
+    case TagRole:
+        return column.tag ? column.tag(m_rows.at(index.row())) : QString();
     case RawRole:
         return column.valueOf(m_rows.at(index.row()));
     case KindRole:
         return int(column.kind);
+    case AvatarRole:
+        return column.avatar ? QVariant(column.avatar(m_rows.at(index.row()))) : QVariant();
+    case AvatarTextRole:
+        return column.avatarText ? QVariant(column.avatarText(m_rows.at(index.row()))) : QVariant();
     case Qt::TextAlignmentRole:
         return column.kind == DataTableColumn::Kind::Number ? int(Qt::AlignCenter) : int(Qt::AlignVCenter | Qt::AlignLeading);
     default:

@@ -13,6 +13,11 @@ class DataTableModel : public QAbstractTableModel
 public:
     static constexpr int KindRole = Qt::UserRole + 1;
     static constexpr int RawRole = Qt::UserRole + 2;
+    // A Name column's picture: the image path ("" for the placeholder), null without one.
+    static constexpr int AvatarRole = Qt::UserRole + 3;
+    static constexpr int AvatarTextRole = Qt::UserRole + 4;
+    // A Name column's tag text, empty for none.
+    static constexpr int TagRole = Qt::UserRole + 5;
 
     explicit DataTableModel(QObject *parent = nullptr);
 

@@ -15,6 +15,7 @@ DialogShow::DialogShow(const QString &title, QWidget *parent) : QDialog(parent)
     setMinimumWidth(520);
     setAttribute(Qt::WA_DeleteOnClose);
     const DialogFrame frame = DialogFrame::build(this, title.isEmpty() ? t("Show Record") : title);
+    m_body = frame.body;
     auto *body = new QWidget;
     m_grid = new QGridLayout(body);
     m_grid->setContentsMargins(0, 0, 0, 0);
@@ -47,4 +48,9 @@ void DialogShow::addWidgetRow(const QString &label, QWidget *value)
     m_grid->addWidget(name, m_rows, 0, Qt::AlignTop);
     m_grid->addWidget(value, m_rows, 1, Qt::AlignTop | Qt::AlignLeading);
     ++m_rows;
+}
+
+void DialogShow::addTopWidget(QWidget *widget)
+{
+    m_body->insertWidget(m_tops++, widget, 0, Qt::AlignHCenter);
 }

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QGridLayout;
+class QVBoxLayout;
 
 // The read-only view of one record: a grid of label/value pairs under the "Show Record"
 // header and a Close button.
@@ -19,9 +20,13 @@ public:
     explicit DialogShow(const QString &title = {}, QWidget *parent = nullptr);
     void addRow(const QString &label, const QString &value);
     void addWidgetRow(const QString &label, QWidget *value);
+    // A widget centred above the rows (a record's picture), in the order added.
+    void addTopWidget(QWidget *widget);
     int rowCount() const { return m_rows; }
 
 private:
+    QVBoxLayout *m_body;
     QGridLayout *m_grid;
+    int m_tops = 0;
     int m_rows = 0;
 };

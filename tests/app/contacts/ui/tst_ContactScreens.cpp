@@ -136,6 +136,31 @@ private slots:
         QCOMPARE(commission::marketerCommissionTotals(marketer).balance, 6.0);
         ToastService::setCurrent(nullptr);
     }
+
+    // One drawer per click: each goes, with its panel, once it has slid away.
+    void payDrawersDoNotPileUp()
+    {
+        LedgerFixture fx;
+        ToastService toasts;
+        ToastService::setCurrent(&toasts);
+        const qint64 marketer = QueryBuilder::table("contacts")
+                                    .insert({{"type", "marketer"}, {"name", "Samir"}, {"contact_number", 1}})
+                                    .lastInsertId;
+        QWidget window;
+        window.resize(1100, 700);
+        window.show();
+        for (int i = 0; i < 3; ++i) {
+            auto *drawer = new PayCommissionDrawer(*fx.session, CommissionPayForm::Mode::Marketer,
+                                                   QueryBuilder::table("contacts").findById(marketer).first(), &window);
+            drawer->deleteWhenClosed();
+            drawer->open();
+            QTest::qWait(50);
+            drawer->drawer()->close();
+            QTRY_VERIFY(window.findChildren<PayCommissionDrawer *>().isEmpty());
+            QCOMPARE(window.findChildren<Drawer *>().size(), 0);
+        }
+        ToastService::setCurrent(nullptr);
+    }
 };
 
 QTEST_MAIN(TestContactScreens)

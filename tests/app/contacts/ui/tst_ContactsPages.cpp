@@ -159,6 +159,18 @@ private slots:
         QVERIFY(fixture.session->router().push(route));
         QTRY_VERIFY(fixture.page<ContactsPage>() != nullptr);
         QTRY_VERIFY(fixture.page<ContactsPage>()->store()->total().value_or(0) > 0);
+        if (route == "customers.index") {
+            // The wholesale customer's name stays its own; "Wholesale" is a tag beside it.
+            const DataTableModel *model = fixture.page<ContactsPage>()->table()->model();
+            QStringList tags;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex name = model->index(row, 0);
+                QVERIFY(!name.data().toString().contains(t("Wholesale")));
+                tags << name.data(DataTableModel::TagRole).toString();
+            }
+            QCOMPARE(tags.count(t("Wholesale")), 1);
+            QCOMPARE(tags.count(QString()), model->rowCount() - 1);
+        }
         QVERIFY(Screenshots::save(Screenshots::grab(&view), QStringLiteral("contacts-%1-%2").arg(route.section('.', 0, 0), locale)));
     }
 };

@@ -7,6 +7,7 @@
 #include "app/operations/ui/ScheduleBuilder.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
 #include "support/ScreenFixture.h"
@@ -15,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
+
 #include <QtTest>
 
 namespace {
@@ -156,6 +158,13 @@ private slots:
         QTRY_COMPARE(page->store()->total().value_or(-1), qint64(2));
         QCOMPARE(InstallmentPlansPage::paymentsText(page->store()->data().at(0)), QStringLiteral("2  ⚠"));
         QCOMPARE(InstallmentPlansPage::paymentsText(page->store()->data().at(1)), QStringLiteral("2"));
+        // The warning mark says what it warns of.
+        const DataTableModel *model = page->table()->model();
+        int payments = 0;
+        while (payments < model->columnCount() && model->headerData(payments, Qt::Horizontal).toString() != t("Payments"))
+            ++payments;
+        QCOMPARE(model->index(0, payments).data(Qt::ToolTipRole).toString(), t("The shares should add up to 100%."));
+        QCOMPARE(model->index(1, payments).data(Qt::ToolTipRole).toString(), model->index(1, payments).data().toString());
 
         auto *assign = qobject_cast<AssignProductsDialog *>(page->openAssign(page->store()->data().at(1)));
         QVERIFY(assign);

@@ -93,6 +93,18 @@ private slots:
         QCOMPARE(LedgerFixture::balanceOf(customer), 100.0);
         ToastService::setCurrent(nullptr);
     }
+
+    // A sale paid its rounded due keeps 0.004 open: the dialog shows nothing due and offers
+    // no payment, rather than a preset of 0.00 that its own check refuses.
+    void residueBelowACentOffersNoPayment()
+    {
+        LedgerFixture fx;
+        fx.session->settings().load();
+        const qint64 sale = LedgerFixture::addDocument("sale", {}, 13.504, 13.5);
+        ManagePaymentsDialog dialog(*fx.session, "sale", LedgerFixture::document("sale", sale), "INV-00001");
+        QCOMPARE(dialog.amountField()->value().toDouble(), 0.0);
+        QVERIFY(!dialog.submitButton()->isEnabled());
+    }
 };
 
 QTEST_MAIN(TestManagePaymentsDialog)

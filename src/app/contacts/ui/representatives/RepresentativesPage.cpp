@@ -117,6 +117,7 @@ QDialog *RepresentativesPage::openLocation(const SqlRow &row)
 void RepresentativesPage::openPayCommissions(const SqlRow &row)
 {
     auto *drawer = new PayCommissionDrawer(m_session, CommissionPayForm::Mode::Representative, row, window());
+    drawer->deleteWhenClosed();
     connect(drawer, &PayCommissionDrawer::paid, this, [this] {
         try {
             store()->paginate();
