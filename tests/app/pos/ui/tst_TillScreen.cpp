@@ -95,16 +95,30 @@ qint64 addOffer(const SqlRecord &fields, const QList<qint64> &products)
     return id;
 }
 
-// The window with a dialog over it, where the dialog stands, as the cashier sees them.
+// The window with a dialog over it, centred as a dialog opens over its window on a screen
+// of the window's size (the offscreen screen is smaller and pushes dialogs to its corner).
 QImage withDialog(QWidget *window, QWidget *dialog)
 {
     QImage image = Screenshots::grab(window);
     QPainter painter(&image);
     painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
-    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
-    painter.drawImage(at, Screenshots::grab(dialog));
+    const QImage shown = Screenshots::grab(dialog);
+    painter.drawImage(QPoint((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 3), shown);
     painter.end();
     return image;
+}
+
+// Text cut by its label's edge leaves ink in the label's first or last pixel column.
+bool inkAtTheSides(QWidget *label)
+{
+    const QImage image = Screenshots::grab(label);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x : {0, image.width() - 1}) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 0 && pixel.lightness() < 128)
+                return true;
+        }
+    return false;
 }
 
 bool allRowsAre(TillPage *till, CartLineRow::Arrangement arrangement)
@@ -1087,6 +1101,12 @@ private slots:
         QVERIFY(Screenshots::save(withDialog(window, ask), "till-below-cost-" + suffix));
         const QRect screen = window->screen()->availableGeometry();
         QVERIFY(screen.contains(QRect(ask->mapToGlobal(QPoint()), ask->size())));
+        // The message wraps inside the dialog: no line runs past its label.
+        auto *message = ask->findChild<QLabel *>("confirmMessage");
+        QVERIFY(message);
+        QVERIFY(message->wordWrap());
+        QVERIFY(QRect(QPoint(), ask->size()).contains(QRect(message->mapTo(ask, QPoint()), message->size())));
+        QVERIFY(!inkAtTheSides(message));
         ask->reject();
         QTRY_VERIFY(!ask->isVisible());
 
