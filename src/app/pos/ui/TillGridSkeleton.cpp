@@ -45,6 +45,7 @@ void TillGridSkeleton::paintEvent(QPaintEvent *)
         outline.addRoundedRect(card, 12, 12);
         painter.fillPath(outline, c.surface);
         painter.setPen(c.border);
+        painter.setBrush(Qt::NoBrush);
         painter.drawPath(outline);
         painter.setPen(Qt::NoPen);
         painter.setBrush(block);

@@ -99,6 +99,12 @@ qint64 addOffer(const SqlRecord &fields, const QList<qint64> &products)
 // of the window's size (the offscreen screen is smaller and pushes dialogs to its corner).
 QImage withDialog(QWidget *window, QWidget *dialog)
 {
+    // On a phone the dialog takes the screen's width, as it does on a screen of that size.
+    if (dialog->width() > window->width()) {
+        dialog->setMinimumWidth(std::min(dialog->minimumWidth(), window->width()));
+        dialog->resize(window->width(), dialog->height());
+        QApplication::processEvents();
+    }
     QImage image = Screenshots::grab(window);
     QPainter painter(&image);
     painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
