@@ -68,7 +68,7 @@ QuickContactPanel::QuickContactPanel(PageSession &session, const QString &contac
         // A percentage stops at 100: more would pay out more than the sale's profit.
         const auto cap = [this] {
             const bool percent = m_commissionType->value().toString() == QLatin1String("percent");
-            m_commissionValue->setLabel(t(QStringLiteral("Commission Value")) + (percent ? QStringLiteral(" %") : QString()));
+            m_commissionValue->setSuffix(percent ? QStringLiteral(" %") : QString());
             if (percent && m_commissionValue->value().toDouble() > 100)
                 m_commissionValue->setValue(100);
         };

@@ -13,6 +13,7 @@
 #include "app/shell/ui/KitIcons.h"
 
 #include <QButtonGroup>
+#include <cmath>
 #include <QEvent>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,7 +41,7 @@ QDoubleSpinBox *moneyField()
     field->setRange(0, 1e12);
     field->setButtonSymbols(QAbstractSpinBox::NoButtons);
     field->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-    field->setMinimumHeight(32);
+    field->setMinimumHeight(30);
     // Sized for the amounts a shop types, not for the range's widest text.
     field->setMinimumWidth(80);
     field->setKeyboardTracking(false);
@@ -73,8 +75,8 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("tillFooter"));
     const SettingStore &settings = till.session().settings();
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(12, 4, 12, 6);
+    column->setSpacing(5);
     auto *selectAll = new SelectAllOnFocus(this);
 
     m_header = new SaleHeaderFields(till);
@@ -84,17 +86,11 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         refresh();
     });
 
-    // Discount and paid side by side.
-    auto *fields = new QGridLayout;
-    fields->setHorizontalSpacing(10);
-    fields->setVerticalSpacing(4);
-    auto *discountHead = new QHBoxLayout;
-    discountHead->setSpacing(4);
-    discountHead->addWidget(sectionLabel(t("Discount")));
+    // Discount, paid and coupon: placed by placeFields() for the panel's width.
+    m_fields = new QWidget;
+    m_discountLabel = sectionLabel(t("Discount"));
     m_discountAmount = new QLabel;
     m_discountAmount->setObjectName(QStringLiteral("tillMuted"));
-    discountHead->addWidget(m_discountAmount);
-    discountHead->addStretch();
     m_amountKind = new QPushButton(t("Amount"));
     m_percentKind = new QPushButton(t("Percentage"));
     auto *kinds = new QButtonGroup(this);
@@ -103,51 +99,44 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         kind->setProperty("choice", true);
         kind->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 8px; font-size: 11px; }"));
         kinds->addButton(kind);
-        discountHead->addWidget(kind);
     }
-    fields->addLayout(discountHead, 0, 0);
     m_discount = moneyField();
     m_discount->installEventFilter(selectAll);
-    fields->addWidget(m_discount, 1, 0);
-    fields->addWidget(sectionLabel(t("Paid")), 0, 1);
+    m_paidLabel = sectionLabel(t("Paid"));
     m_paid = moneyField();
     m_paid->installEventFilter(selectAll);
-    fields->addWidget(m_paid, 1, 1);
-    fields->setColumnStretch(0, 3);
-    fields->setColumnStretch(1, 2);
-    column->addLayout(fields);
-
-    auto *couponRow = new QHBoxLayout;
-    couponRow->setSpacing(6);
     m_coupon = new QLineEdit;
     m_coupon->setPlaceholderText(t("Coupon Code"));
     m_coupon->setClearButtonEnabled(true);
-    m_coupon->setMinimumHeight(34);
+    m_coupon->setMinimumHeight(30);
     m_applyCoupon = new QPushButton(t("Apply"));
     m_applyCoupon->setProperty("variant", "outlined");
-    couponRow->addWidget(m_coupon, 1);
-    couponRow->addWidget(m_applyCoupon);
-    column->addLayout(couponRow);
+    m_applyCoupon->setObjectName(QStringLiteral("tillApplyCoupon"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_discountLabel, m_discountAmount, m_amountKind, m_percentKind, m_discount,
+                                                            m_paidLabel, m_paid, m_coupon, m_applyCoupon})
+        widget->setParent(m_fields);
+    column->addWidget(m_fields);
     m_couponError = new QLabel;
     m_couponError->setObjectName(QStringLiteral("tillCouponError"));
+    m_couponError->setWordWrap(true);
     m_couponError->hide();
     column->addWidget(m_couponError);
     m_promotions = new QVBoxLayout;
     m_promotions->setSpacing(2);
     column->addLayout(m_promotions);
 
-    auto *totals = new QWidget;
-    totals->setObjectName(QStringLiteral("tillTotals"));
-    auto *grid = new QGridLayout(totals);
-    grid->setContentsMargins(12, 6, 12, 6);
-    grid->setVerticalSpacing(1);
-    figure(grid, 0, t("Subtotal"), &m_subtotal);
-    m_taxLabel = figure(grid, 1, t("Tax"), &m_tax);
-    m_interestLabel = figure(grid, 2, t("Interest"), &m_interest);
-    m_downPaymentLabel = figure(grid, 3, t("Down Payment"), &m_downPayment);
-    figure(grid, 4, t("Remaining"), &m_remaining);
-    figure(grid, 5, t("Grand Total"), &m_total, true);
-    column->addWidget(totals);
+    m_totals = new QWidget;
+    m_totals->setObjectName(QStringLiteral("tillTotals"));
+    m_figures.append(Figure{figure(t("Subtotal"), &m_subtotal), m_subtotal});
+    m_taxLabel = figure(t("Tax"), &m_tax);
+    m_figures.append(Figure{m_taxLabel, m_tax});
+    m_interestLabel = figure(t("Interest"), &m_interest);
+    m_figures.append(Figure{m_interestLabel, m_interest});
+    m_downPaymentLabel = figure(t("Down Payment"), &m_downPayment);
+    m_figures.append(Figure{m_downPaymentLabel, m_downPayment});
+    m_figures.append(Figure{figure(t("Remaining"), &m_remaining), m_remaining});
+    m_grandTotal = {figure(t("Grand Total"), &m_total, true), m_total};
+    column->addWidget(m_totals);
 
     m_paymentBlock = new QWidget;
     m_paymentBlock->setObjectName(QStringLiteral("tillPayment"));
@@ -173,8 +162,8 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         m_pay.insert(method, button);
         connect(button, &QPushButton::clicked, this, [this, method] { emit payRequested(method); });
     }
-    setKeysPerRow(3);
     payment->addLayout(m_keys);
+    placeKeys();
     m_deferredNote = new QLabel(t("Select a customer to defer the payment"));
     m_deferredNote->setObjectName(QStringLiteral("tillHint"));
     m_deferredNote->hide();
@@ -198,20 +187,128 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         if (text.isEmpty() && !m_refreshing && !m_till.cart().couponCode().toString().isEmpty())
             m_till.clearCoupon();
     });
+    placeFields();
     refresh();
 }
 
-QLabel *CartFooter::figure(QGridLayout *grid, int row, const QString &label, QLabel **valueOut, bool big)
+QLabel *CartFooter::figure(const QString &label, QLabel **valueOut, bool big)
 {
-    auto *name = new QLabel(label);
+    auto *name = new QLabel(label, m_totals);
     name->setObjectName(big ? QStringLiteral("tillTotalLabel") : QStringLiteral("tillFigureLabel"));
-    auto *value = new QLabel;
+    auto *value = new QLabel(m_totals);
     value->setObjectName(big ? QStringLiteral("tillTotalValue") : QStringLiteral("tillFigureValue"));
     value->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
-    grid->addWidget(name, row, 0);
-    grid->addWidget(value, row, 1);
     *valueOut = value;
     return name;
+}
+
+void CartFooter::setSideBySide(bool sideBySide)
+{
+    if (sideBySide == m_sideBySide)
+        return;
+    m_sideBySide = sideBySide;
+    setProperty("sideBySide", sideBySide);
+    // The sheet's rules for the property take effect on a new polish.
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        style()->unpolish(widget);
+        style()->polish(widget);
+    }
+    placeFields();
+    m_placedFigures.clear();
+    placeFigures();
+    placeKeys();
+    refresh();
+}
+
+void CartFooter::placeFields()
+{
+    delete m_fields->layout(); // its places, not the fields
+    auto *grid = new QGridLayout(m_fields);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(m_sideBySide ? 6 : 4);
+    auto *discountRow = new QHBoxLayout;
+    discountRow->setSpacing(4);
+    if (m_sideBySide) {
+        // Discount | its kinds and field; Paid | its field, the coupon and "Apply".
+        grid->addWidget(m_discountLabel, 0, 0);
+        discountRow->addWidget(m_amountKind);
+        discountRow->addWidget(m_percentKind);
+        discountRow->addWidget(m_discountAmount);
+        discountRow->addWidget(m_discount, 1);
+        grid->addLayout(discountRow, 0, 1);
+        grid->addWidget(m_paidLabel, 1, 0);
+        auto *paidRow = new QHBoxLayout;
+        paidRow->setSpacing(6);
+        paidRow->addWidget(m_paid, 2);
+        paidRow->addSpacing(4);
+        paidRow->addWidget(m_coupon, 3);
+        paidRow->addWidget(m_applyCoupon);
+        grid->addLayout(paidRow, 1, 1);
+        grid->setColumnStretch(1, 1);
+        return;
+    }
+    // Each label over its field, discount and paid side by side, the coupon under them.
+    discountRow->addWidget(m_discountLabel);
+    discountRow->addWidget(m_discountAmount);
+    discountRow->addStretch();
+    discountRow->addWidget(m_amountKind);
+    discountRow->addWidget(m_percentKind);
+    grid->addLayout(discountRow, 0, 0);
+    grid->addWidget(m_discount, 1, 0);
+    grid->addWidget(m_paidLabel, 0, 1);
+    grid->addWidget(m_paid, 1, 1);
+    auto *couponRow = new QHBoxLayout;
+    couponRow->setSpacing(6);
+    couponRow->addWidget(m_coupon, 1);
+    couponRow->addWidget(m_applyCoupon);
+    grid->addLayout(couponRow, 2, 0, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+}
+
+void CartFooter::placeFigures()
+{
+    // Only the figures shown take a place, so two a row never leaves a hole.
+    QString shown;
+    for (const Figure &figure : std::as_const(m_figures))
+        shown += figure.name->isVisibleTo(m_totals) ? QLatin1Char('1') : QLatin1Char('0');
+    shown += m_sideBySide ? QLatin1Char('w') : QLatin1Char('n');
+    if (shown == m_placedFigures)
+        return;
+    m_placedFigures = shown;
+    delete m_totals->layout();
+    auto *grid = new QGridLayout(m_totals);
+    grid->setContentsMargins(12, m_sideBySide ? 4 : 6, 12, m_sideBySide ? 4 : 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    const int perRow = m_sideBySide ? 2 : 1;
+    int placed = 0;
+    for (const Figure &figure : std::as_const(m_figures)) {
+        if (!figure.name->isVisibleTo(m_totals))
+            continue;
+        const int row = placed / perRow;
+        const int column = (placed % perRow) * 3; // name, value, a gap before the next pair
+        grid->addWidget(figure.name, row, column);
+        grid->addWidget(figure.value, row, column + 1);
+        ++placed;
+    }
+    // Two a row, the grand total takes the last row's free place, else a row of its own.
+    if (perRow == 2 && placed % 2 == 1) {
+        grid->addWidget(m_grandTotal.name, placed / 2, 3);
+        grid->addWidget(m_grandTotal.value, placed / 2, 4);
+    } else {
+        const int totalRow = (placed + perRow - 1) / perRow;
+        grid->addWidget(m_grandTotal.name, totalRow, 0);
+        grid->addWidget(m_grandTotal.value, totalRow, 1, 1, perRow == 2 ? 4 : 1);
+    }
+    if (perRow == 2) {
+        grid->setColumnMinimumWidth(2, 10);
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(4, 1);
+    } else {
+        grid->setColumnStretch(1, 1);
+    }
 }
 
 void CartFooter::commitTyping()
@@ -223,7 +320,14 @@ void CartFooter::commitTyping()
 
 void CartFooter::setKeysPerRow(int perRow)
 {
-    perRow = std::max(1, perRow);
+    m_keysPerRow = std::max(1, perRow);
+    placeKeys();
+}
+
+void CartFooter::placeKeys()
+{
+    // Side by side every key takes one row, its shortcut under its name.
+    const int perRow = m_sideBySide ? std::max(1, int(m_keyOrder.size())) : m_keysPerRow;
     for (QPushButton *key : std::as_const(m_keyOrder))
         m_keys->removeWidget(key);
     for (int i = 0; i < m_keyOrder.size(); ++i)
@@ -302,7 +406,9 @@ void CartFooter::refresh()
     m_downPayment->setText(amount(cart.installmentDownPayment()));
     m_downPayment->setVisible(cart.installmentDownPayment() > 0);
     m_downPaymentLabel->setVisible(cart.installmentDownPayment() > 0);
-    m_remaining->setText(amount(cart.totalDue() - cart.pos().paidAmount.toDouble()));
+    // Paid equal to the due leaves a rounding remainder that would read "-0.00".
+    const double remaining = cart.totalDue() - cart.pos().paidAmount.toDouble();
+    m_remaining->setText(amount(std::abs(remaining) < 0.005 ? 0.0 : remaining));
 
     const QVariant customer = cart.pos().customerId;
     const bool noCustomer = customer.isNull() || customer.toString().isEmpty();
@@ -313,9 +419,10 @@ void CartFooter::refresh()
         if (m_till.payingMethod() == it.key())
             text = t("Loading");
         else if (!m_keyHints.value(it.key()).isEmpty())
-            text += QStringLiteral("  ·  ") + m_keyHints.value(it.key());
+            text += (m_sideBySide && m_keyOrder.size() > 3 ? QStringLiteral("\n") : QStringLiteral("  ·  ")) + m_keyHints.value(it.key());
         it.value()->setText(text);
     }
     m_deferredNote->setVisible(m_pay.contains(QStringLiteral("deferred")) && !empty && noCustomer);
+    placeFigures();
     m_refreshing = false;
 }

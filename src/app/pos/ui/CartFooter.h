@@ -37,12 +37,25 @@ public:
     void setKeyHints(const QMap<QString, QString> &hints);
     // Three keys a row, two in a narrow column.
     void setKeysPerRow(int perRow);
+    // Side by side (a wide cart panel, where the cart list needs the height): each money
+    // field beside its label, the paid amount and the coupon on one row, the figures two a
+    // row and every key in one row. Otherwise every field under its label, one figure a row.
+    void setSideBySide(bool sideBySide);
+    bool sideBySide() const { return m_sideBySide; }
 
 signals:
     void payRequested(const QString &method);
 
 private:
-    QLabel *figure(QGridLayout *grid, int row, const QString &label, QLabel **valueOut, bool big = false);
+    struct Figure
+    {
+        QLabel *name;
+        QLabel *value;
+    };
+    QLabel *figure(const QString &label, QLabel **valueOut, bool big = false);
+    void placeFields();
+    void placeFigures();
+    void placeKeys();
 
     TillSession &m_till;
     SaleHeaderFields *m_header = nullptr;
@@ -51,6 +64,15 @@ private:
     QPushButton *m_percentKind = nullptr;
     QDoubleSpinBox *m_discount = nullptr;
     QLabel *m_discountAmount = nullptr;
+    QLabel *m_discountLabel = nullptr;
+    QLabel *m_paidLabel = nullptr;
+    QWidget *m_fields = nullptr;
+    QWidget *m_totals = nullptr;
+    QList<Figure> m_figures;
+    Figure m_grandTotal{};
+    QString m_placedFigures;
+    bool m_sideBySide = false;
+    int m_keysPerRow = 3;
     QDoubleSpinBox *m_paid = nullptr;
     QLineEdit *m_coupon = nullptr;
     QPushButton *m_applyCoupon = nullptr;

@@ -24,15 +24,15 @@
 
 namespace {
 
-// The table's columns: the number, the picture, the stepper at its full size (its keys and
-// a field for "12.345"), the room of a total and the remove key.
+// The table's columns: the number, the picture, the stepper (its keys and a field for
+// "12.345"), the room of a total and the remove key.
 constexpr int kNumberWidth = 22;
 constexpr int kTablePicture = 34;
-constexpr int kStepperWidth = 146;
+constexpr int kStepperWidth = 124;
 constexpr int kTotalWidth = 76;
 constexpr int kRemoveSide = 30;
 constexpr int kTableGap = 8;
-const QMargins kTableMargins(8, 6, 8, 6);
+const QMargins kTableMargins(8, 2, 8, 2);
 constexpr int kCardPicture = 46;
 
 bool sameText(const QString &a, const QString &b)
@@ -151,7 +151,7 @@ void CartLineRow::arrange()
     if (!card) {
         grid->setContentsMargins(kTableMargins);
         grid->setHorizontalSpacing(kTableGap);
-        grid->setVerticalSpacing(1);
+        grid->setVerticalSpacing(0);
         grid->addWidget(m_number, 0, 0, 2, 1);
         grid->addWidget(m_picture, 0, 1, 2, 1, Qt::AlignVCenter);
         grid->addLayout(marks, 0, 2);

@@ -71,9 +71,7 @@ void ProductGrid::updateTileSize()
     // The scroll bar's room is always kept, so a bar that comes and goes never rewraps.
     const int width = this->width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) - 4;
     const int tile = std::max(120, width / m_columns);
-    // One height for every width: a tile's picture band, two name lines, its SKU and a
-    // struck price under an offer need it all, however narrow the grid.
-    const QSize size(tile, 212);
+    const QSize size(tile, TILE_HEIGHT);
     if (gridSize() == size)
         return;
     m_delegate->setTileSize(size);

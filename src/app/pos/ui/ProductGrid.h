@@ -13,6 +13,10 @@ class ProductGrid : public QListView
 {
     Q_OBJECT
 public:
+    // One height for every width: a tile's picture band, two name lines, its SKU and a
+    // struck price under an offer need it all, however narrow the grid.
+    static constexpr int TILE_HEIGHT = 212;
+
     ProductGrid(TillProductStore &store, QWidget *parent = nullptr);
 
     ProductTileModel *tiles() const { return m_model; }

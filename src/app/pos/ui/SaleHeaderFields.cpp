@@ -10,6 +10,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ui/FieldButton.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormDate.h"
 #include "app/shell/ui/FormSelect.h"
@@ -31,7 +32,7 @@ QToolButton *addButton(const QString &tip)
     button->setIcon(KitIcons::icon(QStringLiteral("plus"), {}, 16));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setMinimumSize(34, 34);
+    button->setMinimumSize(32, 32);
     return button;
 }
 
@@ -73,7 +74,7 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
         m_manageTables->setIcon(QIcon(MenuIcons::pixmap(QStringLiteral("table"), UiTheme::colors().text, 16, devicePixelRatioF())));
         m_manageTables->setToolTip(t("Manage tables"));
         m_manageTables->setAccessibleName(t("Manage tables"));
-        m_manageTables->setMinimumSize(34, 34);
+        m_manageTables->setMinimumSize(32, 32);
         place(m_table, m_manageTables);
         connect(m_manageTables, &QToolButton::clicked, this, &SaleHeaderFields::manageTablesRequested);
         connect(m_table, &FormSelect::selected, this, [this](const std::optional<SelectOption> &option, const QString &) {
@@ -103,7 +104,7 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     m_clearCustomer->setIcon(KitIcons::icon(QStringLiteral("close"), {}, 14));
     m_clearCustomer->setToolTip(t("Clear"));
     m_clearCustomer->setAccessibleName(t("Clear"));
-    m_clearCustomer->setMinimumSize(34, 34);
+    m_clearCustomer->setMinimumSize(32, 32);
     m_clearCustomer->hide();
     auto *customerButtons = new QWidget;
     auto *customerRow = new QHBoxLayout(customerButtons);
@@ -157,6 +158,9 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     m_balance->setObjectName(QStringLiteral("tillMuted"));
     m_balance->hide();
     arrange(2);
+    // The footer's fields at a compact height, so the cart list above keeps its lines.
+    for (FieldButton *button : findChildren<FieldButton *>())
+        button->setMaximumHeight(34);
     refresh();
 }
 

@@ -33,6 +33,7 @@
 #include "app/pos/ui/SaleHeaderFields.h"
 #include "app/pos/ui/TablesDialog.h"
 #include "app/pos/ui/TillFiltersDialog.h"
+#include "app/pos/ui/TillGridSkeleton.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/KeyboardShortcuts.h"
@@ -276,6 +277,13 @@ QWidget *TillPage::buildGridPanel()
     m_count->setObjectName(QStringLiteral("tillSubtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_count);
+    // While the list loads the count would be wrong: a grey bar stands in its place.
+    m_countSkeleton = new QWidget;
+    m_countSkeleton->setObjectName(QStringLiteral("tillSkeletonBar"));
+    m_countSkeleton->setAttribute(Qt::WA_StyledBackground);
+    m_countSkeleton->setFixedSize(140, 12);
+    m_countSkeleton->hide();
+    titles->addWidget(m_countSkeleton);
     head->addLayout(titles);
     head->addStretch();
     auto *shortcutsButton = toolButton(QStringLiteral("bolt"), t("Keyboard shortcuts"));
@@ -366,6 +374,9 @@ QWidget *TillPage::buildGridPanel()
     emptyColumn->addStretch();
     m_empty->hide();
     column->addWidget(m_empty, 1);
+    m_skeleton = new TillGridSkeleton;
+    m_skeleton->hide();
+    column->addWidget(m_skeleton, 1);
     return panel;
 }
 
@@ -473,7 +484,9 @@ void TillPage::placePanels()
             m_cartPanel->setMinimumWidth(0);
             m_cartPanel->setMaximumWidth(QWIDGETSIZE_MAX);
         } else {
-            m_cartPanel->setFixedWidth(std::clamp(int(width() * 0.36), 400, 560));
+            // The cart's lines and footer fields side by side need the width more than a
+            // grid of large tiles does.
+            m_cartPanel->setFixedWidth(std::clamp(int(width() * 0.42), 400, 600));
         }
     }
     // Small screens stack the grid over the cart and let the page scroll.
@@ -497,6 +510,8 @@ void TillPage::placePanels()
     const bool narrowCart = small || three;
     m_footer->headerFields()->arrange(narrowCart ? 1 : 2);
     m_footer->setKeysPerRow(three ? 2 : 3);
+    // The two-panel cart list takes its height from the footer: the footer keeps compact.
+    m_footer->setSideBySide(!narrowCart);
     m_holdButton->setText(narrowCart ? QString() : t("Hold"));
     m_narrowCart = narrowCart;
     refreshHeldButton();
@@ -623,16 +638,18 @@ void TillPage::refreshGridHeader()
 {
     const TillProductStore &store = m_till->products();
     // A large catalogue opens on its first tiles; until the rest arrives, counts and empty
-    // searches would be wrong, so the header says it is still loading.
+    // searches would be wrong, so placeholders stand in for them.
     const bool loading = store.loadingAll();
-    m_count->setText(loading ? t("Loading products…")
-                             : t("{n} products available", {{"n", QString::number(store.filtered().size())}}));
+    m_count->setText(t("{n} products available", {{"n", QString::number(store.filtered().size())}}));
+    m_count->setVisible(!loading);
+    m_countSkeleton->setVisible(loading);
     const int active = store.filter().activeCount();
     m_filters->setText(active > 0 ? t("Filters") + QStringLiteral(" (%1)").arg(active) : t("Filters"));
     const bool empty = store.filtered().isEmpty();
     m_grid->setVisible(!empty);
-    m_empty->setVisible(empty);
-    m_noData->setText(loading ? t("Loading products…") : t("No Data"));
+    m_empty->setVisible(empty && !loading);
+    m_skeleton->setColumns(m_grid->columns(), ProductGrid::TILE_HEIGHT);
+    m_skeleton->setVisible(empty && loading);
     const QString typed = m_search->text().trimmed();
     const bool offerNew = !loading && empty && !typed.isEmpty() && m_session.settings().allowPosCreateProduct() &&
                           m_session.auth().hasPermission(QStringLiteral("products.create"));
@@ -978,7 +995,7 @@ void TillPage::holdSale()
     auto *dialog = new HoldSaleDialog(this, TillSession::customerName(m_till->cart().pos().customerId));
     connect(dialog, &HoldSaleDialog::held, this, [this](const QString &label) {
         if (m_till->hold(label))
-            ToastService::current().success(t("Success Proccess"), t("Sale held"), 2000);
+            ToastService::current().success(t("Sale held"), {}, 2000);
     });
     m_dialogs.append(dialog);
     dialog->open();

@@ -23,6 +23,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ShortcutListener;
+class TillGridSkeleton;
 class TillSession;
 struct CartLine;
 struct ScanResult;
@@ -42,6 +43,8 @@ public:
 
     TillSession &till() const { return *m_till; }
     ProductGrid *grid() const { return m_grid; }
+    // The grid's placeholders while the product list loads.
+    TillGridSkeleton *gridSkeleton() const { return m_skeleton; }
     CartFooter *footer() const { return m_footer; }
     QLineEdit *searchField() const { return m_search; }
     QList<CartLineRow *> cartRows() const { return m_rows; }
@@ -125,6 +128,8 @@ private:
     QLabel *m_count = nullptr;
     QWidget *m_empty = nullptr;
     QLabel *m_noData = nullptr;
+    QWidget *m_countSkeleton = nullptr;
+    TillGridSkeleton *m_skeleton = nullptr;
     QPushButton *m_addProduct = nullptr;
     BarcodeScanButton *m_camera = nullptr;
     QWidget *m_shortcutsButton = nullptr;

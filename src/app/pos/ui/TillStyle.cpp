@@ -27,12 +27,18 @@ QToolButton[tool="true"]:hover { background: @hover; }
 #tillCartHeader { font-weight: 700; font-size: 15px; }
 #tillTotalLabel { font-size: 15px; font-weight: 700; }
 #tillTotalValue { font-size: 22px; font-weight: 800; color: @primary; }
+#tillFooter[sideBySide="true"] #tillTotalValue { font-size: 19px; }
+#tillFooter[sideBySide="true"] QPushButton[payKey] { min-height: 38px; }
 #tillFigureLabel { color: @muted; }
 #tillFigureValue { font-weight: 600; }
 #tillPromotion { color: @success; font-weight: 600; }
 #tillHint { color: @warn; font-size: 12px; }
 #tillCouponError { color: @danger; font-size: 12px; }
 #tillTotals { background: @ground; border-radius: 12px; }
+#tillFooter QLineEdit, #tillFooter QAbstractSpinBox, #tillFooter QPushButton[fieldButton="true"] { padding: 2px 8px; }
+#tillFooter QPushButton[variant="outlined"], #tillCartPanel QPushButton[variant="outlined"] { padding: 3px 10px; }
+#tillCartLine QToolButton#stepperMinus, #tillCartLine QToolButton#stepperPlus { min-width: 24px; max-width: 24px; min-height: 26px; padding: 1px; }
+#tillCartLine QLineEdit#stepperField { padding: 1px 4px; }
 QPushButton[payKey] { min-height: 42px; font-size: 15px; font-weight: 700; border-radius: 10px; padding: 0 10px; }
 QPushButton[payKey="cash"] { background: @success; color: white; border: none; }
 QPushButton[payKey="card"] { background: @primary; color: @primaryText; border: none; }
@@ -40,15 +46,14 @@ QPushButton[payKey="transfer"] { background: @info; color: white; border: none; 
 QPushButton[payKey="deferred"] { background: @warn; color: white; border: none; }
 QPushButton[payKey]:disabled { background: @border; color: @muted; }
 #tillEmpty { color: @muted; font-size: 14px; }
+#tillSkeletonBar { background: @skeleton; border-radius: 6px; }
 #tillBanner { background: @primary; color: @primaryText; border-radius: 10px; padding: 8px 14px; font-weight: 600; }
 #tillCartListBox[overlay="true"] { background: @surface; border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }
 #refundSale:disabled { color: @muted; }
 #tillAddProduct { background: @primary; color: @primaryText; border: none; border-radius: 10px; padding: 8px 18px; font-weight: 600; }
 )");
     const auto name = [](const QColor &color) { return color.name(QColor::HexRgb); };
-    // The cart list over the footer: the footer shows faintly through it.
-    const QString glass = QStringLiteral("rgba(%1, %2, %3, 0.93)").arg(c.surface.red()).arg(c.surface.green()).arg(c.surface.blue());
-    sheet.replace(QStringLiteral("@surfaceGlass"), glass)
+    sheet.replace(QStringLiteral("@skeleton"), name(UiTheme::soft(c.muted, 0.2)))
         .replace(QStringLiteral("@surface"), name(c.surface))
         .replace(QStringLiteral("@border"), name(c.border))
         .replace(QStringLiteral("@muted"), name(c.muted))

@@ -35,6 +35,10 @@ ConfirmDialog::ConfirmDialog(const ConfirmOptions &options, QWidget *parent) : Q
     auto *text = new QLabel(options.message);
     text->setObjectName(QStringLiteral("confirmMessage"));
     text->setWordWrap(true);
+    // Lines are broken on the text's measured width and then drawn hinted, a few pixels
+    // wider in some fonts (Arabic ones among them): room at both sides keeps a full line's
+    // ends from being cut off by the label's edge.
+    text->setContentsMargins(8, 0, 8, 0);
     body->addWidget(text, 1);
     column->addLayout(body);
 

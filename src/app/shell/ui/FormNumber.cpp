@@ -1,7 +1,10 @@
 #include "app/shell/ui/FormNumber.h"
 
 #include "app/core/Numbers.h"
+#include "app/shell/ui/UiTheme.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -26,4 +29,49 @@ QVariant FormNumber::value() const
 void FormNumber::setValue(const QVariant &value)
 {
     m_edit->setText(value.isNull() || !value.isValid() ? QString() : num::shortest(num::fromValue(value)));
+}
+
+void FormNumber::setSuffix(const QString &suffix)
+{
+    if (suffix.isEmpty()) {
+        delete m_suffix;
+        m_suffix = nullptr;
+        m_edit->setTextMargins(0, 0, 0, 0);
+        return;
+    }
+    if (!m_suffix) {
+        // A label inside the field, not part of its text: the typed number stays a number.
+        m_suffix = new QLabel(m_edit);
+        m_suffix->setObjectName(QStringLiteral("fieldSuffix"));
+        m_suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_suffix->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                    .arg(UiTheme::colors().muted.name(QColor::HexRgb)));
+        m_edit->installEventFilter(this);
+    }
+    m_suffix->setText(suffix.trimmed());
+    m_suffix->show();
+    placeSuffix();
+}
+
+QString FormNumber::suffix() const
+{
+    return m_suffix ? m_suffix->text() : QString();
+}
+
+void FormNumber::placeSuffix()
+{
+    if (!m_suffix)
+        return;
+    // The field reads left to right, so the suffix stands at its right end.
+    const int width = m_suffix->sizeHint().width();
+    const int gap = 10;
+    m_suffix->setGeometry(m_edit->width() - width - gap, 0, width, m_edit->height());
+    m_edit->setTextMargins(0, 0, width + gap / 2, 0);
+}
+
+bool FormNumber::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::Resize)
+        placeSuffix();
+    return FormInput::eventFilter(watched, event);
 }

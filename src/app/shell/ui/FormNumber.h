@@ -2,8 +2,11 @@
 
 #include "app/shell/ui/FormInput.h"
 
+class QLabel;
+
 // A number typed as text: digits, one decimal point and a leading minus when negatives are
-// allowed. The value is a double, or null while the field is empty.
+// allowed. The value is a double, or null while the field is empty. An optional suffix (" %")
+// stands inside the field after the number.
 class FormNumber : public FormInput
 {
     Q_OBJECT
@@ -13,4 +16,15 @@ public:
 
     QVariant value() const override;
     void setValue(const QVariant &value) override;
+    // Empty removes it.
+    void setSuffix(const QString &suffix);
+    QString suffix() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeSuffix();
+
+    QLabel *m_suffix = nullptr;
 };

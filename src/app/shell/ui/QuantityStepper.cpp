@@ -85,8 +85,20 @@ void QuantityStepper::refresh()
     m_minus->setEnabled(!m_rules.minusDisabled(m_value));
     m_plus->setEnabled(!m_rules.plusDisabled(m_value));
     const int characters = qMax(1, int(m_edit->text().size()));
-    const int width = m_edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 24;
-    m_edit->setFixedWidth(qMax(48, width + 16));
+    int width = qMax(48, m_edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 40);
+    // A stepper given a width of its own (a table column) keeps its keys in it: a long
+    // decimal scrolls inside the field instead of pushing the field over the minus key.
+    if (maximumWidth() < QWIDGETSIZE_MAX) {
+        const int keys = m_minus->sizeHint().width() + m_plus->sizeHint().width() + 2 * layout()->spacing();
+        width = qMin(width, qMax(32, maximumWidth() - keys));
+    }
+    m_edit->setFixedWidth(width);
+}
+
+void QuantityStepper::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
 }
 
 bool QuantityStepper::eventFilter(QObject *watched, QEvent *event)

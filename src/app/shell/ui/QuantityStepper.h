@@ -32,6 +32,7 @@ signals:
     void valueChanged(double value);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

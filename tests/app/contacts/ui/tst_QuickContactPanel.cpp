@@ -161,25 +161,30 @@ private slots:
         QCOMPARE(created.toDouble("commission_value"), 7.5);
     }
 
-    // A percentage stops at 100 as it is typed; an amount does not.
+    // A percentage stops at 100 as it is typed and says " %" inside the field; an amount
+    // does neither.
     void marketerPercentageStopsAtAHundred_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<double>("value");
-        QTest::newRow("percent") << "percent" << 100.0;
-        QTest::newRow("amount") << "amount" << 150.0;
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("percent") << "percent" << 100.0 << "%";
+        QTest::newRow("amount") << "amount" << 150.0 << "";
     }
 
     void marketerPercentageStopsAtAHundred()
     {
         QFETCH(QString, type);
         QFETCH(double, value);
+        QFETCH(QString, suffix);
         PanelScreen fx;
         QuickContactPanel panel(*fx.session, "marketer");
         panel.commissionTypeField()->setValue(type);
         panel.commissionValueField()->setValue(QVariant());
         QTest::keyClicks(panel.commissionValueField()->lineEdit(), "150");
         QCOMPARE(panel.commissionValueField()->value().toDouble(), value);
+        QCOMPARE(panel.commissionValueField()->suffix(), suffix);
+        QCOMPARE(panel.commissionValueField()->title(), QStringLiteral("Commission Value"));
         QCOMPARE(panel.windowTitle(), QStringLiteral("Add Marketer"));
     }
 
@@ -215,6 +220,10 @@ private slots:
         QFETCH(QString, type);
         PanelScreen fx(locale);
         QuickContactPanel panel(*fx.session, type);
+        if (type == "marketer") {
+            panel.commissionTypeField()->setValue("percent");
+            panel.commissionValueField()->setValue(12.5);
+        }
         QVERIFY(Screenshots::save(Screenshots::grab(&panel), QStringLiteral("quick-contact-%1-%2").arg(type, locale)));
     }
 };

@@ -12,6 +12,8 @@
 #include "app/pos/ui/CartResizeHandle.h"
 #include "app/pos/ui/FloatingPayButton.h"
 #include "app/pos/ui/HeldSalesDialog.h"
+#include "app/pos/ui/HoldSaleDialog.h"
+#include "app/pos/ui/TillGridSkeleton.h"
 #include "app/pos/ui/ModernUnitPicker.h"
 #include "app/pos/ui/ModernVariantPicker.h"
 #include "app/pos/ui/ProductGrid.h"
@@ -93,16 +95,36 @@ qint64 addOffer(const SqlRecord &fields, const QList<qint64> &products)
     return id;
 }
 
-// The window with a dialog over it, where the dialog stands, as the cashier sees them.
+// The window with a dialog over it, centred as a dialog opens over its window on a screen
+// of the window's size (the offscreen screen is smaller and pushes dialogs to its corner).
 QImage withDialog(QWidget *window, QWidget *dialog)
 {
+    // On a phone the dialog takes the screen's width, as it does on a screen of that size.
+    if (dialog->width() > window->width()) {
+        dialog->setMinimumWidth(std::min(dialog->minimumWidth(), window->width()));
+        dialog->resize(window->width(), dialog->height());
+        QApplication::processEvents();
+    }
     QImage image = Screenshots::grab(window);
     QPainter painter(&image);
     painter.fillRect(image.rect(), QColor(0, 0, 0, 90));
-    const QPoint at = dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0));
-    painter.drawImage(at, Screenshots::grab(dialog));
+    const QImage shown = Screenshots::grab(dialog);
+    painter.drawImage(QPoint((image.width() - shown.width()) / 2, (image.height() - shown.height()) / 3), shown);
     painter.end();
     return image;
+}
+
+// Text cut by its label's edge leaves ink in the label's first or last pixel column.
+bool inkAtTheSides(QWidget *label)
+{
+    const QImage image = Screenshots::grab(label);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x : {0, image.width() - 1}) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 0 && pixel.lightness() < 128)
+                return true;
+        }
+    return false;
 }
 
 bool allRowsAre(TillPage *till, CartLineRow::Arrangement arrangement)
@@ -142,7 +164,9 @@ struct FullShop
         salt = f.addProduct(name("ملح بحري", "Sea salt"), 4, "62810005", 0, "SKU-105");
         stockIn(salt, 10, 6);
         dates = f.addProduct(name("تمر سكري", "Sukkari dates"), 45, "62810006", 40, "SKU-106");
-        QueryBuilder::table("products").where("id", dates).update({{"wholesale_price", 39}});
+        // Sold by weight: a decimal quantity in its stepper.
+        const qint64 kilo = QueryBuilder::table("units").insert({{"name", name("كيلو", "Kilogram")}, {"short_name", name("كغ", "kg")}, {"is_fraction", 1}}).lastInsertId;
+        QueryBuilder::table("products").where("id", dates).update({{"wholesale_price", 39}, {"unit_id", kilo}});
         juice = f.addProduct(name("عصير برتقال", "Orange juice"), 7.25, "62810007", 40, "SKU-107");
         addOffer({{"name", name("اشتر ٢ واحصل على ١", "Buy 2 get 1")}, {"offer_type", "buy_x_get_y"}, {"buy_quantity", 2}, {"get_quantity", 1}},
                  {juice});
@@ -166,6 +190,7 @@ struct FullShop
             QVERIFY(session.addProduct(id));
         session.setQuantity(0, 3);
         session.setQuantity(3, 2);
+        session.setQuantity(4, 12.375);
         Cart &cart = session.cart();
         cart.updateCartModifiers(2, {modifier});
         installment::PlanSnapshot plan;
@@ -847,6 +872,199 @@ private slots:
         QVERIFY(till->footer()->isVisible());
     }
 
+    // A laptop's screen in the default two panels with the shop's own settings: the cart
+    // list shows five whole lines above the footer without dragging, the payment keys stay
+    // in the window, and neither a line's texts nor a decimal quantity run into each other.
+    void fiveCartLinesOnALaptop_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+
+    void fiveCartLinesOnALaptop()
+    {
+        QFETCH(QString, locale);
+        TillScreenFixture f(locale);
+        const bool ar = locale == "ar";
+        const auto name = [ar](const char *inArabic, const char *inEnglish) { return ar ? QString::fromUtf8(inArabic) : QString(inEnglish); };
+        QList<qint64> products;
+        for (const auto &[arabic, english, price] : {std::tuple{"شاي أخضر بالنعناع والليمون", "Green tea with mint and lemon", 12.5},
+                                                     std::tuple{"قهوة عربية", "Arabic coffee", 30.0}, std::tuple{"حليب طازج", "Fresh milk", 6.25},
+                                                     std::tuple{"خبز أسمر", "Brown bread", 3.0}, std::tuple{"جبنة بيضاء", "White cheese", 18.75},
+                                                     std::tuple{"زيت زيتون", "Olive oil", 42.0}, std::tuple{"أرز بسمتي", "Basmati rice", 27.5}})
+            products.append(f.addProduct(name(arabic, english), price, {}, 40));
+        addOffer({{"name", name("خصم عشرة", "Ten off")}, {"offer_type", "percentage_discount"}, {"value", 10}}, {products.at(1)});
+        // Sold by weight: a decimal quantity in its stepper.
+        const qint64 kilo = QueryBuilder::table("units").insert({{"name", name("كيلو", "Kilogram")}, {"short_name", name("كغ", "kg")}, {"is_fraction", 1}}).lastInsertId;
+        const qint64 dates = f.addProduct(name("تمر سكري", "Sukkari dates"), 45, {}, 40);
+        QueryBuilder::table("products").where("id", dates).update({{"unit_id", kilo}});
+        products.insert(4, dates);
+        TillPage *till = f.openTill(QSize(1366, 768));
+        QVERIFY(till);
+        TillSession &session = till->till();
+        for (qint64 id : products)
+            QVERIFY(session.addProduct(id));
+        session.setQuantity(0, 3);
+        session.setQuantity(4, 12.375);
+        QApplication::processEvents();
+        QWidget *window = f.view.get();
+        CartBody *body = till->cartBody();
+        QCOMPARE(body->mode(), CartBody::Mode::Overlay);
+        QCOMPARE(body->shownOverlap(), 0);
+        auto *list = till->findChild<QScrollArea *>("tillCartList");
+        QVERIFY(list);
+        list->verticalScrollBar()->setValue(0);
+        QApplication::processEvents();
+        const QRect view = list->viewport()->rect();
+        int whole = 0;
+        for (CartLineRow *row : till->cartRows())
+            whole += view.contains(QRect(row->mapTo(list->viewport(), QPoint()), row->size())) ? 1 : 0;
+        QVERIFY2(whole >= 5, qPrintable(QString("%1 whole lines in %2 px").arg(whole).arg(view.height())));
+        // The list ends where the footer begins; the keys are inside the window.
+        const int listBottom = body->list()->mapTo(window, QPoint(0, body->list()->height())).y();
+        QVERIFY(listBottom <= till->footer()->mapTo(window, QPoint()).y());
+        for (const QString method : {"cash", "card", "transfer"}) {
+            QPushButton *key = till->footer()->payButton(method);
+            QVERIFY(key && key->isVisible());
+            QVERIFY(window->rect().contains(QRect(key->mapTo(window, QPoint()), key->size())));
+        }
+        for (CartLineRow *row : till->cartRows()) {
+            // The name, its marks and the details above each other, clear of the stepper.
+            QVERIFY(row->height() >= row->minimumSizeHint().height());
+            QVERIFY(row->details()->height() >= row->details()->heightForWidth(row->details()->width()));
+            const QRect details = row->details()->geometry();
+            QVERIFY(!details.intersects(row->nameButton()->geometry()));
+            QVERIFY(!details.intersects(row->stepper()->geometry()));
+            QuantityStepper *stepper = row->stepper();
+            const QRect field = stepper->lineEdit()->geometry();
+            QVERIFY(!field.intersects(stepper->minusButton()->geometry()));
+            QVERIFY(!field.intersects(stepper->plusButton()->geometry()));
+            QVERIFY(stepper->rect().contains(stepper->minusButton()->geometry()));
+            QVERIFY(stepper->rect().contains(stepper->plusButton()->geometry()));
+        }
+        // The weighed quantity shows whole between its keys.
+        QLineEdit *weight = till->cartRows().at(4)->stepper()->lineEdit();
+        QCOMPARE(weight->text(), QString("12.375"));
+        QVERIFY(weight->fontMetrics().horizontalAdvance(weight->text()) + 8 <= weight->width());
+        // Paid follows the amount due: nothing remains, and it does not read "-0.00".
+        for (QLabel *label : till->footer()->findChildren<QLabel *>())
+            QVERIFY2(!label->text().contains("-0.00"), qPrintable(label->text()));
+        QVERIFY(till->cartRows().at(1)->details()->text().contains(name("خصم عشرة", "Ten off")));
+        QTest::qWait(50);
+        QVERIFY(Screenshots::save(Screenshots::grab(window), "till-five-lines-" + locale + "-1366x768"));
+
+        // Dragged over the footer, the list covers it: nothing of the footer shows through.
+        dragHandle(body->handle(), 120);
+        QApplication::processEvents();
+        QVERIFY(body->shownOverlap() > 0);
+        const QRect covered = QRect(till->footer()->mapTo(window, QPoint()), till->footer()->size())
+                                  .intersected(QRect(body->list()->mapTo(window, QPoint()), body->list()->size()));
+        QVERIFY(covered.height() > 100);
+        const QImage over = Screenshots::grab(window).copy(covered);
+        till->footer()->hide();
+        const QImage without = Screenshots::grab(window).copy(covered);
+        till->footer()->show();
+        QVERIFY(over == without);
+        QVERIFY(Screenshots::save(Screenshots::grab(window), "till-dragged-" + locale + "-1366x768"));
+    }
+
+    // How long the till's outcome toasts stay.
+    void outcomeToastTimes_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("withCustomer");
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("lifeMs");
+        QTest::newRow("sale completed") << "pay_cash" << false << int(ToastSeverity::Success) << "Success Proccess" << 4000;
+        QTest::newRow("checkout failed") << "pay_deferred" << true << int(ToastSeverity::Error) << "Rejected Proccess" << 4000;
+        QTest::newRow("deferred without a customer") << "pay_deferred" << false << int(ToastSeverity::Warn) << "Rejected Proccess" << 3000;
+        QTest::newRow("sale held") << "hold_sale" << false << int(ToastSeverity::Success) << "Sale held" << 2000;
+    }
+
+    void outcomeToastTimes()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, withCustomer);
+        QFETCH(int, severity);
+        QFETCH(QString, summary);
+        QFETCH(int, lifeMs);
+        TillScreenFixture f;
+        f.session->settings().set("allow_payment_deferred", true);
+        const qint64 rice = f.addProduct("Rice", 45, "900000045", 20);
+        // Its credit limit is below the sale: a deferred checkout fails.
+        const qint64 customer = QueryBuilder::table("contacts")
+                                    .insert({{"type", "customer"}, {"name", "Hala"}, {"contact_number", 1}, {"credit_limit", 10}})
+                                    .lastInsertId;
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(rice));
+        if (withCustomer)
+            till->till().setCustomer(customer);
+        QApplication::processEvents();
+        f.shown.clear();
+        till->runAction(action);
+        if (action == "hold_sale") {
+            auto *dialog = till->findChild<HoldSaleDialog *>();
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->isVisible());
+            QTest::keyClick(dialog->labelField(), Qt::Key_Return);
+        }
+        QTRY_VERIFY(!f.shown.isEmpty());
+        const ToastMessage toast = f.shown.last();
+        QCOMPARE(int(toast.severity), severity);
+        QCOMPARE(toast.summary, summary);
+        QCOMPARE(toast.lifeMs, lifeMs);
+    }
+
+    // A large catalogue still loading: placeholder tiles and a placeholder count instead of
+    // a text, until the whole list has arrived.
+    void gridLoadsBehindPlaceholders_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+
+    void gridLoadsBehindPlaceholders()
+    {
+        QFETCH(QString, locale);
+        TillScreenFixture f(locale);
+        QList<SqlRecord> rows;
+        for (int i = 0; i < 400; ++i)
+            rows.append({{"name", QString("Item %1").arg(i, 3, 10, QChar('0'))}, {"sale_price", 1}, {"allow_stock", 0}, {"is_active", 1}});
+        rows.append({{"name", "Zucchini"}, {"sale_price", 3}, {"allow_stock", 0}, {"is_active", 1}});
+        QueryBuilder::table("products").pulckInsert(rows);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(!till->gridSkeleton()->isVisible());
+        TillProductStore::setInlineLoadLimit(20);
+        TillProductStore &store = f.session->store<TillProductStore>();
+        // Opening again on the first tiles; the worker's answer waits for the event loop.
+        store.openProducts();
+        TillProductStore::setInlineLoadLimit(TillProductStore::INLINE_LOAD_LIMIT);
+        QVERIFY(store.loadingAll());
+        // A search the first tiles do not answer: not "No Data" yet.
+        store.setSearch("zucchini");
+        QVERIFY(store.filtered().isEmpty());
+        QVERIFY(till->gridSkeleton()->isVisible());
+        QVERIFY(!till->grid()->isVisible());
+        for (QLabel *label : till->findChildren<QLabel *>())
+            QVERIFY(!label->isVisible() || (label->text() != t("No Data") && label->text() != t("Loading products…")));
+        QVERIFY(!till->findChild<QLabel *>("tillSubtitle")->isVisible());
+        QVERIFY(till->findChild<QWidget *>("tillSkeletonBar")->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(till->gridSkeleton()->height() > ProductGrid::TILE_HEIGHT);
+        QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "till-grid-loading-" + locale));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!store.loadingAll(), 20000);
+        QVERIFY(!till->gridSkeleton()->isVisible());
+        QVERIFY(till->grid()->isVisible());
+        QCOMPARE(store.filtered().size(), 1);
+        QVERIFY(till->findChild<QLabel *>("tillSubtitle")->isVisible());
+    }
+
     // A below-cost confirmation over a full cart and a list of held sales, at a laptop's, a
     // desktop's and a phone's size, looked at in both languages.
     void dialogRenders_data()
@@ -889,6 +1107,12 @@ private slots:
         QVERIFY(Screenshots::save(withDialog(window, ask), "till-below-cost-" + suffix));
         const QRect screen = window->screen()->availableGeometry();
         QVERIFY(screen.contains(QRect(ask->mapToGlobal(QPoint()), ask->size())));
+        // The message wraps inside the dialog: no line runs past its label.
+        auto *message = ask->findChild<QLabel *>("confirmMessage");
+        QVERIFY(message);
+        QVERIFY(message->wordWrap());
+        QVERIFY(QRect(QPoint(), ask->size()).contains(QRect(message->mapTo(ask, QPoint()), message->size())));
+        QVERIFY(!inkAtTheSides(message));
         ask->reject();
         QTRY_VERIFY(!ask->isVisible());
 
