@@ -10,6 +10,12 @@ if(QUVENDA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Linking on ELF platforms: a shared library none of our code refers to is not loaded at start
+# (--as-needed), and the dynamic symbol tables are laid out for faster look-ups (-O1).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_link_options("LINKER:--as-needed" "LINKER:-O1")
+endif()
+
 function(quvenda_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
   if(QUVENDA_WERROR)
