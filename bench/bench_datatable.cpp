@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <sqlite3.h>
 
 #include <memory>
@@ -93,6 +95,13 @@ double rawPageMs(const QString &databasePath, int perPage, int page)
     return ms;
 }
 
+// The summary line's figures: a page of 100 rows, the table's time and the bare query's.
+std::pair<double, double> &hundredRows()
+{
+    static std::pair<double, double> figures{0, 0};
+    return figures;
+}
+
 void BM_DataTablePage(benchmark::State &state)
 {
     Fixture &fixture = Fixture::instance();
@@ -114,6 +123,8 @@ void BM_DataTablePage(benchmark::State &state)
     state.counters["table_ms"] = tableMs;
     state.counters["raw_ms"] = rawMs;
     state.counters["ratio"] = rawMs > 0 ? tableMs / rawMs : 0;
+    if (perPage == 100 && page == 1)
+        hundredRows() = {tableMs, rawMs};
     if (fixture.store->total().value_or(0) != kRows)
         state.SkipWithError("wrong total");
 }
@@ -161,6 +172,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const auto [table, raw] = hundredRows();
+    if (raw > 0)
+        std::printf("\na page of 100 rows over %d: %.2f ms, bare query %.2f ms, ratio %.2fx (target under 5 ms)\n",
+                    kRows, table, raw, table / raw);
     Fixture::slot().reset();
     return 0;
 }

@@ -1,90 +1,70 @@
-// Start-up of the real program on an empty profile: the figure of its start-up line (start
-// instant to window ready) and the wall time until that line arrives, against a bare Qt
-// program that only opens a maximized window. Runs on the offscreen platform unless
-// QUVENDA_BENCH_PLATFORM names another (xcb with DISPLAY set, say).
+// Start-up of the real program against a bare Qt program that only opens a maximized
+// window: the figure of the start-up line (start instant to window ready) and the wall time
+// until that line arrives, on an empty profile and on a migrated one (the second start).
+// Runs on the offscreen platform unless QUVENDA_BENCH_PLATFORM names another (xcb with
+// DISPLAY set, say). Ends with the ratios, medians of the runs, on one line.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+
+#include "support/ProgramStart.h"
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
-struct Start
+struct Samples
 {
-    double reportedMs = -1;
-    double wallMs = -1;
+    std::vector<double> reported;
+    std::vector<double> wall;
 };
 
-Start startOnce(const QString &program)
+std::map<std::string, Samples> &samples()
 {
-    QTemporaryDir profile;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        env.insert(QString::fromLatin1(name), profile.path());
-    if (!env.contains("QUVENDA_BENCH_PLATFORM"))
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-    else
-        env.insert("QT_QPA_PLATFORM", env.value("QUVENDA_BENCH_PLATFORM"));
-
-    static const QRegularExpression line(QStringLiteral("window ready in (\\d+) ms"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setReadChannel(QProcess::StandardError);
-    QElapsedTimer wall;
-    wall.start();
-    process.start(program);
-    Start start;
-    QByteArray errors;
-    while (process.waitForReadyRead(10000) || process.state() == QProcess::Running) {
-        errors += process.readAllStandardError();
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(errors));
-        if (match.hasMatch()) {
-            start.wallMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
-            start.reportedMs = match.captured(1).toDouble();
-            break;
-        }
-        if (wall.elapsed() > 10000)
-            break;
-    }
-    process.kill();
-    process.waitForFinished(5000);
-    return start;
+    static std::map<std::string, Samples> all;
+    return all;
 }
 
-void measure(benchmark::State &state, const QString &program)
+void measure(benchmark::State &state, const char *name, const QString &program, bool migrated)
 {
-    double reported = 0;
-    double wall = 0;
+    ProgramStart starts(migrated);
+    if (migrated) // the first start migrates the profile: wait until its page is up
+        starts.startOnce(program, true);
+    Samples &kept = samples()[name];
     for (auto _ : state) {
-        const Start start = startOnce(program);
-        if (start.reportedMs < 0) {
+        const ProgramStart::Times times = starts.startOnce(program, false);
+        if (times.reportedMs < 0) {
             state.SkipWithError("no start-up line");
             return;
         }
-        reported += start.reportedMs;
-        wall += start.wallMs;
+        kept.reported.push_back(times.reportedMs);
+        kept.wall.push_back(times.readyMs);
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["window_ready_ms"] = reported / runs;
-    state.counters["until_line_ms"] = wall / runs;
+    state.counters["window_ready_ms"] = ProgramStart::median(kept.reported);
+    state.counters["until_line_ms"] = ProgramStart::median(kept.wall);
 }
 
 void BM_StartupQuvenda(benchmark::State &state)
 {
-    measure(state, QStringLiteral(QUVENDA_BINARY));
+    measure(state, "BM_StartupQuvenda", QStringLiteral(QUVENDA_BINARY), false);
+}
+
+void BM_StartupQuvendaMigrated(benchmark::State &state)
+{
+    measure(state, "BM_StartupQuvendaMigrated", QStringLiteral(QUVENDA_BINARY), true);
 }
 
 void BM_StartupBareWindow(benchmark::State &state)
 {
-    measure(state, QStringLiteral(QUVENDA_BARE_WINDOW));
+    measure(state, "BM_StartupBareWindow", QStringLiteral(QUVENDA_BARE_WINDOW), false);
 }
 
 } // namespace
 
 BENCHMARK(BM_StartupQuvenda)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StartupQuvendaMigrated)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StartupBareWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
@@ -93,5 +73,17 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const auto median = [](const char *name, bool wall) {
+        const Samples &kept = samples()[name];
+        return ProgramStart::median(wall ? kept.wall : kept.reported);
+    };
+    const double bare = median("BM_StartupBareWindow", false);
+    const double bareWall = median("BM_StartupBareWindow", true);
+    if (bare > 0 && bareWall > 0)
+        std::printf("\nstart-up against the bare window: window ready %.2fx empty profile, %.2fx migrated "
+                    "(%.0f / %.0f / %.0f ms, target <= 1.50x); wall to the line %.2fx, %.2fx\n",
+                    median("BM_StartupQuvenda", false) / bare, median("BM_StartupQuvendaMigrated", false) / bare,
+                    median("BM_StartupQuvenda", false), median("BM_StartupQuvendaMigrated", false), bare,
+                    median("BM_StartupQuvenda", true) / bareWall, median("BM_StartupQuvendaMigrated", true) / bareWall);
     return 0;
 }

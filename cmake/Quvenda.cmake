@@ -10,6 +10,12 @@ if(QUVENDA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Linking on ELF platforms: a shared library none of our code refers to is not loaded at start
+# (--as-needed), and the dynamic symbol tables are laid out for faster look-ups (-O1).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  add_link_options("LINKER:--as-needed" "LINKER:-O1")
+endif()
+
 function(quvenda_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
   if(QUVENDA_WERROR)
@@ -42,6 +48,28 @@ function(quvenda_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   quvenda_warnings(${name})
   set_property(TARGET ${name} PROPERTY QUVENDA_SOURCES "${sources}")
+endfunction()
+
+# Device plugins: small shared libraries of our own, each holding the code that needs one Qt
+# module the start-up can do without (Multimedia, Bluetooth, Positioning), loaded through
+# PluginLibrary when first used. They sit in plugins/ beside the program.
+set(QUVENDA_PLUGIN_DIR "${CMAKE_BINARY_DIR}/src/plugins")
+
+# quvenda_plugin(<name> FOR <library> SOURCES <files...> LIBS <libs...>)
+# Builds the plugin <name> for the static <library> that loads it: everything linking that
+# library has the plugin built too. A plugin links Qt only, never one of our static libraries
+# (the program's copy of their state would not be the plugin's).
+function(quvenda_plugin name)
+  cmake_parse_arguments(ARG "" "FOR" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${QUVENDA_PLUGIN_DIR}"
+                                           CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  quvenda_warnings(${name})
+  if(ARG_FOR)
+    add_dependencies(${ARG_FOR} ${name})
+  endif()
 endfunction()
 
 # Libraries that may link Widgets can never be reached from a logic library.

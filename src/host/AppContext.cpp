@@ -2,6 +2,7 @@
 
 #include "host/StartupError.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <optional>
@@ -15,7 +16,9 @@ AppContext AppContext::build()
     AppContext context;
     context.config = AppConfig::get();
     const QString icon = context.config.appIconResource(context.config.defaultIconColour);
-    context.defaultIcon = QImage(icon);
+    // The format named: left to guess, the reader loads every image plugin to ask it, and the
+    // main thread waits for this one.
+    context.defaultIcon = QImage(icon, QFileInfo(icon).suffix().toLatin1().constData());
     if (context.defaultIcon.isNull())
         throw std::runtime_error(QStringLiteral("the default window icon %1 is missing").arg(icon).toStdString());
     return context;

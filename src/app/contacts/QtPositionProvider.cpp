@@ -3,42 +3,52 @@
 #include "app/contacts/LocationRules.h"
 #include "app/core/Clock.h"
 
-#include <QGeoPositionInfoSource>
+#include "host/config/PluginLibrary.h"
+
+#include <QDebug>
 #include <QTimer>
 
-QtPositionProvider::QtPositionProvider(QGeoPositionInfoSource *source, QObject *parent) : QObject(parent)
+QtPositionProvider::QtPositionProvider(QObject *source, QObject *parent) : QObject(parent)
 {
-    m_source = source ? source : QGeoPositionInfoSource::createDefaultSource(this);
+    auto create = reinterpret_cast<PositionSourceFactory>(
+        PluginLibrary::resolve(QStringLiteral("quvenda_positioning"), kPositionSourceFactory));
+    if (create) {
+        m_source.reset(create(source));
+    } else {
+        qWarning().noquote() << "[location]" << PluginLibrary::lastError();
+        delete source;
+    }
     if (m_source) {
-        if (!m_source->parent())
-            m_source->setParent(this);
-        // High accuracy: satellites first, whatever else the device offers after them.
-        m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::SatellitePositioningMethods);
-        connect(m_source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {
+        m_source->positioned = [this](const PositionSource::Position &position) {
             if (m_pending)
-                answer(fromInfo(info));
+                answer(fromPosition(position));
             if (m_watch)
-                m_watch(fromInfo(info));
-        });
-        connect(m_source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error) {
+                m_watch(fromPosition(position));
+        };
+        m_source->failed = [this] {
             if (m_pending)
                 answer(std::nullopt);
-        });
+        };
     }
     m_guard = new QTimer(this);
     m_guard->setSingleShot(true);
     connect(m_guard, &QTimer::timeout, this, [this] { answer(std::nullopt); });
 }
 
-QtPositionProvider::~QtPositionProvider() = default;
+QtPositionProvider::~QtPositionProvider()
+{
+    if (m_source) { // the source's last signals must not reach a provider being destroyed
+        m_source->positioned = nullptr;
+        m_source->failed = nullptr;
+    }
+}
 
-TrackedLocation QtPositionProvider::fromInfo(const QGeoPositionInfo &info)
+TrackedLocation QtPositionProvider::fromPosition(const PositionSource::Position &position)
 {
     TrackedLocation location;
-    location.latitude = info.coordinate().latitude();
-    location.longitude = info.coordinate().longitude();
-    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-        location.accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+    location.latitude = position.latitude;
+    location.longitude = position.longitude;
+    location.accuracy = position.accuracy;
     location.source = QStringLiteral("gps");
     return location;
 }
@@ -63,9 +73,9 @@ void QtPositionProvider::requestFix(FixCallback done)
         done(std::nullopt);
         return;
     }
-    const QGeoPositionInfo last = m_source->lastKnownPosition(true);
-    if (last.isValid() && last.timestamp().msecsTo(Clock::current().now()) < LocationRules::kMaximumAgeMs) {
-        done(fromInfo(last));
+    const std::optional<PositionSource::Position> last = m_source->lastKnown();
+    if (last && last->timestamp.msecsTo(Clock::current().now()) < LocationRules::kMaximumAgeMs) {
+        done(fromPosition(*last));
         return;
     }
     m_pending = std::move(done);
@@ -78,8 +88,7 @@ bool QtPositionProvider::startWatch(WatchCallback onPosition)
     if (!m_source)
         return false;
     m_watch = std::move(onPosition);
-    m_source->setUpdateInterval(LocationRules::kWatchTimeoutMs / 4);
-    m_source->startUpdates();
+    m_source->startUpdates(LocationRules::kWatchTimeoutMs / 4);
     return true;
 }
 

@@ -1,23 +1,26 @@
 #pragma once
 
 #include "app/contacts/PositionProvider.h"
+#include "app/contacts/PositionSource.h"
 
 #include <QObject>
 
-class QGeoPositionInfo;
-class QGeoPositionInfoSource;
+#include <memory>
+
 class QTimer;
 
 // The device fix through Qt Positioning: the platform's default source (the system
 // location service on Linux, the platform's own backend on Windows), satellite positioning
 // preferred. A request waits 20 s for the service and gives up 1.5 s after that if the
-// service has not answered; a last position younger than 60 s is taken at once.
+// service has not answered; a last position younger than 60 s is taken at once. Qt
+// Positioning itself is the positioning plugin's (PositionSource), loaded here.
 class QtPositionProvider : public QObject, public PositionProvider
 {
     Q_OBJECT
 public:
-    // `source` (owned) replaces the default one, for a recorded NMEA file in tests.
-    explicit QtPositionProvider(QGeoPositionInfoSource *source = nullptr, QObject *parent = nullptr);
+    // `source` (a QGeoPositionInfoSource, owned) replaces the default one, for a recorded
+    // NMEA file in tests.
+    explicit QtPositionProvider(QObject *source = nullptr, QObject *parent = nullptr);
     ~QtPositionProvider() override;
 
     bool available() const override { return m_source != nullptr; }
@@ -25,12 +28,12 @@ public:
     bool startWatch(WatchCallback onPosition) override;
     void stopWatch() override;
 
-    static TrackedLocation fromInfo(const QGeoPositionInfo &info);
+    static TrackedLocation fromPosition(const PositionSource::Position &position);
 
 private:
     void answer(std::optional<TrackedLocation> location);
 
-    QGeoPositionInfoSource *m_source = nullptr; // a child of this provider
+    std::unique_ptr<PositionSource> m_source;
     QTimer *m_guard = nullptr;
     FixCallback m_pending;
     WatchCallback m_watch;

@@ -5,6 +5,7 @@
 #include "app/data/QueuedConnection.h"
 #include "app/data/SchemaReader.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 // Resources of a static library are only linked in when something refers to them.
 static void loadMigrationResources()
@@ -155,6 +157,57 @@ void applyMigration(QueuedConnection &connection, const Migration &migration, Sq
         std::rethrow_exception(failure);
 }
 
+// A fresh database runs every step, and a sync of the log at each step's COMMIT was most of
+// the first start. In WAL mode a commit under synchronous NORMAL is still atomic and survives
+// the program being killed at any point; only a power cut could take back the latest steps,
+// never half of one. So the steps run under NORMAL and the log is synced once, by a checkpoint
+// after the last step (or the failed one), before the boot goes on with the database.
+class BatchedSync
+{
+public:
+    BatchedSync(QueuedConnection &connection, SqlDialect dialect) : m_connection(connection)
+    {
+        if (dialect != SqlDialect::Sqlite)
+            return;
+        try {
+            const SqlRows mode = connection.select(QStringLiteral("PRAGMA journal_mode"));
+            if (mode.isEmpty() || mode.first().text(QStringLiteral("journal_mode")).toLower() != QLatin1String("wal"))
+                return; // a rollback journal needs its syncs
+            const SqlRows level = connection.select(QStringLiteral("PRAGMA synchronous"));
+            if (level.isEmpty())
+                return;
+            m_level = level.first().toInt(QStringLiteral("synchronous"));
+            if (m_level <= kNormal)
+                return;
+            connection.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            m_relaxed = true;
+        } catch (const std::exception &) {
+            // Keep the connection's own setting: slower, never less safe.
+        }
+    }
+
+    ~BatchedSync()
+    {
+        if (!m_relaxed)
+            return;
+        try {
+            m_connection.execute(QStringLiteral("PRAGMA synchronous = %1").arg(m_level));
+            m_connection.select(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "[db] could not sync the migrated database:" << errorText(error);
+        }
+    }
+
+    BatchedSync(const BatchedSync &) = delete;
+    BatchedSync &operator=(const BatchedSync &) = delete;
+
+private:
+    static constexpr int kNormal = 1;
+    QueuedConnection &m_connection;
+    int m_level = 0;
+    bool m_relaxed = false;
+};
+
 } // namespace
 
 QString MigrationRunner::uuidColumn(SqlDialect dialect)
@@ -222,9 +275,12 @@ QStringList MigrationRunner::runMigrations(QueuedConnection &connection, QList<M
     });
 
     QStringList ran;
+    std::optional<BatchedSync> batched;
     for (const Migration &migration : migrations) {
         if (applied.contains(migration.name))
             continue;
+        if (!batched)
+            batched.emplace(connection, dialect);
         try {
             applyMigration(connection, migration, dialect);
         } catch (const std::exception &error) {

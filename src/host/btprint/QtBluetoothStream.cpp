@@ -1,32 +1,60 @@
 #include "host/btprint/QtBluetoothStream.h"
 
-#include <QBluetoothAddress>
-#include <QBluetoothSocket>
-#include <QBluetoothUuid>
+#include "host/btprint/RfcommSocket.h"
+#include "host/config/PluginLibrary.h"
 
-QtBluetoothStream::QtBluetoothStream(QObject *parent)
-    : RfcommStream(parent), m_socket(new QBluetoothSocket(QBluetoothServiceInfo::RfcommProtocol, this))
+#include <QMetaObject>
+
+namespace {
+
+// QBluetoothSocket's UnknownSocketError, for a missing plugin.
+constexpr int kUnknownSocketError = 1;
+
+} // namespace
+
+QtBluetoothStream::QtBluetoothStream(QObject *parent) : RfcommStream(parent)
 {
-    connect(m_socket, &QBluetoothSocket::connected, this, &RfcommStream::opened);
-    connect(m_socket, &QBluetoothSocket::errorOccurred, this, &RfcommStream::failed);
+    auto create = reinterpret_cast<RfcommSocketFactory>(
+        PluginLibrary::resolve(QStringLiteral("quvenda_bluetooth"), kRfcommSocketFactory));
+    if (!create)
+        return;
+    m_socket.reset(create());
+    m_socket->connected = [this] { emit opened(); };
+    m_socket->failed = [this] { emit failed(); };
+}
+
+QtBluetoothStream::~QtBluetoothStream()
+{
+    if (m_socket) { // the socket's last signals must not reach a stream being destroyed
+        m_socket->connected = nullptr;
+        m_socket->failed = nullptr;
+    }
 }
 
 void QtBluetoothStream::open(quint64 address)
 {
-    m_socket->connectToService(QBluetoothAddress(address), QBluetoothUuid(QBluetoothUuid::ServiceClassUuid::SerialPort));
+    if (m_socket) {
+        m_socket->connectToSerialPort(address);
+        return;
+    }
+    // Never from inside open(), as the stream's contract says.
+    QMetaObject::invokeMethod(this, [this] { emit failed(); }, Qt::QueuedConnection);
 }
 
 QIODevice &QtBluetoothStream::device()
 {
-    return *m_socket;
+    if (m_socket)
+        return m_socket->device();
+    return m_closed;
 }
 
 int QtBluetoothStream::errorCode() const
 {
-    return int(m_socket->error());
+    return m_socket ? m_socket->errorCode() : kUnknownSocketError;
 }
 
 void QtBluetoothStream::close()
 {
-    m_socket->abort();
+    if (m_socket)
+        m_socket->abort();
 }

@@ -20,8 +20,14 @@ public:
 
 // The system's setting: on Windows the client-area animation switch; on Linux GNOME's
 // enable-animations key, else GTK's gtk-enable-animations; elsewhere no preference.
+// Asking GNOME runs a program, some tens of milliseconds: prefetch() starts that on a worker
+// at start-up and the next read() takes its answer; later reads ask the system again.
 class SystemMotionPreference : public MotionPreference
 {
 public:
     Choice read() const override;
+    static void prefetch();
+
+private:
+    static Choice readSystem();
 };

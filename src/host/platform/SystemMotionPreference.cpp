@@ -1,11 +1,48 @@
 #include "host/platform/MotionPreference.h"
 
+#include <QFuture>
+#include <QtConcurrent>
 #include <QtGlobal>
+
+#include <mutex>
+
+namespace {
+
+std::mutex &prefetchMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QFuture<MotionPreference::Choice> &prefetched()
+{
+    static QFuture<MotionPreference::Choice> future;
+    return future;
+}
+
+} // namespace
+
+void SystemMotionPreference::prefetch()
+{
+    const std::lock_guard lock(prefetchMutex());
+    if (!prefetched().isValid())
+        prefetched() = QtConcurrent::run(&SystemMotionPreference::readSystem);
+}
+
+MotionPreference::Choice SystemMotionPreference::read() const
+{
+    QFuture<Choice> pending;
+    {
+        const std::lock_guard lock(prefetchMutex());
+        pending = std::exchange(prefetched(), QFuture<Choice>());
+    }
+    return pending.isValid() ? pending.result() : readSystem();
+}
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 
-MotionPreference::Choice SystemMotionPreference::read() const
+MotionPreference::Choice SystemMotionPreference::readSystem()
 {
     BOOL enabled = TRUE;
     if (!SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &enabled, 0))
@@ -64,7 +101,7 @@ bool isOff(const QString &value)
 
 } // namespace
 
-MotionPreference::Choice SystemMotionPreference::read() const
+MotionPreference::Choice SystemMotionPreference::readSystem()
 {
     QString value = gnomeEnableAnimations();
     if (value.isEmpty())
@@ -74,7 +111,7 @@ MotionPreference::Choice SystemMotionPreference::read() const
 
 #else
 
-MotionPreference::Choice SystemMotionPreference::read() const
+MotionPreference::Choice SystemMotionPreference::readSystem()
 {
     return Choice::NoPreference;
 }

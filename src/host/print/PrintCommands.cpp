@@ -8,10 +8,12 @@
 #include "host/print/engine/PrintQueue.h"
 #include "host/print/engine/SystemSpooler.h"
 
+#include <QCoreApplication>
 #include <QException>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -84,8 +86,9 @@ void PrintCommands::printAndWait(PrintQueue &queue, PrintRequest request)
 
 void PrintCommands::install(CommandDispatcher &dispatcher, PrintQueue &queue)
 {
-    // On the GUI thread, before the first job lays out a document on the queue's thread.
-    PrintFonts::ensureRegistered();
+    // On the GUI thread, before the first job lays out a document on the queue's thread, but
+    // not before the window: registering the font is some milliseconds of the start-up.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { PrintFonts::ensureRegistered(); });
     dispatcher.setHandler(QStringLiteral("list_printers"),
                           [](const CommandArgs &, const CommandDispatcher::HostArgs &) -> QJsonValue { return printerNames(); });
     dispatcher.setHandler(QStringLiteral("print_invoice"), [&queue](const CommandArgs &args, const CommandDispatcher::HostArgs &) {

@@ -9,6 +9,7 @@
 #include "host/config/AppPaths.h"
 #include "host/dispatch/CommandDispatcher.h"
 #include "host/dispatch/HostEvents.h"
+#include "host/platform/MotionPreference.h"
 #include "host/start/platform/TaskbarIdentity.h"
 #include "host/print/PrintCommands.h"
 #include "host/print/engine/PrintQueue.h"
@@ -94,6 +95,8 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
     TaskbarIdentity::setForProcess(TaskbarIdentityText);
 
     QApplication application(argc, argv);
+    // The page asks for it when it boots; the answer comes from another program.
+    SystemMotionPreference::prefetch();
     const AppConfig &config = AppConfig::get();
     QApplication::setApplicationName(config.productName);
     QApplication::setApplicationVersion(config.version);

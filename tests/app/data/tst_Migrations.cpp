@@ -1,12 +1,19 @@
 #include "app/core/AppError.h"
 #include "app/data/MigrationRunner.h"
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
+#include "host/config/AppPaths.h"
 #include "host/sql/SqlError.h"
 #include "support/TestDataDir.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <csignal>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -74,6 +81,38 @@ QMap<QString, QString> contactReferences(QueuedConnection &db)
         return rows.join(';');
     }());
     return snapshot;
+}
+
+// The child process of the kill tests: migrates the database of the folders and is killed
+// (SIGKILL, as by kill -9) either inside step 021, after its statements ran and before its
+// COMMIT ("inside"), or right after the last step committed ("after").
+void dieOnCall(sqlite3_context *, int, sqlite3_value **)
+{
+    std::raise(SIGKILL);
+}
+
+int registerDie(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    return sqlite3_create_function(db, "quvenda_test_die", 0, SQLITE_UTF8, nullptr, dieOnCall, nullptr, nullptr);
+}
+
+int migrateThenDie(const QString &configDir, const QString &localDataDir, const QString &where)
+{
+    AppPaths::overrideRoots(configDir, localDataDir);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerDie));
+    auto db = QueryBuilder::open();
+    if (where == QLatin1String("inside")) {
+        MigrationRunner::runMigrations(*db, builtInUpTo("020"));
+        QList<Migration> next;
+        for (const Migration &migration : MigrationRunner::migrations())
+            if (migration.name.startsWith("021_"))
+                next << MigrationRunner::fromScript(migration.name, migration.script + ";\nSELECT quvenda_test_die();");
+        MigrationRunner::runMigrations(*db, next);
+    } else {
+        MigrationRunner::runMigrations(*db);
+        std::raise(SIGKILL);
+    }
+    return 3; // not killed: the parent fails
 }
 
 } // namespace
@@ -328,6 +367,51 @@ private slots:
         QCOMPARE(MigrationRunner::runMigrations(*db, mended), QStringList({"001_broken", "002_after"}));
     }
 
+    void killedMigrationRecovers_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<int>("recorded"); // steps recorded after the kill
+        QTest::newRow("inside a step") << "inside" << 21;
+        QTest::newRow("after the last step") << "after" << 56;
+    }
+
+    // The steps commit without a sync each (one at the end): a program killed at any point
+    // still leaves a sound file holding every committed step and nothing of the one it was in.
+    void killedMigrationRecovers()
+    {
+        if (dbDialect() != SqlDialect::Sqlite)
+            QSKIP("the file of the SQLite build");
+        QFETCH(QString, where);
+        QFETCH(int, recorded);
+        TestDataDir dir;
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--migrate-then-die", dir.configDir(), dir.localDataDir(), where});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        auto db = QueryBuilder::open();
+        QCOMPARE(scalar(*db, "PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(names(*db).size(), recorded);
+        if (where == "inside")
+            QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 0);
+        // The next start resumes where the killed one stopped.
+        MigrationRunner::runMigrations(*db);
+        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 1);
+        QVERIFY(db->select("PRAGMA foreign_key_check").isEmpty());
+    }
+
+    void keepsTheConnectionsSyncLevel()
+    {
+        if (dbDialect() != SqlDialect::Sqlite)
+            QSKIP("a pragma of SQLite");
+        TestDataDir dir;
+        auto db = QueryBuilder::open();
+        const int level = scalar(*db, "PRAGMA synchronous").toInt();
+        MigrationRunner::runMigrations(*db);
+        QCOMPARE(scalar(*db, "PRAGMA synchronous").toInt(), level);
+    }
+
     void readsDirectivesAndExpandsTheUuidColumn()
     {
         const Migration rebuild = MigrationRunner::fromScript(
@@ -342,5 +426,14 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMigrations)
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    if (argc == 5 && qstrcmp(argv[1], "--migrate-then-die") == 0)
+        return migrateThenDie(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                              QString::fromLocal8Bit(argv[4]));
+    TestMigrations test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_Migrations.moc"

@@ -5,7 +5,9 @@
 #include "host/btprint/BluetoothAddress.h"
 #include "host/btprint/BtPrintService.h"
 #include "host/btprint/LenientBase64.h"
+#include "host/btprint/RfcommSocket.h"
 #include "host/btprint/RfcommTexts.h"
+#include "host/config/PluginLibrary.h"
 #include "host/dispatch/CommandDispatcher.h"
 
 #include <QElapsedTimer>
@@ -71,6 +73,7 @@ private slots:
     void refusedConnectionGivesConnectText();
     void jobsToOnePrinterRunInTurn();
     void deviceListNeverFails();
+    void bluetoothPluginIsFound();
     void deviceNameFromUtf16_data();
     void deviceNameFromUtf16();
 
@@ -309,4 +312,12 @@ void tst_BtPrint::deviceNameFromUtf16()
 }
 
 QTEST_MAIN(tst_BtPrint)
+// Qt Bluetooth lives in a plugin the program loads at the first Bluetooth print: it must be
+// found from the build tree.
+void tst_BtPrint::bluetoothPluginIsFound()
+{
+    QVERIFY2(PluginLibrary::resolve(QStringLiteral("quvenda_bluetooth"), kRfcommSocketFactory),
+             qPrintable(PluginLibrary::lastError()));
+}
+
 #include "tst_BtPrint.moc"

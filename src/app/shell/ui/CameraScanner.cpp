@@ -1,18 +1,14 @@
 #include "app/shell/ui/CameraScanner.h"
 
 #include "app/shell/ui/BarcodeDecoder.h"
+#include "host/config/PluginLibrary.h"
 
-#include <QCamera>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
-#include <QVideoFrame>
-#include <QVideoSink>
 #include <QtConcurrent>
 
 CameraScanner::CameraScanner(QObject *parent) : QObject(parent)
 {
     connect(&m_watcher, &QFutureWatcher<QString>::finished, this, [this] {
-        if (!m_camera)
+        if (!m_running)
             return;
         const QString text = m_watcher.result();
         if (text.trimmed().isEmpty())
@@ -31,55 +27,52 @@ CameraScanner::~CameraScanner()
 void CameraScanner::start(const QByteArray &cameraId)
 {
     stop();
-    m_cameras = QMediaDevices::videoInputs();
+    if (!m_backend) {
+        auto create = reinterpret_cast<CameraBackendFactory>(
+            PluginLibrary::resolve(QStringLiteral("quvenda_camera"), kCameraBackendFactory));
+        if (!create) {
+            emit failed(QStringLiteral("DevicesNotFound: ") + PluginLibrary::lastError());
+            return;
+        }
+        m_backend.reset(create());
+    }
+    m_cameras = m_backend->cameras();
     if (m_cameras.isEmpty()) {
         emit failed(QStringLiteral("DevicesNotFound: no camera"));
         return;
     }
     m_index = -1;
     for (int i = 0; i < m_cameras.size(); ++i) {
-        if (!cameraId.isEmpty() ? m_cameras.at(i).id() == cameraId : m_cameras.at(i).position() == QCameraDevice::BackFace) {
+        if (!cameraId.isEmpty() ? m_cameras.at(i).id == cameraId : m_cameras.at(i).backFacing) {
             m_index = i;
             break;
         }
     }
     if (m_index < 0) {
-        const QCameraDevice fallback = QMediaDevices::defaultVideoInput();
-        m_index = qMax(0, int(m_cameras.indexOf(fallback)));
+        m_index = 0;
+        for (int i = 0; i < m_cameras.size(); ++i) {
+            if (m_cameras.at(i).isDefault)
+                m_index = i;
+        }
     }
-    m_camera = new QCamera(m_cameras.at(m_index), this);
-    m_session = new QMediaCaptureSession(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraScanner::onFrame);
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &message) {
+    CameraBackend::Handlers handlers;
+    handlers.started = [this] { emit started(); };
+    handlers.failed = [this](const QString &message) {
         const QString text = message;
         stop();
         emit failed(text);
-    });
-    connect(m_camera, &QCamera::activeChanged, this, [this](bool active) {
-        if (active)
-            emit started();
-    });
+    };
+    handlers.frame = [this](const QImage &image) { onFrame(image); };
     m_sinceDecode.invalidate();
-    m_camera->start();
+    m_running = true;
+    m_backend->start(m_cameras.at(m_index).id, std::move(handlers));
 }
 
 void CameraScanner::stop()
 {
-    if (m_camera) {
-        m_camera->disconnect(this);
-        m_camera->stop();
-    }
-    if (m_sink)
-        m_sink->disconnect(this);
-    delete m_session;
-    delete m_camera;
-    delete m_sink;
-    m_session = nullptr;
-    m_camera = nullptr;
-    m_sink = nullptr;
+    m_running = false;
+    if (m_backend)
+        m_backend->stop();
 }
 
 void CameraScanner::switchCamera()
@@ -87,28 +80,24 @@ void CameraScanner::switchCamera()
     if (m_cameras.size() < 2)
         return;
     const int next = (m_index + 1) % int(m_cameras.size());
-    const QByteArray id = m_cameras.at(next).id();
+    const QByteArray id = m_cameras.at(next).id;
     start(id);
 }
 
 bool CameraScanner::torchSupported() const
 {
-    return m_camera && m_camera->isTorchModeSupported(QCamera::TorchOn);
+    return m_running && m_backend && m_backend->torchSupported();
 }
 
 bool CameraScanner::setTorch(bool on)
 {
     if (!torchSupported())
         return false;
-    m_camera->setTorchMode(on ? QCamera::TorchOn : QCamera::TorchOff);
-    return m_camera->torchMode() == (on ? QCamera::TorchOn : QCamera::TorchOff);
+    return m_backend->setTorch(on);
 }
 
-void CameraScanner::onFrame(const QVideoFrame &frame)
+void CameraScanner::onFrame(const QImage &image)
 {
-    if (!frame.isValid())
-        return;
-    const QImage image = frame.toImage();
     emit preview(image);
     if (m_watcher.isRunning())
         return;

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QCameraDevice>
+#include "app/shell/ui/CameraBackend.h"
+
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
 
-class QCamera;
-class QMediaCaptureSession;
-class QVideoFrame;
-class QVideoSink;
+#include <memory>
 
 // The camera side of the scanner: runs a camera (the chosen one, else the rear-facing
 // one), shows its frames, and hands at most 12 frames a second, one at a time, to the
-// decoder on a worker thread. It reports decoded texts and frames without a code.
+// decoder on a worker thread. It reports decoded texts and frames without a code. The camera
+// itself is the camera plugin's (CameraBackend), loaded at the first start.
 class CameraScanner : public QObject
 {
     Q_OBJECT
@@ -26,9 +25,9 @@ public:
 
     void start(const QByteArray &cameraId = {});
     void stop();
-    bool isRunning() const { return m_camera != nullptr; }
+    bool isRunning() const { return m_running; }
 
-    QList<QCameraDevice> cameras() const { return m_cameras; }
+    QList<CameraBackend::Camera> cameras() const { return m_cameras; }
     int cameraIndex() const { return m_index; }
     // The next camera in the list, wrapping round; restarts the camera.
     void switchCamera();
@@ -43,12 +42,11 @@ signals:
     void emptyFrame();
 
 private:
-    void onFrame(const QVideoFrame &frame);
+    void onFrame(const QImage &image);
 
-    QCamera *m_camera = nullptr;
-    QMediaCaptureSession *m_session = nullptr;
-    QVideoSink *m_sink = nullptr;
-    QList<QCameraDevice> m_cameras;
+    std::unique_ptr<CameraBackend> m_backend;
+    bool m_running = false;
+    QList<CameraBackend::Camera> m_cameras;
     int m_index = -1;
     QElapsedTimer m_sinceDecode;
     QFutureWatcher<QString> m_watcher;

@@ -1,20 +1,13 @@
 #include "app/shell/ui/ScanTones.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "app/shell/ui/CameraBackend.h"
+#include "host/config/PluginLibrary.h"
 
 #include <cmath>
 
 ScanTones::ScanTones(QObject *parent) : QObject(parent) {}
 
-ScanTones::~ScanTones()
-{
-    if (m_sink)
-        m_sink->stop();
-}
+ScanTones::~ScanTones() = default;
 
 QByteArray ScanTones::squareWave(int frequencyHz, int durationMs, int sampleRate, double gain)
 {
@@ -31,22 +24,13 @@ QByteArray ScanTones::squareWave(int frequencyHz, int durationMs, int sampleRate
 
 void ScanTones::play(bool ok)
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return;
-    QAudioFormat format;
-    format.setSampleRate(22050);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return;
-    if (m_sink)
-        m_sink->stop();
-    delete m_sink;
-    delete m_buffer;
-    m_buffer = new QBuffer(this);
-    m_buffer->setData(ok ? squareWave(1760, 80) : squareWave(320, 220));
-    m_buffer->open(QIODevice::ReadOnly);
-    m_sink = new QAudioSink(device, format, this);
-    m_sink->start(m_buffer);
+    if (!m_output && !m_missing) {
+        auto create = reinterpret_cast<CameraBackendFactory>(
+            PluginLibrary::resolve(QStringLiteral("quvenda_camera"), kCameraBackendFactory));
+        m_missing = !create;
+        if (create)
+            m_output.reset(create());
+    }
+    if (m_output)
+        m_output->playTone(ok ? squareWave(1760, 80) : squareWave(320, 220), 22050);
 }

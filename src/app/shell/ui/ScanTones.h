@@ -2,11 +2,13 @@
 
 #include <QObject>
 
-class QAudioSink;
-class QBuffer;
+#include <memory>
+
+class CameraBackend;
 
 // The scanner's audio feedback: a square wave at gain 0.05, 1760 Hz for 80 ms on success
-// and 320 Hz for 220 ms on failure. Silently does nothing without an audio output.
+// and 320 Hz for 220 ms on failure. Silently does nothing without an audio output (or without
+// the camera plugin, which plays them).
 class ScanTones : public QObject
 {
     Q_OBJECT
@@ -20,6 +22,6 @@ public:
     static QByteArray squareWave(int frequencyHz, int durationMs, int sampleRate = 22050, double gain = 0.05);
 
 private:
-    QAudioSink *m_sink = nullptr;
-    QBuffer *m_buffer = nullptr;
+    std::unique_ptr<CameraBackend> m_output;
+    bool m_missing = false;
 };

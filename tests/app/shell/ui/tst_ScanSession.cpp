@@ -6,6 +6,7 @@
 #include "app/shell/ui/ScanOverlay.h"
 #include "app/shell/ScanSession.h"
 #include "app/shell/ui/ScanTones.h"
+#include "host/config/PluginLibrary.h"
 #include "support/WidgetTestCase.h"
 
 #define ZX_USE_UTF8 1
@@ -13,6 +14,7 @@
 #include <ZXing/MultiFormatWriter.h>
 
 #include <QLineEdit>
+#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QPainter>
 #include <QSignalSpy>
@@ -203,6 +205,18 @@ private slots:
         QImage blank(640, 480, QImage::Format_RGB32);
         blank.fill(Qt::gray);
         QCOMPARE(BarcodeDecoder::decode(blank), QString());
+    }
+
+    // The camera lives in a plugin the program loads at the first scan: it must be found
+    // from the build tree and see the cameras Qt Multimedia sees.
+    void camera_plugin_is_found_and_sees_the_cameras()
+    {
+        auto create = reinterpret_cast<CameraBackendFactory>(
+            PluginLibrary::resolve(QStringLiteral("quvenda_camera"), kCameraBackendFactory));
+        QVERIFY2(create, qPrintable(PluginLibrary::lastError()));
+        const std::unique_ptr<CameraBackend> backend(create());
+        QCOMPARE(backend->cameras().size(), QMediaDevices::videoInputs().size());
+        backend->playTone(ScanTones::squareWave(1760, 80), 22050); // no output device: nothing
     }
 
     void overlay_without_a_camera_shows_why_and_closes_clean()

@@ -14,6 +14,7 @@
 #include "app/shell/ui/LockWaitIndicator.h"
 #include "app/shell/ui/theme/ToolsButton.h"
 #include "host/platform/MotionPreference.h"
+#include "app/shell/ui/root/FirstPaintProbe.h"
 #include "app/shell/ui/root/SubsystemPages.h"
 
 #include <QVBoxLayout>
@@ -98,6 +99,10 @@ void PageRoot::mount(PageSession &session)
     };
     connect(m_view, &RouterView::pageChanged, this, follow);
     follow(m_view->page());
+    if (m_view->page())
+        FirstPaintProbe::watch(m_view->page());
+    else
+        connect(m_view, &RouterView::pageChanged, this, &FirstPaintProbe::watch);
     if (m_loader)
         m_loader->raise(); // it fades out over the mounted page
 }
