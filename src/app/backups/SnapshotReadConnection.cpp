@@ -59,8 +59,7 @@ void SnapshotReadConnection::begin()
 
 QString SnapshotReadConnection::damagedMessage()
 {
-    return tr_key("The database is damaged. Restore a backup to recover your data; until then no backup is made, so your "
-                  "earlier backups are kept.");
+    return tr_key("The database is damaged. Restore a backup; until then no backup is made.");
 }
 
 void SnapshotReadConnection::requireIntact()

@@ -112,6 +112,8 @@ inline int fillEveryTable(int rowsPerTable = 2, qint64 firstId = 9001, QueuedCon
                 QVariant value;
                 if (name == QLatin1String("id"))
                     value = id;
+                else if (name == QLatin1String("uuid"))
+                    value = QStringLiteral("00000000-0000-4000-8000-%1").arg(id, 12, 10, QChar('0'));
                 else if (parents.contains(name))
                     value = parents.value(name) == table ? QVariant() : QVariant(firstId + r);
                 else if (checks.contains(name))
@@ -125,7 +127,8 @@ inline int fillEveryTable(int rowsPerTable = 2, qint64 firstId = 9001, QueuedCon
                 else if (type.contains("REAL") || type.contains("NUM") || type.contains("DEC") || type.contains("DOUBLE"))
                     value = 2.0 + r * 0.25;
                 else
-                    value = QStringLiteral("%1-%2-%3 «نص»").arg(table, name).arg(id);
+                    // short enough for the server's narrowest text column
+                    value = QStringLiteral("%1-%2 «نص»").arg(id).arg(names.size());
                 names.append(SchemaCatalog::quoted(name, SqlDialect::Sqlite));
                 values.append(value);
             }

@@ -1,6 +1,7 @@
 #include "BackupFixture.h"
 
 #include "app/backups/BackupOperations.h"
+#include "app/backups/BackupRecord.h"
 #include "app/backups/SnapshotRestorer.h"
 #include "app/backups/SnapshotWriter.h"
 #include "app/core/AppError.h"
@@ -40,22 +41,24 @@ SnapshotRestorer::OpenText source(const QByteArray &text)
     };
 }
 
-// Every value of every row with the kind the text gave it (integer, real, text, null), by
-// table and column name, whatever order the engine lists the columns in.
+// Every row with each value's kind as the text gave it (integer, real, text, null), by table
+// and column name, whatever order the engine lists columns and key-less rows in.
 QStringList values(const QByteArray &snapshot)
 {
     QStringList lines;
     const QJsonObject tables = QJsonDocument::fromJson(snapshot).object().value("tables").toObject();
     for (const QString &table : tables.keys()) {
-        const QJsonArray rows = tables.value(table).toArray();
-        for (int r = 0; r < rows.size(); ++r) {
-            const QJsonObject row = rows.at(r).toObject();
-            for (const QString &column : row.keys()) {
-                const QVariant value = row.value(column).toVariant();
-                lines.append(QStringLiteral("%1[%2].%3 = %4:%5").arg(table).arg(r).arg(column, QString::fromLatin1(value.typeName()), value.toString()));
+        for (const QJsonValue &row : tables.value(table).toArray()) {
+            QStringList cells;
+            const QJsonObject object = row.toObject();
+            for (const QString &column : object.keys()) {
+                const QVariant value = object.value(column).toVariant();
+                cells.append(QStringLiteral("%1=%2:%3").arg(column, QString::fromLatin1(value.typeName()), value.toString()));
             }
+            lines.append(table + ": " + cells.join(" | "));
         }
     }
+    lines.sort();
     return lines;
 }
 
@@ -82,10 +85,19 @@ private slots:
         {
             QueuedConnection lite(key, service.hold(key), queue);
             MigrationRunner::runMigrations(lite, SqlDialect::Sqlite);
-            QCOMPARE(fillEveryTable(2, 9001, &lite), 52);
-            lite.execute("UPDATE products SET sale_price = 1.0, cost_price = 3, name = ? WHERE id = 9001",
+            // one full row a table (the server's columns are NOT NULL where SQLite's need not be),
+            // and NULLs where both engines take them
+            QCOMPARE(fillEveryTable(1, 9001, &lite), 52);
+            lite.execute("UPDATE products SET sale_price = 1.0, cost_price = 3, description = NULL, barcode = NULL, name = ? "
+                         "WHERE id = 9001",
                          {QString("quote \" backslash \\ «نص» \U0001F600")});
-            const QStringList before = dump(&lite);
+            // key-less rows (settings) come back in the key's order, not the file's
+            const auto sortedDump = [&lite] {
+                QStringList lines = dump(&lite);
+                lines.sort();
+                return lines;
+            };
+            const QStringList before = sortedDump();
 
             const QByteArray fromFile = snapshotOf(SnapshotWriter(file, SqlDialect::Sqlite));
             QCOMPARE(QJsonDocument::fromJson(fromFile).object().value("meta").toObject().value("dialect").toString(), QString("sqlite"));
@@ -100,23 +112,38 @@ private slots:
             // and back, over data that changed meanwhile
             lite.execute("DELETE FROM sale_items");
             lite.execute("UPDATE products SET name = 'changed'");
-            QVERIFY(dump(&lite) != before);
+            QVERIFY(sortedDump() != before);
             QCOMPARE(SnapshotRestorer().restoreInto(lite, SqlDialect::Sqlite, source(fromServer)).tables, 52);
-            QCOMPARE(dump(&lite), before);
+            QCOMPARE(sortedDump(), before);
         }
         service.close(key);
     }
 
-    // A restore that fails part-way leaves the build's database as it was.
+    // A restore that fails part-way leaves the build's database as it was, and never shows
+    // the connection's password.
+    void failedRestoreLeavesTheDatabase_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused by the database") << "duplicate"
+                                                 << "The backup cannot be restored: row 5 of table \"units\" was refused by the database";
+        QTest::newRow("a reference to a missing row")
+            << "dangling" << "The backup is inconsistent: rows of table \"products\" refer to missing rows of table \"units\"";
+    }
     void failedRestoreLeavesTheDatabase()
     {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
         TestDataDir dir;
         MigrationRunner::migrate();
         QueryBuilder::table("brands").insert({{"name", "kept"}});
         const QByteArray good = snapshotOf(SnapshotWriter(BackupOperations::databasePath()));
         QJsonObject snapshot = QJsonDocument::fromJson(good).object();
         QJsonObject tables = snapshot.value("tables").toObject();
-        tables.insert("units", QJsonArray{QJsonObject{{"id", 5}, {"name", "piece"}}, QJsonObject{{"id", 5}, {"name", "box"}}});
+        if (fault == "duplicate")
+            tables.insert("units", QJsonArray{QJsonObject{{"id", 5}, {"name", "piece"}}, QJsonObject{{"id", 5}, {"name", "box"}}});
+        else
+            tables.insert("products", QJsonArray{QJsonObject{{"id", 1}, {"name", "p"}, {"unit_id", 777}}});
         snapshot.insert("tables", tables);
         const auto rows = [] { return QueryBuilder::table("brands").get().size() + QueryBuilder::table("units").get().size(); };
         const qsizetype before = rows();
@@ -124,13 +151,27 @@ private slots:
             SnapshotRestorer().restore(source(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)));
             QFAIL("restored");
         } catch (const AppError &error) {
-            QVERIFY2(error.message().startsWith("The backup cannot be restored: row 5 of table \"units\" was refused by the database"),
-                     qPrintable(error.message()));
-            // never the connection's password
+            QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
             QVERIFY(!error.message().contains("quvenda-test-pw"));
         }
         QCOMPARE(rows(), before);
         QCOMPARE(QueryBuilder::table("brands").get().value(0).text("name"), QString("kept"));
+        QVERIFY(QueryBuilder::table("products").get().isEmpty());
+    }
+
+    // The operations of the backups page on the build's database: a backup made, the data
+    // changed, the backup restored.
+    void createAndRestoreOnTheBuildsDatabase()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QueryBuilder::table("brands").insert({{"name", "before"}});
+        const QByteArray before = snapshotOf(SnapshotWriter(BackupOperations::databasePath()));
+        const BackupRecord saved = BackupOperations().createBackup();
+        QVERIFY(saved.location.endsWith(dbDialect() == SqlDialect::Mysql ? "/mysqlBackups" : "/sqliteBackups"));
+        QueryBuilder::table("brands").insert({{"name", "after"}});
+        QCOMPARE(BackupOperations().restoreBackup(saved.name).tables, 52);
+        QCOMPARE(values(snapshotOf(SnapshotWriter(BackupOperations::databasePath()))), values(before));
     }
 };
 

@@ -418,8 +418,7 @@ private slots:
             plant(QString("quvenda-backup-auto-2025010%1-020000.qbk").arg(i + 1));
         BackupOperations::checkDatabase();
         damagePages(dir.databasePath(), 30, 8);
-        const QString message = "The database is damaged. Restore a backup to recover your data; until then no backup is made, so "
-                                "your earlier backups are kept.";
+        const QString message = "The database is damaged. Restore a backup; until then no backup is made.";
         QString code;
         QCOMPARE(failure([] { BackupOperations::checkDatabase(); }, &code), message);
         QCOMPARE(code, QString("DB_DAMAGED"));
