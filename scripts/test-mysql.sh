@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${MYSQL_BUILD_DIR:-build-mysql}"
-TESTS=(test_dbconfig test_schemareader test_mariadb test_mariadb_schema)
+TESTS=(test_dbconfig test_schemareader test_mariadb test_mariadb_schema test_backup_engines)
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DDB_DRIVER=mysql \
   -DQUVENDA_WERROR="${QUVENDA_WERROR:-OFF}" -DQUVENDA_BUILD_BENCH=ON "$@" >/dev/null

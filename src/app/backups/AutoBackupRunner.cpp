@@ -75,6 +75,11 @@ void AutoBackupRunner::runIfDue()
                 create();
                 outcome->first = true;
                 return;
+            } catch (const AppError &error) {
+                outcome->second = error.message();
+                // Trying again cannot mend a damaged database.
+                if (error.code() == QLatin1String("DB_DAMAGED"))
+                    return;
             } catch (const std::exception &error) {
                 outcome->second = errorText(error);
             }

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr char Signature[] = "QBE1";
+constexpr char ArchiveSignature[] = "PK\x03\x04";
 
 struct CipherContext
 {
@@ -100,7 +101,7 @@ QByteArray BackupCipher::decryptBackup(QByteArrayView file, const QString &passp
     const auto *in = reinterpret_cast<const unsigned char *>(file.data());
     const qsizetype bodySize = file.size() - HeaderSize - TagSize;
     if (bodySize < 0)
-        throw AppError(decryptFailedMessage(), QStringLiteral("BACKUP_DECRYPT"));
+        throw AppError(decryptFailedMessage(), QStringLiteral("BACKUP_TRUNCATED"));
     const QByteArray key = deriveKey(passphrase, in + SignatureSize);
     CipherContext c;
     if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
@@ -114,7 +115,12 @@ QByteArray BackupCipher::decryptBackup(QByteArrayView file, const QString &passp
     int tail = 0;
     if (!runCipher(c.ctx, false, in + HeaderSize, bodySize, out)
         || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, TagSize, tag.data()) != 1
-        || EVP_DecryptFinal_ex(c.ctx, out + bodySize, &tail) != 1)
-        throw AppError(decryptFailedMessage(), QStringLiteral("BACKUP_DECRYPT"));
+        || EVP_DecryptFinal_ex(c.ctx, out + bodySize, &tail) != 1) {
+        // The cipher is a counter mode: with the right key the text decrypts even when the tag
+        // fails. An archive's signature at its start means the key was right and the file
+        // itself was changed or cut short; with another key the chance of that is 2^-32.
+        const bool rightKey = archive.startsWith(QByteArrayView(ArchiveSignature, 4));
+        throw AppError(decryptFailedMessage(), rightKey ? QStringLiteral("BACKUP_CORRUPT") : QStringLiteral("BACKUP_DECRYPT"));
+    }
     return archive;
 }

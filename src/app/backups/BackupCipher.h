@@ -19,7 +19,9 @@ public:
     static constexpr int Iterations = 150000;
 
     static QByteArray encryptBackup(QByteArrayView archive, const QString &passphrase);
-    // Fails with the truncation, signature or decryption message; never returns a part.
+    // Fails with the truncation, signature or decryption message; never returns a part. The
+    // code tells a file too short to hold a tag (BACKUP_TRUNCATED) and a file whose key was
+    // right but whose content changed (BACKUP_CORRUPT) from another key (BACKUP_DECRYPT).
     static QByteArray decryptBackup(QByteArrayView file, const QString &passphrase);
     // At least 4 bytes that begin with the signature; nothing else is examined.
     static bool isBackupFile(QByteArrayView bytes);

@@ -6,13 +6,18 @@
 #include "app/backups/BackupNames.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/backups/BackupStorageProvider.h"
+#include "app/backups/ExportFiles.h"
 #include "app/backups/PieceRelay.h"
+#include "app/backups/SnapshotReadConnection.h"
 #include "app/backups/SnapshotWriter.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/data/DbDriver.h"
+#include "app/data/FileStore.h"
+#include "app/i18n/Translator.h"
 #include "host/sql/SqlService.h"
 
+#include <QFile>
 #include <QJsonDocument>
 
 #include <atomic>
@@ -71,7 +76,11 @@ BackupOperations::BackupOperations(PermissionCheck can) : m_can(std::move(can)) 
 
 const BackupStorageProvider &BackupOperations::storage() const { return BackupStorageProvider::active(); }
 
-QString BackupOperations::databasePath() { return SqlService::resolvePath(connectionUrl()); }
+QString BackupOperations::databasePath()
+{
+    // The server's URL holds its password: it never goes near a path or a message.
+    return dbDialect() == SqlDialect::Mysql ? QString() : SqlService::resolvePath(connectionUrl());
+}
 
 void BackupOperations::require(const char *permission) const
 {
@@ -175,19 +184,44 @@ BackupOperations::DeleteOutcome BackupOperations::deleteBackups(const QStringLis
     return outcome;
 }
 
+QString BackupOperations::notOpenedMessage()
+{
+    return tr_key("This backup could not be opened: it was protected with another passphrase, or the file is damaged.");
+}
+
+QString BackupOperations::fileDamagedMessage() { return tr_key("This backup file is damaged and cannot be opened."); }
+
 QByteArray BackupOperations::decrypt(const QByteArray &file, const QString &passphrase) const
 {
-    if (!passphrase.isEmpty())
-        return BackupCipher::decryptBackup(file, passphrase);
+    // A file cut short or changed under the right key is damaged, whatever passphrase is
+    // tried: no passphrase is asked for. A tag that fails under every key may be either.
+    const auto open = [&file](const QString &phrase) {
+        try {
+            return BackupCipher::decryptBackup(file, phrase);
+        } catch (const AppError &error) {
+            if (error.code() == QLatin1String("BACKUP_TRUNCATED") || error.code() == QLatin1String("BACKUP_CORRUPT"))
+                throw AppError(fileDamagedMessage(), QStringLiteral("BACKUP_FILE_DAMAGED"));
+            throw;
+        }
+    };
+    if (!passphrase.isEmpty()) {
+        try {
+            return open(passphrase);
+        } catch (const AppError &error) {
+            if (error.code() != QLatin1String("BACKUP_DECRYPT"))
+                throw;
+            throw AppError(notOpenedMessage(), error.code());
+        }
+    }
     for (const QString &candidate : BackupPassphrase::candidates()) {
         try {
-            return BackupCipher::decryptBackup(file, candidate);
+            return open(candidate);
         } catch (const AppError &error) {
             if (error.code() != QLatin1String("BACKUP_DECRYPT"))
                 throw;
         }
     }
-    throw AppError(BackupCipher::decryptFailedMessage(), QStringLiteral("PASSPHRASE_REQUIRED"));
+    throw AppError(notOpenedMessage(), QStringLiteral("PASSPHRASE_REQUIRED"));
 }
 
 BackupRecord BackupOperations::importBackup(const QByteArray &bytes, const QString &fileName, const QString &passphrase) const
@@ -237,5 +271,23 @@ SnapshotRestorer::Result BackupOperations::restoreBackup(const QString &name, co
 }
 
 QByteArray BackupOperations::readBackup(const QString &name) const { return storage().read(name); }
+
+std::optional<QString> BackupOperations::downloadBackup(const QString &name) const
+{
+    const std::optional<QString> saved = ExportFiles::saveBackupFile(readBackup(name), name);
+    // The copy is as private as the backup it came from.
+    if (saved && saved->startsWith(QLatin1String(datafolders::Exports) + u'/'))
+        QFile::setPermissions(fileStore().fullPath(*saved), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return saved;
+}
+
+void BackupOperations::checkDatabase()
+{
+    if (dbDialect() == SqlDialect::Mysql)
+        return;
+    SnapshotReadConnection db(databasePath());
+    db.begin();
+    db.requireIntact();
+}
 
 bool BackupOperations::exists(const QString &name) const { return storage().exists(name); }

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class BackupStorageProvider;
 
@@ -40,19 +41,29 @@ public:
     int pruneAutoBackups(const QVariant &keep) const;
     bool deleteBackup(const QString &name) const;
     DeleteOutcome deleteBackups(const QStringList &names) const;
+    // Reads and checks the whole file as a restore would before it is stored.
     // `passphrase` empty: the owner's, then the built-in one; AppError PASSPHRASE_REQUIRED
-    // when neither opens the file.
+    // when neither opens the file, BACKUP_FILE_DAMAGED when it is cut short or changed.
     BackupRecord importBackup(const QByteArray &bytes, const QString &fileName, const QString &passphrase = {}) const;
     SnapshotRestorer::Result restoreBackup(const QString &name, const BackupProgressCallback &progress = {},
                                            const QString &passphrase = {}) const;
     // The stored file's bytes, for handing to the user.
     QByteArray readBackup(const QString &name) const;
+    // Hands a copy to the user (ExportFiles::saveBackupFile: "exports/<name>", shown in the
+    // file manager, on the desktop); what that returns.
+    std::optional<QString> downloadBackup(const QString &name) const;
+    // Refuses (AppError DB_DAMAGED) when the database file fails its integrity check, as a
+    // backup does before it reads anything. The server build checks nothing here.
+    static void checkDatabase();
+
+    static QString notOpenedMessage();
+    static QString fileDamagedMessage();
     bool exists(const QString &name) const;
 
     static bool isBackupBusy();
     static void withBackupLock(const std::function<void()> &task);
 
-    // Hooks for tests: the database file the snapshot reads.
+    // The database file the snapshot reads (empty in the server build).
     static QString databasePath();
 
 private:

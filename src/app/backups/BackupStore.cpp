@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 
 #include <QFutureWatcher>
@@ -80,7 +81,8 @@ void BackupStore::run(const QString &mode, std::function<void(const BackupProgre
         } catch (const AppError &error) {
             *failure = {error.message(), error.code()};
         } catch (const std::exception &error) {
-            *failure = {errorText(error), QString()};
+            // A database's own refusal is told by its kind, in the user's language.
+            *failure = {FailureText::forUser(error), QString()};
         }
     }));
 }

@@ -49,6 +49,8 @@ public:
     bool destroy(const QString &name);
     BackupOperations::DeleteOutcome destroyMany(const QStringList &names);
     QByteArray read(const QString &name) const { return m_operations.readBackup(name); }
+    // A copy for the user (the exports folder, shown in the file manager, on the desktop).
+    std::optional<QString> download(const QString &name) const { return m_operations.downloadBackup(name); }
     const BackupRecord &lastSaved() const { return m_lastSaved; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "app/backups/JsonPullParser.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,10 +37,18 @@ void JsonPullParser::fail() const
     throw AppError(QStringLiteral("Backup data is damaged (invalid JSON)"), QStringLiteral("BACKUP_DAMAGED"));
 }
 
+void JsonPullParser::tooLarge()
+{
+    throw AppError(t("The backup cannot be restored: it holds a value larger than {size} MB, more than any record needs",
+                     {{QStringLiteral("size"), MaxValueBytes / (1024 * 1024)}}),
+                   QLatin1String(TooLargeCode));
+}
+
 bool JsonPullParser::refill()
 {
     if (m_eof)
         return false;
+    m_consumed += m_end - m_buffer.constData();
     const qint64 n = m_fill(m_buffer.data(), BufferSize);
     if (n <= 0) {
         m_eof = true;
@@ -153,10 +162,10 @@ void JsonPullParser::appendEscape(QByteArray &out)
 void JsonPullParser::string(QByteArray &out)
 {
     out.resize(0);
-    appendString(out);
+    appendString(out, 0);
 }
 
-void JsonPullParser::appendString(QByteArray &out)
+void JsonPullParser::appendString(QByteArray &out, qsizetype start)
 {
     expect('"');
     for (;;) {
@@ -166,6 +175,8 @@ void JsonPullParser::appendString(QByteArray &out)
         while (m_pos != m_end && *m_pos != '"' && *m_pos != '\\' && static_cast<unsigned char>(*m_pos) >= 0x20)
             ++m_pos;
         out.append(run, m_pos - run);
+        if (out.size() - start > MaxValueBytes)
+            tooLarge();
         if (m_pos == m_end)
             continue;
         const char c = *m_pos++;
@@ -222,13 +233,15 @@ void JsonPullParser::number(JsonScalar &out)
     out.kind = JsonScalar::Kind::Real;
 }
 
-void JsonPullParser::appendBytes(QByteArray &out)
+void JsonPullParser::appendBytes(QByteArray &out, qsizetype start)
 {
     expect('[');
     if (accept(']'))
         return;
     JsonScalar byte;
     do {
+        if (out.size() - start >= MaxValueBytes)
+            tooLarge();
         peek();
         number(byte);
         if (byte.kind != JsonScalar::Kind::Integer || byte.integer < 0 || byte.integer > 255)
@@ -244,7 +257,7 @@ void JsonPullParser::scalar(JsonScalar &out, QByteArray &bytes)
     case '"':
         out.kind = JsonScalar::Kind::Text;
         out.offset = bytes.size();
-        appendString(bytes);
+        appendString(bytes, out.offset);
         out.size = bytes.size() - out.offset;
         return;
     case 't':
@@ -264,7 +277,7 @@ void JsonPullParser::scalar(JsonScalar &out, QByteArray &bytes)
     case '[':
         out.kind = JsonScalar::Kind::Bytes;
         out.offset = bytes.size();
-        appendBytes(bytes);
+        appendBytes(bytes, out.offset);
         out.size = bytes.size() - out.offset;
         return;
     default:
@@ -274,7 +287,27 @@ void JsonPullParser::scalar(JsonScalar &out, QByteArray &bytes)
 
 QJsonValue JsonPullParser::value()
 {
+    peek();
+    m_valueEnd = position() + MaxObjectBytes;
+    struct Clear
+    {
+        qint64 &end;
+        ~Clear() { end = -1; }
+    } clear{m_valueEnd};
+    return readValue();
+}
+
+void JsonPullParser::checkValueEnd() const
+{
+    // Far more than the meta of any real backup: the file is not one of ours.
+    if (m_valueEnd >= 0 && position() > m_valueEnd)
+        fail();
+}
+
+QJsonValue JsonPullParser::readValue()
+{
     const DepthGuard guard(*this);
+    checkValueEnd();
     switch (peek()) {
     case '{': {
         ++m_pos;
@@ -285,7 +318,8 @@ QJsonValue JsonPullParser::value()
         do {
             string(key);
             expect(':');
-            object.insert(QString::fromUtf8(key), value());
+            object.insert(QString::fromUtf8(key), readValue());
+            checkValueEnd();
         } while (accept(','));
         expect('}');
         return object;
@@ -295,9 +329,10 @@ QJsonValue JsonPullParser::value()
         QJsonArray array;
         if (accept(']'))
             return array;
-        do
-            array.append(value());
-        while (accept(','));
+        do {
+            array.append(readValue());
+            checkValueEnd();
+        } while (accept(','));
         expect(']');
         return array;
     }
@@ -312,6 +347,7 @@ QJsonValue JsonPullParser::value()
         return QJsonValue();
     case '"':
         string(m_scratch);
+        checkValueEnd();
         return QString::fromUtf8(m_scratch);
     default: {
         JsonScalar n;

@@ -9,11 +9,17 @@
 
 // Reads JSON text as it arrives from a source (an inflating archive entry), value by value,
 // so a document of any size passes through one small buffer. Malformed text fails with an
-// AppError naming the backup data as damaged.
+// AppError naming the backup data as damaged. No text or byte list grows past MaxValueBytes
+// (AppError code BACKUP_VALUE_TOO_LARGE) and no whole value() past MaxObjectBytes of text
+// (damaged), so a crafted file cannot make one value take the memory its compression hides.
 class JsonPullParser
 {
 public:
     using Fill = std::function<qint64(char *buffer, qint64 max)>;
+
+    static constexpr qsizetype MaxValueBytes = 16 * 1024 * 1024;
+    static constexpr qint64 MaxObjectBytes = 1024 * 1024;
+    static constexpr const char *TooLargeCode = "BACKUP_VALUE_TOO_LARGE";
 
     explicit JsonPullParser(Fill fill);
 
@@ -29,23 +35,32 @@ public:
     // and a list of byte values. Text and bytes are appended to `bytes`. Objects and other
     // lists fail.
     void scalar(JsonScalar &out, QByteArray &bytes);
+    // A whole value (the meta object) of at most MaxObjectBytes of text.
     QJsonValue value();
     void skip();
     [[noreturn]] void fail() const;
+    [[noreturn]] static void tooLarge();
+    // Characters read so far.
+    qint64 position() const { return m_consumed + (m_pos - m_buffer.constData()); }
 
 private:
     char next();
     bool refill();
+    QJsonValue readValue();
+    void checkValueEnd() const;
     void literal(const char *word);
     void number(JsonScalar &out);
-    void appendString(QByteArray &out);
+    // Both append to `out` and fail once the value (from `start` in `out`) passes the cap.
+    void appendString(QByteArray &out, qsizetype start);
     void appendEscape(QByteArray &out);
-    void appendBytes(QByteArray &out);
+    void appendBytes(QByteArray &out, qsizetype start);
 
     Fill m_fill;
     QByteArray m_buffer;
     const char *m_pos = nullptr;
     const char *m_end = nullptr;
     bool m_eof = false;
+    qint64 m_consumed = 0;  // characters of the buffers before the current one
+    qint64 m_valueEnd = -1; // where the value() being read must end, -1 outside one
     QByteArray m_scratch;
 };

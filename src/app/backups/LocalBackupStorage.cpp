@@ -6,6 +6,7 @@
 #include "app/data/FileStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -66,6 +67,8 @@ BackupRecord LocalBackupStorage::save(const QString &name, const QByteArray &byt
     if (fileStore().exists(relative))
         throw AppError(QStringLiteral("A backup with this name already exists"), QStringLiteral("BACKUP_EXISTS"));
     fileStore().create(relative, bytes);
+    // Only the owner reads a backup: it holds every record of the shop.
+    QFile::setPermissions(fileStore().fullPath(relative), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     BackupRecord saved = record(name);
     if (!saved.createdAt.isValid()) {
         saved.size = bytes.size();

@@ -1,6 +1,9 @@
 #include "app/backups/SnapshotReadConnection.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
+
+#include <QDebug>
 
 #include <sqlite3.h>
 
@@ -33,7 +36,16 @@ SnapshotReadConnection::~SnapshotReadConnection()
     sqlite3_close(m_db);
 }
 
-void SnapshotReadConnection::fail() const { throw AppError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+void SnapshotReadConnection::fail() const
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    const int code = sqlite3_errcode(m_db);
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+        qWarning().noquote() << "[backup] the database file is damaged:" << message;
+        throw AppError(damagedMessage(), QStringLiteral("DB_DAMAGED"));
+    }
+    throw AppError(message);
+}
 
 void SnapshotReadConnection::begin()
 {
@@ -43,6 +55,24 @@ void SnapshotReadConnection::begin()
     // A deferred transaction takes its view at the first read.
     if (sqlite3_exec(m_db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK)
         fail();
+}
+
+QString SnapshotReadConnection::damagedMessage()
+{
+    return tr_key("The database is damaged. Restore a backup; until then no backup is made.");
+}
+
+void SnapshotReadConnection::requireIntact()
+{
+    // A page the check cannot even read fails as damaged in fail().
+    const QList<QStringList> rows = texts(QStringLiteral("PRAGMA quick_check(5)"));
+    if (rows.size() == 1 && rows.first().value(0) == QLatin1String("ok"))
+        return;
+    QStringList found;
+    for (const QStringList &row : rows)
+        found.append(row.value(0));
+    qWarning().noquote() << "[backup] integrity check failed:" << found.join(QStringLiteral("; "));
+    throw AppError(damagedMessage(), QStringLiteral("DB_DAMAGED"));
 }
 
 void SnapshotReadConnection::forEachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &row,

@@ -22,6 +22,10 @@ public:
 
     // Starts the read transaction and fixes the view with a first read.
     void begin();
+    // PRAGMA quick_check over the view; a damaged file fails with AppError DB_DAMAGED, whose
+    // message tells the owner to restore a backup.
+    void requireIntact();
+    static QString damagedMessage();
     // The rows as texts; `values` are bound to the statement's "?" in order.
     QList<QStringList> texts(const QString &sql, const QStringList &values = {});
     // Calls `row` with the stepped statement for every row.

@@ -6,6 +6,9 @@
 #include "app/data/DbDriver.h"
 #include "app/data/AccessQueue.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
+#include "host/sql/SqlError.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -24,7 +27,7 @@ struct SnapshotRestorer::Plan
 
 namespace {
 
-QString notValidMessage() { return QStringLiteral("This file is not a valid Quvenda backup"); }
+QString notValidMessage() { return tr_key("This file is not a valid Quvenda backup"); }
 
 [[noreturn]] void damaged()
 {
@@ -43,29 +46,39 @@ QStringList declaredTables(const QJsonObject &meta)
     return names;
 }
 
-// The rows of one table, each parsed into one reused buffer and written by an INSERT
-// prepared once per row shape (a snapshot gives every row of a table the same keys), its
-// values bound straight from the parsed numbers and UTF-8 text. One row a statement costs
-// less CPU here than multi-row INSERTs of the same values.
-class TableRefill
+constexpr int MaxColumns = 2000;                       // SQLite's own limit on a table's columns
+constexpr qsizetype MaxRowBytes = 4 * JsonPullParser::MaxValueBytes;
+
+QString megabytes(qsizetype bytes) { return QString::number(bytes / (1024 * 1024)); }
+
+// The rows of one table, each parsed into one reused buffer, checked against the columns of
+// the current schema (every key a column, every value of the column's kind, no value or row
+// past the size caps) and, when a connection is given, written by an INSERT prepared once per
+// row shape (a snapshot gives every row of a table the same keys), its values bound straight
+// from the parsed numbers and UTF-8 text. One row a statement costs less CPU here than
+// multi-row INSERTs of the same values.
+class TableRows
 {
 public:
-    TableRefill(QueuedConnection &connection, QString table, const QStringList &schemaColumns)
-        : m_connection(connection), m_table(std::move(table))
+    TableRows(QueuedConnection *connection, SqlDialect dialect, QString table, const QList<SchemaColumn> &schemaColumns)
+        : m_connection(connection), m_dialect(dialect), m_table(std::move(table))
     {
-        for (const QString &column : schemaColumns)
-            m_columns.insert(column.toLower(), column);
+        for (const SchemaColumn &column : schemaColumns)
+            m_columns.insert(column.name.toLower(), column);
     }
 
-    // Parses one row object and writes it.
+    // Parses one row object, checks it and writes it.
     void addRow(JsonPullParser &parser)
     {
         parser.expect('{');
+        ++m_rowNumber;
         m_bytes.resize(0);
         int count = 0;
-        bool same = m_statement != nullptr;
+        bool same = m_shapeReady;
         if (!parser.accept('}')) {
             do {
+                if (count == MaxColumns)
+                    damaged();
                 if (count == int(m_rowKeys.size())) {
                     m_rowKeys.emplace_back();
                     m_values.emplace_back();
@@ -75,41 +88,106 @@ public:
                 parser.expect(':');
                 if (same && (count >= int(m_keys.size()) || key != m_keys[size_t(count)]))
                     same = false;
-                parser.scalar(m_values[size_t(count)], m_bytes);
+                try {
+                    parser.scalar(m_values[size_t(count)], m_bytes);
+                } catch (const AppError &error) {
+                    if (error.code() != QLatin1String(JsonPullParser::TooLargeCode))
+                        throw;
+                    throw AppError(t("The backup cannot be restored: column \"{column}\" of table \"{table}\" holds a value "
+                                     "larger than {size} MB, more than any record needs",
+                                     {{QStringLiteral("column"), QString::fromUtf8(key)}, {QStringLiteral("table"), m_table},
+                                      {QStringLiteral("size"), megabytes(JsonPullParser::MaxValueBytes)}}),
+                                   error.code());
+                }
                 ++count;
+                if (m_bytes.size() > MaxRowBytes)
+                    throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" is larger than {size} MB",
+                                     {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table},
+                                      {QStringLiteral("size"), megabytes(MaxRowBytes)}}),
+                                   QLatin1String(JsonPullParser::TooLargeCode));
             } while (parser.accept(','));
             parser.expect('}');
         }
         if (!same || count != int(m_keys.size()))
             prepareShape(count);
         repairText(count);
+        for (int i = 0; i < count; ++i) {
+            const SchemaColumn &column = *m_shape[size_t(i)];
+            const JsonScalar &value = m_values[size_t(i)];
+            if (column.accepts(value))
+                continue;
+            const QVariantMap names{{QStringLiteral("column"), column.name}, {QStringLiteral("row"), rowLabel(count)},
+                                    {QStringLiteral("table"), m_table}};
+            if (value.kind == JsonScalar::Kind::Null)
+                throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" is "
+                                 "empty, but this database needs a value there",
+                                 names),
+                               QStringLiteral("BACKUP_TYPE"));
+            throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" does not "
+                             "hold the kind of value this database expects",
+                             names),
+                           QStringLiteral("BACKUP_TYPE"));
+        }
+        if (!m_connection)
+            return;
         for (int i = 0; i < count; ++i)
             bind(i + 1, m_values[size_t(i)]);
-        m_connection.runRepeated(*m_statement);
+        try {
+            m_connection->runRepeated(*m_statement);
+        } catch (const SqlError &error) {
+            // A constraint of the schema (a CHECK list, a unique key) refused the row.
+            throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" was refused by the database: {reason}",
+                             {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table},
+                              {QStringLiteral("reason"), FailureText::forUser(error)}}),
+                           QStringLiteral("BACKUP_ROW_REFUSED"));
+        }
     }
 
 private:
+    // The row's id for messages, else its place in the table ("#3").
+    QString rowLabel(int count) const
+    {
+        for (int i = 0; i < count; ++i) {
+            if (m_rowKeys[size_t(i)].compare("id", Qt::CaseInsensitive) != 0)
+                continue;
+            const JsonScalar &id = m_values[size_t(i)];
+            if (id.kind == JsonScalar::Kind::Integer)
+                return QString::number(id.integer);
+            if (id.kind == JsonScalar::Kind::Text && id.size <= 64)
+                return QString::fromUtf8(m_bytes.constData() + id.offset, id.size);
+        }
+        return u'#' + QString::number(m_rowNumber);
+    }
+
     void prepareShape(int count)
     {
         m_statement.reset();
+        m_shapeReady = false;
         m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
+        m_shape.clear();
         QStringList quoted;
         for (const QByteArray &key : m_keys) {
             const QString column = QString::fromUtf8(key);
             const auto it = m_columns.constFind(column.toLower());
             if (it == m_columns.constEnd())
-                throw AppError(QStringLiteral("Column \"%1\" of table \"%2\" in the backup does not exist in this database")
-                                   .arg(column, m_table),
+                throw AppError(t("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database",
+                                 {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}}),
                                QStringLiteral("BACKUP_COLUMN"));
-            quoted.append(SchemaCatalog::quoted(*it));
+            m_shape.push_back(&*it);
+            quoted.append(SchemaCatalog::quoted(it->name, m_dialect));
         }
-        // rows without columns take every default
-        const QString sql = quoted.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(SchemaCatalog::quoted(m_table))
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(SchemaCatalog::quoted(m_table), quoted.join(u','),
-                                           QStringList(quoted.size(), QStringLiteral("?")).join(u','));
-        m_statement = m_connection.prepareRepeated(sql);
+        if (m_connection) {
+            const QString table = SchemaCatalog::quoted(m_table, m_dialect);
+            // rows without columns take every default
+            const QString sql = quoted.isEmpty()
+                                    ? (m_dialect == SqlDialect::Mysql ? QStringLiteral("INSERT INTO %1 () VALUES ()")
+                                                                      : QStringLiteral("INSERT INTO %1 DEFAULT VALUES"))
+                                          .arg(table)
+                                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                          .arg(table, quoted.join(u','), QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+            m_statement = m_connection->prepareRepeated(sql);
+        }
+        m_shapeReady = true;
     }
 
     // Text that is not valid UTF-8 (a damaged or foreign file) is stored with each bad
@@ -154,22 +232,29 @@ private:
         }
     }
 
-    QueuedConnection &m_connection;
+    QueuedConnection *m_connection;
+    SqlDialect m_dialect;
     QString m_table;
-    QHash<QString, QString> m_columns; // lower-case name to the schema's spelling
-    std::vector<QByteArray> m_keys;    // the prepared shape's keys
+    QHash<QString, SchemaColumn> m_columns;   // lower-case name to the schema's column
+    std::vector<QByteArray> m_keys;           // the prepared shape's keys
+    std::vector<const SchemaColumn *> m_shape; // and their columns
+    bool m_shapeReady = false;
     std::vector<QByteArray> m_rowKeys; // the row being parsed
     std::vector<JsonScalar> m_values;  // its values, text and bytes in m_bytes
     QByteArray m_bytes;
+    qint64 m_rowNumber = 0;
     std::unique_ptr<SqlRepeatedStatement> m_statement;
 };
 
-// Foreign keys off for a scope, checked to have switched (the pragma is silently ignored
+// Foreign keys off for a scope, checked to have switched (SQLite silently ignores the pragma
 // inside a transaction), and on again however the scope ends.
 class ForeignKeysOff
 {
 public:
-    explicit ForeignKeysOff(QueuedConnection &connection) : m_connection(connection) { set(false); }
+    ForeignKeysOff(QueuedConnection &connection, SqlDialect dialect) : m_connection(connection), m_dialect(dialect)
+    {
+        set(false);
+    }
     ~ForeignKeysOff()
     {
         try {
@@ -181,14 +266,106 @@ public:
 private:
     void set(bool on)
     {
-        m_connection.execute(on ? QStringLiteral("PRAGMA foreign_keys = ON") : QStringLiteral("PRAGMA foreign_keys = OFF"));
-        const SqlRows rows = m_connection.select(QStringLiteral("PRAGMA foreign_keys"));
+        const bool server = m_dialect == SqlDialect::Mysql;
+        m_connection.execute(server ? QStringLiteral("SET FOREIGN_KEY_CHECKS = %1").arg(on ? 1 : 0)
+                                    : QStringLiteral("PRAGMA foreign_keys = %1").arg(on ? QStringLiteral("ON") : QStringLiteral("OFF")));
+        const SqlRows rows = m_connection.select(server ? QStringLiteral("SELECT @@foreign_key_checks AS foreign_keys")
+                                                        : QStringLiteral("PRAGMA foreign_keys"));
         if (rows.isEmpty() || rows.first().toBool(QStringLiteral("foreign_keys")) != on)
-            throw AppError(QStringLiteral("Foreign keys could not be switched for the restore"), QStringLiteral("RESTORE_KEYS"));
+            throw AppError(tr_key("Foreign keys could not be switched for the restore"), QStringLiteral("RESTORE_KEYS"));
     }
 
     QueuedConnection &m_connection;
+    SqlDialect m_dialect;
 };
+
+// The first (child, parent) pair whose reference points at no row, or an empty pair.
+QPair<QString, QString> brokenReference(QueuedConnection &connection, SqlDialect dialect, const SchemaCatalog &catalog,
+                                        const QStringList &tables)
+{
+    if (dialect != SqlDialect::Mysql) {
+        const SqlRows broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
+        if (broken.isEmpty())
+            return {};
+        return {broken.first().text(QStringLiteral("table")), broken.first().text(QStringLiteral("parent"))};
+    }
+    const auto q = [dialect](const QString &name) { return SchemaCatalog::quoted(name, dialect); };
+    for (const QString &table : tables)
+        for (const ForeignKeyColumn &key : catalog.foreignKeys(table)) {
+            const QString sql = QStringLiteral("SELECT 1 FROM %1 c WHERE c.%2 IS NOT NULL AND NOT EXISTS "
+                                               "(SELECT 1 FROM %3 p WHERE p.%4 = c.%2) LIMIT 1")
+                                    .arg(q(table), q(key.column), q(key.parent), q(key.parentColumn));
+            if (!connection.select(sql).isEmpty())
+                return {table, key.parent};
+        }
+    return {};
+}
+
+// Reads the snapshot's "tables" from where the plan left the parser to the end of the text,
+// handing every table the current schema has to `rowsOf`. Tables the schema lacks are skipped;
+// a table the schema has but the restore did not plan for, or one given twice, is damage.
+int readTables(JsonPullParser &parser, bool afterMeta, const QSet<QString> &restoring, const QSet<QString> &existing,
+               const std::function<std::unique_ptr<TableRows>(const QString &)> &rowsOf,
+               const std::function<void(const QString &, int)> &tableDone)
+{
+    QSet<QString> refilled;
+    QByteArray key;
+    bool more = afterMeta ? parser.accept(',') : !parser.accept('}');
+    while (more) {
+        parser.string(key);
+        parser.expect(':');
+        if (key != "tables" || parser.peek() != '{') {
+            parser.skip();
+            more = parser.accept(',');
+            continue;
+        }
+        parser.expect('{');
+        if (!parser.accept('}')) {
+            QByteArray name;
+            do {
+                parser.string(name);
+                parser.expect(':');
+                const QString table = QString::fromUtf8(name);
+                if (!restoring.contains(table)) {
+                    if (existing.contains(table))
+                        damaged();
+                    parser.skip();
+                    continue;
+                }
+                if (refilled.contains(table))
+                    damaged();
+                const std::unique_ptr<TableRows> rows = rowsOf(table);
+                parser.expect('[');
+                if (!parser.accept(']')) {
+                    do
+                        rows->addRow(parser);
+                    while (parser.accept(','));
+                    parser.expect(']');
+                }
+                refilled.insert(table);
+                tableDone(table, int(refilled.size()));
+            } while (parser.accept(','));
+            parser.expect('}');
+        }
+        more = parser.accept(',');
+    }
+    parser.expect('}');
+    if (parser.peek() != 0)
+        damaged();
+    if (refilled.size() != restoring.size())
+        damaged();
+    return int(refilled.size());
+}
+
+// The tables of the current schema in reference order that the snapshot holds.
+QStringList restoreOrder(const QStringList &current, const QSet<QString> &held)
+{
+    QStringList order;
+    for (const QString &table : current)
+        if (held.contains(table))
+            order.append(table);
+    return order;
+}
 
 } // namespace
 
@@ -242,9 +419,9 @@ SnapshotRestorer::Plan SnapshotRestorer::readPlan(const OpenText &open, std::uni
     if (!haveMeta || plan.meta.value(QStringLiteral("format")).toString() != QLatin1String(SnapshotWriter::Format))
         throw AppError(notValidMessage(), QStringLiteral("BACKUP_INVALID"));
     const QJsonValue dialect = plan.meta.value(QStringLiteral("dialect"));
-    if (!dialect.isUndefined() && !dialect.isNull() && dialect.toString() != dialectName(dbDialect()))
-        throw AppError(QStringLiteral("This backup was created on a different database engine (%1) and cannot be restored here")
-                           .arg(dialect.toVariant().toString()),
+    if (!dialect.isUndefined() && !dialect.isNull() && !acceptsDialect(dialect.toVariant().toString()))
+        throw AppError(t("This backup was created on a different database engine ({engine}) and cannot be restored here",
+                         {{QStringLiteral("engine"), dialect.toVariant().toString()}}),
                        QStringLiteral("BACKUP_DIALECT"));
     if (!plan.parserAfterMeta) {
         plan.tables = seen;
@@ -254,117 +431,126 @@ SnapshotRestorer::Plan SnapshotRestorer::readPlan(const OpenText &open, std::uni
     return plan;
 }
 
+bool SnapshotRestorer::acceptsDialect(const QString &dialect)
+{
+    // Both engines write the same snapshot of the same schema, and every value is checked
+    // against this database's columns: a backup of either engine restores on the other.
+    return dialect == dialectName(SqlDialect::Sqlite) || dialect == dialectName(SqlDialect::Mysql);
+}
+
 QJsonObject SnapshotRestorer::check(const OpenText &open)
 {
     std::unique_ptr<JsonPullParser> parser;
-    return readPlan(open, parser).meta;
+    const Plan plan = readPlan(open, parser);
+    const QSet<QString> held(plan.tables.cbegin(), plan.tables.cend());
+    const SqlDialect dialect = dbDialect();
+    const auto shared = QueryBuilder::open();
+    const SchemaCatalog catalog = SchemaCatalog::of(*shared, dialect);
+    const QStringList current = catalog.referenceOrder();
+    const QStringList order = restoreOrder(current, held);
+    readTables(*parser, plan.parserAfterMeta, QSet<QString>(order.cbegin(), order.cend()),
+               QSet<QString>(current.cbegin(), current.cend()),
+               [&](const QString &table) { return std::make_unique<TableRows>(nullptr, dialect, table, catalog.typedColumns(table)); },
+               [](const QString &, int) {});
+    return plan.meta;
+}
+
+void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, const Plan &plan, JsonPullParser &parser,
+                              const BackupProgressCallback &progress, Result &result)
+{
+    const QSet<QString> held(plan.tables.cbegin(), plan.tables.cend());
+    try {
+        const SchemaCatalog catalog = SchemaCatalog::of(connection, dialect);
+        const QStringList current = catalog.referenceOrder();
+        const QStringList order = restoreOrder(current, held);
+
+        // Every row also lands in its random-uuid index: with the small default page cache
+        // nearly each insert would evict and re-read a page through the log. A larger cache
+        // for the restore only, given back however it ends.
+        struct CacheBack
+        {
+            QueuedConnection *connection = nullptr;
+            qint64 size = 0;
+            ~CacheBack()
+            {
+                try {
+                    if (connection)
+                        connection->execute(QStringLiteral("PRAGMA cache_size = %1").arg(size));
+                } catch (...) {
+                }
+            }
+        } cacheBack;
+        if (dialect != SqlDialect::Mysql) {
+            cacheBack.size = connection.select(QStringLiteral("PRAGMA cache_size")).value(0).value(0).toLongLong();
+            connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-RestoreCacheKiB));
+            cacheBack.connection = &connection;
+        }
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+            connection.execute(QStringLiteral("DELETE FROM %1").arg(SchemaCatalog::quoted(*it, dialect)));
+
+        result.tables = readTables(
+            parser, plan.parserAfterMeta, QSet<QString>(order.cbegin(), order.cend()), QSet<QString>(current.cbegin(), current.cend()),
+            [&](const QString &table) {
+                return std::make_unique<TableRows>(&connection, dialect, table, catalog.typedColumns(table));
+            },
+            [&](const QString &table, int done) {
+                reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});
+            });
+        const auto broken = brokenReference(connection, dialect, catalog, order);
+        if (!broken.first.isEmpty())
+            throw AppError(t("The backup is inconsistent: rows of table \"{table}\" refer to missing rows of table \"{parent}\"",
+                             {{QStringLiteral("table"), broken.first}, {QStringLiteral("parent"), broken.second}}),
+                           QStringLiteral("BACKUP_INCONSISTENT"));
+    } catch (const SqlError &error) {
+        // The parser cannot go back: a database failure leaves as an AppError, so that no
+        // retry of the transaction runs the body again.
+        throw AppError(FailureText::forUser(error), QStringLiteral("RESTORE_FAILED"));
+    }
 }
 
 SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const BackupProgressCallback &progress)
 {
     std::unique_ptr<JsonPullParser> parser;
     const Plan plan = readPlan(open, parser);
-    const QSet<QString> held(plan.tables.cbegin(), plan.tables.cend());
+    const SqlDialect dialect = dbDialect();
 
     Result result;
     result.rowCount = plan.meta.value(QStringLiteral("rowCount"));
     if (!result.rowCount.isDouble())
         result.rowCount = QJsonValue();
 
-    // Foreign keys are off for the restore's turn of the queue (they can only change outside a
-    // transaction): the tables are emptied without firing any referential action and refilled
-    // in the file's order, and every reference is checked once before COMMIT.
+    // Foreign keys are off for the restore's turn of the queue (SQLite can only change them
+    // outside a transaction): the tables are emptied without firing any referential action and
+    // refilled in the file's order, and every reference is checked once before COMMIT.
     const auto shared = QueryBuilder::open();
     AccessQueue::Turn turn(shared->queue());
     if (QueryBuilder::inTransaction())
-        throw AppError(QStringLiteral("A restore cannot run inside a transaction"), QStringLiteral("RESTORE_NESTED"));
-    ForeignKeysOff keysOff(*shared);
+        throw AppError(tr_key("A restore cannot run inside a transaction"), QStringLiteral("RESTORE_NESTED"));
+    ForeignKeysOff keysOff(*shared, dialect);
+    QueryBuilder::transaction([&](QueuedConnection &connection) { refill(connection, dialect, plan, *parser, progress, result); });
+    return result;
+}
 
-    QueryBuilder::transaction([&](QueuedConnection &connection) {
-        const SchemaCatalog catalog(SchemaReader::of(connection));
-        const QStringList current = catalog.referenceOrder();
-        QStringList order;
-        for (const QString &table : current)
-            if (held.contains(table))
-                order.append(table);
-        const QSet<QString> restoring(order.cbegin(), order.cend());
-        const QSet<QString> existing(current.cbegin(), current.cend());
-
-        // Every row also lands in its random-uuid index: with the small default page cache
-        // nearly each insert would evict and re-read a page through the log. A larger cache
-        // for the restore only, given back however it ends.
-        const QVariant cacheSize = connection.select(QStringLiteral("PRAGMA cache_size")).value(0).value(0);
-        connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-RestoreCacheKiB));
-        struct CacheBack
-        {
-            QueuedConnection &connection;
-            qint64 size;
-            ~CacheBack()
-            {
-                try {
-                    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(size));
-                } catch (...) {
-                }
-            }
-        } cacheBack{connection, cacheSize.toLongLong()};
-        for (auto it = order.crbegin(); it != order.crend(); ++it)
-            connection.execute(QStringLiteral("DELETE FROM %1").arg(SchemaCatalog::quoted(*it)));
-
-        QSet<QString> refilled;
-        QByteArray key;
-        bool more = true;
-        if (plan.parserAfterMeta)
-            more = parser->accept(',');
-        else
-            more = !parser->accept('}');
-        while (more) {
-            parser->string(key);
-            parser->expect(':');
-            if (key != "tables" || parser->peek() != '{') {
-                parser->skip();
-                more = parser->accept(',');
-                continue;
-            }
-            parser->expect('{');
-            if (!parser->accept('}')) {
-                QByteArray name;
-                do {
-                    parser->string(name);
-                    parser->expect(':');
-                    const QString table = QString::fromUtf8(name);
-                    if (!restoring.contains(table)) {
-                        // A table this schema has but that was not emptied: the file contradicts itself.
-                        if (existing.contains(table))
-                            damaged();
-                        parser->skip();
-                        continue;
-                    }
-                    if (refilled.contains(table))
-                        damaged();
-                    TableRefill refill(connection, table, catalog.columns(table));
-                    parser->expect('[');
-                    if (!parser->accept(']')) {
-                        do
-                            refill.addRow(*parser);
-                        while (parser->accept(','));
-                        parser->expect(']');
-                    }
-                    refilled.insert(table);
-                    reportProgress(progress, {QStringLiteral("restore"), int(refilled.size()), int(order.size()), table, {}});
-                } while (parser->accept(','));
-                parser->expect('}');
-            }
-            more = parser->accept(',');
+SnapshotRestorer::Result SnapshotRestorer::restoreInto(QueuedConnection &connection, SqlDialect dialect, const OpenText &open,
+                                                       const BackupProgressCallback &progress)
+{
+    std::unique_ptr<JsonPullParser> parser;
+    const Plan plan = readPlan(open, parser);
+    Result result;
+    result.rowCount = plan.meta.value(QStringLiteral("rowCount"));
+    if (!result.rowCount.isDouble())
+        result.rowCount = QJsonValue();
+    ForeignKeysOff keysOff(connection, dialect);
+    connection.execute(dialect == SqlDialect::Mysql ? QStringLiteral("START TRANSACTION") : QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        refill(connection, dialect, plan, *parser, progress, result);
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            connection.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
         }
-        parser->expect('}');
-        if (refilled.size() != restoring.size())
-            damaged();
-        const SqlRows broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
-        if (!broken.isEmpty())
-            throw AppError(QStringLiteral("The backup is inconsistent: rows of table \"%1\" refer to missing rows of table \"%2\"")
-                               .arg(broken.first().text(QStringLiteral("table")), broken.first().text(QStringLiteral("parent"))),
-                           QStringLiteral("BACKUP_INCONSISTENT"));
-        result.tables = int(refilled.size());
-    });
+        throw;
+    }
     return result;
 }

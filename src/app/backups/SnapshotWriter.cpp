@@ -3,6 +3,7 @@
 #include "app/backups/SchemaCatalog.h"
 #include "app/backups/SnapshotReadConnection.h"
 #include "app/data/DbDriver.h"
+#include "host/sql/SqlConnection.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -128,31 +131,184 @@ void writeValue(JsonOut &out, sqlite3_stmt *stmt, int column)
 
 QJsonValue textOrNull(const QString &text) { return text.isEmpty() ? QJsonValue() : QJsonValue(text); }
 
+// One server value as the SQLite side writes it: integers, reals with a fraction, text, null,
+// bytes as a list of byte values.
+void writeVariant(JsonOut &out, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        out.raw("null");
+        break;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        out.integer(value.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULong: {
+        const qulonglong n = value.toULongLong();
+        if (n > qulonglong(std::numeric_limits<qint64>::max()))
+            out.real(double(n));
+        else
+            out.integer(qint64(n));
+        break;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out.real(value.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        out.ch('[');
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (i)
+                out.ch(',');
+            out.integer(static_cast<unsigned char>(bytes.at(i)));
+        }
+        out.ch(']');
+        break;
+    }
+    default: {
+        if (value.isNull()) {
+            out.raw("null");
+            break;
+        }
+        const QByteArray text = value.toString().toUtf8();
+        out.string(text.constData(), text.size());
+    }
+    }
+}
+
+// The rows of a server read, each column's key quoted once per table.
+class RowKeys
+{
+public:
+    const QByteArray &at(int i) const { return m_keys.at(i); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    void make(const QStringList &names)
+    {
+        for (const QString &column : names) {
+            QByteArray key;
+            JsonOut keyOut([&](QByteArrayView piece) { key.append(piece.data(), piece.size()); });
+            const QByteArray utf8 = column.toUtf8();
+            keyOut.string(utf8.constData(), utf8.size());
+            keyOut.flush();
+            m_keys.append(key + ':');
+        }
+    }
+
+private:
+    QList<QByteArray> m_keys;
+};
+
+QList<QStringList> textRows(const SqlRows &rows)
+{
+    QList<QStringList> texts;
+    for (const SqlRow &row : rows) {
+        QStringList cells;
+        for (int i = 0; i < row.size(); ++i)
+            cells.append(row.value(i).toString());
+        texts.append(std::move(cells));
+    }
+    return texts;
+}
+
+// A server connection of its own holding one consistent read (REPEATABLE READ, the snapshot
+// taken at START), so the tills' writes neither wait for the backup nor show up half-way.
+class ServerRead
+{
+public:
+    ServerRead() : m_connection(SqlConnection::open(connectionUrl()))
+    {
+        m_connection->execute(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+        m_connection->execute(QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+    }
+    ~ServerRead()
+    {
+        try {
+            m_connection->execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+    ServerRead(const ServerRead &) = delete;
+    ServerRead &operator=(const ServerRead &) = delete;
+
+    QList<QStringList> texts(const QString &sql, const QStringList &values)
+    {
+        SqlValues bound;
+        for (const QString &value : values)
+            bound.append(value);
+        return textRows(m_connection->select(sql, bound));
+    }
+
+    // Every row of a table, a page at a time in id order where the table has an id, so a
+    // large table never sits in memory whole.
+    void forEachRow(const QString &table, const QStringList &columns, const std::function<void(const SqlRow &)> &row)
+    {
+        const QString name = SchemaCatalog::quoted(table, SqlDialect::Mysql);
+        if (!columns.contains(QLatin1String("id"))) {
+            for (const SqlRow &r : m_connection->select(QStringLiteral("SELECT * FROM %1").arg(name)))
+                row(r);
+            return;
+        }
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE `id` > ? ORDER BY `id` LIMIT %2").arg(name).arg(PageRows);
+        QVariant after = qint64(std::numeric_limits<qint64>::min());
+        for (;;) {
+            const SqlRows page = m_connection->select(sql, {after});
+            for (const SqlRow &r : page)
+                row(r);
+            if (page.size() < PageRows)
+                return;
+            after = page.last().value(QStringLiteral("id"));
+        }
+    }
+
+private:
+    static constexpr int PageRows = 2000;
+    std::unique_ptr<SqlConnection> m_connection;
+};
+
 } // namespace
 
-SnapshotWriter::SnapshotWriter(QString databasePath) : m_path(std::move(databasePath)) {}
+SnapshotWriter::SnapshotWriter(QString databasePath, SqlDialect dialect) : m_path(std::move(databasePath)), m_dialect(dialect) {}
 
 QJsonObject SnapshotWriter::write(const Sink &sink, const BackupProgressCallback &progress,
                                   const std::function<void(const QJsonObject &)> &metaReady)
 {
-    SnapshotReadConnection db(m_path);
-    db.begin();
-    // The snapshot is always of this build's SQLite file.
-    const SchemaCatalog catalog(SchemaReader(
-        SqlDialect::Sqlite, [&](const QString &sql, const QStringList &values) { return db.texts(sql, values); }));
+    const SqlDialect dialect = m_dialect;
+    std::unique_ptr<SnapshotReadConnection> file;
+    std::unique_ptr<ServerRead> server;
+    SchemaReader::Query query;
+    if (dialect == SqlDialect::Mysql) {
+        server = std::make_unique<ServerRead>();
+        query = [&](const QString &sql, const QStringList &values) { return server->texts(sql, values); };
+    } else {
+        file = std::make_unique<SnapshotReadConnection>(m_path);
+        file->begin();
+        // A damaged file is never written over good backups (retention would then delete them).
+        file->requireIntact();
+        query = [&](const QString &sql, const QStringList &values) { return file->texts(sql, values); };
+    }
+    const SchemaCatalog catalog(dialect, query);
     const QStringList order = catalog.referenceOrder();
 
     // Counts first, in the same view as the rows, so the meta leads the text.
     QJsonObject counts;
     qint64 rowCount = 0;
     for (const QString &table : order) {
-        const qint64 n = db.texts(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SchemaCatalog::quoted(table))).value(0).value(0).toLongLong();
+        const qint64 n = query(QStringLiteral("SELECT COUNT(*) FROM %1").arg(SchemaCatalog::quoted(table, dialect)), {})
+                             .value(0)
+                             .value(0)
+                             .toLongLong();
         counts.insert(table, n);
         rowCount += n;
     }
     QString schemaVersion;
     try {
-        schemaVersion = db.texts(QStringLiteral("SELECT name FROM migrations ORDER BY id DESC LIMIT 1")).value(0).value(0);
+        schemaVersion = query(QStringLiteral("SELECT name FROM migrations ORDER BY id DESC LIMIT 1"), {}).value(0).value(0);
     } catch (const std::exception &) {
     }
 
@@ -162,7 +318,7 @@ QJsonObject SnapshotWriter::write(const Sink &sink, const BackupProgressCallback
         {QStringLiteral("app"), QStringLiteral("quvenda")},
         {QStringLiteral("appVersion"), textOrNull(QCoreApplication::applicationVersion())},
         {QStringLiteral("driver"), dbDriver()},
-        {QStringLiteral("dialect"), dialectName(dbDialect())},
+        {QStringLiteral("dialect"), dialectName(dialect)},
         {QStringLiteral("schemaVersion"), textOrNull(schemaVersion)},
         {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
         {QStringLiteral("tableOrder"), QJsonArray::fromStringList(order)},
@@ -183,33 +339,53 @@ QJsonObject SnapshotWriter::write(const Sink &sink, const BackupProgressCallback
         const QByteArray name = table.toUtf8();
         out.string(name.constData(), name.size());
         out.raw(":[");
-        QList<QByteArray> keys; // each column's quoted name and colon, made once per table
         bool firstRow = true;
-        db.forEachRow(QStringLiteral("SELECT * FROM %1").arg(SchemaCatalog::quoted(table)), [&](sqlite3_stmt *stmt) {
-            const int columns = sqlite3_column_count(stmt);
-            if (keys.isEmpty()) {
-                for (int i = 0; i < columns; ++i) {
-                    QByteArray key;
-                    JsonOut keyOut([&](QByteArrayView piece) { key.append(piece.data(), piece.size()); });
-                    const char *column = sqlite3_column_name(stmt, i);
-                    keyOut.string(column, qsizetype(strlen(column)));
-                    keyOut.flush();
-                    keys.append(key + ':');
-                }
-            }
+        const auto openRow = [&] {
             out.ch(firstRow ? '{' : ',');
             if (!firstRow)
                 out.ch('{');
             firstRow = false;
-            for (int i = 0; i < columns; ++i) {
-                if (i)
-                    out.ch(',');
-                out.raw(keys.at(i));
-                writeValue(out, stmt, i);
-            }
-            out.ch('}');
-            out.maybeFlush();
-        });
+        };
+        if (server) {
+            RowKeys keys;
+            server->forEachRow(table, catalog.columns(table), [&](const SqlRow &row) {
+                if (keys.isEmpty())
+                    keys.make(row.columns());
+                openRow();
+                for (int i = 0; i < row.size(); ++i) {
+                    if (i)
+                        out.ch(',');
+                    out.raw(keys.at(i));
+                    writeVariant(out, row.value(i));
+                }
+                out.ch('}');
+                out.maybeFlush();
+            });
+        } else {
+            QList<QByteArray> keys; // each column's quoted name and colon, made once per table
+            file->forEachRow(QStringLiteral("SELECT * FROM %1").arg(SchemaCatalog::quoted(table, SqlDialect::Sqlite)), [&](sqlite3_stmt *stmt) {
+                const int columns = sqlite3_column_count(stmt);
+                if (keys.isEmpty()) {
+                    for (int i = 0; i < columns; ++i) {
+                        QByteArray key;
+                        JsonOut keyOut([&](QByteArrayView piece) { key.append(piece.data(), piece.size()); });
+                        const char *column = sqlite3_column_name(stmt, i);
+                        keyOut.string(column, qsizetype(strlen(column)));
+                        keyOut.flush();
+                        keys.append(key + ':');
+                    }
+                }
+                openRow();
+                for (int i = 0; i < columns; ++i) {
+                    if (i)
+                        out.ch(',');
+                    out.raw(keys.at(i));
+                    writeValue(out, stmt, i);
+                }
+                out.ch('}');
+                out.maybeFlush();
+            });
+        }
         out.ch(']');
         ++done;
         reportProgress(progress, {QStringLiteral("snapshot"), done, int(order.size()), table, {}});

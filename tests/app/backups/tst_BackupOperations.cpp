@@ -1,6 +1,8 @@
 #include "BackupFixture.h"
 
 #include "app/archive/Zip.h"
+#include "app/archive/ZipWriter.h"
+#include "app/backups/AutoBackupRunner.h"
 #include "app/backups/BackupCipher.h"
 #include "app/backups/BackupOperations.h"
 #include "app/backups/BackupPassphrase.h"
@@ -9,6 +11,8 @@
 #include "app/core/Clock.h"
 #include "app/data/FileStore.h"
 #include "support/ShellFixture.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/LocalStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +61,68 @@ QByteArray backupOf(const QJsonObject &meta)
     return BackupCipher::encryptBackup(archive, BackupPassphrase::builtIn());
 }
 
+// A backup file whose data entry is `prefix`, `unit` `times` over and `suffix`, deflated as
+// it is made (a crafted file: small on disk, huge once inflated).
+QByteArray craftedBackup(const QByteArray &prefix, const QByteArray &unit, qint64 times, const QByteArray &suffix)
+{
+    ZipWriter writer(QDateTime::currentDateTime(), 1);
+    writer.add("manifest.json", "{}");
+    writer.beginEntry("data.json");
+    writer.write(prefix);
+    const QByteArray block = unit.repeated(int((1 << 20) / unit.size()));
+    const qint64 perBlock = block.size() / unit.size();
+    for (qint64 done = 0; done < times; done += perBlock)
+        writer.write(QByteArrayView(block).first(qMin(times - done, perBlock) * unit.size()));
+    writer.write(suffix);
+    writer.endEntry();
+    return BackupCipher::encryptBackup(writer.finish(), BackupPassphrase::builtIn());
+}
+
+QByteArray encrypted(const QByteArray &snapshotText, const QString &passphrase = BackupPassphrase::builtIn())
+{
+    return BackupCipher::encryptBackup(zip::zipFiles({zip::textEntry("manifest.json", "{}"), {"data.json", snapshotText}}), passphrase);
+}
+
+QJsonObject snapshotOf(const BackupRecord &record)
+{
+    const auto files = zip::unzip(BackupCipher::decryptBackup(fileStore().read("sqliteBackups/" + record.name), BackupPassphrase::builtIn()));
+    return QJsonDocument::fromJson(files.value("data.json")).object();
+}
+
+QByteArray compact(const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+
+// The last row of `table` in a snapshot with `column` set to the JSON text `json`.
+QByteArray withLastRow(QJsonObject snapshot, const QString &table, const QString &column, const QByteArray &json)
+{
+    QJsonObject tables = snapshot.value("tables").toObject();
+    QJsonArray rows = tables.value(table).toArray();
+    QJsonObject row = rows.last().toObject();
+    row.insert(column, "@value@");
+    rows.replace(rows.size() - 1, row);
+    tables.insert(table, rows);
+    snapshot.insert("tables", tables);
+    return compact(snapshot).replace("\"@value@\"", json);
+}
+
+// Overwrites pages of the database file in the middle, as a failing disk would.
+void damagePages(const QString &path, int firstPage, int pages)
+{
+    QueryBuilder::close();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.size() > qint64(firstPage + pages) * 4096);
+    QVERIFY(file.seek(qint64(firstPage) * 4096));
+    file.write(QByteArray(pages * 4096, char(0x5A)));
+}
+
+// Read and write for the owner, nothing for the group or others.
+bool ownerOnly(const QString &path)
+{
+    const auto permissions = QFile::permissions(path);
+    return permissions.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && !(permissions & QFileDevice::ExeOwner)
+           && (permissions & 0x00FF) == 0;
+}
+
 } // namespace
 
 class TestBackupOperations : public QObject
@@ -64,6 +130,8 @@ class TestBackupOperations : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Translator::instance().setLocale("en"); }
+
     void fileNames()
     {
         TestDataDir dir;
@@ -213,12 +281,12 @@ private slots:
         QTest::newRow("zip") << zip::zipFiles({zip::textEntry("data.json", "{}")}) << "This file is not a recognized Quvenda backup";
         QByteArray damaged = BackupCipher::encryptBackup("archive", BackupPassphrase::builtIn());
         damaged[40] = char(damaged[40] ^ 0x10);
-        QTest::newRow("damaged") << damaged << BackupCipher::decryptFailedMessage();
+        QTest::newRow("damaged") << damaged << BackupOperations::notOpenedMessage();
         QTest::newRow("no data") << BackupCipher::encryptBackup(zip::zipFiles({zip::textEntry("manifest.json", "{}")}), BackupPassphrase::builtIn())
                                  << "Backup archive is missing its data";
         QTest::newRow("other format") << backupOf({{"format", "something"}}) << "This file is not a valid Quvenda backup";
-        QTest::newRow("other engine") << backupOf({{"format", "quvenda-backup"}, {"dialect", "mysql"}, {"tableOrder", QJsonArray{"brands"}}})
-                                      << "This backup was created on a different database engine (mysql) and cannot be restored here";
+        QTest::newRow("other engine") << backupOf({{"format", "quvenda-backup"}, {"dialect", "postgres"}, {"tableOrder", QJsonArray{"brands"}}})
+                                      << "This backup was created on a different database engine (postgres) and cannot be restored here";
     }
     void importRefusals()
     {
@@ -227,6 +295,167 @@ private slots:
         TestDataDir dir;
         QCOMPARE(failure([&] { BackupOperations().importBackup(bytes, "upload.qbk"); }), message);
         QVERIFY(BackupOperations().listBackups().isEmpty());
+    }
+
+    // Import reads the whole file as the restore will: a fault anywhere in it stores nothing.
+    void importChecksTheWholeFile_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong kind in the last table")
+            << "installment_contract_items" << "amount" << QByteArray("\"a lot\"")
+            << "The backup cannot be restored: column \"amount\" of row 9002 in table \"installment_contract_items\" does not hold "
+               "the kind of value this database expects";
+        QTest::newRow("column missing from the schema")
+            << "sale_items" << "no_such_column" << QByteArray("1")
+            << "Column \"no_such_column\" of table \"sale_items\" in the backup does not exist in this database";
+        QTest::newRow("damaged text near the end") << "installment_contract_items" << "amount" << QByteArray("1,,") << "Backup data is damaged (invalid JSON)";
+        QTest::newRow("value over the cap")
+            << "sales" << "notes" << QByteArray("\"" + QByteArray(17 << 20, 'n') + "\"")
+            << "The backup cannot be restored: column \"notes\" of table \"sales\" holds a value larger than 16 MB, more than any "
+               "record needs";
+    }
+    void importChecksTheWholeFile()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, message);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const BackupRecord made = BackupOperations().createBackup();
+        const QByteArray bytes = encrypted(withLastRow(snapshotOf(made), table, column, json));
+        QCOMPARE(failure([&] { BackupOperations().importBackup(bytes, "upload.qbk"); }), message);
+        QCOMPARE(names(BackupOperations().listBackups()), QStringList{made.name});
+    }
+
+    // A file cut short or changed is damaged whatever the passphrase; only a file whose tag fails
+    // under every key may be another passphrase's, and asks for it.
+    void damagedFiles_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("code");
+        const QString damaged = "This backup file is damaged and cannot be opened.";
+        const QString notOpened = "This backup could not be opened: it was protected with another passphrase, or the file is damaged.";
+        QTest::newRow("cut short") << "cut" << damaged << "BACKUP_FILE_DAMAGED";
+        QTest::newRow("a byte of the data changed") << "byte" << damaged << "BACKUP_FILE_DAMAGED";
+        QTest::newRow("the tag changed") << "tag" << damaged << "BACKUP_FILE_DAMAGED";
+        QTest::newRow("too short for a tag") << "short" << damaged << "BACKUP_FILE_DAMAGED";
+        QTest::newRow("header only, cut") << "header" << damaged << "BACKUP_FILE_DAMAGED";
+        QTest::newRow("another passphrase") << "passphrase" << notOpened << "PASSPHRASE_REQUIRED";
+        QTest::newRow("the salt changed") << "salt" << notOpened << "PASSPHRASE_REQUIRED";
+    }
+    void damagedFiles()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, message);
+        QFETCH(QString, code);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const BackupRecord made = BackupOperations().createBackup();
+        QByteArray bytes = fileStore().read("sqliteBackups/" + made.name);
+        if (damage == "cut")
+            bytes.chop(100);
+        else if (damage == "byte")
+            bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x40);
+        else if (damage == "tag")
+            bytes[bytes.size() - 3] = char(bytes[bytes.size() - 3] ^ 0x01);
+        else if (damage == "short")
+            bytes = bytes.left(40);
+        else if (damage == "header")
+            bytes = bytes.left(20);
+        else if (damage == "passphrase")
+            bytes = encrypted(compact(snapshotOf(made)), "someone else's passphrase");
+        else if (damage == "salt")
+            bytes[8] = char(bytes[8] ^ 0x01);
+        plant("damaged.qbk", bytes);
+        const auto before = checksums();
+        QString got;
+        QCOMPARE(failure([&] { BackupOperations().restoreBackup("damaged.qbk"); }, &got), message);
+        QCOMPARE(got, code);
+        QCOMPARE(failure([&] { BackupOperations().importBackup(bytes, "upload.qbk"); }, &got), message);
+        QCOMPARE(got, code);
+        QCOMPARE(checksums(), before);
+        QCOMPARE(BackupOperations().listBackups().size(), 2);
+    }
+
+    // A crafted file of a few megabytes that inflates to far more: refused at the value cap,
+    // in bounded memory, with every table as it was.
+    void craftedBackupInBoundedMemory()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const QByteArray text = withLastRow(snapshotOf(BackupOperations().createBackup()), "products", "name", "@big@");
+        const qsizetype at = text.indexOf("@big@");
+        const QByteArray file = craftedBackup(text.left(at) + '"', "lots of nothing ", qint64(1) << 26, '"' + text.mid(at + 5));
+        QVERIFY(file.size() < 8 << 20);
+        plant("crafted.qbk", file);
+        const auto before = checksums();
+        resetPeakMemory();
+        const QString message = "The backup cannot be restored: column \"name\" of table \"products\" holds a value larger than "
+                                "16 MB, more than any record needs";
+        QCOMPARE(failure([&] { BackupOperations().restoreBackup("crafted.qbk"); }), message);
+        QCOMPARE(failure([&] { BackupOperations().importBackup(file, "crafted-upload.qbk"); }), message);
+        qInfo("peak memory of the crafted restore and import: %.0f MiB", peakMemoryMiB());
+        QVERIFY2(peakMemoryMiB() < 200, qPrintable(QString::number(peakMemoryMiB())));
+        QCOMPARE(checksums(), before);
+        QVERIFY(!BackupOperations().exists("crafted-upload.qbk"));
+    }
+
+    // A damaged database is never backed up: the check refuses before a snapshot is read, the
+    // automatic backup neither retries nor prunes, and every older backup stays.
+    void damagedDatabaseIsNotBackedUp()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable(60);
+        for (int i = 0; i < 5; ++i)
+            plant(QString("quvenda-backup-auto-2025010%1-020000.qbk").arg(i + 1));
+        BackupOperations::checkDatabase();
+        damagePages(dir.databasePath(), 30, 8);
+        const QString message = "The database is damaged. Restore a backup; until then no backup is made.";
+        QString code;
+        QCOMPARE(failure([] { BackupOperations::checkDatabase(); }, &code), message);
+        QCOMPARE(code, QString("DB_DAMAGED"));
+        QCOMPARE(failure([] { BackupOperations().createBackup(); }, &code), message);
+        QCOMPARE(code, QString("DB_DAMAGED"));
+
+        LocalStorage storage(dir.root() + "/local-storage.json");
+        AutoBackupRunner runner([] { return std::optional<AutoBackupSettings>({true, "daily", "02:00", 1, 3}); }, storage);
+        int waits = 0;
+        runner.setWait([&](int) { ++waits; });
+        runner.setExecutor([](std::function<void()> work, std::function<void()> then) {
+            work();
+            then();
+        });
+        QSignalSpy checked(&runner, &AutoBackupRunner::checked);
+        runner.runIfDue();
+        QCOMPARE(checked.size(), 1);
+        QCOMPARE(checked.first().at(0).toBool(), false);
+        QCOMPARE(checked.first().at(1).toString(), message);
+        QCOMPARE(waits, 0);
+        QCOMPARE(BackupOperations().listBackups().size(), 5);
+        QVERIFY(runner.lastRun().isNull());
+    }
+
+    void filesAreOwnersOnlyAndDownloadGoesToExports()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        const BackupRecord made = BackupOperations().createBackup();
+        QVERIFY(ownerOnly(made.location + '/' + made.name));
+        const auto saved = BackupOperations().downloadBackup(made.name);
+        QCOMPARE(saved.value_or(QString()), "exports/" + made.name);
+        QCOMPARE(fileStore().read(*saved), fileStore().read("sqliteBackups/" + made.name));
+        QVERIFY(ownerOnly(fileStore().fullPath(*saved)));
+        // a second download replaces the copy
+        QCOMPARE(BackupOperations().downloadBackup(made.name), saved);
     }
 
     void deletingAndUnsafeNames()
@@ -282,7 +511,7 @@ private slots:
         // without it the file asks for its passphrase
         BackupPassphrase::setOwn({});
         QString code;
-        QCOMPARE(failure([&] { BackupOperations().restoreBackup(withOwn.name); }, &code), BackupCipher::decryptFailedMessage());
+        QCOMPARE(failure([&] { BackupOperations().restoreBackup(withOwn.name); }, &code), BackupOperations::notOpenedMessage());
         QCOMPARE(code, QString("PASSPHRASE_REQUIRED"));
         BackupOperations().restoreBackup(withOwn.name, {}, "the shop's own secret");
     }

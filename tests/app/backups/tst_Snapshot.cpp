@@ -5,6 +5,7 @@
 #include "app/backups/SnapshotWriter.h"
 #include "app/backups/TableOrder.h"
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,23 +51,51 @@ QString restoreError(const QByteArray &text)
 
 QJsonObject parsed(const QByteArray &text) { return QJsonDocument::fromJson(text).object(); }
 
-// A snapshot of the current data whose brands are `rows`, JSON text written as given.
-QByteArray withBrandRows(const QByteArray &rows)
+// A snapshot of the current data whose `table` holds `rows`, JSON text written as given.
+QByteArray withRows(const QString &table, const QByteArray &rows)
 {
     QJsonObject snapshot = parsed(snapshotText());
     QJsonObject tables = snapshot.value("tables").toObject();
-    tables.insert("brands", "@rows@");
+    tables.insert(table, "@rows@");
     snapshot.insert("tables", tables);
     return QJsonDocument(snapshot).toJson(QJsonDocument::Compact).replace("\"@rows@\"", rows);
 }
 
-// Each brand's value of `column` as "type:hex" for text and blobs, "type:quote" otherwise.
-QStringList brandValues(const QString &column)
+QByteArray withBrandRows(const QByteArray &rows) { return withRows("brands", rows); }
+
+// The text `prefix`, then `unit` `times` over, then `suffix`, made as it is read: a value of
+// any size without holding it.
+SnapshotRestorer::OpenText generated(const QByteArray &prefix, const QByteArray &unit, qint64 times, const QByteArray &suffix)
+{
+    return [=]() -> JsonPullParser::Fill {
+        auto at = std::make_shared<qint64>(0);
+        const qint64 total = prefix.size() + unit.size() * times + suffix.size();
+        return [=](char *buffer, qint64 max) {
+            qint64 n = 0;
+            while (n < max && *at < total) {
+                const qint64 p = *at;
+                char c;
+                if (p < prefix.size())
+                    c = prefix.at(p);
+                else if (p < prefix.size() + unit.size() * times)
+                    c = unit.at((p - prefix.size()) % unit.size());
+                else
+                    c = suffix.at(p - prefix.size() - unit.size() * times);
+                buffer[n++] = c;
+                ++*at;
+            }
+            return n;
+        };
+    };
+}
+
+// Each row's value of `column` as "type:hex" for text and blobs, "type:quote" otherwise.
+QStringList columnValues(const QString &column, const QString &table = "brands")
 {
     QStringList values;
     const QString sql = QStringLiteral("SELECT typeof(%1) || ':' || CASE WHEN typeof(%1) IN ('text', 'blob') THEN hex(%1) "
-                                       "ELSE quote(%1) END FROM brands ORDER BY id")
-                            .arg(column);
+                                       "ELSE quote(%1) END FROM %2 ORDER BY id")
+                            .arg(column, table);
     for (const QStringList &row : texts(sql))
         values.append(row.value(0));
     return values;
@@ -81,6 +110,8 @@ class TestSnapshot : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { Translator::instance().setLocale("en"); }
+
     void referenceOrderRules()
     {
         using tableorder::orderTablesByReferences;
@@ -165,8 +196,8 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("message");
-        QTest::newRow("other engine") << "dialect:mysql"
-                                      << "This backup was created on a different database engine (mysql) and cannot be restored here";
+        QTest::newRow("other engine") << "dialect:postgres"
+                                      << "This backup was created on a different database engine (postgres) and cannot be restored here";
         QTest::newRow("other format") << "format:other" << "This file is not a valid Quvenda backup";
         QTest::newRow("no snapshot") << "text:[1,2]" << "This file is not a valid Quvenda backup";
         QTest::newRow("no meta") << "text:{\"tables\":{}}" << "This file is not a valid Quvenda backup";
@@ -176,6 +207,21 @@ private slots:
         QTest::newRow("reference to a missing row") << "dangling"
                                                     << "The backup is inconsistent: rows of table \"sale_items\" refer to missing rows of table \"sales\"";
         QTest::newRow("table listed but absent") << "absent" << "Backup data is damaged (invalid JSON)";
+        const QString wrongKind = "The backup cannot be restored: column \"%1\" of row 9002 in table \"%2\" does not hold the kind "
+                                  "of value this database expects";
+        QTest::newRow("text for a real") << "set:sales:grand_total:\"lots\"" << wrongKind.arg("grand_total", "sales");
+        QTest::newRow("text for an integer") << "set:sales:invoice_number:\"INV-ONE\"" << wrongKind.arg("invoice_number", "sales");
+        QTest::newRow("text for a switch") << "set:products:is_active:\"yes\"" << wrongKind.arg("is_active", "products");
+        QTest::newRow("fraction for an integer") << "set:products:is_active:0.5" << wrongKind.arg("is_active", "products");
+        QTest::newRow("number for a text") << "set:products:name:12" << wrongKind.arg("name", "products");
+        QTest::newRow("bytes for a text") << "set:brands:name:[1,2]" << wrongKind.arg("name", "brands");
+        QTest::newRow("null where a value is needed")
+            << "set:products:name:null"
+            << "The backup cannot be restored: column \"name\" of row 9002 in table \"products\" is empty, but this database needs "
+               "a value there";
+        QTest::newRow("refused by a CHECK list")
+            << "set:stock_movements:type:\"sideways\""
+            << "The backup cannot be restored: row 9002 of table \"stock_movements\" was refused by the database: CHECK constraint failed*";
     }
     void refusedBeforeAnythingIsDeleted()
     {
@@ -202,6 +248,13 @@ private slots:
             tables.insert(table, rows);
         } else if (change == "absent") {
             tables.remove("sales");
+        } else if (change.startsWith("set:")) {
+            const QString table = change.section(':', 1, 1);
+            QJsonArray rows = tables.value(table).toArray();
+            QJsonObject row = rows.last().toObject();
+            row.insert(change.section(':', 2, 2), "@value@");
+            rows.replace(rows.size() - 1, row);
+            tables.insert(table, rows);
         }
         snapshot.insert("meta", meta);
         snapshot.insert("tables", tables);
@@ -210,17 +263,24 @@ private slots:
             text = change.section(':', 1).toUtf8();
         if (change.startsWith("cut:"))
             text.chop(change.section(':', 1).toInt());
+        if (change.startsWith("set:"))
+            text.replace("\"@value@\"", change.section(':', 3).toUtf8());
 
         // the database gets something the snapshot lacks, which must survive the failure
         QueryBuilder::open()->execute("INSERT INTO brands (name) VALUES ('kept')");
-        const QStringList before = dump();
-        QCOMPARE(restoreError(text), message);
-        QCOMPARE(dump(), before);
+        const auto before = checksums();
+        const QString error = restoreError(text);
+        if (message.endsWith('*'))
+            QVERIFY2(error.startsWith(message.chopped(1)), qPrintable(error));
+        else
+            QCOMPARE(error, message);
+        QCOMPARE(checksums(), before);
         QCOMPARE(QueryBuilder::open()->select("PRAGMA foreign_keys").value(0).toInt("foreign_keys"), 1);
     }
 
     // Values reach SQLite from the JSON text without a detour through strings: every escape,
-    // every kind of value and the difference between empty and missing must survive.
+    // every kind of value and the difference between empty and missing must survive. The
+    // columns have no declared type, so that every kind of value is one they accept.
     void valuesKeepTheirTextAndType_data()
     {
         QTest::addColumn<QString>("column");
@@ -263,9 +323,10 @@ private slots:
         QFETCH(QString, expected);
         TestDataDir dir;
         MigrationRunner::migrate();
+        QueryBuilder::open()->execute("CREATE TABLE samples (id INTEGER PRIMARY KEY, name TEXT, description, is_active DEFAULT 1)");
         QueryBuilder::open()->execute("INSERT INTO brands (name) VALUES ('kept')");
-        const QByteArray text = withBrandRows("[{\"id\":1,\"name\":\"first\",\"" + column.toUtf8() + "\":" + json
-                                              + "},{\"id\":2,\"name\":\"second\"}]");
+        const QByteArray text = withRows("samples", "[{\"id\":1,\"name\":\"first\",\"" + column.toUtf8() + "\":" + json
+                                                    + "},{\"id\":2,\"name\":\"second\"}]");
         if (expected == QLatin1String("damaged")) {
             const QStringList before = dump();
             QCOMPARE(restoreError(text), QString("Backup data is damaged (invalid JSON)"));
@@ -274,7 +335,7 @@ private slots:
         }
         SnapshotRestorer().restore(textSource(text));
         const QString untouched = column == QLatin1String("is_active") ? "integer:1" : "null:NULL";
-        QCOMPARE(brandValues(column), (QStringList{expected, untouched}));
+        QCOMPARE(columnValues(column, "samples"), (QStringList{expected, untouched}));
     }
 
     // Rows of one table with other keys, in another order, or more than one statement holds.
@@ -305,9 +366,9 @@ private slots:
         }
         rows += ']';
         SnapshotRestorer().restore(textSource(withBrandRows(rows)));
-        QCOMPARE(brandValues("name"), names);
-        QCOMPARE(brandValues("description"), descriptions);
-        QCOMPARE(brandValues("is_active"), actives);
+        QCOMPARE(columnValues("name"), names);
+        QCOMPARE(columnValues("description"), descriptions);
+        QCOMPARE(columnValues("is_active"), actives);
     }
 
     void failedInsertLeavesTheDataAsItWas()
@@ -317,7 +378,8 @@ private slots:
         fillEveryTable();
         const QStringList before = dump();
         QCOMPARE(restoreError(withBrandRows("[{\"id\":1,\"name\":\"a\"},{\"id\":1,\"name\":\"b\"}]")),
-                 QString("UNIQUE constraint failed: brands.id"));
+                 QString("The backup cannot be restored: row 1 of table \"brands\" was refused by the database: UNIQUE "
+                         "constraint failed: brands.id"));
         QCOMPARE(dump(), before);
     }
 
@@ -351,6 +413,85 @@ private slots:
         QCOMPARE(result.tables, 51);
         QCOMPARE(db->select("SELECT COUNT(*) AS n FROM warranties").value(0).toInt("n"), warranties);
         QCOMPARE(db->select("SELECT COUNT(*) AS n FROM brands").value(0).toInt("n"), 2);
+    }
+
+    // What the writers of either engine put in a file keeps restoring: a whole real in a real
+    // column stays a real, an integer there becomes one, a whole real in an integer column an
+    // integer, NULL where NULL is allowed; a date-time column takes its text.
+    void valuesTheWritersWriteStillRestore()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        SnapshotRestorer().restore(textSource(withRows(
+            "products", "[{\"id\":1,\"name\":\"p\",\"cost_price\":1.0,\"sale_price\":5,\"is_active\":1.0,"
+                        "\"description\":null,\"created_at\":\"2025-03-14 09:30:05\"}]")));
+        QCOMPARE(texts("SELECT typeof(cost_price) || ':' || quote(cost_price), typeof(sale_price) || ':' || quote(sale_price), "
+                       "typeof(is_active) || ':' || is_active, typeof(description), created_at FROM products"),
+                 (QList<QStringList>{{"real:1.0", "real:5.0", "integer:1", "null", "2025-03-14 09:30:05"}}));
+    }
+
+    // A value far past the cap is refused once the cap is passed: the rest of the text is never
+    // read, and memory stays far below what the value would need.
+    void oversizedValuesRefusedInBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::addColumn<qint64>("times");
+        QTest::addColumn<QString>("message");
+        const QString column = "The backup cannot be restored: column \"description\" of table \"brands\" holds a value larger "
+                               "than 16 MB, more than any record needs";
+        QTest::newRow("text of 1 GiB") << QByteArray("x") << (qint64(1) << 30) << column;
+        QTest::newRow("escaped text") << QByteArray("\\u00e9") << (qint64(1) << 28) << column;
+        QTest::newRow("byte list of 512 MiB") << QByteArray("7,") << (qint64(1) << 29) << column;
+    }
+    void oversizedValuesRefusedInBoundedMemory()
+    {
+        QFETCH(QByteArray, unit);
+        QFETCH(qint64, times);
+        QFETCH(QString, message);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const bool bytes = unit.endsWith(',');
+        const QByteArray text = withBrandRows("[{\"id\":1,\"name\":\"a\",\"description\":@value@}]");
+        const QByteArray prefix = text.left(text.indexOf("@value@")) + (bytes ? "[" : "\"");
+        const QByteArray suffix = (bytes ? "7]" : "\"") + text.mid(text.indexOf("@value@") + 7);
+        const auto before = checksums();
+        resetPeakMemory();
+        QString error;
+        try {
+            SnapshotRestorer().restore(generated(prefix, unit, times, suffix));
+        } catch (const std::exception &e) {
+            error = errorText(e);
+        }
+        QCOMPARE(error, message);
+        qInfo("peak memory of the refused restore: %.0f MiB", peakMemoryMiB());
+        QVERIFY2(peakMemoryMiB() < 200, qPrintable(QString::number(peakMemoryMiB())));
+        QCOMPARE(checksums(), before);
+        if (bytes)
+            return; // a list that is skipped keeps nothing
+        // the same cap without a column to name: a text in a table that is skipped
+        const QByteArray skipped = "{\"meta\":{\"format\":\"quvenda-backup\",\"tableOrder\":[\"brands\"]},\"tables\":{\"retired\":[{\"a\":";
+        try {
+            SnapshotRestorer().restore(generated(skipped + "\"", unit, times, "\"}]}}"));
+            QFAIL("restored");
+        } catch (const AppError &e) {
+            QCOMPARE(e.message(), QString("The backup cannot be restored: it holds a value larger than 16 MB, more than any record needs"));
+        }
+        QVERIFY(peakMemoryMiB() < 200);
+        QCOMPARE(checksums(), before);
+    }
+
+    void rowsPastTheRowCapRefused()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QByteArray row = "{\"id\":7";
+        const QByteArray value = "\"" + QByteArray(15 << 20, 'x') + "\"";
+        for (const char *column : {"uuid", "name", "description", "created_at", "updated_at"})
+            row += ",\"" + QByteArray(column) + "\":" + value;
+        row += '}';
+        QCOMPARE(restoreError(withBrandRows("[" + row + "]")),
+                 QString("The backup cannot be restored: row 7 of table \"brands\" is larger than 64 MB"));
     }
 
     void snapshotIsOneConsistentView()

@@ -8,6 +8,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -484,18 +484,15 @@ void BackupsPage::deleteSelected()
 
 void BackupsPage::download(const QString &name)
 {
-    const QString target = QFileDialog::getSaveFileName(this, t(QStringLiteral("Download")), name,
-                                                        t(QStringLiteral("Backups")) + QStringLiteral(" (*.qbk)"));
-    if (target.isEmpty())
-        return;
     try {
-        QSaveFile file(target);
-        const QByteArray bytes = m_store.read(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw AppError(file.errorString());
-        ToastService::current().success(t(QStringLiteral("Success Proccess")), t(QStringLiteral("Backup exported successfully")), 3000);
+        const std::optional<QString> saved = m_store.download(name);
+        if (isAndroid() && saved && !saved->isEmpty())
+            ToastService::current().success(t(QStringLiteral("Success Proccess")),
+                                            t(QStringLiteral("Backup saved to {location}"), {{QStringLiteral("location"), *saved}}), 3000);
+        else
+            ToastService::current().success(t(QStringLiteral("Success Proccess")), t(QStringLiteral("Backup exported successfully")), 3000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 4000);
+        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), FailureText::forUser(error), 4000);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/backups/ui/PassphraseDialog.h"
 
+#include "app/backups/BackupOperations.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/DialogFrame.h"
@@ -17,7 +18,7 @@ PassphraseDialog::PassphraseDialog(Mode mode, QWidget *parent) : QDialog(parent)
     const bool open = mode == Mode::Open;
     const DialogFrame frame = DialogFrame::build(
         this, t(open ? QStringLiteral("Backup Passphrase") : QStringLiteral("Set Backup Passphrase")),
-        t(open ? QStringLiteral("This backup was protected with another passphrase. Enter it to open the backup.")
+        t(open ? BackupOperations::notOpenedMessage()
                : QStringLiteral("New backups will be protected with this passphrase. Keep it safe: without it they cannot be opened. Leave it empty to use the built-in passphrase.")));
     m_first = new QLineEdit(this);
     m_first->setEchoMode(QLineEdit::Password);

@@ -166,7 +166,10 @@ void ToastService::layoutToasts()
         if (!toast)
             continue;
         shown.append(toast);
-        sizes.append(QSize(toast->width(), toast->sizeHint().height()));
+        // Wrapped texts need the height they take at the toast's fixed width, which the plain
+        // size hint underestimates for long messages.
+        const int height = toast->hasHeightForWidth() ? toast->heightForWidth(toast->width()) : toast->sizeHint().height();
+        sizes.append(QSize(toast->width(), qMax(height, toast->sizeHint().height())));
     }
     // Bottom: the newest first, nearest the edge.
     if (edge() == Edge::Bottom) {
@@ -178,5 +181,6 @@ void ToastService::layoutToasts()
         if (smallScreen())
             shown.at(i)->setFixedWidth(rects.at(i).width());
         shown.at(i)->move(rects.at(i).topLeft());
+        shown.at(i)->resize(shown.at(i)->width(), rects.at(i).height());
     }
 }

@@ -6,10 +6,20 @@
 #include "app/backups/ui/BackupProgressDialog.h"
 #include "app/backups/ui/BackupsPage.h"
 #include "app/backups/ui/BackupsPages.h"
+#include "app/backups/ui/DatabaseCheck.h"
+#include "app/backups/ui/PassphraseDialog.h"
+#include "app/backups/BackupCipher.h"
+#include "app/backups/BackupPassphrase.h"
+#include "app/backups/SnapshotReadConnection.h"
+#include "app/archive/Zip.h"
+#include "app/shell/ui/ToastWindow.h"
 #include "app/data/FileStore.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -78,6 +88,91 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(page->table()->rowCount(), 3);
         QVERIFY(!fixture.toasts->toasts().isEmpty());
+    }
+
+    // Download copies the file to the exports folder; a damaged file says so and asks for no
+    // passphrase; a file of another passphrase asks for it with the two-sided text.
+    void downloadAndDamagedFiles_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void downloadAndDamagedFiles()
+    {
+        QFETCH(QString, locale);
+        ScreenFixture fixture(locale);
+        signIn(fixture, true);
+        const BackupRecord made = BackupOperations().createBackup();
+        const QByteArray bytes = fileStore().read(LocalBackupStorage::folder() + "/" + made.name);
+        fileStore().create(LocalBackupStorage::folder() + "/cut.qbk", bytes.left(bytes.size() - 100));
+        fileStore().create(LocalBackupStorage::folder() + "/other.qbk",
+                           BackupCipher::encryptBackup(zip::zipFiles({zip::textEntry("data.json", "{}")}), "another shop's passphrase"));
+        fixture.session->router().push("backups.index");
+        QApplication::processEvents();
+        auto *page = fixture.page<DashboardLayout>()->findChild<BackupsPage *>();
+        QVERIFY(page);
+        QPushButton *download = nullptr;
+        for (QPushButton *button : page->table()->findChildren<QPushButton *>())
+            if (button->text() == t("Download") && !download)
+                download = button;
+        QVERIFY(download);
+        download->click();
+        QVERIFY(fileStore().exists("exports/" + page->store().data().value(0).name));
+        QTRY_VERIFY(!fixture.toasts->toasts().isEmpty());
+        QCOMPARE(fixture.toasts->toasts().first()->message().detail, t("Backup exported successfully"));
+        fixture.toasts->clear();
+
+        page->restore("cut.qbk");
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.toasts->toasts().isEmpty(), 10000);
+        QCOMPARE(fixture.toasts->toasts().first()->message().detail, t(BackupOperations::fileDamagedMessage()));
+        QVERIFY(!page->findChild<PassphraseDialog *>());
+        fixture.toasts->clear();
+
+        page->restore("other.qbk");
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<PassphraseDialog *>(), 10000);
+        auto *dialog = page->findChild<PassphraseDialog *>();
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(fixture.toasts->toasts().isEmpty());
+        bool told = false;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            told = told || label->text() == t(BackupOperations::notOpenedMessage());
+        QVERIFY(told);
+        dialog->grab().toImage().save(outputDir() + "/backups-passphrase-" + locale + ".png");
+        dialog->reject();
+    }
+
+    // After the window is shown, a damaged database is told once, and the message stays.
+    void damagedDatabaseToldAtStart()
+    {
+        ScreenFixture fixture("ar");
+        signIn(fixture, true);
+        for (int i = 0; i < 300; ++i)
+            QueryBuilder::table("brands").insert({{"name", QString("brand %1 ").arg(i) + QString(200, 'b')}});
+        const QString path = BackupOperations::databasePath();
+        QueryBuilder::close();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 60 * 4096);
+        file.seek(qint64(file.size() / 4096 - 6) * 4096);
+        file.write(QByteArray(4 * 4096, char(0x5A)));
+        file.close();
+        DatabaseCheck::start(*fixture.session);
+        QTRY_VERIFY_WITH_TIMEOUT(!fixture.toasts->toasts().isEmpty(), 10000);
+        QCOMPARE(fixture.toasts->toasts().size(), 1);
+        QCOMPARE(fixture.toasts->toasts().first()->message().detail, t(SnapshotReadConnection::damagedMessage()));
+        QCOMPARE(fixture.toasts->toasts().first()->message().lifeMs, 0);
+        QTest::qWait(300);
+        fixture.toasts->toasts().first()->grab().toImage().save(outputDir() + "/backups-damaged-toast-ar.png");
+        // a refused restore names table, row and column: the whole text shows
+        fixture.toasts->clear();
+        ToastService::current().error(t("Rejected Proccess"),
+                                      t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" does "
+                                        "not hold the kind of value this database expects",
+                                        {{"column", "grand_total"}, {"row", 9002}, {"table", "sales"}}),
+                                      5000);
+        QTest::qWait(300);
+        fixture.toasts->toasts().first()->grab().toImage().save(outputDir() + "/backups-refused-toast-ar.png");
     }
 
     void notAllowedGoesHome()
