@@ -77,9 +77,10 @@ QList<OpenDocument> openDocuments(const QString &kind, const QVariant &contactId
     const PayableType &type = PayableType::of(kind);
     // Table, contact, date and status columns come from the fixed flow table, never from input.
     QString sql = QStringLiteral("SELECT id, COALESCE(grand_total, 0) AS grand_total, COALESCE(paid_amount, 0) AS paid_amount "
-                                 "FROM %1 WHERE %2 = ? AND COALESCE(grand_total, 0) - COALESCE(paid_amount, 0) > ?")
+                                 "FROM %1 WHERE %2 = ? AND COALESCE(grand_total, 0) - COALESCE(paid_amount, 0) >= ?")
                       .arg(type.table, type.contactKey);
-    SqlValues values{contactId, kAllocationEpsilon};
+    // A document open by less than half a unit of the last rounding digit owes nothing.
+    SqlValues values{contactId, std::max(kAllocationEpsilon, balance::dueTolerance() * (1 - 1e-9))};
     if (!flow->statusValue.isEmpty()) {
         sql += QStringLiteral(" AND status = ?");
         values << flow->statusValue;

@@ -75,6 +75,7 @@ private slots:
         const qint64 older = VoucherFixture::addSale(customer, 100, 0, "2026-03-01 10:00:00");
         VoucherFixture::addSale(customer, 50, 0, "2026-01-01 10:00:00", "cancelled");
         VoucherFixture::addSale(customer, 100, 100 - 5e-7, "2026-01-01 10:00:00");
+        VoucherFixture::addSale(customer, 13.504, 13.5, "2026-01-01 10:00:00"); // below half a cent: paid
         VoucherFixture::addSale(LedgerFixture::addContact("customer"), 70, 0, "2026-01-01 10:00:00");
         QueryBuilder::table("branches").insert({{"id", 2}, {"name", "Second"}});
         const qint64 otherBranch = QueryBuilder::table("sales")
