@@ -157,7 +157,7 @@ private slots:
         ShiftStore &shifts = fx.session->store<ShiftStore>();
         const QVariant shiftId = shifts.start(0).value("id");
         ExpenseStore store(*fx.session);
-        QueryBuilder::open()->execute(trigger);
+        QueryBuilder::open()->execute(TestDataDir::triggerSql(trigger));
         QVERIFY(LedgerFixture::errorOf([&] { store.createOrUpdate(expenseForm(20)); }).contains("disk gone"));
         QCOMPARE(expenseCount(), qint64(0));
         QCOMPARE(shiftRow(shiftId).toDouble("total_expenses"), 0.0);

@@ -1,5 +1,6 @@
 #include "SaleFixture.h"
 
+#include "app/data/DbConfig.h"
 #include "app/pos/TillProductReader.h"
 #include "app/pos/TillProductStore.h"
 
@@ -127,6 +128,8 @@ private slots:
 
     void pagesSeekByName()
     {
+        if (isMysql())
+            QSKIP("Query plans are SQLite's own.");
         QFETCH(bool, branches);
         SaleFixture f;
         f.session->settings().set("allow_branches", branches);
