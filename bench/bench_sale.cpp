@@ -2,7 +2,10 @@
 // movements. Measures a scan to a cart line (scale test, look-up, price offers, pricing,
 // costing, totals; target 2 ms) and the checkout of a 20-line cart (target 5 ms), the latter
 // against bare prepared SQLite statements that read and write the same rows in one
-// transaction, and prints the ratio.
+// transaction, and prints the ratio. In the MySQL/MariaDB build it runs on the test server
+// (scripts/mariadb-test-server.sh start; the QUVENDA_TEST_MYSQL_* settings it prints name it),
+// on a smaller shop since every seeded row travels to the server, and the bare statements are
+// the client library's prepared statements.
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
@@ -21,12 +24,20 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <stdexcept>
+
+#ifdef QUVENDA_BENCH_MARIADB
+#include <QUrl>
+#include <mysql.h>
+#endif
 
 namespace {
 
-constexpr int kProducts = 100'000;
-constexpr int kMovements = 2'000'000;
+const bool kServer = dbDialect() == SqlDialect::Mysql;
+const int kProducts = kServer ? 20'000 : 100'000;
+const int kMovements = kServer ? 400'000 : 2'000'000;
 constexpr int kCartLines = 20;
 constexpr int kLayers = 50;
 
@@ -42,6 +53,62 @@ struct Shop
         MigrationRunner::migrate();
         ShellFixture::addUser("admin", "secret1", true);
         session->auth().login("admin", "secret1");
+        if (kServer)
+            seedServer();
+        else
+            seedSqlite();
+    }
+
+    // The same rows as seedSqlite, in multi-row statements (one round trip per 2,000 rows).
+    void seedServer()
+    {
+        const auto db = QueryBuilder::open();
+        auto flush = [&](const QString &head, QStringList &rows) {
+            if (!rows.isEmpty())
+                db->execute(head + rows.join(QLatin1Char(',')));
+            rows.clear();
+        };
+        const QString productHead =
+            QStringLiteral("INSERT INTO products (id, name, barcode, cost_price, sale_price, allow_stock) VALUES ");
+        QStringList rows;
+        for (int id = 1; id <= kProducts; ++id) {
+            rows.append(QStringLiteral("(%1, 'Product %1', '%2', %3, %4, 1)")
+                            .arg(id)
+                            .arg(QString::fromLatin1(barcodeOf(id)))
+                            .arg(id % 50 + 1)
+                            .arg(id % 50 + 5));
+            if (rows.size() == 2000)
+                flush(productHead, rows);
+        }
+        flush(productHead, rows);
+        const QString moveHead = QStringLiteral(
+            "INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, occurred_at) VALUES ");
+        qint64 n = 0;
+        auto write = [&](int productId, bool in, double quantity, double cost) {
+            rows.append(QStringLiteral("(1, %1, '%2', %3, %4, '2020-01-01' + INTERVAL %5 SECOND)")
+                            .arg(productId)
+                            .arg(in ? QStringLiteral("in") : QStringLiteral("out"))
+                            .arg(quantity)
+                            .arg(cost)
+                            .arg(n++));
+            if (rows.size() == 2000)
+                flush(moveHead, rows);
+        };
+        for (int productId = 1; productId <= kCartLines; ++productId)
+            for (int i = 0; i < kLayers; ++i)
+                write(productId, true, 100000, 1 + i % 7);
+        std::mt19937 random(42);
+        std::uniform_int_distribution<int> pick(kCartLines + 1, kProducts);
+        while (n < kMovements) {
+            const bool in = random() % 10 < 7;
+            write(pick(random), in, double(random() % 20 + 1), in ? double(random() % 40 + 1) : 0);
+        }
+        flush(moveHead, rows);
+        db->execute(QStringLiteral("ANALYZE TABLE products, stock_movements"));
+    }
+
+    void seedSqlite()
+    {
         sqlite3 *db = nullptr;
         sqlite3_open(dir.databasePath().toUtf8().constData(), &db);
         sqlite3_busy_timeout(db, 10000);
@@ -181,9 +248,159 @@ BENCHMARK(BM_Checkout20Lines)->Unit(benchmark::kMillisecond);
 
 // The same work by hand: the invoice number, each line's stock and oldest open layers, the
 // sale, its 20 lines and 20 stock rows, in one immediate transaction.
+#ifdef QUVENDA_BENCH_MARIADB
+// Prepared statements of the server's client library, bound by hand.
+struct ServerStatement
+{
+    MYSQL_STMT *statement;
+    std::vector<MYSQL_BIND> params;
+
+    ServerStatement(MYSQL *db, const char *sql)
+        : statement(mysql_stmt_init(db))
+    {
+        if (mysql_stmt_prepare(statement, sql, std::strlen(sql)) != 0)
+            throw std::runtime_error(mysql_stmt_error(statement));
+        params.resize(mysql_stmt_param_count(statement));
+        std::memset(params.data(), 0, params.size() * sizeof(MYSQL_BIND));
+    }
+    ~ServerStatement() { mysql_stmt_close(statement); }
+    void integer(int n, long long *value)
+    {
+        params[n].buffer_type = MYSQL_TYPE_LONGLONG;
+        params[n].buffer = value;
+    }
+    void real(int n, double *value)
+    {
+        params[n].buffer_type = MYSQL_TYPE_DOUBLE;
+        params[n].buffer = value;
+    }
+    void text(int n, const char *value, unsigned long *length)
+    {
+        params[n].buffer_type = MYSQL_TYPE_STRING;
+        params[n].buffer = const_cast<char *>(value);
+        params[n].buffer_length = *length;
+        params[n].length = length;
+    }
+    void run()
+    {
+        if ((!params.empty() && mysql_stmt_bind_param(statement, params.data()) != 0) ||
+            mysql_stmt_execute(statement) != 0)
+            throw std::runtime_error(mysql_stmt_error(statement));
+    }
+    // Runs a query whose rows have `count` DOUBLE (or integer, read as DOUBLE) columns and
+    // returns the last row's values.
+    std::vector<double> fetch(int count)
+    {
+        run();
+        std::vector<double> values(count);
+        std::vector<MYSQL_BIND> result(count);
+        std::vector<my_bool> nulls(count);
+        std::memset(result.data(), 0, count * sizeof(MYSQL_BIND));
+        for (int i = 0; i < count; ++i) {
+            result[i].buffer_type = MYSQL_TYPE_DOUBLE;
+            result[i].buffer = &values[i];
+            result[i].is_null = &nulls[i];
+        }
+        mysql_stmt_bind_result(statement, result.data());
+        mysql_stmt_store_result(statement);
+        std::vector<double> last(count);
+        while (mysql_stmt_fetch(statement) == 0)
+            for (int i = 0; i < count; ++i)
+                last[i] = nulls[i] ? 0 : values[i];
+        mysql_stmt_free_result(statement);
+        return last;
+    }
+};
+
+void rawServerCheckout(benchmark::State &state)
+{
+    const QUrl url(TestDataDir::serverUrl(Shop::instance().dir.serverDatabase()));
+    MYSQL *db = mysql_init(nullptr);
+    const QByteArray host = url.host().toUtf8(), user = url.userName().toUtf8(), password = url.password().toUtf8(),
+                     name = url.path().mid(1).toUtf8();
+    if (!mysql_real_connect(db, host.constData(), user.constData(), password.constData(), name.constData(),
+                            unsigned(url.port(3306)), nullptr, 0)) {
+        state.SkipWithError(mysql_error(db));
+        mysql_close(db);
+        return;
+    }
+    {
+        ServerStatement number(db, "SELECT MAX(invoice_number) FROM sales FOR UPDATE");
+        ServerStatement held(db, "SELECT COALESCE(SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity END), 0) "
+                                 "FROM stock_movements WHERE branch_id = 1 AND product_id = ?");
+        ServerStatement layers(db, "SELECT quantity, unit_cost FROM stock_movements WHERE branch_id = 1 AND product_id = ? "
+                                   "AND type = 'in' ORDER BY occurred_at DESC, id DESC LIMIT 200");
+        ServerStatement sale(db, "INSERT INTO sales (branch_id, invoice_number, invoice_date, status, subtotal, tax_total, "
+                                 "discount, grand_total, paid_amount, payment_method, created_at, updated_at) "
+                                 "VALUES (1, ?, ?, 'completed', ?, 0, 0, ?, ?, 'cash', ?, ?)");
+        ServerStatement item(db, "INSERT INTO sale_items (sale_id, product_id, unit_factor, quantity, unit_cost, unit_price, "
+                                 "discount, line_total, created_at) VALUES (?, ?, 1, 1, ?, ?, 0, ?, ?)");
+        ServerStatement move(db, "INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, reason, "
+                                 "reference, source_type, source_id, occurred_at, created_at, updated_at) "
+                                 "VALUES (1, ?, 'out', 1, ?, 'sale', ?, 'sale', ?, ?, ?, ?)");
+        const char *now = "2026-12-16 10:00:00";
+        unsigned long nowLength = static_cast<unsigned long>(std::strlen(now));
+        long long invoice = 0, productId = 0, saleId = 0;
+        double total = 200, price = 10, cost = 0;
+        char reference[32];
+        unsigned long referenceLength = 0;
+        held.integer(0, &productId);
+        layers.integer(0, &productId);
+        sale.integer(0, &invoice);
+        sale.text(1, now, &nowLength);
+        sale.real(2, &total);
+        sale.real(3, &total);
+        sale.real(4, &total);
+        sale.text(5, now, &nowLength);
+        sale.text(6, now, &nowLength);
+        item.integer(0, &saleId);
+        item.integer(1, &productId);
+        item.real(2, &cost);
+        item.real(3, &price);
+        item.real(4, &price);
+        item.text(5, now, &nowLength);
+        move.integer(0, &productId);
+        move.real(1, &cost);
+        move.integer(3, &saleId);
+        move.text(4, now, &nowLength);
+        move.text(5, now, &nowLength);
+        move.text(6, now, &nowLength);
+        for (auto _ : state) {
+            mysql_query(db, "START TRANSACTION");
+            invoice = static_cast<long long>(number.fetch(1)[0]) + 1;
+            double costs[kCartLines];
+            for (int p = 1; p <= kCartLines; ++p) {
+                productId = p;
+                benchmark::DoNotOptimize(held.fetch(1)[0]);
+                costs[p - 1] = layers.fetch(2)[1];
+            }
+            sale.run();
+            saleId = static_cast<long long>(mysql_stmt_insert_id(sale.statement));
+            referenceLength = static_cast<unsigned long>(std::snprintf(reference, sizeof reference, "INV-%lld", invoice));
+            move.text(2, reference, &referenceLength);
+            move.params[2].buffer_length = sizeof reference;
+            for (int p = 1; p <= kCartLines; ++p) {
+                productId = p;
+                cost = costs[p - 1];
+                item.run();
+                move.run();
+            }
+            mysql_query(db, "COMMIT");
+        }
+    }
+    mysql_close(db);
+}
+#endif
+
 void BM_RawCheckout20Lines(benchmark::State &state)
 {
     Shop::instance();
+#ifdef QUVENDA_BENCH_MARIADB
+    if (kServer) {
+        rawServerCheckout(state);
+        return;
+    }
+#endif
     sqlite3 *db = nullptr;
     sqlite3_open(Shop::instance().dir.databasePath().toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 10000);

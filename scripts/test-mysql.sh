@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Builds the MySQL/MariaDB variant (only the data layer and its tests) into ./build-mysql (or
-# $MYSQL_BUILD_DIR), starts a throw-away MariaDB server under it and runs those tests there.
+# Builds the MySQL/MariaDB variant into ./build-mysql (or $MYSQL_BUILD_DIR): only the logic
+# libraries and the database tests, no screens. Starts a throw-away MariaDB server under it
+# and runs every database test there (CTest label "database": each headless test that opens
+# a database joins it, see quvenda_test) plus the server-only tests below.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${MYSQL_BUILD_DIR:-build-mysql}"
-TESTS=(test_dbconfig test_schemareader test_mariadb test_mariadb_schema test_backup_engines)
+# Tests run on the server beside the "database" label (one a line).
+TESTS=(
+  test_mariadb
+  test_mariadb_schema
+  test_dbconfig
+  test_schemareader
+  test_backup_engines
+)
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" -DDB_DRIVER=mysql \
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" -DDB_DRIVER=mysql \
   -DQUVENDA_WERROR="${QUVENDA_WERROR:-OFF}" -DQUVENDA_BUILD_BENCH=ON "$@" >/dev/null
-# The server's query-builder benchmark is built here too (run by hand, like every benchmark).
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${TESTS[@]}" bench_querybuilder_mariadb
+# The server's benchmarks are built here too (run by hand, like every benchmark).
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target database_tests "${TESTS[@]}" \
+  bench_querybuilder_mariadb bench_sale
 
 SERVER_DIR="$(pwd)/$BUILD_DIR/mariadb"
 SERVER_SCRIPT="$(pwd)/scripts/mariadb-test-server.sh"
@@ -19,5 +29,6 @@ set +a
 trap '"$SERVER_SCRIPT" stop "$SERVER_DIR"' EXIT
 
 cd "$BUILD_DIR"
-# One server for all: the tests make their own databases, so they may still run side by side.
-ctest --output-on-failure --parallel "$(nproc)" -R "^($(IFS='|'; echo "${TESTS[*]}"))\$"
+# One server for all: every test makes databases of its own, so they run side by side.
+names="$({ ctest -N -L database | sed -n 's/^ *Test *#[0-9]*: //p'; printf '%s\n' "${TESTS[@]}"; } | sort -u | paste -sd'|')"
+ctest --output-on-failure --parallel "$(nproc)" -R "^(${names})\$"

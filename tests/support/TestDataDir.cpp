@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <atomic>
 
@@ -40,6 +42,51 @@ QString baseDatabase()
 QString TestDataDir::serverUrl(const QString &database)
 {
     return DbConfig::buildUrl(serverConfig(database));
+}
+
+QString TestDataDir::tableSql(const QString &sqliteSql)
+{
+    if (!isMysql())
+        return sqliteSql;
+    QString sql = sqliteSql;
+    sql.replace(QRegularExpression(QStringLiteral("\\bINTEGER PRIMARY KEY\\b")), QStringLiteral("INT AUTO_INCREMENT PRIMARY KEY"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bTEXT\\b")), QStringLiteral("VARCHAR(191)"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")), QStringLiteral("DOUBLE"));
+    return sql;
+}
+
+QString TestDataDir::foreignKeysSql(bool on)
+{
+    if (isMysql())
+        return on ? QStringLiteral("SET FOREIGN_KEY_CHECKS = 1") : QStringLiteral("SET FOREIGN_KEY_CHECKS = 0");
+    return on ? QStringLiteral("PRAGMA foreign_keys = ON") : QStringLiteral("PRAGMA foreign_keys = OFF");
+}
+
+QString TestDataDir::triggerSql(const QString &sqliteSql)
+{
+    if (!isMysql())
+        return sqliteSql;
+    static const QRegularExpression shape(
+        QStringLiteral("^\\s*CREATE TRIGGER (\\w+) (BEFORE|AFTER) (INSERT|UPDATE|DELETE)(?: OF (\\w+))? ON (\\w+)\\s*"
+                       "(?:WHEN (.*?))?\\s*BEGIN\\s+SELECT RAISE\\(ABORT,\\s*'([^']*)'\\);\\s*END\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = shape.match(sqliteSql);
+    if (!match.hasMatch())
+        qFatal("triggerSql: not a fault trigger: %s", qPrintable(sqliteSql));
+    QStringList conditions;
+    if (!match.captured(6).isEmpty()) {
+        QString condition = match.captured(6);
+        condition.replace(QLatin1Char('"'), QLatin1Char('`'));
+        condition.replace(QRegularExpression(QStringLiteral("\\b(NEW|OLD)\\.(key|value)\\b")), QStringLiteral("\\1.`\\2`"));
+        conditions << QLatin1Char('(') + condition + QLatin1Char(')');
+    }
+    if (!match.captured(4).isEmpty())
+        conditions << QStringLiteral("NOT (NEW.`%1` <=> OLD.`%1`)").arg(match.captured(4));
+    const QString signal = QStringLiteral("SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '%1'").arg(match.captured(7));
+    QString body = conditions.isEmpty() ? signal
+                                        : QStringLiteral("BEGIN IF %1 THEN %2; END IF; END").arg(conditions.join(QLatin1String(" AND ")), signal);
+    return QStringLiteral("CREATE TRIGGER %1 %2 %3 ON %4 FOR EACH ROW %5")
+        .arg(match.captured(1), match.captured(2), match.captured(3), match.captured(5), body);
 }
 
 void TestDataDir::runOnServer(const QString &sql) const

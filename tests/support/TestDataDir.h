@@ -27,6 +27,15 @@ public:
     const QString &serverDatabase() const { return m_serverDatabase; }
     // The test server's account as a connection URL for `database` (MySQL/MariaDB build).
     static QString serverUrl(const QString &database);
+    // A test's own table, written in SQLite's types, in the build engine's: on a server an
+    // INTEGER PRIMARY KEY counts up by itself, TEXT may be a key (VARCHAR(191)), REAL is DOUBLE.
+    static QString tableSql(const QString &sqliteSql);
+    // The statement that turns reference checks on or off for this connection.
+    static QString foreignKeysSql(bool on);
+    // A fault-injecting trigger written for SQLite, "CREATE TRIGGER n BEFORE|AFTER
+    // INSERT|UPDATE [OF c]|DELETE ON t [WHEN cond] BEGIN SELECT RAISE(ABORT, 'text'); END", in
+    // the engine's words (on a server: FOR EACH ROW, IF cond THEN SIGNAL ... 'text').
+    static QString triggerSql(const QString &sqliteSql);
 
 private:
     void runOnServer(const QString &sql) const;

@@ -3,8 +3,10 @@
 #include "app/catalog/FormValue.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredText.h"
 
 #include <QSet>
 
@@ -39,8 +41,13 @@ QueryBuilder MasterDataStore::baseQuery() const
     QStringList columns{QStringLiteral("m.*")};
     if (m_entity.hasValues()) {
         columns << QStringLiteral("(SELECT COUNT(*) FROM variation_attribute_values v WHERE v.attribute_id = m.id) AS values_count")
-                << QStringLiteral("(SELECT group_concat(o.value, ', ') FROM (SELECT v.value FROM variation_attribute_values v "
-                                  "WHERE v.attribute_id = m.id ORDER BY v.id) o) AS values_list");
+                << (dbDialect() == SqlDialect::Mysql
+                        // The server orders inside the aggregate; its derived tables cannot see m.
+                        ? QStringLiteral("(SELECT GROUP_CONCAT(v.`value` ORDER BY v.id SEPARATOR ', ') "
+                                         "FROM variation_attribute_values v WHERE v.attribute_id = m.id) AS values_list")
+                        : QStringLiteral("(SELECT group_concat(o.value, ', ') FROM (SELECT v.value FROM "
+                                         "variation_attribute_values v WHERE v.attribute_id = m.id ORDER BY v.id) o) "
+                                         "AS values_list"));
     }
     query.select(columns);
     return query;
@@ -57,6 +64,9 @@ SqlRecord MasterDataStore::toRecord(const QVariantMap &form, bool creating) cons
         case MasterDataField::Kind::LongText:
             record.append({field.name, field.name == QLatin1String("name") ? QVariant(value.toString().trimmed())
                                                                           : FormValue::textOrNull(value)});
+            if (field.kind == MasterDataField::Kind::Text)
+                storedtext::requireFits(field.label.isEmpty() ? storedtext::columnTitle(field.name) : t(field.label),
+                                        record.last().second);
             break;
         case MasterDataField::Kind::Number:
             record.append({field.name, FormValue::number(value)});
@@ -81,7 +91,8 @@ qint64 MasterDataStore::createOrUpdate(const QVariantMap &form, const std::optio
     requirePermission(editing ? QStringLiteral("edit") : QStringLiteral("create"));
     const QString now = stamp::nowLocal();
     const QString table = writeTable();
-    const qint64 savedId = QueryBuilder::transaction([&](QueuedConnection &) {
+    const qint64 savedId = storedtext::translatingDuplicates([&] {
+        return QueryBuilder::transaction([&](QueuedConnection &) {
         SqlRecord record = toRecord(form, !editing);
         record.append({QStringLiteral("updated_at"), now});
         qint64 rowId = 0;
@@ -95,6 +106,7 @@ qint64 MasterDataStore::createOrUpdate(const QVariantMap &form, const std::optio
         if (m_entity.hasValues())
             syncValues(rowId, form.value(QStringLiteral("values")).toList(), now);
         return rowId;
+        });
     });
 
     QueryBuilder read = baseQuery();

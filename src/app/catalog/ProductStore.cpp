@@ -7,6 +7,7 @@
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferSql.h"
+#include "app/shell/StoredText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
 
@@ -134,7 +135,9 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
                         << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
                         << qMakePair(QStringLiteral("parent_id"), QVariant())
                         << qMakePair(QStringLiteral("created_at"), QVariant(now));
-                    const qint64 productId = QueryBuilder::table(kProducts).insert(row).lastInsertId;
+                    const qint64 productId =
+                        storedtext::translatingDuplicates([&] { return QueryBuilder::table(kProducts).insert(row); })
+                            .lastInsertId;
                     ProductWriter::seedOpeningStock(productId, record, now);
                     ProductWriter::syncProductBranches(productId, allBranches, now);
                 });

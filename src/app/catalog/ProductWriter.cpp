@@ -4,6 +4,7 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/StoredText.h"
 
 #include <QSet>
 
@@ -29,8 +30,10 @@ bool anyRow(const QString &table, const QString &column, const QVariant &value)
 SqlRecord ProductWriter::baseColumns(const QVariantMap &form, const QString &now)
 {
     const QVariant active = form.value(QStringLiteral("is_active"), 1);
+    const QString name = form.value(QStringLiteral("name")).toString().trimmed();
+    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), name);
     return {
-        {QStringLiteral("name"), form.value(QStringLiteral("name")).toString().trimmed()},
+        {QStringLiteral("name"), name},
         {QStringLiteral("description"), FormValue::textOrNull(form.value(QStringLiteral("description")))},
         {QStringLiteral("category_id"), FormValue::idOrNull(form.value(QStringLiteral("category_id")))},
         {QStringLiteral("unit_id"), FormValue::idOrNull(form.value(QStringLiteral("unit_id")))},
@@ -53,13 +56,14 @@ SqlRecord ProductWriter::baseColumns(const QVariantMap &form, const QString &now
 qint64 ProductWriter::writeRow(SqlRecord record, const std::optional<qint64> &id, const QString &now)
 {
     if (id) {
-        const SqlExecResult result = QueryBuilder::table(kProducts).where(QStringLiteral("id"), *id).update(record);
+        const SqlExecResult result = storedtext::translatingDuplicates(
+            [&] { return QueryBuilder::table(kProducts).where(QStringLiteral("id"), *id).update(record); });
         if (result.rowsAffected == 0)
             throw AppError(QStringLiteral("Record not found"), QStringLiteral("NOT_FOUND"));
         return *id;
     }
     record.append({QStringLiteral("created_at"), now});
-    return QueryBuilder::table(kProducts).insert(record).lastInsertId;
+    return storedtext::translatingDuplicates([&] { return QueryBuilder::table(kProducts).insert(record); }).lastInsertId;
 }
 
 // The kind, the parent, the codes and the prices; a variation parent has no prices of its

@@ -70,12 +70,14 @@ QString StockQuantities::stockQuantitySql(const QVariant &branch, const StockSql
     // CAST ... AS INTEGER cuts toward zero, so a component at -1 of 2 per set gives 0 sets
     // and -3 gives -1; items of quantity 0 divide into NULL, which MIN leaves out. A
     // component that keeps no stock has an empty ledger and never limits the sets, as
-    // checkout moves no stock for it.
+    // checkout moves no stock for it. A server's CAST rounds to the nearest: TRUNCATE cuts there.
+    const QString cut = dbDialect() == SqlDialect::Mysql ? QStringLiteral("TRUNCATE(%1 / NULLIF(ci.quantity, 0), 0)")
+                                                         : QStringLiteral("CAST(%1 / NULLIF(ci.quantity, 0) AS INTEGER)");
     const QString combo =
-        QStringLiteral("COALESCE((SELECT MIN(CAST(%1 / NULLIF(ci.quantity, 0) AS INTEGER)) FROM product_combo_items ci "
+        QStringLiteral("COALESCE((SELECT MIN(%1) FROM product_combo_items ci "
                        "JOIN products sq_c ON sq_c.id = ci.component_product_id WHERE ci.combo_product_id = %2.id "
                        "AND sq_c.allow_stock = 1), 0)")
-            .arg(ownSum(branch, QStringLiteral("ci.component_product_id"), false), p);
+            .arg(cut.arg(ownSum(branch, QStringLiteral("ci.component_product_id"), false)), p);
     const QString expression = QStringLiteral("(CASE %1.product_type WHEN 'variation' THEN %2 WHEN 'combo' THEN %3 "
                                               "ELSE %4 END)")
                                    .arg(p, variantSum(branch, p + QStringLiteral(".id"), false), combo,

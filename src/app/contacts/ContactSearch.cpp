@@ -92,9 +92,10 @@ std::optional<SqlRow> ContactSearch::findByExactMobile(const QString &contactTyp
     const QString trimmed = mobile.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    return firstOf(QueryBuilder::table(QStringLiteral("contacts"))
-                       .where("type", contactType)
-                       .where("mobile", trimmed)
-                       .orderByAsc("id")
-                       .first());
+    // Compared as stored: a server's collation would also match a stored trailing blank.
+    for (const SqlRow &row :
+         QueryBuilder::table(QStringLiteral("contacts")).where("type", contactType).where("mobile", trimmed).orderByAsc("id").get())
+        if (row.text(QStringLiteral("mobile")) == trimmed)
+            return row;
+    return std::nullopt;
 }

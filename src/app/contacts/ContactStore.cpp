@@ -1,4 +1,5 @@
 #include "app/contacts/ContactStore.h"
+#include "app/shell/StoredText.h"
 
 #include "app/contacts/CommissionLedger.h"
 #include "app/contacts/ContactRules.h"
@@ -111,6 +112,7 @@ SqlRecord ContactStore::composeRecord(const QVariantMap &form, const QString &no
 {
     // An empty name is refused by the schema (NOT NULL): an import row without one is skipped.
     SqlRecord record{{"type", m_type}, {"name", textOrNull(form.value("name").toString().trimmed())}};
+    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), record.at(1).second);
     for (const QString &field : textFields())
         record.append({field, textOrNull(form.value(field))});
     record.append({"credit_limit", num::fromValue(form.value("credit_limit"), 0.0)});

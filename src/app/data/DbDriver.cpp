@@ -1,6 +1,7 @@
 #include "app/data/DbDriver.h"
 
 #include "app/data/DbConfig.h"
+#include "app/data/QuotedName.h"
 
 #ifndef QUVENDA_DB_DRIVER
 #define QUVENDA_DB_DRIVER "sqlite"
@@ -21,6 +22,12 @@ SqlDialect dbDialect()
 QString dialectName(SqlDialect dialect)
 {
     return dialect == SqlDialect::Mysql ? QStringLiteral("mysql") : QStringLiteral("sqlite");
+}
+
+QString quoteName(const QString &name)
+{
+    const QChar quote = dbDialect() == SqlDialect::Mysql ? QChar(u'`') : QChar(u'"');
+    return quote + name + quote;
 }
 
 QString connectionUrl()

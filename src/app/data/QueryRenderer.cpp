@@ -130,6 +130,11 @@ void QueryRenderer::renderConditions(const Conditions &conditions, QString &sql,
         }
         if (n)
             sql += condition.type + QChar(u' ');
+        if (condition.listValue && condition.list.isEmpty() && m_shape.dialect == SqlDialect::Mysql) {
+            // A server refuses "IN ()": nothing is in an empty list.
+            sql += condition.op.startsWith(QLatin1String("not"), Qt::CaseInsensitive) ? QStringView(u"1 = 1") : QStringView(u"1 = 0");
+            continue;
+        }
         appendDotted(sql, condition.column);
         if (condition.listValue) {
             sql += QChar(u' ') + condition.op + QStringView(u" (");

@@ -4,9 +4,13 @@
 #include "app/data/KnownDbFailure.h"
 #include "app/data/LockRetry.h"
 #include "app/data/SqlitePragmas.h"
+#include "app/data/TakenNumber.h"
 #include "host/sql/SqlError.h"
 #include "host/sql/SqlService.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -111,16 +115,22 @@ bool SharedConnection::inTransaction()
 
 namespace {
 
+// A server deadlock, or another till's commit of the document number this one read: both
+// are cured by running the whole transaction again.
 bool isDeadlock(const std::exception_ptr &failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const SqlError &error) {
-        return error.isDeadlock();
+        return error.isDeadlock() || numbering::isTakenNumber(error);
     } catch (...) {
         return false;
     }
 }
+
+// Tills on other machines deadlock on the numbering read now and then; each time one of
+// them has gone through, so a few more runs are cheap.
+constexpr int TRANSACTION_RETRY_LIMIT = 8;
 
 } // namespace
 
@@ -162,9 +172,11 @@ void SharedConnection::transactionTurn(const std::function<void(QueuedConnection
             }
             // A server deadlock has already undone the whole transaction: only the outermost
             // level can run it again, from its start.
-            if (depth != 0 || retry >= LOCK_RETRY_LIMIT || !isDeadlock(failure))
+            if (depth != 0 || retry >= TRANSACTION_RETRY_LIMIT || !isDeadlock(failure))
                 std::rethrow_exception(failure);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(LOCK_RETRY_BASE_MS << retry));
+        // Two tills that collided wait apart, or they would meet again at the same moment.
+        const int base = LOCK_RETRY_BASE_MS << std::min(retry, 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(base / 2 + QRandomGenerator::global()->bounded(base)));
     }
 }

@@ -9,19 +9,19 @@ void applyTotals(const QVariant &shiftId, const ShiftTotals &delta, const QStrin
 {
     if (!shiftId.isValid() || shiftId.isNull() || delta.isZero())
         return;
-    QString sql = QStringLiteral("UPDATE shifts SET ");
-    SqlValues values;
+    // The nets take the old totals plus delta, so they are assigned first: SQLite reads the
+    // row as it was on every right-hand side, a server the columns already assigned before.
+    QString sql = QStringLiteral(
+        "UPDATE shifts SET net_sales = COALESCE(total_sales, 0) + ? - (COALESCE(total_sales_refunds, 0) + ?), "
+        "net_purchases = COALESCE(total_purchases, 0) + ? - (COALESCE(total_purchases_refunds, 0) + ?)");
+    SqlValues values{delta.totalSales, delta.totalSalesRefunds, delta.totalPurchases, delta.totalPurchasesRefunds};
     const QStringList &columns = ShiftTotals::columns();
     for (int i = 0; i < columns.size(); ++i) {
-        sql += QStringLiteral("%1 = COALESCE(%1, 0) + ?, ").arg(columns.at(i));
+        sql += QStringLiteral(", %1 = COALESCE(%1, 0) + ?").arg(columns.at(i));
         values << delta.value(i);
     }
-    // The right-hand sides read the row as it was, so the nets take the old totals plus delta.
-    sql += QStringLiteral("net_sales = COALESCE(total_sales, 0) + ? - (COALESCE(total_sales_refunds, 0) + ?), "
-                          "net_purchases = COALESCE(total_purchases, 0) + ? - (COALESCE(total_purchases_refunds, 0) + ?), "
-                          "updated_at = ? WHERE id = ?");
-    values << delta.totalSales << delta.totalSalesRefunds << delta.totalPurchases << delta.totalPurchasesRefunds << now
-           << shiftId;
+    sql += QStringLiteral(", updated_at = ? WHERE id = ?");
+    values << now << shiftId;
     QueryBuilder::open()->execute(sql, values);
 }
 

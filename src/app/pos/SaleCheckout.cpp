@@ -226,7 +226,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
         costInputs.append({line.productId, line.productType, line.quantity, line.unitFactor});
 
     const auto written = QueryBuilder::transaction([&](QueuedConnection &) {
-        const qint64 invoiceNumber = QueryBuilder::table("sales").max("invoice_number").toLongLong() + 1;
+        const qint64 invoiceNumber = numbering::allocateNumber(QStringLiteral("invoice"));
         const QString reference = numbering::formatInvoiceNumber(invoiceNumber);
 
         const CostedSale costed = FifoCosting::costSaleLines(costInputs, context.branchId);

@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 QDateTime parseStamp(const QJsonValue &value)
@@ -208,10 +210,19 @@ QJsonObject AuthStore::sessionUserRecord(const SqlRow &row, const QString &roleN
 
 void AuthStore::login(const QString &identifier, const QString &password, bool remember)
 {
-    const SqlRows rows = QueryBuilder::table(QStringLiteral("users"))
-                             .where(QStringLiteral("username"), identifier)
-                             .orWhere(QStringLiteral("mobile"), identifier)
-                             .first();
+    SqlRows rows = QueryBuilder::table(QStringLiteral("users"))
+                       .where(QStringLiteral("username"), identifier)
+                       .orWhere(QStringLiteral("mobile"), identifier)
+                       .orderByAsc(QStringLiteral("id"))
+                       .get();
+    // A mobile is compared as typed: a server's collation would also match it with a
+    // trailing blank.
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const SqlRow &candidate) {
+                                  return candidate.text(QStringLiteral("mobile")) != identifier &&
+                                         candidate.text(QStringLiteral("username")).compare(identifier, Qt::CaseInsensitive) != 0;
+                              }),
+               rows.end());
     if (rows.isEmpty())
         throw AppError(QLatin1String(UnknownUserText));
     const SqlRow &row = rows.first();

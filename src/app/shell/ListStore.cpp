@@ -1,6 +1,7 @@
 #include "app/shell/ListStore.h"
 
 #include "app/shell/Formatting.h"
+#include "app/shell/StoredText.h"
 
 #include "app/core/Clock.h"
 
@@ -146,17 +147,26 @@ SqlRecord ListStore::toRecord(const QVariantMap &form, bool creating) const
 qint64 ListStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
 {
     const QString now = stamp::nowLocal();
+    const auto requireNameFits = [this](const SqlRecord &record) {
+        for (const auto &[name, value] : record)
+            if (name == m_options.nameColumn)
+                storedtext::requireFits(storedtext::columnTitle(name), value);
+    };
     if (id && !id->isNull()) {
         SqlRecord record = toRecord(form, false);
+        requireNameFits(record);
         record.append({QStringLiteral("updated_at"), now});
-        QueryBuilder::table(writeTable()).where(m_options.idColumn, *id).update(record);
+        storedtext::translatingDuplicates(
+            [&] { return QueryBuilder::table(writeTable()).where(m_options.idColumn, *id).update(record); });
         replaceCachedRow(*id);
         return id->toLongLong();
     }
     SqlRecord record = toRecord(form, true);
+    requireNameFits(record);
     record.append({QStringLiteral("created_at"), now});
     record.append({QStringLiteral("updated_at"), now});
-    const qint64 newId = QueryBuilder::table(writeTable()).insert(record).lastInsertId;
+    const qint64 newId =
+        storedtext::translatingDuplicates([&] { return QueryBuilder::table(writeTable()).insert(record); }).lastInsertId;
     QueryBuilder read = baseQuery();
     const SqlRows rows = read.where(column(m_options.idColumn), newId).get();
     if (!rows.isEmpty())

@@ -8,6 +8,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/QuotedName.h"
 #include "app/shell/SettingNumberSettings.h"
 
 #include <QJsonArray>
@@ -70,7 +71,10 @@ void SettingStore::load(bool force)
         return;
     m_loading = true;
     try {
-        const SqlRows rows = QueryBuilder::table(QStringLiteral("settings")).select({"key", "value"}).get();
+        // Both names are reserved words on a server: quoted by the engine's rule.
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("settings"))
+                                 .select({quoteName(QStringLiteral("key")), quoteName(QStringLiteral("value"))})
+                                 .get();
         QHash<QString, QVariant> result;
         result.reserve(int(SettingKeys::DEFAULT_SETTINGS().size() + rows.size()));
         for (const auto &[key, value] : SettingKeys::DEFAULT_SETTINGS())
@@ -106,7 +110,7 @@ void SettingStore::applyBranch(qint64 branchId)
 void SettingStore::layerBranch(qint64 branchId)
 {
     const SqlRows rows = QueryBuilder::table(QStringLiteral("branch_settings"))
-                             .select({"key", "value"})
+                             .select({quoteName(QStringLiteral("key")), quoteName(QStringLiteral("value"))})
                              .where(QStringLiteral("branch_id"), branchId)
                              .get();
     QHash<QString, QVariant> branchRows;

@@ -20,12 +20,12 @@ QString SqlService::resolvePath(const QString &url)
 {
     static const QString scheme = QStringLiteral("sqlite:");
     if (!url.startsWith(scheme))
-        throw SqlError(QStringLiteral("unsupported database url: %1").arg(url), SQLITE_MISUSE);
+        throw SqlError(QStringLiteral("unsupported database url: %1").arg(keyOf(url)), SQLITE_MISUSE);
     QString name = url.mid(scheme.size());
     if (name.startsWith(QLatin1String("//")))
         name.remove(0, 2);
     if (name.isEmpty())
-        throw SqlError(QStringLiteral("database url names no file: %1").arg(url), SQLITE_MISUSE);
+        throw SqlError(QStringLiteral("database url names no file: %1").arg(keyOf(url)), SQLITE_MISUSE);
     if (QFileInfo(name).isAbsolute())
         return QDir::cleanPath(name);
     const QString folder = AppPaths::configDir();

@@ -107,9 +107,9 @@ private slots:
         const qint64 role = store.createOrUpdate({{"name", "Cashier"}});
         store.syncPermissions(role, {"sales.list", "sales.view"});
         // The new links fail after the old ones were deleted in the same transaction.
-        QueryBuilder::open()->execute("CREATE TRIGGER refuse BEFORE INSERT ON role_has_permissions "
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER refuse BEFORE INSERT ON role_has_permissions "
                                       "WHEN NEW.permission_id = (SELECT id FROM permissions WHERE name = 'users.list') "
-                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
                                       {});
         try {
             store.syncPermissions(role, names);

@@ -191,8 +191,8 @@ private slots:
         fixture.signInAdmin();
         SettingStore &settings = fixture.session->settings();
         settings.load(true);
-        QueryBuilder::open()->execute("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'allow_representatives' "
-                                      "BEGIN SELECT RAISE(ABORT, 'locked setting'); END",
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'allow_representatives' "
+                                      "BEGIN SELECT RAISE(ABORT, 'locked setting'); END"),
                                       {});
         const SqlRows globals = QueryBuilder::table("settings").orderByAsc("key").get();
         const SqlRows branch = QueryBuilder::table("branch_settings").get();

@@ -220,7 +220,7 @@ private slots:
         QVERIFY(fileStore().exists(first));
 
         // A save that fails keeps the old picture and leaves no new file behind.
-        QueryBuilder::open()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON users BEGIN SELECT RAISE(ABORT, 'locked row'); END", {});
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER refuse BEFORE UPDATE ON users BEGIN SELECT RAISE(ABORT, 'locked row'); END"), {});
         form.insert("avatar", writeImage(pictures, "second.png"));
         form.insert("password", "");
         form.insert("password_confirmation", "");

@@ -3,6 +3,8 @@
 #include "app/catalog/MasterDataStore.h"
 #include "app/catalog/ProductStore.h"
 #include "app/core/AppError.h"
+#include "app/data/DbConfig.h"
+#include "app/i18n/Translator.h"
 
 #include <QtTest>
 
@@ -56,6 +58,66 @@ private slots:
         }
         QCOMPARE(refused, schemaRefuses);
         QCOMPARE(store.data().size(), refused ? 1 : 2);
+    }
+
+    // A name the server's collation holds equal to another is refused there with the
+    // field's own message, never the engine's duplicate-key text.
+    void namesTheServerHoldsEqual_data()
+    {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("refusedOnSqlite");
+        QTest::addColumn<bool>("refusedOnServer");
+        QTest::newRow("letter case") << "CAFE" << true << true;
+        QTest::newRow("accent") << "Café" << false << true;
+        QTest::newRow("trailing blank") << "Cafe " << true << true;
+        QTest::newRow("another name") << "Tea" << false << false;
+    }
+
+    void namesTheServerHoldsEqual()
+    {
+        QFETCH(QString, second);
+        QFETCH(bool, refusedOnSqlite);
+        QFETCH(bool, refusedOnServer);
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        MasterDataStore store(*fixture.session, MasterDataEntity::byKey("category"));
+        store.createOrUpdate({{"name", "Cafe"}});
+        try {
+            store.createOrUpdate({{"name", second}});
+            QVERIFY(!(isMysql() ? refusedOnServer : refusedOnSqlite));
+        } catch (const AppError &error) {
+            QVERIFY2(isMysql() ? refusedOnServer : refusedOnSqlite, qPrintable(error.message()));
+            QCOMPARE(error.message(), t("validate.unique", {{"field", t("Name")}}));
+        }
+    }
+
+    // The server keeps 191 characters of a name; both engines refuse more, counting
+    // characters as the server does (an emoji is one).
+    void namesLongerThanTheServerKeeps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("191 letters") << QString(191, u'x') << false;
+        QTest::newRow("192 letters") << QString(192, u'x') << true;
+        QTest::newRow("191 emoji") << QString::fromUcs4(std::u32string(191, U'\U0001F600').data(), 191) << false;
+    }
+
+    void namesLongerThanTheServerKeeps()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        MasterDataStore store(*fixture.session, MasterDataEntity::byKey("brand"));
+        try {
+            const qint64 id = store.createOrUpdate({{"name", name}});
+            QVERIFY(!refused);
+            QCOMPARE(QueryBuilder::table("brands").findById(id).first().text("name"), name);
+        } catch (const AppError &error) {
+            QVERIFY2(refused, qPrintable(error.message()));
+            QCOMPARE(error.message(), t("validate.max.string", {{"field", t("Name")}, {"max", 191}}));
+            QCOMPARE(QueryBuilder::table("brands").count(), qint64(0));
+        }
     }
 
     void fieldsAreStoredByKind()

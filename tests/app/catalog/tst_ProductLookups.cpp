@@ -107,9 +107,15 @@ void TestProductLookups::searchTextMatchesWildcardsAsThemselves()
     CatalogFixture fixture;
     for (const char *name : {"100% juice", "1000 juice", "Juice_box", "Juicebox", "a\\b cup", "ab cup", "Wow!", "Wow"})
         CatalogFixture::addProduct(name);
-    QCOMPARE(namesOf(ProductLookups::searchProductNames(text)), expected);
-    QCOMPARE(namesOf(ProductLookups::searchParentProducts(text)), expected);
-    QCOMPARE(namesOf(ProductLookups::searchMovementProducts(text)), expected);
+    // Which rows match; their order is the engine's collation ("_" sorts before letters on
+    // SQLite, after capitals on a server).
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+    QCOMPARE(sorted(namesOf(ProductLookups::searchProductNames(text))), expected);
+    QCOMPARE(sorted(namesOf(ProductLookups::searchParentProducts(text))), expected);
+    QCOMPARE(sorted(namesOf(ProductLookups::searchMovementProducts(text))), expected);
 }
 
 void TestProductLookups::blankSearchGivesTheFirstRowsByName()

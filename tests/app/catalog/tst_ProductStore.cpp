@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 
+#include "app/data/DbConfig.h"
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/VariantGenerator.h"
 #include "app/core/AppError.h"
@@ -370,6 +371,8 @@ private slots:
     // or every movement of the branch costs tens of milliseconds on a large shop.
     void aVariationParentsRowReadsOnlyItsVariants()
     {
+        if (isMysql())
+            QSKIP("Query plans are SQLite's own.");
         CatalogFixture fixture;
         fixture.signInAdmin();
         const qint64 parent = addProduct("Shirt", "variation");

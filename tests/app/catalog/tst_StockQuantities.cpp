@@ -1,5 +1,6 @@
 #include "CatalogFixture.h"
 
+#include "app/data/DbConfig.h"
 #include "app/catalog/StockBranch.h"
 #include "app/core/AppError.h"
 #include "app/catalog/StockQuantities.h"
@@ -269,6 +270,8 @@ void TestStockQuantities::sumsReadOnlyTheStockIndex_data()
 
 void TestStockQuantities::sumsReadOnlyTheStockIndex()
 {
+    if (isMysql())
+        QSKIP("Query plans are SQLite's own.");
     QFETCH(QString, sql);
     QFETCH(bool, perProductLookUp);
     CatalogFixture fixture;

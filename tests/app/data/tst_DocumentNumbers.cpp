@@ -2,6 +2,8 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/data/TakenNumber.h"
+#include "host/sql/SqlError.h"
 #include "support/TestDataDir.h"
 
 #include <QJsonDocument>
@@ -126,9 +128,10 @@ private slots:
     {
         TestDataDir dir;
         auto db = QueryBuilder::open();
-        db->execute("CREATE TABLE sales (id INTEGER PRIMARY KEY, branch_id INTEGER, invoice_number INTEGER UNIQUE)");
-        db->execute("CREATE TABLE contacts (id INTEGER PRIMARY KEY, type TEXT, contact_number INTEGER,"
-                    " UNIQUE (type, contact_number))");
+        db->execute(TestDataDir::tableSql(
+            "CREATE TABLE sales (id INTEGER PRIMARY KEY, branch_id INTEGER, invoice_number INTEGER UNIQUE)"));
+        db->execute(TestDataDir::tableSql("CREATE TABLE contacts (id INTEGER PRIMARY KEY, type TEXT, contact_number INTEGER,"
+                                          " UNIQUE (type, contact_number))"));
 
         QVERIFY_THROWS_EXCEPTION(AppError, numbering::allocateNumber("invoice"));
 
@@ -149,11 +152,37 @@ private slots:
         QCOMPARE(next(), 3);
     }
 
+    // Only a refused number makes a writer run its transaction again: any other duplicate
+    // would be refused again.
+    void aTakenNumberIsToldFromOtherDuplicates()
+    {
+        TestDataDir dir;
+        auto db = QueryBuilder::open();
+        db->execute(TestDataDir::tableSql(
+            "CREATE TABLE sales (id INTEGER PRIMARY KEY, invoice_number INTEGER UNIQUE, note TEXT UNIQUE)"));
+        db->execute(TestDataDir::tableSql("CREATE TABLE contacts (id INTEGER PRIMARY KEY, type TEXT, contact_number INTEGER,"
+                                          " name TEXT UNIQUE, CONSTRAINT uq_contacts_type_number UNIQUE (type, contact_number))"));
+        db->execute("INSERT INTO sales (invoice_number, note) VALUES (1, 'a')");
+        db->execute("INSERT INTO contacts (type, contact_number, name) VALUES ('customer', 1, 'Huda')");
+        const auto taken = [&](const char *sql) {
+            try {
+                db->execute(QString::fromLatin1(sql));
+            } catch (const SqlError &error) {
+                return numbering::isTakenNumber(error);
+            }
+            return false;
+        };
+        QVERIFY(taken("INSERT INTO sales (invoice_number, note) VALUES (1, 'b')"));
+        QVERIFY(!taken("INSERT INTO sales (invoice_number, note) VALUES (2, 'a')"));
+        QVERIFY(taken("INSERT INTO contacts (type, contact_number, name) VALUES ('customer', 1, 'Salem')"));
+        QVERIFY(!taken("INSERT INTO contacts (type, contact_number, name) VALUES ('customer', 2, 'Huda')"));
+    }
+
     void concurrentWritersNeverShareANumber()
     {
         TestDataDir dir;
         QueryBuilder::open()->execute(
-            "CREATE TABLE sales (id INTEGER PRIMARY KEY, invoice_number INTEGER NOT NULL UNIQUE)");
+            TestDataDir::tableSql("CREATE TABLE sales (id INTEGER PRIMARY KEY, invoice_number INTEGER NOT NULL UNIQUE)"));
         QList<QFuture<void>> writers;
         for (int w = 0; w < 4; ++w) {
             writers.append(QtConcurrent::run([] {

@@ -1,4 +1,5 @@
 #include "app/core/AppError.h"
+#include "app/data/DbConfig.h"
 #include "app/data/QueryBuilder.h"
 #include "support/TestDataDir.h"
 
@@ -65,6 +66,9 @@ private slots:
         QTest::newRow("empty whereIn")
             << BuildFn([] { return sqlite("t").whereIn("id", {}).toGet(); })
             << R"(SELECT * FROM t WHERE "id" IN ())" << QVariantList{};
+        QTest::newRow("empty whereIn on a server")
+            << BuildFn([] { return mysql("t").where("a", 1).whereIn("id", {}).toGet(); })
+            << R"(SELECT * FROM t WHERE `a` = ? AND 1 = 0)" << QVariantList{1};
         QTest::newRow("whereIn binds in order")
             << BuildFn([] { return sqlite("t").whereIn("id", {3, 1, 2}).toGet(); })
             << R"(SELECT * FROM t WHERE "id" IN (?, ?, ?))" << QVariantList{3, 1, 2};
@@ -270,7 +274,7 @@ private slots:
     {
         TestDataDir dir;
         auto db = QueryBuilder::open();
-        db->execute("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, kind TEXT, price REAL)");
+        db->execute(TestDataDir::tableSql("CREATE TABLE items (id INTEGER PRIMARY KEY, name TEXT UNIQUE, kind TEXT, price REAL)"));
 
         QVERIFY(!QueryBuilder::table("items").exists());
         QCOMPARE(QueryBuilder::table("items").max("id").toLongLong(), 0);
@@ -320,12 +324,13 @@ private slots:
         QCOMPARE(QueryBuilder::table("items").count(), 4);
 
         QCOMPARE(QueryBuilder::table("items").where("kind", "food").destroy().rowsAffected, 2);
-        // A constraint failure reaches the caller with SQLite's own text.
+        // A constraint failure reaches the caller with the engine's own text.
         try {
             QueryBuilder::table("items").insert({{"name", "coffee"}});
             QFAIL("a duplicate name must be refused");
         } catch (const std::exception &error) {
-            QVERIFY2(QString::fromUtf8(error.what()).contains("UNIQUE constraint failed"), error.what());
+            QVERIFY2(QString::fromUtf8(error.what()).contains(isMysql() ? "Duplicate entry" : "UNIQUE constraint failed"),
+                     error.what());
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "OfferFixture.h"
 
+#include "app/data/DbConfig.h"
 #include "app/core/AppError.h"
 #include "app/offers/ActiveCartOffers.h"
 #include "app/offers/OfferSql.h"
@@ -87,6 +88,8 @@ void TestOfferSql::validity()
     QFETCH(QVariant, endsAt);
     QFETCH(QString, now);
     QFETCH(bool, valid);
+    if (isMysql() && startsAt.toString().isEmpty() && startsAt.isValid())
+        QSKIP("A server keeps no empty text in a date column.");
 
     OfferFixture db;
     const qint64 product = db.addProduct("Tea");

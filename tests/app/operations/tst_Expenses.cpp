@@ -157,7 +157,7 @@ private slots:
         ShiftStore &shifts = fx.session->store<ShiftStore>();
         const QVariant shiftId = shifts.start(0).value("id");
         ExpenseStore store(*fx.session);
-        QueryBuilder::open()->execute(trigger);
+        QueryBuilder::open()->execute(TestDataDir::triggerSql(trigger));
         QVERIFY(LedgerFixture::errorOf([&] { store.createOrUpdate(expenseForm(20)); }).contains("disk gone"));
         QCOMPARE(expenseCount(), qint64(0));
         QCOMPARE(shiftRow(shiftId).toDouble("total_expenses"), 0.0);
@@ -294,10 +294,11 @@ private slots:
         const qint64 rent = store.createOrUpdate({{"name", "Rent"}, {"is_active", 1}});
         QVERIFY(!store.isUnique("name", "RENT"));
         QVERIFY(store.isUnique("name", "RENT", "id", rent)); // the one being edited
-        // The database refuses the clash when no form test ran.
-        QVERIFY(LedgerFixture::errorOf([&] { store.createOrUpdate({{"name", "rent"}}); }).contains("UNIQUE"));
+        // The database refuses the clash when no form test ran, in the field's words.
+        const QString taken = t("validate.unique", {{"field", t("Name")}});
+        QCOMPARE(LedgerFixture::errorOf([&] { store.createOrUpdate({{"name", "rent"}}); }), taken);
         const qint64 fuel = store.createOrUpdate({{"name", "Fuel"}, {"is_active", 0}});
-        QVERIFY(LedgerFixture::errorOf([&] { store.createOrUpdate({{"name", "rENT"}}, fuel); }).contains("UNIQUE"));
+        QCOMPARE(LedgerFixture::errorOf([&] { store.createOrUpdate({{"name", "rENT"}}, fuel); }), taken);
         store.setFilter("is_active", 0);
         store.paginate();
         QCOMPARE(store.data().size(), 1);

@@ -164,8 +164,8 @@ private slots:
         LedgerFixture fx;
         const qint64 customer = LedgerFixture::addContact("customer", 100);
         const qint64 id = LedgerFixture::addDocument("sale", customer, 100, 0);
-        QueryBuilder::open()->execute("CREATE TRIGGER fail_balance BEFORE UPDATE OF balance ON contacts "
-                                      "BEGIN SELECT RAISE(ABORT, 'balance refused'); END");
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER fail_balance BEFORE UPDATE OF balance ON contacts "
+                                      "BEGIN SELECT RAISE(ABORT, 'balance refused'); END"));
         const QString error =
             LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {}); });
         QVERIFY2(error.contains("balance refused"), qPrintable(error));

@@ -347,7 +347,7 @@ private slots:
         fx.cart->pos().paidAmount = fx.cart->dueNow();
         const double shiftTotal = fx.shift().loadActiveShift()->toDouble("total_sales");
 
-        QueryBuilder::open()->execute("CREATE TRIGGER fault " + trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER fault " + trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END"));
         QVERIFY_THROWS_EXCEPTION(std::exception, SaleCheckout::complete(*fx.cart, fx.context()));
         QCOMPARE(fx.count("sales"), qint64(0));
         QCOMPARE(fx.count("sale_items"), qint64(0));
@@ -376,7 +376,7 @@ private slots:
         const qint64 table = QueryBuilder::table("tables").insert({{"name", "T2"}, {"status", "free"}}).lastInsertId;
         fx.cart->addToCart(fx.product(fx.addProduct("Soup", 7, 0, 0)));
         fx.cart->pos().tableId = table;
-        QueryBuilder::open()->execute("CREATE TRIGGER fault BEFORE UPDATE ON tables BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER fault BEFORE UPDATE ON tables BEGIN SELECT RAISE(ABORT, 'injected'); END"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("marking table busy failed"));
         SaleCheckout::complete(*fx.cart, fx.context());
         QCOMPARE(fx.count("sales"), qint64(1));
@@ -441,7 +441,7 @@ private slots:
         fx.cart->pos().customerId = customer;
         fx.cart->pos().paidAmount = 40;
         if (failure == "database error")
-            QueryBuilder::open()->execute("CREATE TRIGGER fault BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'injected'); END");
+            QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER fault BEFORE INSERT ON sales BEGIN SELECT RAISE(ABORT, 'injected'); END"));
 
         payment.pay("deferred", keep);
         QCOMPARE(last.kind, PaymentOutcome::Kind::Failed);

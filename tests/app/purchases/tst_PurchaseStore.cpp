@@ -1,5 +1,6 @@
 #include "PurchaseFixture.h"
 
+#include "app/data/DbConfig.h"
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/operations/ShiftLedger.h"
@@ -81,7 +82,9 @@ private slots:
 
         PurchaseFixture fx;
         // The purchase takes id 9, so its stock rows carry the prefixed, padded id.
-        QueryBuilder::open()->execute("INSERT INTO sqlite_sequence (name, seq) VALUES ('purchases', 8)", {});
+        QueryBuilder::open()->execute(isMysql() ? "ALTER TABLE purchases AUTO_INCREMENT = 9"
+                                                : "INSERT INTO sqlite_sequence (name, seq) VALUES ('purchases', 8)",
+                                      {});
         const qint64 product = fx.addProduct("Tea");
         const SqlRow saved = fx.purchases().createOrUpdate(
             fx.form({fx.line(product, quantity, unitCost, lineDiscount, factor)}, "received", 0, "cash", {}, documentDiscount));
@@ -394,7 +397,7 @@ private slots:
                 fx.returns().create(returnOf(received.value("id"), {{firstItemId(received.value("id")), 2}}, ""));
         };
         QueryBuilder::open()->execute(
-            QStringLiteral("CREATE TRIGGER fail_write BEFORE %1 BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(trigger), {});
+            TestDataDir::triggerSql(QStringLiteral("CREATE TRIGGER fail_write BEFORE %1 BEGIN SELECT RAISE(ABORT, 'injected'); END").arg(trigger)), {});
         const QList<qint64> before = fx.footprint();
         QVERIFY(fx.errorOf(run).contains(QStringLiteral("injected")));
         QCOMPARE(fx.footprint(), before);

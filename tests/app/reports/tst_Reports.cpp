@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "app/data/DbConfig.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
@@ -341,7 +342,9 @@ private slots:
     void pieces()
     {
         const ReportClause search = ReportQueries::searchClause({"p.name", "p.sku"}, "  50%_off ");
-        QCOMPARE(search.sql, QStringLiteral(" AND (p.name LIKE ? ESCAPE '\\' OR p.sku LIKE ? ESCAPE '\\')"));
+        // A server reads a backslash in a literal as an escape: it writes the escape doubled.
+        const QString escape = isMysql() ? QStringLiteral("'\\\\'") : QStringLiteral("'\\'");
+        QCOMPARE(search.sql, QStringLiteral(" AND (p.name LIKE ? ESCAPE %1 OR p.sku LIKE ? ESCAPE %1)").arg(escape));
         QCOMPARE(search.values, (QVariantList{"%50\\%\\_off%", "%50\\%\\_off%"}));
         QVERIFY(ReportQueries::searchClause({"p.name"}, "   ").sql.isEmpty());
         const ReportQueries::Whitelist list{{"name", "c.name"}, {"due", "x.due"}};

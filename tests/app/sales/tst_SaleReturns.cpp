@@ -266,7 +266,7 @@ private slots:
         const qint64 product = fx.addProduct("Tea", 10);
         const qint64 sale = fx.addSale({{product, 2, 10, 0, {}, 3}}, 0, customer, 0, "");
         const SaleReturnInput input = fx.against(sale, {2}, "");
-        QueryBuilder::open()->execute("CREATE TRIGGER fault " + trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END");
+        QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER fault " + trigger + " BEGIN SELECT RAISE(ABORT, 'injected'); END"));
         QVERIFY(errorOf([&] { fx.store().create(input); }).contains(QStringLiteral("injected")));
         QCOMPARE(fx.count("sale_returns"), qint64(0));
         QCOMPARE(fx.count("sale_return_items"), qint64(0));

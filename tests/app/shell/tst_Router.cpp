@@ -136,8 +136,8 @@ void TestRouter::failedSignOutStillEndsTheSession()
     router.start();
     clock.advanceSecs(13 * 3600);
     // The database refuses the sign-out write.
-    QueryBuilder::open()->execute("CREATE TRIGGER refuse_signout BEFORE UPDATE ON users BEGIN "
-                                  "SELECT RAISE(ABORT, 'disk is read-only'); END");
+    QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER refuse_signout BEFORE UPDATE ON users BEGIN "
+                                  "SELECT RAISE(ABORT, 'disk is read-only'); END"));
     router.push("purchases.index");
     QCOMPARE(alerts.size(), 1);
     QVERIFY(alerts.first().contains("disk is read-only"));

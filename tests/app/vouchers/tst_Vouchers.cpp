@@ -17,8 +17,8 @@ namespace {
 
 void trigger(const QString &timing)
 {
-    QueryBuilder::open()->execute(QStringLiteral("CREATE TRIGGER fault %1 BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
-                                      .arg(timing),
+    QueryBuilder::open()->execute(TestDataDir::triggerSql(QStringLiteral("CREATE TRIGGER fault %1 BEGIN SELECT RAISE(ABORT, 'injected fault'); END")
+                                      .arg(timing)),
                                   {});
 }
 
@@ -318,9 +318,9 @@ private slots:
         const qint64 bare = VoucherFixture::addPurchase(supplier, 100, 0, "2026-01-02");
         const qint64 gone = VoucherFixture::addPurchase(supplier, 100, 0, "2026-01-03");
         const VoucherResult result = fx.vouchers->save(VoucherFixture::input("payment", supplier, 300));
-        QueryBuilder::open()->execute("PRAGMA foreign_keys = OFF", {});
+        QueryBuilder::open()->execute(TestDataDir::foreignKeysSql(false), {});
         QueryBuilder::table("purchases").where("id", gone).destroy();
-        QueryBuilder::open()->execute("PRAGMA foreign_keys = ON", {});
+        QueryBuilder::open()->execute(TestDataDir::foreignKeysSql(true), {});
         const QList<SettledDocument> settled = vouchers::voucherAllocations(result.id);
         QCOMPARE(settled.size(), 3);
         QCOMPARE(settled.at(0).docNumber, QStringLiteral("SUP-881"));

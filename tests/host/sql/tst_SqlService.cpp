@@ -45,6 +45,19 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqlError, SqlService::resolvePath("mysql://host/db"));
     }
 
+    // A server URL where a file is wanted (a backup of the server build) names the server
+    // but never its password.
+    void refusedUrlsHideThePassword()
+    {
+        try {
+            SqlService::resolvePath("mysql://till:s3cret%40x@db.example:3306/shop");
+            QFAIL("a server URL has no file");
+        } catch (const SqlError &error) {
+            QVERIFY2(!error.message().contains("s3cret"), qPrintable(error.message()));
+            QVERIFY(error.message().contains("till@db.example:3306/shop"));
+        }
+    }
+
     void reportsSqlitesOwnText()
     {
         QDir().mkpath(configDir() + "/folder.db");

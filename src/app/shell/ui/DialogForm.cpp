@@ -5,6 +5,7 @@
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/FailureText.h"
 #include "app/shell/ListStore.h"
+#include "app/shell/StoredText.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGridLayout>
@@ -166,6 +167,12 @@ bool DialogForm::validate()
             valid = false;
         } else if (m_uniqueFailed.value(field->name())) {
             field->setError(t("validate.unique", {{"field", field->title()}}));
+            valid = false;
+        } else if (const std::optional<QString> tooLong =
+                       m_store && field->name() == m_store->options().nameColumn
+                           ? storedtext::tooLong(field->title(), field->value())
+                           : std::nullopt) {
+            field->setError(*tooLong);
             valid = false;
         } else {
             field->clearError();
