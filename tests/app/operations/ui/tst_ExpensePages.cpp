@@ -204,13 +204,17 @@ private slots:
         QCOMPARE(QueryBuilder::table("expense_categories").where("name", rent).count(), qint64(1));
         QVERIFY(Screenshots::save(Screenshots::grab(&view), QStringLiteral("expense-categories-page-%1").arg(locale)));
 
-        // A clash the form's test did not catch is refused by the database, in an alert.
+        // A clash the form's test did not catch is refused by the database, in an alert that
+        // says so in the user's language rather than in the engine's words.
         DialogForm *form = page->openForm();
         form->field("name")->setValue(rent.toUpper());
         QVERIFY(Screenshots::save(Screenshots::grab(form), QStringLiteral("expense-categories-form-%1").arg(locale)));
         form->submit();
         QTRY_VERIFY(form->findChild<QMessageBox *>() != nullptr);
-        QVERIFY(form->findChild<QMessageBox *>()->text().contains("UNIQUE"));
+        const QString refusal = form->findChild<QMessageBox *>()->text();
+        QVERIFY2(!refusal.contains("UNIQUE"), qPrintable(refusal));
+        QVERIFY2(refusal.contains(locale == "ar" ? QString::fromUtf8("موجود مسبقا") : QStringLiteral("must be unique")),
+                 qPrintable(refusal));
         QCOMPARE(QueryBuilder::table("expense_categories").count(), qint64(9));
         form->findChild<QMessageBox *>()->close();
         form->close();
