@@ -4,6 +4,7 @@
 #include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/TakenNumber.h"
+#include "app/data/UniqueRefusal.h"
 #include "host/sql/SqlError.h"
 
 #include <QJsonValue>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cmath>
 
-#include <sqlite3.h>
 
 namespace numbering {
 
@@ -188,28 +188,7 @@ qint64 allocateContactNumber(const QString &contactType)
 
 bool isTakenNumber(const SqlError &error)
 {
-    // What each engine names in its refusal: SQLite the table.column list of the constraint,
-    // the server the key (a single-column key is named after its column).
-    QStringList names;
-    if (error.serverCode() == 1062) {
-        const QString &text = error.message();
-        const qsizetype start = text.lastIndexOf(QLatin1String(" for key '"));
-        if (start < 0)
-            return false;
-        const qsizetype from = start + 10;
-        const qsizetype end = text.indexOf(QLatin1Char('\''), from);
-        names.append(text.mid(from, end < 0 ? -1 : end - from).section(QLatin1Char('.'), -1));
-    } else if (error.serverCode() == 0 &&
-               (error.code() == SQLITE_CONSTRAINT_UNIQUE || error.code() == SQLITE_CONSTRAINT_PRIMARYKEY)) {
-        static const QLatin1String prefix("UNIQUE constraint failed: ");
-        const qsizetype start = error.message().indexOf(prefix);
-        if (start < 0)
-            return false;
-        for (const QString &column : error.message().mid(start + prefix.size()).split(QLatin1String(", ")))
-            names.append(column.section(QLatin1Char('.'), -1).trimmed());
-    } else {
-        return false;
-    }
+    const QStringList names = uniqueRefusalColumns(error);
     for (const QString &name : std::as_const(names)) {
         if (name == QLatin1String("contact_number") || name == QLatin1String("uq_contacts_type_number"))
             return true;

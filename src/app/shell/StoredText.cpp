@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/TakenNumber.h"
+#include "app/data/UniqueRefusal.h"
 #include "app/i18n/Translator.h"
 #include "host/sql/SqlError.h"
 
@@ -11,34 +12,6 @@
 #include <sqlite3.h>
 
 namespace storedtext {
-
-namespace {
-
-// The column a unique-key refusal names: SQLite "UNIQUE constraint failed: t.c[, t.c2]" (the
-// last column of the key), the server "Duplicate entry '...' for key 'c'" (its key name,
-// which for a one-column key is the column's).
-QString refusedColumn(const SqlError &error)
-{
-    const QString &text = error.message();
-    if (error.serverCode() == 1062) {
-        const qsizetype start = text.lastIndexOf(QLatin1String(" for key '"));
-        if (start < 0)
-            return {};
-        const qsizetype from = start + 10;
-        const qsizetype end = text.indexOf(QLatin1Char('\''), from);
-        return text.mid(from, end < 0 ? -1 : end - from).section(QLatin1Char('.'), -1);
-    }
-    if (error.serverCode() == 0 && error.code() == SQLITE_CONSTRAINT_UNIQUE) {
-        static const QLatin1String prefix("UNIQUE constraint failed: ");
-        const qsizetype start = text.indexOf(prefix);
-        if (start < 0)
-            return {};
-        return text.mid(start + prefix.size()).split(QLatin1String(", ")).last().section(QLatin1Char('.'), -1).trimmed();
-    }
-    return {};
-}
-
-} // namespace
 
 QString columnTitle(const QString &column)
 {
@@ -73,7 +46,11 @@ std::optional<AppError> duplicateText(const std::exception &error)
     const auto *sql = dynamic_cast<const SqlError *>(&error);
     if (!sql || numbering::isTakenNumber(*sql))
         return std::nullopt;
-    const QString column = refusedColumn(*sql);
+    // The last column of the key names the field; a primary key is never a typed name.
+    if (sql->serverCode() == 0 && sql->code() == SQLITE_CONSTRAINT_PRIMARYKEY)
+        return std::nullopt;
+    const QStringList columns = uniqueRefusalColumns(*sql);
+    const QString column = columns.isEmpty() ? QString() : columns.last();
     if (column.isEmpty() || column == QLatin1String("PRIMARY") || column == QLatin1String("id"))
         return std::nullopt;
     return AppError(t(QStringLiteral("validate.unique"), {{QStringLiteral("field"), columnTitle(column)}}),
