@@ -2,7 +2,7 @@
 
 #include "host/StartupError.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QThread>
 
 #include <optional>
@@ -16,12 +16,19 @@ AppContext AppContext::build()
     AppContext context;
     context.config = AppConfig::get();
     const QString icon = context.config.appIconResource(context.config.defaultIconColour);
-    // The format named: left to guess, the reader loads every image plugin to ask it, and the
-    // main thread waits for this one.
-    context.defaultIcon = QImage(icon, QFileInfo(icon).suffix().toLatin1().constData());
-    if (context.defaultIcon.isNull())
+    QFile file(icon);
+    static const QByteArray pngSignature = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
+    if (file.open(QIODevice::ReadOnly))
+        context.defaultIconPng = file.readAll();
+    if (!context.defaultIconPng.startsWith(pngSignature))
         throw std::runtime_error(QStringLiteral("the default window icon %1 is missing").arg(icon).toStdString());
     return context;
+}
+
+QImage AppContext::defaultIcon() const
+{
+    // The format named: left to guess, the reader asks every image plugin.
+    return QImage::fromData(defaultIconPng, "PNG");
 }
 
 AppContext AppContext::buildOnThread()

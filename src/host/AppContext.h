@@ -5,11 +5,14 @@
 #include <QImage>
 
 // What the host builds from the configuration before the window opens: the configuration
-// itself and the default window icon.
+// itself and the default window icon, kept encoded: decoding waits for the image plugins to
+// be listed, which the window need not wait for.
 struct AppContext
 {
     AppConfig config;
-    QImage defaultIcon;
+    QByteArray defaultIconPng;
+
+    QImage defaultIcon() const;
 
     // Throws std::runtime_error when an embedded asset it needs is missing.
     static AppContext build();

@@ -52,9 +52,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &arguments, cons
         m_error = QStringLiteral("cannot create the folder %1").arg(m_folder);
         return Outcome::Failed;
     }
-    m_lock = std::make_unique<QLockFile>(QDir(m_folder).filePath(m_identifier + QStringLiteral(".lock")));
-    // Never stale by age: only a lock whose process is gone is taken over.
-    m_lock->setStaleLockTime(0);
+    m_lock = std::make_unique<InstanceLock>(QDir(m_folder).filePath(m_identifier + QStringLiteral(".lock")));
 
     const QByteArray message =
         QJsonDocument(QJsonObject{{QStringLiteral("args"), QJsonArray::fromStringList(arguments)},
@@ -64,8 +62,15 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &arguments, cons
 
     const QDeadlineTimer deadline(HandoverDeadlineMs);
     while (true) {
-        if (m_lock->tryLock(0))
+        switch (m_lock->tryLock()) {
+        case InstanceLock::Result::Taken:
             return becomePrimary() ? Outcome::Primary : Outcome::Failed;
+        case InstanceLock::Result::Failed:
+            m_error = m_lock->error();
+            return Outcome::Failed;
+        case InstanceLock::Result::HeldElsewhere:
+            break;
+        }
         if (handOver(message))
             return Outcome::HandedOver;
         // The running copy may hold the lock without listening yet (it is starting).

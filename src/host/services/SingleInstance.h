@@ -1,8 +1,8 @@
 #pragma once
 
+#include "host/platform/InstanceLock.h"
 #include "host/services/HostService.h"
 
-#include <QLockFile>
 #include <QObject>
 #include <QStringList>
 
@@ -15,8 +15,8 @@ class QLocalSocket;
 // Makes the program a single instance per user profile. The first start takes a lock file
 // in the given folder and listens on a local socket named from the application identifier
 // and that folder; a later start hands its arguments and working folder over that socket
-// and ends. A lock left by a crashed process is taken over (its owner no longer runs), and
-// a socket left behind is replaced by the new owner of the lock.
+// and ends. A crashed process leaves no lock behind (the system drops it), and a socket
+// left behind is replaced by the new owner of the lock.
 class SingleInstance : public QObject, public HostService
 {
     Q_OBJECT
@@ -49,7 +49,7 @@ private:
     QString m_identifier;
     QString m_folder;
     Handover m_onSecondInstance;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<InstanceLock> m_lock;
     QLocalServer *m_server = nullptr;
     QString m_error;
 };

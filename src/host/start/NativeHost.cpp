@@ -95,8 +95,6 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
     TaskbarIdentity::setForProcess(TaskbarIdentityText);
 
     QApplication application(argc, argv);
-    // The page asks for it when it boots; the answer comes from another program.
-    SystemMotionPreference::prefetch();
     const AppConfig &config = AppConfig::get();
     QApplication::setApplicationName(config.productName);
     QApplication::setApplicationVersion(config.version);
@@ -141,10 +139,13 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
         HostBridge bridge(dispatcher, events, &services);
 
         const AppContext context = AppContext::buildOnThread();
-        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context.defaultIcon)));
-
         mainWindow = openMainWindow(context, pageFactory, bridge);
         onSetup(started, mainWindow);
+        // The page asks for it when it boots; the answer comes from another program, which
+        // is started only now so that it does not compete with the window for the processor.
+        SystemMotionPreference::prefetch();
+        // The default icon until the page sets the one of its colour, once the window is up.
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(context.defaultIcon())));
 
         PrintJobGuard::installQuitRule(application);
         // The exit event: the bridge process must not outlive the program.

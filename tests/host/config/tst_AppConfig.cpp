@@ -161,7 +161,7 @@ void tst_AppConfig::contextBuildsOnItsThread()
 {
     const AppContext context = AppContext::buildOnThread();
     QCOMPARE(context.config.identifier, QString("com.qx.quvenda"));
-    QVERIFY(!context.defaultIcon.isNull());
+    QVERIFY(!context.defaultIcon().isNull());
 }
 
 void tst_AppConfig::fileScope_data()

@@ -50,7 +50,10 @@ QByteArray tst_MainWindowX11::run(const QString &program, const QStringList &arg
 
 QString tst_MainWindowX11::findWindow() const
 {
-    const QStringList ids = QString::fromUtf8(run("xdotool", {"search", "--name", "^quvenda$"})).split('\n', Qt::SkipEmptyParts);
+    // Only a shown window: Qt's client leader, an unmapped 1x1 window, carries the same name
+    // and comes before or after the main window in the list depending on the window manager.
+    const QStringList ids =
+        QString::fromUtf8(run("xdotool", {"search", "--onlyvisible", "--name", "^quvenda$"})).split('\n', Qt::SkipEmptyParts);
     return ids.isEmpty() ? QString() : ids.last();
 }
 

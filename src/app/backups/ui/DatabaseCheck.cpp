@@ -19,6 +19,9 @@ void DatabaseCheck::start(PageSession &session)
         if (!problem.isEmpty())
             ToastService::current().error(t(QStringLiteral("Error")), t(problem), 0);
     });
+    // A session that ends first (a reload, a closing window) waits for the read, so that none
+    // runs on behind it over a file that may be replaced or gone.
+    QObject::connect(&session, &QObject::destroyed, watcher, [watcher] { watcher->waitForFinished(); });
     watcher->setFuture(QtConcurrent::run([]() -> QString {
         try {
             BackupOperations::checkDatabase();

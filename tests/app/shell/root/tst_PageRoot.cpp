@@ -43,6 +43,34 @@ private slots:
         root.reset(); // destroying the window's page must not touch what is already gone
     }
 
+    // The window shows before anything of the page is built: its first frame is the loader's
+    // background in the user's mode (no white flash in the dark), drawn before any session,
+    // store or text exists; the session boots on the first turn of the event loop.
+    void firstFrameIsTheLoadersBackground_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QColor>("background");
+        QTest::newRow("light") << QStringLiteral("light") << QColor(Qt::white);
+        QTest::newRow("dark") << QStringLiteral("dark") << QColor(0x18, 0x18, 0x1b);
+    }
+
+    void firstFrameIsTheLoadersBackground()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QColor, background);
+        TestDataDir dir;
+        LocalStorage::shared().clear();
+        LocalStorage::shared().setItem(QString::fromLatin1(ToolStore::ModeKey), mode);
+        auto root = std::make_unique<PageRoot>();
+        root->resize(640, 400);
+        QVERIFY(!root->session());
+        const QImage frame = root->grab().toImage();
+        QCOMPARE(frame.pixelColor(frame.rect().center()), background);
+        QTRY_VERIFY_WITH_TIMEOUT(root->view() != nullptr, 20000);
+        root.reset();
+        LocalStorage::shared().clear();
+    }
+
     // The first screen already carries the tools button, so a new owner can switch to
     // English before signing up; the reloaded page is English and the button moves to the
     // other corner. The system's wish for less motion reaches every animated piece.

@@ -17,13 +17,12 @@
 #include "app/shell/ui/root/FirstPaintProbe.h"
 #include "app/shell/ui/root/SubsystemPages.h"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 PageRoot::PageRoot(QWidget *parent)
     : QWidget(parent), m_sessions([this](PageSession &session) { boot(session); })
 {
-    static const bool pagesRegistered = (registerShellPages(), registerSubsystemPages(), true);
-    Q_UNUSED(pagesRegistered);
     // Before the first session: a store waiting for another program's lock during the
     // boot already keeps the window alive.
     new LockWaitIndicator(this);
@@ -36,7 +35,19 @@ PageRoot::PageRoot(QWidget *parent)
         delete m_view;
         delete m_loader;
     });
-    m_sessions.start();
+    // The window's first frame is the loader's background, drawn without a font: the first
+    // text laid out loads the system's font database (tens of milliseconds), so the loader's
+    // texts, the session with its stores, the pages and the boot follow on the first turn of
+    // the event loop, once the window is up.
+    m_background = LoaderPrefs::read(LocalStorage::shared(), SessionStorage::shared()).background();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            static const bool pagesRegistered = (registerShellPages(), registerSubsystemPages(), true);
+            Q_UNUSED(pagesRegistered);
+            m_sessions.start();
+        },
+        Qt::QueuedConnection);
 }
 
 PageRoot::~PageRoot()
@@ -66,16 +77,26 @@ ToolsButton *PageRoot::toolsButton() const
 
 void PageRoot::boot(PageSession &session)
 {
-    // Read at every boot, so a changed system setting applies from the next reload on.
-    m_reducedMotion = MotionPreference::reduced();
-    AppLogo::setReducedMotion(m_reducedMotion);
-    m_loader = new LoaderOverlay(LoaderPrefs::read(LocalStorage::shared(), SessionStorage::shared()), this);
+    const LoaderPrefs prefs = LoaderPrefs::read(LocalStorage::shared(), SessionStorage::shared());
+    m_background = prefs.background();
+    m_loader = new LoaderOverlay(prefs, this);
     m_loader->show();
     m_loader->raise();
     auto *sequence = new BootSequence(session, m_loader, &session);
-    sequence->setReducedMotion(m_reducedMotion);
-    sequence->setMount([this](PageSession &booted) { mount(booted); });
+    sequence->setMount([this, sequence](PageSession &booted) {
+        // Read at every boot, so a changed system setting applies from the next reload on;
+        // only now, so that the answer (another program's) comes in while the database opens.
+        m_reducedMotion = MotionPreference::reduced();
+        AppLogo::setReducedMotion(m_reducedMotion);
+        sequence->setReducedMotion(m_reducedMotion);
+        mount(booted);
+    });
     sequence->start();
+}
+
+void PageRoot::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), m_background);
 }
 
 void PageRoot::mount(PageSession &session)

@@ -26,6 +26,9 @@ public:
     // The floating tools button over every page, the sign-in and registration screens too.
     ToolsButton *toolsButton() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void boot(PageSession &session);
     void mount(PageSession &session);
@@ -35,4 +38,5 @@ private:
     QPointer<LoaderOverlay> m_loader;
     QPointer<ToolsButton> m_tools;
     bool m_reducedMotion = false;
+    QColor m_background{Qt::white}; // the loader's, until a page covers it
 };
