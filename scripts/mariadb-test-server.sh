@@ -11,7 +11,7 @@ ROOT="$(realpath -m "${2:-build-mysql/mariadb}")"
 DATA="$ROOT/data"
 SOCKET="$ROOT/mysqld.sock"
 PID_FILE="$ROOT/mysqld.pid"
-PORT="${QUVENDA_TEST_MYSQL_PORT:-33306}"
+PORT_FILE="$ROOT/port"
 DATABASE="${QUVENDA_TEST_MYSQL_DATABASE:-quvenda_test}"
 USER_NAME="${QUVENDA_TEST_MYSQL_USER:-quvenda_test}"
 PASSWORD="${QUVENDA_TEST_MYSQL_PASSWORD:-quvenda-test-pw}"
@@ -33,7 +33,20 @@ if [ "$ACTION" = "stop" ]; then
   exit 0
 fi
 
+# The first free port from 33306 on, unless one is asked for: several work trees may each
+# run a server of their own on one machine.
+free_port() {
+  local port=33306
+  while (echo >"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do port=$((port + 1)); done
+  echo "$port"
+}
+
 mkdir -p "$ROOT"
+if answering && [ -f "$PORT_FILE" ]; then
+  PORT="$(cat "$PORT_FILE")"
+else
+  PORT="${QUVENDA_TEST_MYSQL_PORT:-$(free_port)}"
+fi
 if ! answering; then
   if [ ! -d "$DATA/mysql" ]; then
     rm -rf "$DATA"
@@ -50,6 +63,7 @@ if ! answering; then
     >/dev/null 2>&1 &
   for _ in $(seq 1 300); do answering && break; sleep 0.1; done
   answering || { echo "MariaDB test server did not start; see $ROOT/error.log" >&2; exit 1; }
+  echo "$PORT" >"$PORT_FILE"
 fi
 
 client <<SQL

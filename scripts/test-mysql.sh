@@ -21,12 +21,18 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" 
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target database_tests "${TESTS[@]}" \
   bench_querybuilder_mariadb bench_sale
 
+# The server keeps its files in memory where the system offers a memory file system: every
+# test migrates fresh databases, and on a disk the server spends most of that time waiting
+# for the file system (five times as long here).
 SERVER_DIR="$(pwd)/$BUILD_DIR/mariadb"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  SERVER_DIR="/dev/shm/quvenda-mariadb-$(printf '%s' "$(pwd)/$BUILD_DIR" | sha256sum | cut -c1-12)"
+fi
 SERVER_SCRIPT="$(pwd)/scripts/mariadb-test-server.sh"
 set -a
 eval "$("$SERVER_SCRIPT" start "$SERVER_DIR")"
 set +a
-trap '"$SERVER_SCRIPT" stop "$SERVER_DIR"' EXIT
+trap '"$SERVER_SCRIPT" stop "$SERVER_DIR"; case "$SERVER_DIR" in /dev/shm/*) rm -rf "$SERVER_DIR" ;; esac' EXIT
 
 cd "$BUILD_DIR"
 # One server for all: every test makes databases of its own, so they run side by side.

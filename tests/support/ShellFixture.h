@@ -23,7 +23,7 @@ public:
         LocalStorage::shared().clear();
         session = std::make_unique<PageSession>();
         session->openDatabase();
-        MigrationRunner::migrate();
+        TestDataDir::migrate();
     }
     ~ShellFixture()
     {

@@ -1,17 +1,21 @@
 #include "support/TestDataDir.h"
 
 #include "app/data/DbConfig.h"
+#include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "host/config/AppPaths.h"
 #include "host/sql/SqlConnection.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -35,6 +39,59 @@ QJsonObject serverConfig(const QString &database)
 QString baseDatabase()
 {
     return setting("QUVENDA_TEST_MYSQL_DATABASE", "quvenda_test");
+}
+
+// The migrated schema that server fixtures start from: each table's definition and the
+// tables that hold rows (the seed rows and the migrations' own record).
+struct SchemaCopy
+{
+    QStringList createStatements;
+    QStringList filledTables;
+};
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('`') + name + QLatin1Char('`');
+}
+
+// Names the migration set, so a server kept between runs never serves an older schema.
+QString migrationSetKey()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const Migration &migration : MigrationRunner::migrations()) {
+        hash.addData(migration.name.toUtf8());
+        hash.addData(QByteArrayView("\0", 1));
+        hash.addData(migration.script.toUtf8());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+SchemaCopy readSchema(SqlConnection &connection, const QString &database)
+{
+    SchemaCopy copy;
+    const SqlRows tables = connection.select(
+        QStringLiteral("SELECT table_name AS name FROM information_schema.tables WHERE table_schema = ? "
+                       "AND table_type = 'BASE TABLE' ORDER BY table_name"),
+        {database});
+    for (const SqlRow &table : tables) {
+        const QString name = table.text(QStringLiteral("name"));
+        const QString qualified = quoted(database) + QLatin1Char('.') + quoted(name);
+        copy.createStatements << connection.select(QStringLiteral("SHOW CREATE TABLE ") + qualified).first().text(1);
+        if (!connection.select(QStringLiteral("SELECT 1 FROM ") + qualified + QStringLiteral(" LIMIT 1")).isEmpty())
+            copy.filledTables << name;
+    }
+    return copy;
+}
+
+// Tables first (in any order, with reference checks off), then the rows.
+void copySchema(SqlConnection &into, const QString &from, const QString &to, const SchemaCopy &schema)
+{
+    into.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
+    for (const QString &create : schema.createStatements)
+        into.execute(create);
+    for (const QString &table : schema.filledTables)
+        into.execute(QStringLiteral("INSERT INTO %1.%2 SELECT * FROM %3.%2").arg(quoted(to), quoted(table), quoted(from)));
+    into.execute(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
 }
 
 } // namespace
@@ -134,4 +191,48 @@ QString TestDataDir::localDataDir() const
 QString TestDataDir::databasePath() const
 {
     return QDir(configDir()).filePath(QStringLiteral("quvenda.db"));
+}
+
+void TestDataDir::migrate()
+{
+    if (!isMysql()) {
+        MigrationRunner::migrate();
+        return;
+    }
+    // Fifty test programs migrating fresh databases side by side keep one server busy with
+    // schema changes for many minutes. The first fixture of a run migrates its database and
+    // keeps a copy on the server; every later one copies that instead, then runs the
+    // migrations, which find every step recorded.
+    static std::mutex processWide;
+    static std::optional<SchemaCopy> schema;
+    const std::lock_guard guard(processWide);
+    const QString templateDatabase = baseDatabase() + QStringLiteral("_template_") + migrationSetKey();
+    const QString own = DbConfig::read().value(QStringLiteral("database")).toString();
+    try {
+        const auto server = SqlConnection::open(serverUrl(baseDatabase()));
+        // One template maker at a time among the test programs.
+        server->select(QStringLiteral("SELECT GET_LOCK(?, 600)"), {templateDatabase});
+        const bool ready = !server->select(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE table_schema = ? "
+                                                          "AND table_name = 'template_ready'"),
+                                           {templateDatabase})
+                                .isEmpty();
+        if (ready) {
+            if (!schema)
+                schema = readSchema(*server, templateDatabase);
+            const auto fresh = SqlConnection::open(serverUrl(own));
+            copySchema(*fresh, templateDatabase, own, *schema);
+        } else {
+            MigrationRunner::migrate();
+            server->execute(QStringLiteral("DROP DATABASE IF EXISTS ") + quoted(templateDatabase));
+            server->execute(QStringLiteral("CREATE DATABASE ") + quoted(templateDatabase));
+            const SchemaCopy migrated = readSchema(*server, own);
+            const auto copy = SqlConnection::open(serverUrl(templateDatabase));
+            copySchema(*copy, own, templateDatabase, migrated);
+            copy->execute(QStringLiteral("CREATE TABLE template_ready (id INT PRIMARY KEY)"));
+        }
+        server->select(QStringLiteral("SELECT RELEASE_LOCK(?)"), {templateDatabase});
+    } catch (const std::exception &error) {
+        qFatal("Copying the migrated schema on the MariaDB test server failed: %s", error.what());
+    }
+    MigrationRunner::migrate();
 }

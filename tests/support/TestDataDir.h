@@ -23,6 +23,11 @@ public:
     // The database file that "sqlite:quvenda.db" resolves to.
     QString databasePath() const;
 
+    // Opens the shared connection and brings the current fixture's database to the build's
+    // schema, as MigrationRunner::migrate() does; on a server a copy of a migrated database
+    // kept for the run stands in for the migration steps themselves.
+    static void migrate();
+
     // The server database of the MySQL/MariaDB build (empty in the SQLite build).
     const QString &serverDatabase() const { return m_serverDatabase; }
     // The test server's account as a connection URL for `database` (MySQL/MariaDB build).

@@ -13,7 +13,7 @@ public:
     OfferFixture()
     {
         QueryBuilder::open();
-        MigrationRunner::migrate();
+        TestDataDir::migrate();
     }
 
     static qint64 addProduct(const QString &name, double price = 10, const QVariant &parentId = {})
