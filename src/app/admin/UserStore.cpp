@@ -7,6 +7,7 @@
 #include "app/data/FileStore.h"
 #include "app/data/UniqueText.h"
 #include "app/shell/PasswordHasher.h"
+#include "app/shell/StoredText.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -167,6 +168,11 @@ qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
         record.append({"commission_type", commission});
         record.append({"commission_value", commission == QLatin1String("none") ? 0.0 : form.value("commission_value").toDouble()});
     }
+    // The server keeps 191 characters of these; the mobile's shape is shorter already.
+    for (const auto &[column, value] : record) {
+        if (column == QLatin1String("name") || column == QLatin1String("email") || column == QLatin1String("username"))
+            storedtext::requireFits(storedtext::columnTitle(column), value);
+    }
     const QString password = form.value(QStringLiteral("password")).toString();
     if (!password.isEmpty())
         record.append({"password", PasswordHasher::standard().hash(password)});
@@ -182,19 +188,21 @@ qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
 
     qint64 savedId = 0;
     try {
-        savedId = QueryBuilder::transaction([&](QueuedConnection &) {
-            qint64 written = userId;
-            if (editing) {
-                storedRow(userId);   // still there, still not an administrator
-                QueryBuilder::table(QStringLiteral("users")).where(QStringLiteral("id"), userId).update(record);
-            } else {
-                record.append({"created_at", now});
-                record.append({"is_admin", 0});
-                written = QueryBuilder::table(QStringLiteral("users")).insert(record).lastInsertId;
-            }
-            if (form.contains(QStringLiteral("branch_ids")))
-                syncUserBranches(written, form.value(QStringLiteral("branch_ids")).toList());
-            return written;
+        savedId = storedtext::translatingDuplicates([&] {
+            return QueryBuilder::transaction([&](QueuedConnection &) {
+                qint64 written = userId;
+                if (editing) {
+                    storedRow(userId);   // still there, still not an administrator
+                    QueryBuilder::table(QStringLiteral("users")).where(QStringLiteral("id"), userId).update(record);
+                } else {
+                    record.append({"created_at", now});
+                    record.append({"is_admin", 0});
+                    written = QueryBuilder::table(QStringLiteral("users")).insert(record).lastInsertId;
+                }
+                if (form.contains(QStringLiteral("branch_ids")))
+                    syncUserBranches(written, form.value(QStringLiteral("branch_ids")).toList());
+                return written;
+            });
         });
     } catch (...) {
         // The new picture is kept only once a row points at it; the old one stays.

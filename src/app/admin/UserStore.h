@@ -11,9 +11,11 @@ class PageSession;
 // their branch assignments, and deletion.
 //
 // Writes need users.create / users.edit / users.delete (representatives.* for
-// representatives) and run the form rules again. Administrators are refused by the store
-// itself: they are neither edited nor deleted here. Password hashes never leave the store:
-// the rows carry no `password` or `token` column.
+// representatives) and run the form rules again; a name, e-mail or username longer than
+// the server keeps, or an e-mail, mobile or username another account holds, is refused
+// with the field's own message. Administrators are refused by the store itself: they are
+// neither edited nor deleted here. Password hashes never leave the store: the rows carry
+// no `password` or `token` column.
 class UserStore : public ListStore
 {
     Q_OBJECT

@@ -190,7 +190,7 @@ bool isTakenNumber(const SqlError &error)
 {
     const QStringList names = uniqueRefusalColumns(error);
     for (const QString &name : std::as_const(names)) {
-        if (name == QLatin1String("contact_number") || name == QLatin1String("uq_contacts_type_number"))
+        if (name == QLatin1String("contact_number"))
             return true;
         for (const NumberedColumn &numbered : numberedColumns())
             if (name == QLatin1String(numbered.column))

@@ -13,6 +13,7 @@
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 
 #include <QDebug>
 
@@ -98,8 +99,12 @@ void OfferStore::applyFilters(QueryBuilder &query) const
 SqlRecord OfferStore::toRecord(const QVariantMap &form, bool creating) const
 {
     Q_UNUSED(creating);
+    const QString name = form.value("name").toString().trimmed();
+    const QVariant coupon = textOrNull(form.value("coupon_code"));
+    storedtext::requireFits(t("Offer Name"), name);
+    storedtext::requireFits(t("Coupon Code"), coupon);
     const QVariant value = numberOrNull(form.value("value"));
-    SqlRecord record{{"name", form.value("name").toString().trimmed()},
+    SqlRecord record{{"name", name},
                      {"offer_type", form.value("offer_type").toString()},
                      {"value", value.isNull() ? QVariant(0.0) : value}};
     for (const char *field : {"max_discount", "min_quantity", "min_amount", "buy_quantity", "get_quantity",
@@ -109,7 +114,7 @@ SqlRecord OfferStore::toRecord(const QVariantMap &form, bool creating) const
     record.append({"get_product_id", product.isNull() ? QVariant() : QVariant(qint64(product.toDouble()))});
     record.append({"reward_type", textOrNull(form.value("reward_type"))});
     record.append({"discount_kind", textOrNull(form.value("discount_kind"))});
-    record.append({"coupon_code", textOrNull(form.value("coupon_code"))});
+    record.append({"coupon_code", coupon});
     record.append({"starts_at", offers::storedDateTime(form.value("starts_at"))});
     record.append({"ends_at", offers::storedDateTime(form.value("ends_at"))});
     record.append({"is_active", num::fromValue(form.value("is_active"), 1) != 0 ? 1 : 0});
@@ -163,8 +168,8 @@ qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id
     const QVariantMap written = offers::writtenOfferValues(form);
     const bool branches = m_session.settings().allowBranches();
     const qint64 savedId = QueryBuilder::transaction([&](QueuedConnection &) {
-        requireUnique(written, id);
         SqlRecord record = toRecord(written, !id);
+        requireUnique(written, id);
         const QString now = stamp::nowLocal();
         record.append({"updated_at", now});
         qint64 offerId = 0;

@@ -16,8 +16,9 @@ class PageSession;
 // date_range (offers whose period overlaps the range).
 //
 // Writes check the signed-in user's offers.* rights and throw AppError FORBIDDEN; a name or
-// coupon code taken by another offer throws NOT_UNIQUE with details {"field": ...}. Coupon
-// codes are compared trimmed and lower-cased, as the till compares them.
+// coupon code taken by another offer throws NOT_UNIQUE with details {"field": ...}, one
+// longer than the server keeps TEXT_TOO_LONG. Coupon codes are compared trimmed and
+// lower-cased, as the till compares them.
 class OfferStore : public ListStore
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -96,6 +97,7 @@ qint64 CategoryPrinterStore::createOrUpdate(const Form &form, std::optional<qint
     if (printer.isEmpty())
         throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Printer Name"))}}),
                        QStringLiteral("VALIDATION"));
+    storedtext::requireFits(t(QStringLiteral("Printer Name")), printer);
     if (form.categoryIds.isEmpty())
         throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Categories"))}}),
                        QStringLiteral("VALIDATION"));
@@ -104,15 +106,17 @@ qint64 CategoryPrinterStore::createOrUpdate(const Form &form, std::optional<qint
                      {QStringLiteral("category_ids"), QString::fromUtf8(QJsonDocument(idsJson(form.categoryIds)).toJson(QJsonDocument::Compact))},
                      {QStringLiteral("is_active"), form.isActive ? 1 : 0},
                      {QStringLiteral("updated_at"), stamp}};
-    qint64 id = 0;
-    if (existingId) {
-        QueryBuilder::table(Table).where(QStringLiteral("id"), *existingId).where(QStringLiteral("branch_id"), m_branch()).update(record);
-        id = *existingId;
-    } else {
+    // A printer the form's check missed is refused by the branch's unique index, in the
+    // field's words.
+    const qint64 id = storedtext::translatingDuplicates([&]() -> qint64 {
+        if (existingId) {
+            QueryBuilder::table(Table).where(QStringLiteral("id"), *existingId).where(QStringLiteral("branch_id"), m_branch()).update(record);
+            return *existingId;
+        }
         record.append({QStringLiteral("created_at"), stamp});
         record.append({QStringLiteral("branch_id"), m_branch()});
-        id = QueryBuilder::table(Table).insert(record).lastInsertId;
-    }
+        return QueryBuilder::table(Table).insert(record).lastInsertId;
+    });
     emit changed();
     return id;
 }

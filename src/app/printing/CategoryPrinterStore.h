@@ -44,8 +44,9 @@ public:
     // `isActive` 1 or 0 filters.
     Page paginate(qint64 page, qint64 perPage = 10, const QString &search = {}, std::optional<int> isActive = {}) const;
     // Writes the form (printer name trimmed) and returns the row's id. Throws AppError:
-    // FORBIDDEN without the right, VALIDATION for a missing printer or categories, the
-    // database's error otherwise (a printer twice in a branch is refused by its index).
+    // FORBIDDEN without the right, VALIDATION for a missing printer or categories,
+    // TEXT_TOO_LONG for a printer name the server cannot keep, NOT_UNIQUE for a printer
+    // twice in a branch (refused by its index); the database's error otherwise.
     qint64 createOrUpdate(const Form &form, std::optional<qint64> existingId = {});
     void destroy(qint64 id);
     std::optional<QJsonObject> findById(qint64 id) const;

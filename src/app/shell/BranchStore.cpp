@@ -5,11 +5,13 @@
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/SchemaReader.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -262,6 +264,9 @@ void BranchStore::reloadAssignedForAdmin()
 qint64 BranchStore::createOrUpdate(const BranchForm &form, const std::optional<SqlRow> &existing)
 {
     requirePermission(existing ? "branches.edit" : "branches.create");
+    storedtext::requireFits(t("Branch Name"), form.name);
+    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("code")), form.code);
+    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("phone")), form.phone);
     const QString now = stamp::nowLocal();
     auto orNull = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
     SqlRecord record{{"name", form.name},

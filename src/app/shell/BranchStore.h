@@ -88,7 +88,8 @@ public:
                   const QVariant &idValue = {}) const;
 
     // Creates (no `existing` row) or updates a branch; returns its id. Needs
-    // branches.create / branches.edit.
+    // branches.create / branches.edit; a name, code or phone longer than the server keeps
+    // is refused (TEXT_TOO_LONG) before the write.
     qint64 createOrUpdate(const BranchForm &form, const std::optional<SqlRow> &existing = std::nullopt);
     // Offers every product that some branch offers in `branchId` too, 500 rows a batch.
     void stockExistingProducts(qint64 branchId, const QString &createdAt);

@@ -3,8 +3,10 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/UniqueRefusal.h"
 #include "host/config/AppPaths.h"
 #include "host/sql/SqlConnection.h"
+#include "host/sql/SqlError.h"
 #include "host/sql/SqlService.h"
 #include "support/TestDataDir.h"
 
@@ -230,6 +232,27 @@ private slots:
             QCOMPARE(server->select(seed).size(), lite->select(liteSql).size());
             for (qsizetype i = 0; i < server->select(seed).size(); ++i)
                 QCOMPARE(server->select(seed).at(i).toMap(), lite->select(liteSql).at(i).toMap());
+        }
+    }
+
+    // The server names a refused key, not its columns: every unique key of the schema is
+    // read back into its columns, so that a clash is told by its field.
+    void uniqueRefusalsNameTheirColumns()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        auto server = QueryBuilder::open();
+        const SqlRows keys = server->select(
+            "SELECT TABLE_NAME AS tbl, INDEX_NAME AS name, GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) AS cols "
+            "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND NON_UNIQUE = 0 AND "
+            "INDEX_NAME <> 'PRIMARY' GROUP BY TABLE_NAME, INDEX_NAME");
+        QVERIFY(!keys.isEmpty());
+        for (const SqlRow &key : keys) {
+            const SqlError refusal(QStringLiteral("Duplicate entry 'x' for key '%1'").arg(key.text("name")),
+                                   SQLITE_CONSTRAINT_UNIQUE, 1062);
+            const QString read = uniqueRefusalColumns(refusal).join(',');
+            QVERIFY2(read == key.text("cols"), qPrintable(QStringLiteral("%1.%2: %3, not %4")
+                                                              .arg(key.text("tbl"), key.text("name"), read, key.text("cols"))));
         }
     }
 
