@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -133,7 +134,12 @@ DataTable::DataTable(ListStore *store, QWidget *parent)
         load(false);
     });
     connect(m_store, &ListStore::filtersChanged, this, [this] { load(true); });
-    connect(m_store, &ListStore::dataChanged, this, &DataTable::refreshRows);
+    // During its own load the table refreshes once, at the end; the store's signal from
+    // inside the load would lay the rows out a second time.
+    connect(m_store, &ListStore::dataChanged, this, [this] {
+        if (!m_inLoad)
+            refreshRows();
+    });
     connect(m_store, &ListStore::tableKeyChanged, this, &DataTable::refreshRows);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (DataTableColumn::Kind(index.data(DataTableModel::KindRole).toInt()) != DataTableColumn::Kind::Name)
@@ -329,6 +335,7 @@ void DataTable::load(bool reset)
     setLoading(true);
     m_store->setPage(reset ? 1 : m_store->first() / m_store->perPage() + 1);
     try {
+        const QScopedValueRollback<bool> inLoad(m_inLoad, true);
         m_store->paginate();
     } catch (const std::exception &error) {
         const QString message = FailureText::forUser(error);

@@ -126,4 +126,5 @@ private:
     Paginator *m_paginator;
     QTimer m_searchTimer;
     bool m_loading = false;
+    bool m_inLoad = false;
 };

@@ -75,7 +75,11 @@ private slots:
         QCOMPARE(names(table).first(), QStringLiteral("Item 25"));
         QCOMPARE(table.model()->rowCount(), 10);
 
+        // Each load lays its rows out once: sizing the columns is most of a page's cost.
+        int resets = 0;
+        connect(table.model(), &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
         table.paginator()->goToPage(3);
+        QCOMPARE(resets, 1);
         QCOMPARE(store.page(), 3);
         QCOMPARE(names(table), (QStringList{"Item 5", "Item 4", "Item 3", "Item 2", "Item 1"}));
 
