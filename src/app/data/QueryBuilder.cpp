@@ -327,6 +327,14 @@ QueryBuilder &QueryBuilder::orderBy(const QString &column, const QString &direct
     return *this;
 }
 
+QueryBuilder &QueryBuilder::byCodePoint(const QString &column)
+{
+    sqlnames::requireColumn(column);
+    if (!m_shape.codePointColumns.contains(column))
+        m_shape.codePointColumns.append(column);
+    return *this;
+}
+
 QueryBuilder &QueryBuilder::groupBy(const QStringList &columns)
 {
     for (const QString &column : columns)

@@ -97,6 +97,12 @@ public:
         return groupBy(QStringList{first, rest...});
     }
 
+    // Compares and orders this text column code point by code point on both engines, as
+    // SQLite's default collation does (the server's tables ignore case, accents and trailing
+    // blanks): for a keyset read whose order is also kept in memory, so the two agree. Covers
+    // this builder's conditions and order on the column.
+    QueryBuilder &byCodePoint(const QString &column);
+
     // Renders for the given dialect (tests); the default is the build's dialect.
     QueryBuilder &dialect(SqlDialect dialect);
 

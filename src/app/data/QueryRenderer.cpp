@@ -94,6 +94,17 @@ void QueryRenderer::appendDotted(QString &sql, QStringView name) const
     }
 }
 
+void QueryRenderer::appendCompared(QString &sql, const QString &column) const
+{
+    appendDotted(sql, column);
+    if (m_shape.codePointColumns.isEmpty() || !m_shape.codePointColumns.contains(column))
+        return;
+    // Both compare code points and count trailing blanks: SQLite's BINARY on its UTF-8 text,
+    // and MariaDB's binary collation without padding (utf8mb4_bin would ignore the blanks).
+    sql += m_shape.dialect == SqlDialect::Mysql ? QStringView(u" COLLATE utf8mb4_nopad_bin")
+                                                : QStringView(u" COLLATE BINARY");
+}
+
 QString QueryRenderer::quoteIdentifier(const QString &name) const
 {
     QString quoted;
@@ -135,7 +146,7 @@ void QueryRenderer::renderConditions(const Conditions &conditions, QString &sql,
             sql += condition.op.startsWith(QLatin1String("not"), Qt::CaseInsensitive) ? QStringView(u"1 = 1") : QStringView(u"1 = 0");
             continue;
         }
-        appendDotted(sql, condition.column);
+        appendCompared(sql, condition.column);
         if (condition.listValue) {
             sql += QChar(u' ') + condition.op + QStringView(u" (");
             for (int i = 0; i < condition.list.size(); ++i) {
@@ -190,7 +201,7 @@ void QueryRenderer::renderFullClauses(QString &sql, SqlValues &values) const
         for (int i = 0; i < m_shape.orders.size(); ++i) {
             if (i)
                 sql += QStringView(u", ");
-            appendDotted(sql, m_shape.orders.at(i).first);
+            appendCompared(sql, m_shape.orders.at(i).first);
             sql += QChar(u' ') + m_shape.orders.at(i).second;
         }
     }

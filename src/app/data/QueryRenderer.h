@@ -36,6 +36,9 @@ private:
     QChar quoteChar() const;
     void appendIdentifier(QString &sql, QStringView name) const;
     void appendDotted(QString &sql, QStringView name) const;
+    // A condition's or order's column, with its collation when the builder compares it by
+    // code point.
+    void appendCompared(QString &sql, const QString &column) const;
     void renderConditions(const QueryShape::Conditions &conditions, QString &sql, SqlValues &values) const;
     void renderShortClauses(QString &sql, SqlValues &values) const;
     void renderFullClauses(QString &sql, SqlValues &values) const;

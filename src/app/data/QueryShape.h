@@ -48,6 +48,7 @@ struct QueryShape
     Conditions wheres;
     QList<Join> joins;
     QList<QPair<QString, QString>> orders;
+    QStringList codePointColumns; // compared and ordered code point by code point
     QStringList groups;
     std::optional<qint64> limit;
     std::optional<qint64> offset;

@@ -333,9 +333,15 @@ TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiter
         .where(QStringLiteral("p.image"), QStringLiteral("!="), QString());
 }
 
-QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit) const
+QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit, Order order) const
 {
     QueryBuilder query = m_rows;
+    // In the grid's order the server too compares names by code point (its collation holds
+    // "apple" and "Apple" equal), so a page ends where `before` says and a row merged in
+    // memory lands where the next page would put it. No server index holds that order: it
+    // sorts the top-level products for each such page.
+    if (order == Order::Grid)
+        query.byCodePoint(QStringLiteral("p.name"));
     if (last) {
         // A seek on the name index, then past the rows of that name already read.
         query.where(QStringLiteral("p.name"), QStringLiteral(">="), last->name).group([last](QueryBuilder &after) {
@@ -362,19 +368,26 @@ QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSiz
     QList<TillProduct> products;
     products.reserve(
         QueryBuilder::table(QStringLiteral("products")).where(QStringLiteral("parent_id"), QStringLiteral("IS"), QVariant()).count());
+    // The slices follow the engine's own name order, a seek on the name index for each.
+    // That is the grid's order on SQLite; the server's collation orders names without case
+    // or accents, so there the whole list is sorted once at the end. Slices in the grid's
+    // order would each sort every top-level product on the server.
     while (!stop.stop_requested()) {
         const qsizetype before = products.size();
-        assemble(pageQuery(products.isEmpty() ? nullptr : &products.constLast(), sliceSize).get(), products);
+        const TillProduct *last = products.isEmpty() ? nullptr : &products.constLast();
+        assemble(pageQuery(last, sliceSize, Order::Engine).get(), products);
         if (products.size() - before < sliceSize)
             break;
     }
+    if (!std::is_sorted(products.cbegin(), products.cend(), TillProductReader::before))
+        std::sort(products.begin(), products.end(), TillProductReader::before);
     return products;
 }
 
 QList<TillProduct> TillProductReader::readPage(const TillProduct *last, qint64 limit) const
 {
     QList<TillProduct> products;
-    assemble(pageQuery(last, limit).get(), products);
+    assemble(pageQuery(last, limit, Order::Grid).get(), products);
     return products;
 }
 
@@ -412,7 +425,12 @@ bool TillProductReader::listsMoreThan(qint64 count) const
 
 SqlStatement TillProductReader::pageStatement(const TillProduct *last, qint64 limit) const
 {
-    return pageQuery(last, limit).toGet();
+    return pageQuery(last, limit, Order::Grid).toGet();
+}
+
+SqlStatement TillProductReader::sliceStatement(const TillProduct *last, qint64 limit) const
+{
+    return pageQuery(last, limit, Order::Engine).toGet();
 }
 
 SqlStatement TillProductReader::rowsStatement(const QList<qint64> &ids) const

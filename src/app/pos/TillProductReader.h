@@ -39,20 +39,24 @@ public:
     // rules); reads at most `count` rows.
     bool listsMoreThan(qint64 count) const;
 
-    // The statements of readPage and readIds (plan tests).
+    // The statements of readPage, of readAll's slices and of readIds (plan tests).
     SqlStatement pageStatement(const TillProduct *last, qint64 limit) const;
+    SqlStatement sliceStatement(const TillProduct *last, qint64 limit) const;
     SqlStatement rowsStatement(const QList<qint64> &ids) const;
 
     // The listed products whose rows a sale changed: those whose stock it moved, their
     // variation parents and the combos built from them.
     static QList<qint64> changedBySale(qint64 saleId);
 
-    // The grid's order: by name as the database orders text (code point by code point),
-    // then by id.
+    // The grid's order: by name code point by code point (as the page query orders on both
+    // engines), then by id.
     static bool before(const TillProduct &a, const TillProduct &b);
 
 private:
-    QueryBuilder pageQuery(const TillProduct *last, qint64 limit) const;
+    // Names in the grid's order (code point by code point on every engine), or in the
+    // engine's own, which its name index holds.
+    enum class Order { Grid, Engine };
+    QueryBuilder pageQuery(const TillProduct *last, qint64 limit, Order order) const;
     QueryBuilder rowsQuery(const QList<qint64> &ids) const;
     // Appends the tiles of the row query's answer to `products`.
     void assemble(const SqlRows &rows, QList<TillProduct> &products) const;

@@ -225,6 +225,12 @@ private slots:
             QCOMPARE(derived(round).values, QVariantList{round});
             QCOMPARE(derived(round + 10).values, QVariantList{round + 10});
             QCOMPARE(sqlite("t").selectRaw("? AS x", {round}).toGet().values, QVariantList{round});
+            // A column compared by code point is a shape of its own.
+            QCOMPARE(mysql("t").where("n", ">", "a").orderByAsc("n").toGet().sql,
+                     QStringLiteral("SELECT * FROM t WHERE `n` > ? ORDER BY `n` ASC"));
+            QCOMPARE(mysql("t").byCodePoint("n").where("n", ">", "a").orderByAsc("n").toGet().sql,
+                     QStringLiteral("SELECT * FROM t WHERE `n` COLLATE utf8mb4_nopad_bin > ? "
+                                    "ORDER BY `n` COLLATE utf8mb4_nopad_bin ASC"));
             // Inside a group the same holds: a null test there is a shape of its own.
             const auto grouped = [](const QVariant &b) {
                 return sqlite("t").group([&](QueryBuilder &q) { q.where("a", 1).orWhere("b", b); }).toGet();

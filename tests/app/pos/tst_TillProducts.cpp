@@ -140,6 +140,7 @@ private slots:
         const QList<QPair<SqlStatement, QString>> cases{
             {reader.pageStatement(nullptr, 120), "SEARCH p USING INDEX idx_products_parent_name (parent_id=?)"},
             {reader.pageStatement(&all[3], 120), "SEARCH p USING INDEX idx_products_parent_name (parent_id=? AND name>?)"},
+            {reader.sliceStatement(&all[3], 1000), "SEARCH p USING INDEX idx_products_parent_name (parent_id=? AND name>?)"},
             {reader.rowsStatement({1, 2, 3}), "SEARCH p USING INTEGER PRIMARY KEY (rowid=?)"}};
         for (const auto &[statement, wanted] : cases) {
             QStringList steps;
@@ -157,10 +158,6 @@ private slots:
 
     void slicedReadEqualsOneRead()
     {
-        // The reader orders names code point by code point, as SQLite does; a server's
-        // collation orders them without case, so its pages disagree (a known gap).
-        if (isMysql())
-            QSKIP("The server orders names by its collation, not by code point.");
         SaleFixture f;
         const Shop shop = fillShop();
         const QList<TillProduct> whole = TillProductReader().readAll();
@@ -169,6 +166,7 @@ private slots:
                                      .select("id")
                                      .where("is_active", 1)
                                      .where("parent_id", "IS", QVariant())
+                                     .byCodePoint("name")
                                      .orderByAsc("name")
                                      .orderByAsc("id")
                                      .get())
@@ -199,6 +197,43 @@ private slots:
         QCOMPARE(find(shop.box).componentCount, 2);
         QCOMPARE(find(shop.tea).unitsCount, 1);
         QCOMPARE(find(shop.tea).modifiersCount, 1);
+    }
+
+    // Names the server's collation holds equal (case, accents, trailing blanks) keep code
+    // point order across every page boundary, and the in-memory order agrees with the pages.
+    void foldedNamesKeepCodePointOrder_data()
+    {
+        QTest::addColumn<QStringList>("names"); // in the order they are added
+        QTest::newRow("case") << QStringList{"apple", "APPLE", "Banana", "Apple", "banana"};
+        QTest::newRow("accent") << QStringList{QString::fromUtf8("\xC3\x84pfel"), "apfel", "Apfel",
+                                               QString::fromUtf8("\xC3\xA4pfel"), "Apfelsaft"};
+        QTest::newRow("trailing blank") << QStringList{"pear ", "pear", "Pear", "pear  "};
+    }
+
+    void foldedNamesKeepCodePointOrder()
+    {
+        QFETCH(QStringList, names);
+        SaleFixture f;
+        QList<QPair<QList<uint>, qint64>> added;
+        for (const QString &name : names)
+            added.append({name.toUcs4(), addTopLevel(name, 1)});
+        std::sort(added.begin(), added.end());
+        QList<qint64> expected;
+        for (const auto &[codePoints, id] : added)
+            expected.append(id);
+
+        const TillProductReader reader;
+        for (const int slice : {1, 2, TillProductReader::SLICE_SIZE})
+            QCOMPARE(idsOf(reader.readAll({}, slice)), expected);
+        QList<TillProduct> paged; // as the first tiles are read, a row a page
+        while (paged.size() <= expected.size()) {
+            const QList<TillProduct> page = reader.readPage(paged.isEmpty() ? nullptr : &paged.constLast(), 1);
+            if (page.isEmpty())
+                break;
+            paged.append(page);
+        }
+        QCOMPARE(idsOf(paged), expected);
+        QCOMPARE(idsOf(reader.readIds(expected)), expected); // sorted in memory
     }
 
     // A stock-kept combo counts its sets over the components that keep stock; a napkin
@@ -258,10 +293,6 @@ private slots:
 
     void aSaleRereadsTheRowsItMoved()
     {
-        // The reader orders names code point by code point, as SQLite does; a server's
-        // collation orders them without case, so its pages disagree (a known gap).
-        if (isMysql())
-            QSKIP("The server orders names by its collation, not by code point.");
         SaleFixture f;
         const Shop shop = fillShop();
         const qint64 last = addTopLevel(QStringLiteral("Zz last one"), 1);
