@@ -2,24 +2,71 @@
 
 #include "host/StartupError.h"
 
-#include <QFile>
-#include <QThread>
+#include <QResource>
 
+#include <functional>
 #include <optional>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
 namespace {
-constexpr uint ContextStackSize = 8 * 1024 * 1024;
+
+constexpr std::size_t ContextStackSize = 8 * 1024 * 1024;
+
+// A bare system thread with the given stack, joined before returning; false when it cannot
+// start. Not a QThread: that sets up thread data and an event dispatcher that this one piece
+// of work never uses, most of a millisecond on the way to the window.
+bool runOnThread(const std::function<void()> &work, std::size_t stackSize)
+{
+#ifdef Q_OS_WIN
+    HANDLE thread = CreateThread(
+        nullptr, stackSize,
+        [](LPVOID argument) -> DWORD {
+            (*static_cast<const std::function<void()> *>(argument))();
+            return 0;
+        },
+        const_cast<std::function<void()> *>(&work), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread)
+        return false;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return true;
+#else
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_t thread;
+    const bool started = pthread_attr_setstacksize(&attributes, stackSize) == 0 &&
+                         pthread_create(
+                             &thread, &attributes,
+                             [](void *argument) -> void * {
+                                 (*static_cast<const std::function<void()> *>(argument))();
+                                 return nullptr;
+                             },
+                             const_cast<std::function<void()> *>(&work)) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started)
+        pthread_join(thread, nullptr);
+    return started;
+#endif
 }
+
+} // namespace
 
 AppContext AppContext::build()
 {
     AppContext context;
     context.config = AppConfig::get();
     const QString icon = context.config.appIconResource(context.config.defaultIconColour);
-    QFile file(icon);
+    // Read as a resource, not through a file object: no QObject is made on this thread.
+    const QResource resource(icon);
     static const QByteArray pngSignature = QByteArrayLiteral("\x89PNG\r\n\x1a\n");
-    if (file.open(QIODevice::ReadOnly))
-        context.defaultIconPng = file.readAll();
+    if (resource.isValid())
+        context.defaultIconPng = resource.uncompressedData();
     if (!context.defaultIconPng.startsWith(pngSignature))
         throw std::runtime_error(QStringLiteral("the default window icon %1 is missing").arg(icon).toStdString());
     return context;
@@ -35,9 +82,7 @@ AppContext AppContext::buildOnThread()
 {
     std::optional<AppContext> context;
     std::optional<QString> failure;
-    bool ran = false;
-    std::unique_ptr<QThread> thread(QThread::create([&] {
-        ran = true;
+    const std::function<void()> work = [&] {
         try {
             context = build();
         } catch (const std::exception &error) {
@@ -45,11 +90,8 @@ AppContext AppContext::buildOnThread()
         } catch (...) {
             failure = QStringLiteral("unknown error");
         }
-    }));
-    thread->setStackSize(ContextStackSize);
-    thread->start();
-    thread->wait();
-    if (!ran)
+    };
+    if (!runOnThread(work, ContextStackSize))
         throw StartupError(QStringLiteral("unable to create thread with 8MiB stack"));
     if (failure)
         throw StartupError(QStringLiteral("the generated application context failed during its creation: %1").arg(*failure));

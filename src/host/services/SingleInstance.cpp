@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,10 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <sys/un.h>
+#endif
 
 namespace {
 
@@ -34,8 +39,36 @@ SingleInstance::~SingleInstance()
         m_server->close();
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+// What a Unix socket's path may hold, its terminating zero left out.
+constexpr qsizetype SocketPathMax = sizeof(sockaddr_un::sun_path) - 1;
+#endif
+
+// The socket inside the owner's own folder (0700): only the owner reaches it, with no
+// access option to set. Where that path is too long for a socket, a name in the system's
+// temporary folder, which the access option keeps to the owner.
+QString socketInFolder(const QString &identifier, const QString &lockFolder)
+{
+#ifdef Q_OS_UNIX
+    const QString path = QDir(lockFolder).absoluteFilePath(identifier + QStringLiteral(".socket"));
+    if (QFile::encodeName(path).size() <= SocketPathMax)
+        return path;
+#else
+    Q_UNUSED(identifier);
+    Q_UNUSED(lockFolder);
+#endif
+    return {};
+}
+
+} // namespace
+
 QString SingleInstance::serverName(const QString &identifier, const QString &lockFolder)
 {
+    const QString inFolder = socketInFolder(identifier, lockFolder);
+    if (!inFolder.isEmpty())
+        return inFolder;
     // The folder is per user (and per profile), so two users never share a socket.
     const QByteArray key = QCryptographicHash::hash(QDir(lockFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
     return identifier + QLatin1Char('-') + QString::fromLatin1(key.toHex().left(16));
@@ -85,7 +118,10 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &arguments, cons
 bool SingleInstance::becomePrimary()
 {
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // Setting the access option binds in a fresh temporary folder and moves the socket into
+    // place, a millisecond on the way to the window; the owner's folder needs none of it.
+    if (socketInFolder(m_identifier, m_folder).isEmpty())
+        m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket of this name is a leftover of a crashed copy.
     QLocalServer::removeServer(serverName());
     if (!m_server->listen(serverName())) {

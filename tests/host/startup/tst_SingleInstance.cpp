@@ -9,6 +9,7 @@ class tst_SingleInstance : public QObject
     Q_OBJECT
 
 private slots:
+    void secondStartHandsOverAndBringsWindowForward_data();
     void secondStartHandsOverAndBringsWindowForward();
     void lockOfACrashedCopyIsTakenOver();
     void profilesDoNotShareTheLock();
@@ -42,9 +43,19 @@ void tst_SingleInstance::stop(QProcess &process)
     process.waitForFinished(5000);
 }
 
+// The socket sits in the profile's own data folder; a folder whose path is too long for a
+// socket's address uses a name in the temporary folder instead.
+void tst_SingleInstance::secondStartHandsOverAndBringsWindowForward_data()
+{
+    QTest::addColumn<QString>("dataFolder");
+    QTest::newRow("socket in the data folder") << QStringLiteral("data");
+    QTest::newRow("data folder too deep for a socket") << QStringLiteral("data/") + QString(120, QLatin1Char('d'));
+}
+
 void tst_SingleInstance::secondStartHandsOverAndBringsWindowForward()
 {
-    IsolatedProfile profile;
+    QFETCH(QString, dataFolder);
+    IsolatedProfile profile(dataFolder);
     QProcess first;
     QVERIFY(startRunning(first, profile, {"--minimized"}));
     QVERIFY(first.property("output").toByteArray().contains("state minimized"));
