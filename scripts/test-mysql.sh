@@ -23,9 +23,11 @@ cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target database_tests "${TEST
 
 # The server keeps its files in memory where the system offers a memory file system: every
 # test migrates fresh databases, and on a disk the server spends most of that time waiting
-# for the file system (five times as long here).
+# for the file system (five times as long here). A run's server files grow to some 400 MB,
+# so a small memory file system (a container's 64 MB, say) is left alone.
 SERVER_DIR="$(pwd)/$BUILD_DIR/mariadb"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+shm_free_kib="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
+if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${shm_free_kib:-0}" -ge $((2 * 1024 * 1024)) ]; then
   SERVER_DIR="/dev/shm/quvenda-mariadb-$(printf '%s' "$(pwd)/$BUILD_DIR" | sha256sum | cut -c1-12)"
 fi
 SERVER_SCRIPT="$(pwd)/scripts/mariadb-test-server.sh"
