@@ -17,19 +17,23 @@ namespace {
 
 constexpr std::size_t ContextStackSize = 8 * 1024 * 1024;
 
+#ifdef Q_OS_WIN
+// The thread routine in the system's calling convention.
+DWORD WINAPI runWork(LPVOID work)
+{
+    (*static_cast<const std::function<void()> *>(work))();
+    return 0;
+}
+#endif
+
 // A bare system thread with the given stack, joined before returning; false when it cannot
 // start. Not a QThread: that sets up thread data and an event dispatcher that this one piece
 // of work never uses, most of a millisecond on the way to the window.
 bool runOnThread(const std::function<void()> &work, std::size_t stackSize)
 {
 #ifdef Q_OS_WIN
-    HANDLE thread = CreateThread(
-        nullptr, stackSize,
-        [](LPVOID argument) -> DWORD {
-            (*static_cast<const std::function<void()> *>(argument))();
-            return 0;
-        },
-        const_cast<std::function<void()> *>(&work), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    HANDLE thread = CreateThread(nullptr, stackSize, &runWork, const_cast<std::function<void()> *>(&work),
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
         return false;
     WaitForSingleObject(thread, INFINITE);

@@ -25,22 +25,6 @@ constexpr int ClientTimeoutMs = 5000;
 constexpr int HandoverDeadlineMs = 5000;
 const QByteArray Acknowledge = QByteArrayLiteral("ok\n");
 
-} // namespace
-
-SingleInstance::SingleInstance(QString identifier, QString lockFolder, Handover onSecondInstance, QObject *parent)
-    : QObject(parent), m_identifier(std::move(identifier)), m_folder(std::move(lockFolder)),
-      m_onSecondInstance(std::move(onSecondInstance))
-{
-}
-
-SingleInstance::~SingleInstance()
-{
-    if (m_server)
-        m_server->close();
-}
-
-namespace {
-
 #ifdef Q_OS_UNIX
 // What a Unix socket's path may hold, its terminating zero left out.
 constexpr qsizetype SocketPathMax = sizeof(sockaddr_un::sun_path) - 1;
@@ -63,6 +47,18 @@ QString socketInFolder(const QString &identifier, const QString &lockFolder)
 }
 
 } // namespace
+
+SingleInstance::SingleInstance(QString identifier, QString lockFolder, Handover onSecondInstance, QObject *parent)
+    : QObject(parent), m_identifier(std::move(identifier)), m_folder(std::move(lockFolder)),
+      m_onSecondInstance(std::move(onSecondInstance))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+}
 
 QString SingleInstance::serverName(const QString &identifier, const QString &lockFolder)
 {
@@ -118,13 +114,15 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &arguments, cons
 bool SingleInstance::becomePrimary()
 {
     m_server = new QLocalServer(this);
+    const QString name = serverName();
     // Setting the access option binds in a fresh temporary folder and moves the socket into
-    // place, a millisecond on the way to the window; the owner's folder needs none of it.
-    if (socketInFolder(m_identifier, m_folder).isEmpty())
+    // place, a millisecond on the way to the window; a socket in the owner's folder (a path)
+    // needs none of it.
+    if (QDir::isRelativePath(name))
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket of this name is a leftover of a crashed copy.
-    QLocalServer::removeServer(serverName());
-    if (!m_server->listen(serverName())) {
+    QLocalServer::removeServer(name);
+    if (!m_server->listen(name)) {
         m_error = QStringLiteral("cannot listen for other starts: %1").arg(m_server->errorString());
         return false;
     }
