@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <sched.h>
 #endif
 
 namespace {
@@ -26,11 +27,50 @@ DWORD WINAPI runWork(LPVOID work)
 }
 #endif
 
+// Keeps the calling thread on the processor it runs on for the life of the object, so that a
+// thread it starts begins there too. The caller only waits for that thread: on one processor
+// the hand-over both ways is a switch on the spot, where an idle second processor must first
+// be woken (a few hundred microseconds on a virtual machine, twice, on the way to the window).
+// Linux only: a new thread there inherits its creator's processors (on Windows it gets the
+// process's). Without an answer from the system nothing is pinned.
+class OnThisProcessor
+{
+public:
+    OnThisProcessor()
+    {
+#ifdef Q_OS_LINUX
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || cpu >= CPU_SETSIZE || pthread_getaffinity_np(pthread_self(), sizeof(m_before), &m_before) != 0)
+            return;
+        cpu_set_t here;
+        CPU_ZERO(&here);
+        CPU_SET(cpu, &here);
+        m_pinned = pthread_setaffinity_np(pthread_self(), sizeof(here), &here) == 0;
+#endif
+    }
+    ~OnThisProcessor()
+    {
+#ifdef Q_OS_LINUX
+        if (m_pinned)
+            pthread_setaffinity_np(pthread_self(), sizeof(m_before), &m_before);
+#endif
+    }
+    OnThisProcessor(const OnThisProcessor &) = delete;
+    OnThisProcessor &operator=(const OnThisProcessor &) = delete;
+
+private:
+#ifdef Q_OS_LINUX
+    cpu_set_t m_before;
+    bool m_pinned = false;
+#endif
+};
+
 // A bare system thread with the given stack, joined before returning; false when it cannot
 // start. Not a QThread: that sets up thread data and an event dispatcher that this one piece
 // of work never uses, most of a millisecond on the way to the window.
 bool runOnThread(const std::function<void()> &work, std::size_t stackSize)
 {
+    const OnThisProcessor pinned;
 #ifdef Q_OS_WIN
     HANDLE thread = CreateThread(nullptr, stackSize, &runWork, const_cast<std::function<void()> *>(&work),
                                  STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);

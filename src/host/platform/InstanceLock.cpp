@@ -64,9 +64,12 @@ InstanceLock::Result InstanceLock::tryLock()
         return Result::Failed;
     }
     const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
-        // The process id is only a courtesy to whoever looks; the lock holds without it.
-    }
+    // Written over the last owner's id, then cut to length: emptying the file first would
+    // give its block back and take a new one, a journal commit on every start (most of a
+    // millisecond on the way to the window). The process id is only a courtesy to whoever
+    // looks; the lock holds without it.
+    if (::pwrite(fd, pid.constData(), size_t(pid.size()), 0) == pid.size())
+        (void)::ftruncate(fd, off_t(pid.size()));
     m_handle = fd;
     return Result::Taken;
 }

@@ -88,10 +88,22 @@ void tst_SingleInstance::lockOfACrashedCopyIsTakenOver()
     QProcess crashed;
     QVERIFY(startRunning(crashed, profile));
     stop(crashed); // killed: its lock file and socket stay behind
-    QVERIFY(QFile::exists(profile.dataDir() + "/com.qx.quvenda.lock"));
+    const QString lockPath = profile.dataDir() + "/com.qx.quvenda.lock";
+    QVERIFY(QFile::exists(lockPath));
+    // A longer id than any the new owner can have: its own must replace it whole.
+    {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write("123456789012345678\n");
+    }
 
     QProcess next;
     QVERIFY2(startRunning(next, profile), "a new start must take over the lock of a crashed copy");
+    {
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), QByteArray::number(next.processId()) + '\n');
+    }
     QProcess another;
     another.setProcessEnvironment(profile.environment());
     another.start(QUVENDA_TEST_HOST);

@@ -23,12 +23,6 @@
 PageRoot::PageRoot(QWidget *parent)
     : QWidget(parent), m_sessions([this](PageSession &session) { boot(session); })
 {
-    // Before the first session: a store waiting for another program's lock during the
-    // boot already keeps the window alive.
-    new LockWaitIndicator(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     connect(&m_sessions, &PageSessionHost::sessionEnding, this, [this] {
         // The outlet's pages use the session's stores: they go before it does.
         delete m_tools;
@@ -38,11 +32,18 @@ PageRoot::PageRoot(QWidget *parent)
     // The window's first frame is the loader's background, drawn without a font: the first
     // text laid out loads the system's font database (tens of milliseconds), so the loader's
     // texts, the session with its stores, the pages and the boot follow on the first turn of
-    // the event loop, once the window is up.
+    // the event loop, once the window is up. So do the page's own widgets: the frame needs
+    // none of them, and each first use of a piece of code costs the window time.
     m_background = LoaderPrefs::read(LocalStorage::shared(), SessionStorage::shared()).background();
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // Before the first session: a store waiting for another program's lock during the
+            // boot already keeps the window alive.
+            new LockWaitIndicator(this);
+            auto *layout = new QVBoxLayout(this);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(0);
             static const bool pagesRegistered = (registerShellPages(), registerSubsystemPages(), true);
             Q_UNUSED(pagesRegistered);
             m_sessions.start();
