@@ -102,14 +102,7 @@ private:
 QueryBuilder::QueryBuilder(QString tableName)
 {
     m_shape.table = std::move(tableName);
-    m_shape.columns = allColumns();
     m_shape.dialect = buildDialect();
-}
-
-const QStringList &QueryBuilder::allColumns()
-{
-    static const QStringList star{QStringLiteral("*")};
-    return star;
 }
 
 SqlDialect QueryBuilder::buildDialect()
@@ -132,7 +125,7 @@ QueryBuilder &QueryBuilder::dialect(SqlDialect dialect)
 
 QueryBuilder &QueryBuilder::select(const QStringList &columns)
 {
-    m_shape.columns = columns.isEmpty() ? allColumns() : columns;
+    m_shape.columns = columns; // none: "*"
     m_shape.columnValues.clear();
     return *this;
 }
@@ -142,6 +135,8 @@ QueryBuilder &QueryBuilder::selectRaw(const QString &expression, const SqlValues
     if (expression.count(QLatin1Char('?')) != values.size())
         throw AppError(QStringLiteral("selectRaw: %1 values for the placeholders of %2").arg(values.size()).arg(expression),
                        QStringLiteral("RECORD_SHAPE"));
+    if (m_shape.columns.isEmpty()) // beside every column, as before the expression
+        m_shape.columns.append(QStringLiteral("*"));
     m_shape.columns.append(expression);
     m_shape.columnValues.append(values);
     return *this;
@@ -465,12 +460,11 @@ QString QueryBuilder::quoteDotted(const QString &name) const
 
 SqlRows QueryBuilder::get()
 {
-    if (const QString *kept = RenderedTextCache::find(Kind::Get, m_shape)) {
-        const QString sql = *kept; // the kept text may go while the statement runs
+    if (const RenderedTextCache::Pinned kept(Kind::Get, m_shape); kept) {
         LentValues lent;
         SqlValues &values = lent.list();
         QueryRenderer(m_shape).appendSelectValues(values);
-        return open()->select(sql, values);
+        return open()->select(kept.sql(), values);
     }
     const SqlStatement statement = toGet();
     return open()->select(statement.sql, statement.values);
@@ -478,12 +472,11 @@ SqlRows QueryBuilder::get()
 
 SqlRows QueryBuilder::first()
 {
-    if (const QString *kept = RenderedTextCache::find(Kind::First, m_shape)) {
-        const QString sql = *kept;
+    if (const RenderedTextCache::Pinned kept(Kind::First, m_shape); kept) {
         LentValues lent;
         SqlValues &values = lent.list();
         QueryRenderer(m_shape).appendSelectValues(values);
-        return open()->selectFirst(sql, values);
+        return open()->selectFirst(kept.sql(), values);
     }
     const SqlStatement statement = toFirst();
     return open()->selectFirst(statement.sql, statement.values);
@@ -533,16 +526,9 @@ SqlPage QueryBuilder::paginate(qint64 perPage, qint64 page)
 
 SqlExecResult QueryBuilder::insert(const SqlRecord &record)
 {
-    if (const QString *kept = RenderedTextCache::find(Kind::Insert, m_shape, &record)) {
-        const QString sql = *kept;
-        LentValues lent;
-        SqlValues &values = lent.list();
-        if (values.capacity() < record.size())
-            values.reserve(record.size());
-        for (const auto &field : record)
-            values.append(field.second);
-        return open()->execute(sql, values);
-    }
+    // An insert binds the record's own values, in its order.
+    if (const RenderedTextCache::Pinned kept(Kind::Insert, m_shape, &record); kept)
+        return open()->execute(kept.sql(), SqlValueView::secondsOf(record));
     const SqlStatement statement = toInsert(record);
     return open()->execute(statement.sql, statement.values);
 }

@@ -152,7 +152,6 @@ private:
 
     QueryBuilder &orderBy(const QString &column, const QString &direction);
     static SqlDialect buildDialect();
-    static const QStringList &allColumns();
 
     QueryShape m_shape;
 };

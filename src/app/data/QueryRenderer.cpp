@@ -248,7 +248,10 @@ SqlStatement QueryRenderer::get() const
     SqlStatement statement;
     statement.sql.reserve(96);
     statement.sql += QStringView(u"SELECT ");
-    appendJoined(statement.sql, m_shape.columns);
+    if (m_shape.columns.isEmpty())
+        statement.sql += QLatin1Char('*');
+    else
+        appendJoined(statement.sql, m_shape.columns);
     statement.values.append(m_shape.columnValues);
     statement.sql += QStringView(u" FROM ") + m_shape.table;
     renderFullClauses(statement.sql, statement.values);

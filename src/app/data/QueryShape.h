@@ -43,7 +43,7 @@ struct QueryShape
     };
 
     QString table;
-    QStringList columns;
+    QStringList columns; // the select list; none selects "*"
     SqlValues columnValues; // values of the raw select expressions, in text order
     Conditions wheres;
     QList<Join> joins;

@@ -68,17 +68,17 @@ auto QueuedConnection::runWatched(WaitObserver &observer, Task &&task) -> declty
     return std::move(*result);
 }
 
-SqlRows QueuedConnection::select(const QString &sql, const SqlValues &values)
+SqlRows QueuedConnection::select(const QString &sql, SqlValueView values)
 {
     return m_queue.queueRead([&] { return run([&] { return connection().select(sql, values); }); });
 }
 
-SqlRows QueuedConnection::selectFirst(const QString &sql, const SqlValues &values)
+SqlRows QueuedConnection::selectFirst(const QString &sql, SqlValueView values)
 {
     return m_queue.queueRead([&] { return run([&] { return connection().selectFirst(sql, values); }); });
 }
 
-SqlExecResult QueuedConnection::execute(const QString &sql, const SqlValues &values)
+SqlExecResult QueuedConnection::execute(const QString &sql, SqlValueView values)
 {
     return m_queue.queueWrite([&] { return run([&] { return connection().execute(sql, values); }); });
 }

@@ -24,10 +24,10 @@ public:
     // The database key returned by the host's `load`.
     const QString &path() const { return m_path; }
 
-    SqlRows select(const QString &sql, const SqlValues &values = {});
+    SqlRows select(const QString &sql, SqlValueView values = {});
     // The first row only, or none (see SqlConnection::selectFirst).
-    SqlRows selectFirst(const QString &sql, const SqlValues &values = {});
-    SqlExecResult execute(const QString &sql, const SqlValues &values = {});
+    SqlRows selectFirst(const QString &sql, SqlValueView values = {});
+    SqlExecResult execute(const QString &sql, SqlValueView values = {});
     // A write statement run for many rows with its values bound one by one (a restore's
     // INSERT); binding needs no queue, each run goes through it like execute(). The statement
     // must go before the connection closes.

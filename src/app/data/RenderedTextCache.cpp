@@ -10,13 +10,20 @@ using Conditions = QueryShape::Conditions;
 
 constexpr std::size_t kRenderedPerThread = 32;
 
-struct Rendered
+} // namespace
+
+struct RenderedTextCache::Rendered
 {
     RenderedTextCache::Kind kind;
     QueryShape shape; // values are ignored when shapes are compared
     QStringList recordKeys;
     QString sql;
+    int pins = 0; // statements running with this text; a pinned text is not pushed out
 };
+
+namespace {
+
+using Rendered = RenderedTextCache::Rendered;
 
 std::vector<std::unique_ptr<Rendered>> &renderedTexts()
 {
@@ -119,6 +126,12 @@ Q_ALWAYS_INLINE bool sameKeys(const QStringList &keys, const SqlRecord &record)
 
 const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, const SqlRecord *record)
 {
+    const Rendered *entry = findEntry(kind, shape, record);
+    return entry ? &entry->sql : nullptr;
+}
+
+RenderedTextCache::Rendered *RenderedTextCache::findEntry(Kind kind, const QueryShape &shape, const SqlRecord *record)
+{
     auto &texts = renderedTexts();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const Rendered &entry = *texts[i];
@@ -132,9 +145,27 @@ const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, const
             continue;
         if (i > 0) // keep the hottest texts at the front
             std::rotate(texts.begin(), texts.begin() + qsizetype(i), texts.begin() + qsizetype(i) + 1);
-        return &texts.front()->sql;
+        return texts.front().get();
     }
     return nullptr;
+}
+
+RenderedTextCache::Pinned::Pinned(Kind kind, const QueryShape &shape, const SqlRecord *record)
+    : m_entry(findEntry(kind, shape, record))
+{
+    if (m_entry)
+        ++m_entry->pins;
+}
+
+RenderedTextCache::Pinned::~Pinned()
+{
+    if (m_entry)
+        --m_entry->pins;
+}
+
+const QString &RenderedTextCache::Pinned::sql() const
+{
+    return m_entry->sql;
 }
 
 void RenderedTextCache::keep(Kind kind, const QueryShape &shape, const SqlRecord *record, const QString &sql)
@@ -152,7 +183,11 @@ void RenderedTextCache::keep(Kind kind, const QueryShape &shape, const SqlRecord
     for (QueryShape::Join &join : entry->shape.joins)
         join.values.clear();
     auto &texts = renderedTexts();
-    if (texts.size() >= kRenderedPerThread)
-        texts.pop_back();
+    if (texts.size() >= kRenderedPerThread) {
+        // The least recently used text that no running statement holds goes.
+        const auto unpinned = std::find_if(texts.rbegin(), texts.rend(), [](const auto &kept) { return kept->pins == 0; });
+        if (unpinned != texts.rend())
+            texts.erase(std::next(unpinned).base());
+    }
     texts.insert(texts.begin(), std::move(entry));
 }

@@ -102,7 +102,7 @@ Kind kindOf(const MYSQL_FIELD &field)
 // Buffers for one statement's bound values; they must outlive mysql_stmt_execute.
 struct BoundValues
 {
-    explicit BoundValues(const SqlValues &values) : binds(values.size()), numbers(values.size()), reals(values.size()),
+    explicit BoundValues(SqlValueView values) : binds(values.size()), numbers(values.size()), reals(values.size()),
                                                     bytes(values.size())
     {
         for (qsizetype i = 0; i < values.size(); ++i) {
@@ -275,7 +275,7 @@ MYSQL_STMT *MariaDbConnection::prepare(const QString &sql)
     return statement;
 }
 
-void MariaDbConnection::run(MYSQL_STMT *statement, const SqlValues &values)
+void MariaDbConnection::run(MYSQL_STMT *statement, SqlValueView values)
 {
     const unsigned long expected = mysql_stmt_param_count(statement);
     if (expected != static_cast<unsigned long>(values.size()))
@@ -293,7 +293,7 @@ void MariaDbConnection::run(MYSQL_STMT *statement, const SqlValues &values)
     }
 }
 
-SqlRows MariaDbConnection::select(const QString &sql, const SqlValues &values)
+SqlRows MariaDbConnection::select(const QString &sql, SqlValueView values)
 {
     MYSQL_STMT *statement = prepare(sql);
     run(statement, values);
@@ -385,7 +385,7 @@ SqlRows MariaDbConnection::select(const QString &sql, const SqlValues &values)
     return rows;
 }
 
-SqlExecResult MariaDbConnection::execute(const QString &sql, const SqlValues &values)
+SqlExecResult MariaDbConnection::execute(const QString &sql, SqlValueView values)
 {
     MYSQL_STMT *statement = prepare(sql);
     run(statement, values);

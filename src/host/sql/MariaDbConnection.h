@@ -24,8 +24,8 @@ public:
     static std::unique_ptr<MariaDbConnection> connect(const QString &url, const SqlConnectionOptions &options = {});
     ~MariaDbConnection() override;
 
-    SqlRows select(const QString &sql, const SqlValues &values = {}) override;
-    SqlExecResult execute(const QString &sql, const SqlValues &values = {}) override;
+    SqlRows select(const QString &sql, SqlValueView values = {}) override;
+    SqlExecResult execute(const QString &sql, SqlValueView values = {}) override;
     void executeScript(const QString &sql) override;
 
     const QString &path() const override { return m_path; }
@@ -46,7 +46,7 @@ private:
     using CacheList = std::list<Cached>;
 
     st_mysql_stmt *prepare(const QString &sql);
-    void run(st_mysql_stmt *statement, const SqlValues &values);
+    void run(st_mysql_stmt *statement, SqlValueView values);
     [[noreturn]] void failConnection() const;
     [[noreturn]] void failStatement(st_mysql_stmt *statement) const;
     void forget(st_mysql_stmt *statement);

@@ -14,7 +14,7 @@ bool SqlConnection::isServerUrl(const QString &target)
     return target.startsWith(QLatin1String("mysql://")) || target.startsWith(QLatin1String("mariadb://"));
 }
 
-SqlRows SqlConnection::selectFirst(const QString &sql, const SqlValues &values)
+SqlRows SqlConnection::selectFirst(const QString &sql, SqlValueView values)
 {
     SqlRows rows = select(sql, values);
     if (rows.size() > 1)

@@ -2,6 +2,7 @@
 
 #include "host/sql/SqlRepeatedStatement.h"
 #include "host/sql/SqlRow.h"
+#include "host/sql/SqlValueView.h"
 
 #include <QString>
 
@@ -29,11 +30,11 @@ public:
     SqlConnection &operator=(const SqlConnection &) = delete;
 
     // Exactly one statement; a wrong number of values fails before anything runs.
-    virtual SqlRows select(const QString &sql, const SqlValues &values = {}) = 0;
+    virtual SqlRows select(const QString &sql, SqlValueView values = {}) = 0;
     // The first row only, or none, for callers that read no further (first, count, exists).
     // A connection that can stop the statement after its first row does; this one reads all.
-    virtual SqlRows selectFirst(const QString &sql, const SqlValues &values = {});
-    virtual SqlExecResult execute(const QString &sql, const SqlValues &values = {}) = 0;
+    virtual SqlRows selectFirst(const QString &sql, SqlValueView values = {});
+    virtual SqlExecResult execute(const QString &sql, SqlValueView values = {}) = 0;
     // Several statements without values, for schema scripts only.
     virtual void executeScript(const QString &sql) = 0;
     // One write statement to run for many rows with values bound one by one (bulk writes).

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -78,27 +79,42 @@ bool onlyTrivia(sqlite3 *db, const char *tail)
 }
 
 // Resets a statement when a run ends, whichever way it ends. Bindings need no clearing:
-// every run binds all of its parameters (bind() checks the count).
+// every run binds all of its parameters (bind() checks the count). Texts are bound in place
+// from the connection's text buffer, which lives as long as the connection; only values bound
+// in place from the caller's memory (blobs, texts of other types) are cleared, so that no
+// statement keeps a pointer to memory that is gone.
 struct StatementRun
 {
     sqlite3_stmt *statement;
-    QVarLengthArray<QByteArray, 8> &boundTexts;
-    bool &boundInPlace;
+    QVarLengthArray<QByteArray, 2> &convertedTexts;
+    bool &boundFromCaller;
     ~StatementRun()
     {
         sqlite3_reset(statement);
-        // Statically bound values must not be read after their buffers go; numbers and
-        // nulls are copied by SQLite and need no clearing.
-        if (boundInPlace || !boundTexts.isEmpty()) {
+        if (boundFromCaller) {
             sqlite3_clear_bindings(statement);
             // QVarLengthArray::clear() goes through a reallocation; dropping the texts from
             // the end only destroys them and keeps the inline buffer.
-            while (!boundTexts.isEmpty())
-                boundTexts.removeLast();
+            while (!convertedTexts.isEmpty())
+                convertedTexts.removeLast();
+            boundFromCaller = false;
         }
-        boundInPlace = false;
     }
 };
+
+// QVariant::typeId() without its out-of-line call: the built-in types carry their id in
+// their type interface. A type whose id is not fixed yet asks QVariant.
+Q_ALWAYS_INLINE int typeIdOf(const QVariant &value)
+{
+    const QtPrivate::QMetaTypeInterface *type = value.data_ptr().typeInterface();
+    if (!type)
+        return QMetaType::UnknownType;
+    const int id = type->typeId.loadRelaxed();
+    return id ? id : value.typeId();
+}
+
+// Where an empty text is bound from: a null pointer would bind NULL instead.
+constexpr char kEmptyText[] = "";
 
 } // namespace
 
@@ -201,17 +217,33 @@ void SqliteConnection::evictOverflow()
     }
 }
 
-void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
+// The UTF-8 of every text value goes end to end into one buffer that the connection keeps,
+// grown before the first text is bound (so no bound pointer moves): a run allocates nothing
+// for its texts once the buffer has reached the connection's largest run.
+char *SqliteConnection::textBufferFor(SqlValueView values)
 {
-    if (!m_boundTexts.isEmpty())
-        m_boundTexts.clear();
-    m_boundInPlace = false;
+    qsizetype needed = 0;
+    for (const QVariant &value : values) {
+        if (typeIdOf(value) == QMetaType::QString && !value.data_ptr().is_null)
+            needed += m_utf8.requiredSpace(static_cast<const QString *>(value.constData())->size());
+    }
+    if (needed > m_textCapacity) {
+        const qsizetype capacity = std::max(needed, 2 * m_textCapacity);
+        m_textBuffer = std::make_unique<char[]>(std::size_t(capacity));
+        m_textCapacity = capacity;
+    }
+    return m_textBuffer.get();
+}
+
+void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
+{
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != values.size())
         throw SqlError(QStringLiteral("the statement takes %1 values but %2 were given")
                            .arg(expected)
                            .arg(values.size()),
                        SQLITE_RANGE);
+    char *text = nullptr; // the next free byte of the text buffer, once it is needed
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         const int index = i + 1;
@@ -220,7 +252,7 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
         // which asks the meta type) cost more than the binding itself. For these types a
         // null variant is exactly one with its null flag set.
         const bool inPlaceNull = value.data_ptr().is_null;
-        switch (value.typeId()) {
+        switch (typeIdOf(value)) {
         case QMetaType::Bool:
             rc = inPlaceNull ? sqlite3_bind_null(statement, index)
                              : sqlite3_bind_int(statement, index, *static_cast<const bool *>(value.constData()) ? 1 : 0);
@@ -241,10 +273,25 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
             if (inPlaceNull) {
                 rc = sqlite3_bind_null(statement, index);
             } else {
-                m_boundTexts.append(static_cast<const QString *>(value.constData())->toUtf8());
-                const QByteArray &text = m_boundTexts.last();
-                rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_STATIC, SQLITE_UTF8);
+                const QString &string = *static_cast<const QString *>(value.constData());
+                if (string.isEmpty()) {
+                    rc = sqlite3_bind_text64(statement, index, kEmptyText, 0, SQLITE_STATIC, SQLITE_UTF8);
+                    break;
+                }
+                if (!text)
+                    text = textBufferFor(values);
+                char *const start = text;
+                text = m_utf8.appendToBuffer(start, string);
+                if (m_utf8.hasError()) [[unlikely]] {
+                    // A lone surrogate: stored as QString::toUtf8() writes it ('?', where the
+                    // encoder writes U+FFFD), so it matches what was written before. Never
+                    // longer than the space reserved for the text.
+                    m_utf8.resetState();
+                    const QByteArray same = string.toUtf8();
+                    text = std::copy(same.cbegin(), same.cend(), start);
+                }
+                rc = sqlite3_bind_text64(statement, index, start, sqlite3_uint64(text - start), SQLITE_STATIC,
+                                         SQLITE_UTF8);
             }
             break;
         case QMetaType::QByteArray:
@@ -253,9 +300,9 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
             } else {
                 // The values outlive the statement's run, so SQLite may read them in place.
                 const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                         SQLITE_STATIC);
-                m_boundInPlace = true;
+                rc = sqlite3_bind_blob64(statement, index, bytes.isEmpty() ? kEmptyText : bytes.constData(),
+                                         sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+                m_boundFromCaller = true;
             }
             break;
         default:
@@ -285,10 +332,11 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
                 rc = sqlite3_bind_double(statement, index, value.toDouble());
                 break;
             default: {
-                m_boundTexts.append(value.toString().toUtf8());
-                const QByteArray &text = m_boundTexts.last();
-                rc = sqlite3_bind_text64(statement, index, text.constData(), sqlite3_uint64(text.size()),
-                                         SQLITE_STATIC, SQLITE_UTF8);
+                m_convertedTexts.append(value.toString().toUtf8());
+                const QByteArray &converted = m_convertedTexts.last();
+                rc = sqlite3_bind_text64(statement, index, converted.isEmpty() ? kEmptyText : converted.constData(),
+                                         sqlite3_uint64(converted.size()), SQLITE_STATIC, SQLITE_UTF8);
+                m_boundFromCaller = true;
                 break;
             }
             }
@@ -298,22 +346,22 @@ void SqliteConnection::bind(sqlite3_stmt *statement, const SqlValues &values)
     }
 }
 
-SqlRows SqliteConnection::select(const QString &sql, const SqlValues &values)
+SqlRows SqliteConnection::select(const QString &sql, SqlValueView values)
 {
     return selectRows(sql, values, -1);
 }
 
-SqlRows SqliteConnection::selectFirst(const QString &sql, const SqlValues &values)
+SqlRows SqliteConnection::selectFirst(const QString &sql, SqlValueView values)
 {
     return selectRows(sql, values, 1);
 }
 
 // Up to `maxRows` rows (all with -1); the run's reset ends the statement wherever it stopped.
-SqlRows SqliteConnection::selectRows(const QString &sql, const SqlValues &values, qsizetype maxRows)
+SqlRows SqliteConnection::selectRows(const QString &sql, SqlValueView values, qsizetype maxRows)
 {
     Cached &cached = prepare(sql);
     sqlite3_stmt *statement = cached.statement;
-    StatementRun run{statement, m_boundTexts, m_boundInPlace};
+    StatementRun run{statement, m_convertedTexts, m_boundFromCaller};
     bind(statement, values);
     SqlRows rows;
     while (rows.size() != maxRows) {
@@ -339,10 +387,10 @@ SqlRows SqliteConnection::selectRows(const QString &sql, const SqlValues &values
     return rows;
 }
 
-SqlExecResult SqliteConnection::execute(const QString &sql, const SqlValues &values)
+SqlExecResult SqliteConnection::execute(const QString &sql, SqlValueView values)
 {
     sqlite3_stmt *statement = prepare(sql).statement;
-    StatementRun run{statement, m_boundTexts, m_boundInPlace};
+    StatementRun run{statement, m_convertedTexts, m_boundFromCaller};
     bind(statement, values);
     int rc;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {

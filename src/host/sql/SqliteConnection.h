@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QVarLengthArray>
 
 #include <list>
@@ -29,10 +30,10 @@ public:
 
     // Exactly one statement with positional "?" values. A second statement in the text,
     // or a wrong number of values, fails before anything runs.
-    SqlRows select(const QString &sql, const SqlValues &values = {}) override;
+    SqlRows select(const QString &sql, SqlValueView values = {}) override;
     // Steps the statement once: the first row needs no second step to find the end.
-    SqlRows selectFirst(const QString &sql, const SqlValues &values = {}) override;
-    SqlExecResult execute(const QString &sql, const SqlValues &values = {}) override;
+    SqlRows selectFirst(const QString &sql, SqlValueView values = {}) override;
+    SqlExecResult execute(const QString &sql, SqlValueView values = {}) override;
 
     // Several statements without values, for schema scripts only.
     void executeScript(const QString &sql) override;
@@ -58,8 +59,9 @@ private:
     using CacheList = std::list<Cached>;
 
     Cached &prepare(const QString &sql);
-    SqlRows selectRows(const QString &sql, const SqlValues &values, qsizetype maxRows);
-    void bind(sqlite3_stmt *statement, const SqlValues &values);
+    SqlRows selectRows(const QString &sql, SqlValueView values, qsizetype maxRows);
+    void bind(sqlite3_stmt *statement, SqlValueView values);
+    char *textBufferFor(SqlValueView values);
     [[noreturn]] void fail(int code) const;
     void evictOverflow();
 
@@ -68,8 +70,14 @@ private:
     SqlConnectionOptions m_options;
     qint64 m_openedAtMs;
     int m_busyTimeoutMs;
-    QVarLengthArray<QByteArray, 8> m_boundTexts; // UTF-8 of the text values being run
-    bool m_boundInPlace = false;                 // a blob is bound without a copy
+    // The UTF-8 of the running statement's text values (see textBufferFor).
+    std::unique_ptr<char[]> m_textBuffer;
+    qsizetype m_textCapacity = 0;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    // Values of other types turned into texts, and whether the run bound anything in place
+    // from memory that is not the connection's (cleared when the run ends).
+    QVarLengthArray<QByteArray, 2> m_convertedTexts;
+    bool m_boundFromCaller = false;
     CacheList m_lru; // most recently used first
     std::unordered_map<QString, CacheList::iterator> m_cache;
 };

@@ -3,7 +3,8 @@
 
 #include <QtTest>
 
-// Reading only the first row: the statement stops there, and stopping leaves nothing behind.
+// Reading only the first row: the statement stops there, and stopping leaves nothing behind;
+// values bound as written.
 class TestSqliteConnection : public QObject
 {
     Q_OBJECT
@@ -62,6 +63,58 @@ private slots:
         auto other = SqliteConnection::openFile(m_path, SqlConnectionOptions{0, 10});
         QCOMPARE(other->execute("INSERT INTO t (name) VALUES (?)", {QStringLiteral("d")}).rowsAffected, 1);
         QCOMPARE(m_db->select("SELECT COUNT(*) AS n FROM t").first().toInt("n"), 4);
+    }
+
+    // Texts are bound from one buffer the connection keeps: each value must come back as it
+    // was written, whatever ran before it, beside other texts of the same run, and an empty
+    // text must stay a text.
+    void valuesComeBackAsBound_data()
+    {
+        QTest::addColumn<QVariantList>("values");
+        const QString lone = QString(QChar(0xD800)) + QStringLiteral("x"); // a lone surrogate
+        QTest::newRow("empty text is not null") << QVariantList{QString(""), QString(), QStringLiteral("a")};
+        QTest::newRow("Arabic and emoji") << QVariantList{QStringLiteral("مرحبا"), QStringLiteral("\U0001F600"), QStringLiteral("z")};
+        QTest::newRow("three texts of one run") << QVariantList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")};
+        QTest::newRow("larger than any run before") << QVariantList{QString(5000, QChar(0x0628)), QString(3000, 'x'), QStringLiteral("end")};
+        QTest::newRow("lone surrogate as QString writes it") << QVariantList{lone, QStringLiteral("b"), QStringLiteral("c")};
+        QTest::newRow("texts beside other types") << QVariantList{QByteArray("\x00\x01", 2), QDate(2026, 12, 17), QStringLiteral("t")};
+        QTest::newRow("numbers and a text") << QVariantList{qint64(7), 2.5, QStringLiteral("n")};
+    }
+    void valuesComeBackAsBound()
+    {
+        QFETCH(QVariantList, values);
+        m_db->executeScript("CREATE TABLE v (a, b, c)");
+        const QString insert = QStringLiteral("INSERT INTO v (a, b, c) VALUES (?, ?, ?)");
+        // A run before leaves the buffer holding other bytes.
+        m_db->execute(insert, {QString(200, 'q'), QStringLiteral("stale"), QString()});
+        m_db->execute("DELETE FROM v");
+        m_db->execute(insert, values);
+        m_db->execute(insert, values); // the cached statement, bound again
+        const SqlRows rows = m_db->select("SELECT a, b, c, typeof(a) AS ta, typeof(b) AS tb FROM v");
+        QCOMPARE(rows.size(), 2);
+        for (const SqlRow &row : rows) {
+            for (int i = 0; i < 3; ++i) {
+                const QVariant &written = values.at(i);
+                const QVariant read = row.value(i);
+                switch (written.typeId()) {
+                case QMetaType::QString: // a null text is written as an empty one
+                    QCOMPARE(read.toString().toUtf8(), written.toString().toUtf8());
+                    break;
+                case QMetaType::QByteArray:
+                    QCOMPARE(read.toByteArray(), written.toByteArray());
+                    break;
+                case QMetaType::QDate:
+                    QCOMPARE(read.toString(), written.toString());
+                    break;
+                default:
+                    QCOMPARE(read.toDouble(), written.toDouble());
+                }
+            }
+            if (values.first().typeId() == QMetaType::QString && values.first().toString().isEmpty())
+                QCOMPARE(row.text("ta"), QStringLiteral("text"));
+            if (values.at(1).typeId() == QMetaType::QString)
+                QCOMPARE(row.text("tb"), QStringLiteral("text"));
+        }
     }
 
     // Failures keep their meaning on the one-row path.
