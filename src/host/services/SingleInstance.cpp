@@ -93,7 +93,7 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &arguments, cons
     while (true) {
         switch (m_lock->tryLock()) {
         case InstanceLock::Result::Taken:
-            return becomePrimary() ? Outcome::Primary : Outcome::Failed;
+            return Outcome::Primary;
         case InstanceLock::Result::Failed:
             m_error = m_lock->error();
             return Outcome::Failed;
@@ -111,19 +111,21 @@ SingleInstance::Outcome SingleInstance::start(const QStringList &arguments, cons
     }
 }
 
-bool SingleInstance::becomePrimary()
+bool SingleInstance::listen()
 {
+    if (m_server)
+        return true;
     m_server = new QLocalServer(this);
     const QString name = serverName();
     // Setting the access option binds in a fresh temporary folder and moves the socket into
-    // place, a millisecond on the way to the window; a socket in the owner's folder (a path)
-    // needs none of it.
+    // place, a millisecond more; a socket in the owner's folder (a path) needs none of it.
     if (QDir::isRelativePath(name))
         m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket of this name is a leftover of a crashed copy.
     QLocalServer::removeServer(name);
     if (!m_server->listen(name)) {
         m_error = QStringLiteral("cannot listen for other starts: %1").arg(m_server->errorString());
+        delete std::exchange(m_server, nullptr);
         return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);

@@ -33,15 +33,18 @@ public:
     ~SingleInstance() override;
     const char *name() const override { return "single-instance"; }
 
+    // Takes the lock, or hands the arguments over to the copy that holds it. The running copy
+    // receives hand-overs once listen() is called: a second start until then keeps trying.
     Outcome start(const QStringList &arguments, const QString &workingDir);
-    // Why start() failed, for the one line on standard error.
+    // For the running copy: listens for the hand-overs of later starts; false when it cannot.
+    bool listen();
+    // Why start() or listen() failed, for the one line on standard error.
     QString error() const { return m_error; }
 
     QString serverName() const;
     static QString serverName(const QString &identifier, const QString &lockFolder);
 
 private:
-    bool becomePrimary();
     bool handOver(const QByteArray &message);
     void accept();
     void receive(QLocalSocket *socket);

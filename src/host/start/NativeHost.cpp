@@ -141,6 +141,10 @@ int NativeHost::run(int &argc, char **argv, const PageFactory &pageFactory)
         const AppContext context = AppContext::buildOnThread();
         mainWindow = openMainWindow(context, pageFactory, bridge);
         onSetup(started, mainWindow);
+        // Later starts are received once the window is up; one that comes sooner keeps trying
+        // for a few seconds. Not being able to receive them still ends the program.
+        if (!single.listen())
+            throw StartupError(single.error());
         // The page asks for it when it boots; the answer comes from another program, which
         // is started only now so that it does not compete with the window for the processor.
         SystemMotionPreference::prefetch();
