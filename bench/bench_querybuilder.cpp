@@ -1,5 +1,6 @@
 // Query builder against raw prepared SQLite statements: 10,000 single-row inserts in one
-// transaction and 10,000 point selects by id. Prints the builder/raw ratio of each.
+// transaction and 10,000 point selects by id. Prints the builder/raw ratio of each, from the
+// medians of 15 runs of every side taken in random order (see RunTimes::runInterleaved).
 // The raw side does the least any Qt caller must: its texts come from and go to QString.
 #include "app/data/QueryBuilder.h"
 #include "support/TestDataDir.h"
@@ -117,10 +118,10 @@ void BM_BuilderSelect(benchmark::State &state)
         builderloops::builderSelects(kRows);
 }
 
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->MinTime(0.15);
+BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(0.15);
+BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(0.15);
+BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(0.15);
 
 } // namespace
 
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     RunTimes times;
-    times.runAll(argc, argv);
+    times.runInterleaved(argc, argv, 15);
     builderloops::printRatios("SQLite", times.of("BM_BuilderInsert"), times.of("BM_RawInsert"),
                               times.of("BM_BuilderSelect"), times.of("BM_RawSelect"));
     return 0;

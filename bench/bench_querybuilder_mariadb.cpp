@@ -1,7 +1,8 @@
 // Query builder against raw prepared statements of the MariaDB client library, on the test
 // server (scripts/mariadb-test-server.sh start; the QUVENDA_TEST_MYSQL_* settings it prints
 // name it): single-row inserts in one transaction and point selects by id. Prints the
-// builder/raw ratio of each. Built in the MySQL/MariaDB configuration only.
+// builder/raw ratio of each, from the medians of 15 runs of every side taken in random order.
+// Built in the MySQL/MariaDB configuration only.
 #include "app/data/QueryBuilder.h"
 #include "support/TestDataDir.h"
 
@@ -168,10 +169,10 @@ void BM_BuilderSelect(benchmark::State &state)
         builderloops::builderSelects(kRows);
 }
 
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_BuilderInsert)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->MinTime(0.3);
+BENCHMARK(BM_BuilderSelect)->Unit(benchmark::kMillisecond)->MinTime(0.3);
 
 } // namespace
 
@@ -179,7 +180,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     RunTimes times;
-    times.runAll(argc, argv);
+    times.runInterleaved(argc, argv, 15);
     builderloops::printRatios("MariaDB", times.of("BM_BuilderInsert"), times.of("BM_RawInsert"),
                               times.of("BM_BuilderSelect"), times.of("BM_RawSelect"));
     return 0;

@@ -15,7 +15,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
+            // With repetitions the median of them stands for the benchmark.
+            if (run.run_type == Run::RT_Iteration ||
+                (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
                 m_times[run.run_name.function_name] = run.GetAdjustedRealTime();
         }
     }
@@ -35,6 +37,22 @@ public:
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks(this);
         benchmark::Shutdown();
+    }
+
+    // runAll() with each benchmark cut into `repetitions` runs taken in random order, so that
+    // benchmarks compared with each other (the builder against raw statements) meet the same
+    // phases of a machine whose speed drifts over seconds; the time kept for each is the
+    // median of its runs. Flags on the command line still win.
+    void runInterleaved(int &argc, char **argv, int repetitions)
+    {
+        std::string interleave = "--benchmark_enable_random_interleaving=true";
+        std::string count = "--benchmark_repetitions=" + std::to_string(repetitions);
+        std::string aggregatesOnly = "--benchmark_report_aggregates_only=true";
+        std::vector<char *> arguments(argv, argv + argc);
+        arguments.insert(arguments.begin() + (argc > 0 ? 1 : 0), {interleave.data(), count.data(), aggregatesOnly.data()});
+        int total = int(arguments.size());
+        arguments.push_back(nullptr);
+        runAll(total, arguments.data());
     }
 
 private:

@@ -217,22 +217,22 @@ void SqliteConnection::evictOverflow()
     }
 }
 
-// The UTF-8 of every text value goes end to end into one buffer that the connection keeps,
-// grown before the first text is bound (so no bound pointer moves): a run allocates nothing
-// for its texts once the buffer has reached the connection's largest run.
-char *SqliteConnection::textBufferFor(SqlValueView values)
+// The UTF-8 of a run's text values goes end to end into one buffer that the connection
+// keeps, so a run allocates nothing for its texts once the buffer has reached the size of the
+// connection's largest run. A text that does not fit starts a larger buffer; the one it
+// leaves holds texts bound already, so it stays until the next run.
+char *SqliteConnection::textSpace(qsizetype utf16Units)
 {
-    qsizetype needed = 0;
-    for (const QVariant &value : values) {
-        if (typeIdOf(value) == QMetaType::QString && !value.data_ptr().is_null)
-            needed += m_utf8.requiredSpace(static_cast<const QString *>(value.constData())->size());
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    const qsizetype needed = 3 * utf16Units;
+    if (m_textCapacity - m_textUsed < needed) {
+        if (m_textUsed > 0)
+            m_retiredTexts.push_back(std::move(m_textBuffer));
+        m_textCapacity = std::max({needed, 2 * m_textCapacity, qsizetype(256)});
+        m_textBuffer = std::make_unique<char[]>(std::size_t(m_textCapacity));
+        m_textUsed = 0;
     }
-    if (needed > m_textCapacity) {
-        const qsizetype capacity = std::max(needed, 2 * m_textCapacity);
-        m_textBuffer = std::make_unique<char[]>(std::size_t(capacity));
-        m_textCapacity = capacity;
-    }
-    return m_textBuffer.get();
+    return m_textBuffer.get() + m_textUsed;
 }
 
 void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
@@ -243,7 +243,9 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
                            .arg(expected)
                            .arg(values.size()),
                        SQLITE_RANGE);
-    char *text = nullptr; // the next free byte of the text buffer, once it is needed
+    m_textUsed = 0;
+    if (!m_retiredTexts.empty())
+        m_retiredTexts.clear();
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         const int index = i + 1;
@@ -278,10 +280,8 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
                     rc = sqlite3_bind_text64(statement, index, kEmptyText, 0, SQLITE_STATIC, SQLITE_UTF8);
                     break;
                 }
-                if (!text)
-                    text = textBufferFor(values);
-                char *const start = text;
-                text = m_utf8.appendToBuffer(start, string);
+                char *const start = textSpace(string.size());
+                char *text = m_utf8.appendToBuffer(start, string);
                 if (m_utf8.hasError()) [[unlikely]] {
                     // A lone surrogate: stored as QString::toUtf8() writes it ('?', where the
                     // encoder writes U+FFFD), so it matches what was written before. Never
@@ -290,6 +290,7 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
                     const QByteArray same = string.toUtf8();
                     text = std::copy(same.cbegin(), same.cend(), start);
                 }
+                m_textUsed += text - start;
                 rc = sqlite3_bind_text64(statement, index, start, sqlite3_uint64(text - start), SQLITE_STATIC,
                                          SQLITE_UTF8);
             }

@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,7 +62,7 @@ private:
     Cached &prepare(const QString &sql);
     SqlRows selectRows(const QString &sql, SqlValueView values, qsizetype maxRows);
     void bind(sqlite3_stmt *statement, SqlValueView values);
-    char *textBufferFor(SqlValueView values);
+    char *textSpace(qsizetype utf16Units);
     [[noreturn]] void fail(int code) const;
     void evictOverflow();
 
@@ -70,9 +71,11 @@ private:
     SqlConnectionOptions m_options;
     qint64 m_openedAtMs;
     int m_busyTimeoutMs;
-    // The UTF-8 of the running statement's text values (see textBufferFor).
+    // The UTF-8 of the running statement's text values (see textSpace).
     std::unique_ptr<char[]> m_textBuffer;
     qsizetype m_textCapacity = 0;
+    qsizetype m_textUsed = 0;
+    std::vector<std::unique_ptr<char[]>> m_retiredTexts;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
     // Values of other types turned into texts, and whether the run bound anything in place
     // from memory that is not the connection's (cleared when the run ends).
