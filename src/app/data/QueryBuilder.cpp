@@ -349,7 +349,7 @@ SqlStatement QueryBuilder::toGet() const
         return statement;
     }
     SqlStatement statement = renderer.get();
-    RenderedTextCache::keep(RenderedTextCache::Kind::Get, m_shape, nullptr, statement.sql);
+    RenderedTextCache::keep(RenderedTextCache::Kind::Get, m_shape, {}, statement.sql);
     return statement;
 }
 
@@ -362,7 +362,7 @@ SqlStatement QueryBuilder::toFirst() const
     }
     SqlStatement statement = toGet();
     statement.sql += QStringView(u" LIMIT 1");
-    RenderedTextCache::keep(RenderedTextCache::Kind::First, m_shape, nullptr, statement.sql);
+    RenderedTextCache::keep(RenderedTextCache::Kind::First, m_shape, {}, statement.sql);
     return statement;
 }
 
@@ -388,7 +388,7 @@ SqlStatement QueryBuilder::toMax(const QString &column) const
 
 SqlStatement QueryBuilder::toInsert(const SqlRecord &record) const
 {
-    if (const QString *sql = RenderedTextCache::find(RenderedTextCache::Kind::Insert, m_shape, &record)) {
+    if (const QString *sql = RenderedTextCache::find(RenderedTextCache::Kind::Insert, m_shape, fieldsOf(record))) {
         SqlStatement statement{*sql, {}};
         statement.values.reserve(record.size());
         for (const auto &field : record)
@@ -396,7 +396,7 @@ SqlStatement QueryBuilder::toInsert(const SqlRecord &record) const
         return statement;
     }
     SqlStatement statement = QueryRenderer(m_shape).insert(&record, 1);
-    RenderedTextCache::keep(RenderedTextCache::Kind::Insert, m_shape, &record, statement.sql);
+    RenderedTextCache::keep(RenderedTextCache::Kind::Insert, m_shape, fieldsOf(record), statement.sql);
     return statement;
 }
 
@@ -408,7 +408,7 @@ SqlStatement QueryBuilder::toPulckInsert(const QList<SqlRecord> &records) const
 SqlStatement QueryBuilder::toUpdate(const SqlRecord &record) const
 {
     const QueryRenderer renderer(m_shape);
-    if (const QString *sql = RenderedTextCache::find(RenderedTextCache::Kind::Update, m_shape, &record)) {
+    if (const QString *sql = RenderedTextCache::find(RenderedTextCache::Kind::Update, m_shape, fieldsOf(record))) {
         SqlStatement statement{*sql, {}};
         for (const auto &field : record)
             statement.values.append(field.second);
@@ -416,7 +416,7 @@ SqlStatement QueryBuilder::toUpdate(const SqlRecord &record) const
         return statement;
     }
     SqlStatement statement = renderer.update(record);
-    RenderedTextCache::keep(RenderedTextCache::Kind::Update, m_shape, &record, statement.sql);
+    RenderedTextCache::keep(RenderedTextCache::Kind::Update, m_shape, fieldsOf(record), statement.sql);
     return statement;
 }
 
@@ -527,10 +527,18 @@ SqlPage QueryBuilder::paginate(qint64 perPage, qint64 page)
 SqlExecResult QueryBuilder::insert(const SqlRecord &record)
 {
     // An insert binds the record's own values, in its order.
-    if (const RenderedTextCache::Pinned kept(Kind::Insert, m_shape, &record); kept)
+    if (const RenderedTextCache::Pinned kept(Kind::Insert, m_shape, fieldsOf(record)); kept)
         return open()->execute(kept.sql(), SqlValueView::secondsOf(record));
     const SqlStatement statement = toInsert(record);
     return open()->execute(statement.sql, statement.values);
+}
+
+SqlExecResult QueryBuilder::insert(std::initializer_list<std::pair<QString, QVariant>> record)
+{
+    const SqlFields fields(record.begin(), record.size());
+    if (const RenderedTextCache::Pinned kept(Kind::Insert, m_shape, fields); kept)
+        return open()->execute(kept.sql(), SqlValueView::secondsOf(fields));
+    return insert(SqlRecord(record)); // rendered once, then kept
 }
 
 SqlExecResult QueryBuilder::pulckInsert(const QList<SqlRecord> &records)

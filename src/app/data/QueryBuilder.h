@@ -116,6 +116,9 @@ public:
     QVariant max(const QString &column);
     SqlPage paginate(qint64 perPage, qint64 page);
     SqlExecResult insert(const SqlRecord &record);
+    // The same for a record written in place, insert({{"name", value}, ...}): bound where it
+    // stands, without a list of its own.
+    SqlExecResult insert(std::initializer_list<std::pair<QString, QVariant>> record);
     SqlExecResult pulckInsert(const QList<SqlRecord> &records);
     SqlExecResult update(const SqlRecord &record);
     SqlExecResult pulckUpdate(const QList<SqlRecord> &records, const QString &key = QStringLiteral("id"));

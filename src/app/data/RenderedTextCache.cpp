@@ -111,33 +111,39 @@ void forgetValues(Conditions &conditions)
     }
 }
 
-Q_ALWAYS_INLINE bool sameKeys(const QStringList &keys, const SqlRecord &record)
+Q_ALWAYS_INLINE bool sameKeys(const QStringList &keys, SqlFields record)
 {
-    if (keys.size() != record.size())
+    if (keys.size() != qsizetype(record.size()))
         return false;
-    for (qsizetype k = 0; k < record.size(); ++k) {
-        if (!same(keys.at(k), record.at(k).first))
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        if (!same(keys.at(k), record[std::size_t(k)].first))
             return false;
     }
     return true;
 }
 
+// Writes are kept by their record's keys as well; reads have none.
+constexpr bool isWrite(RenderedTextCache::Kind kind)
+{
+    return kind == RenderedTextCache::Kind::Insert || kind == RenderedTextCache::Kind::Update;
+}
+
 } // namespace
 
-const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, const SqlRecord *record)
+const QString *RenderedTextCache::find(Kind kind, const QueryShape &shape, SqlFields record)
 {
     const Rendered *entry = findEntry(kind, shape, record);
     return entry ? &entry->sql : nullptr;
 }
 
-RenderedTextCache::Rendered *RenderedTextCache::findEntry(Kind kind, const QueryShape &shape, const SqlRecord *record)
+RenderedTextCache::Rendered *RenderedTextCache::findEntry(Kind kind, const QueryShape &shape, SqlFields record)
 {
     auto &texts = renderedTexts();
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const Rendered &entry = *texts[i];
         if (entry.kind != kind)
             continue;
-        if (record && !sameKeys(entry.recordKeys, *record))
+        if (isWrite(kind) && !sameKeys(entry.recordKeys, record))
             continue;
         // An insert's text names only the table and the record's keys.
         if (kind == Kind::Insert ? shape.dialect != entry.shape.dialect || !same(shape.table, entry.shape.table)
@@ -150,7 +156,7 @@ RenderedTextCache::Rendered *RenderedTextCache::findEntry(Kind kind, const Query
     return nullptr;
 }
 
-RenderedTextCache::Pinned::Pinned(Kind kind, const QueryShape &shape, const SqlRecord *record)
+RenderedTextCache::Pinned::Pinned(Kind kind, const QueryShape &shape, SqlFields record)
     : m_entry(findEntry(kind, shape, record))
 {
     if (m_entry)
@@ -168,12 +174,12 @@ const QString &RenderedTextCache::Pinned::sql() const
     return m_entry->sql;
 }
 
-void RenderedTextCache::keep(Kind kind, const QueryShape &shape, const SqlRecord *record, const QString &sql)
+void RenderedTextCache::keep(Kind kind, const QueryShape &shape, SqlFields record, const QString &sql)
 {
     QStringList keys;
-    if (record) {
-        keys.reserve(record->size());
-        for (const auto &field : *record)
+    if (isWrite(kind)) {
+        keys.reserve(qsizetype(record.size()));
+        for (const auto &field : record)
             keys.append(field.first);
     }
     auto entry = std::make_unique<Rendered>(Rendered{kind, shape, keys, sql});

@@ -13,9 +13,10 @@ public:
 
     struct Rendered;
 
-    // The kept text for this shape, or null; valid until the next `keep` on this thread.
-    static const QString *find(Kind kind, const QueryShape &shape, const SqlRecord *record = nullptr);
-    static void keep(Kind kind, const QueryShape &shape, const SqlRecord *record, const QString &sql);
+    // The kept text for this shape (and for writes the record's keys), or null; valid until
+    // the next `keep` on this thread.
+    static const QString *find(Kind kind, const QueryShape &shape, SqlFields record = {});
+    static void keep(Kind kind, const QueryShape &shape, SqlFields record, const QString &sql);
 
     // The kept text for this shape, held while its statement runs: queries run meanwhile on
     // this thread (a timer's, while the statement waits for a lock) keep texts of their own
@@ -23,7 +24,7 @@ public:
     class Pinned
     {
     public:
-        Pinned(Kind kind, const QueryShape &shape, const SqlRecord *record = nullptr);
+        Pinned(Kind kind, const QueryShape &shape, SqlFields record = {});
         ~Pinned();
         Pinned(const Pinned &) = delete;
         Pinned &operator=(const Pinned &) = delete;
@@ -36,5 +37,5 @@ public:
     };
 
 private:
-    static Rendered *findEntry(Kind kind, const QueryShape &shape, const SqlRecord *record);
+    static Rendered *findEntry(Kind kind, const QueryShape &shape, SqlFields record);
 };

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <span>
+#include <utility>
 
 // The values a statement binds, read in place: a value list, a braced list of values, or the
 // values of a list of (name, value) pairs such as a record to write, so a write binds its
@@ -27,16 +29,22 @@ public:
     {
     }
 
-    // The second member of each pair, in order.
+    // The second member of each pair, in order: of a list of pairs, or of pairs side by side
+    // (a span, a braced list).
+    template <class Name>
+    static SqlValueView secondsOf(std::span<const std::pair<Name, QVariant>> pairs)
+    {
+        SqlValueView view;
+        if (!pairs.empty())
+            view.m_first = reinterpret_cast<const char *>(&pairs.front().second);
+        view.m_size = qsizetype(pairs.size());
+        view.m_stride = sizeof(std::pair<Name, QVariant>);
+        return view;
+    }
     template <class Name>
     static SqlValueView secondsOf(const QList<std::pair<Name, QVariant>> &pairs)
     {
-        SqlValueView view;
-        if (!pairs.isEmpty())
-            view.m_first = reinterpret_cast<const char *>(&pairs.constData()->second);
-        view.m_size = pairs.size();
-        view.m_stride = sizeof(std::pair<Name, QVariant>);
-        return view;
+        return secondsOf(std::span<const std::pair<Name, QVariant>>(pairs.constData(), std::size_t(pairs.size())));
     }
 
     qsizetype size() const { return m_size; }
@@ -83,16 +91,6 @@ public:
 
     const_iterator begin() const { return const_iterator(m_first, m_stride); }
     const_iterator end() const { return const_iterator(m_first + m_size * m_stride, m_stride); }
-
-    // A list of its own, for a caller that keeps the values.
-    QList<QVariant> toList() const
-    {
-        QList<QVariant> values;
-        values.reserve(m_size);
-        for (const QVariant &value : *this)
-            values.append(value);
-        return values;
-    }
 
 private:
     const char *m_first = nullptr;
