@@ -527,8 +527,9 @@ SqlPage QueryBuilder::paginate(qint64 perPage, qint64 page)
 SqlExecResult QueryBuilder::insert(const SqlRecord &record)
 {
     // An insert binds the record's own values, in its order.
-    if (const RenderedTextCache::Pinned kept(Kind::Insert, m_shape, fieldsOf(record)); kept)
-        return open()->execute(kept.sql(), SqlValueView::secondsOf(record));
+    const SqlFields fields = fieldsOf(record);
+    if (const RenderedTextCache::Pinned kept(Kind::Insert, m_shape, fields); kept)
+        return open()->execute(kept.sql(), SqlValueView::secondsOf(fields));
     const SqlStatement statement = toInsert(record);
     return open()->execute(statement.sql, statement.values);
 }

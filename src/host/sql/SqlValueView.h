@@ -29,8 +29,7 @@ public:
     {
     }
 
-    // The second member of each pair, in order: of a list of pairs, or of pairs side by side
-    // (a span, a braced list).
+    // The second member of each pair lying side by side (a list's, a braced list's), in order.
     template <class Name>
     static SqlValueView secondsOf(std::span<const std::pair<Name, QVariant>> pairs)
     {
@@ -40,11 +39,6 @@ public:
         view.m_size = qsizetype(pairs.size());
         view.m_stride = sizeof(std::pair<Name, QVariant>);
         return view;
-    }
-    template <class Name>
-    static SqlValueView secondsOf(const QList<std::pair<Name, QVariant>> &pairs)
-    {
-        return secondsOf(std::span<const std::pair<Name, QVariant>>(pairs.constData(), std::size_t(pairs.size())));
     }
 
     qsizetype size() const { return m_size; }

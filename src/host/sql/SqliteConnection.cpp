@@ -113,7 +113,8 @@ Q_ALWAYS_INLINE int typeIdOf(const QVariant &value)
     return id ? id : value.typeId();
 }
 
-// Where an empty text is bound from: a null pointer would bind NULL instead.
+// Where an empty text is bound from: the text buffer may not exist yet, and a null pointer
+// would bind NULL instead.
 constexpr char kEmptyText[] = "";
 
 } // namespace
@@ -301,8 +302,8 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
             } else {
                 // The values outlive the statement's run, so SQLite may read them in place.
                 const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
-                rc = sqlite3_bind_blob64(statement, index, bytes.isEmpty() ? kEmptyText : bytes.constData(),
-                                         sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+                rc = sqlite3_bind_blob64(statement, index, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                         SQLITE_STATIC);
                 m_boundFromCaller = true;
             }
             break;
@@ -335,8 +336,8 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
             default: {
                 m_convertedTexts.append(value.toString().toUtf8());
                 const QByteArray &converted = m_convertedTexts.last();
-                rc = sqlite3_bind_text64(statement, index, converted.isEmpty() ? kEmptyText : converted.constData(),
-                                         sqlite3_uint64(converted.size()), SQLITE_STATIC, SQLITE_UTF8);
+                rc = sqlite3_bind_text64(statement, index, converted.constData(), sqlite3_uint64(converted.size()),
+                                         SQLITE_STATIC, SQLITE_UTF8);
                 m_boundFromCaller = true;
                 break;
             }
