@@ -16,6 +16,7 @@
 #include <QTextLayout>
 #include <QUrl>
 
+#include <atomic>
 #include <cmath>
 
 using printfmt::escapeHtml;
@@ -276,8 +277,13 @@ private:
     // registers it at start); none otherwise, and the lines are estimated.
     static std::optional<QFont> printFont(double pixelSize, bool bold)
     {
-        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !QFontDatabase::families().contains(QStringLiteral("Tajawal")))
-            return std::nullopt;
+        // Once there, the face stays registered; until then it is looked for again.
+        static std::atomic<bool> registered = false;
+        if (!registered) {
+            if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || !QFontDatabase::families().contains(QStringLiteral("Tajawal")))
+                return std::nullopt;
+            registered = true;
+        }
         QFont font(QStringLiteral("Tajawal"));
         font.setPixelSize(std::max(1, int(pixelSize)));
         font.setBold(bold);

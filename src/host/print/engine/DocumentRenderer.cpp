@@ -225,7 +225,10 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     // Page boxes (labels on a roll) print one a page whatever their content: each is laid out
     // alone and cut to its page, as a page-sized box with hidden overflow is in a browser, so
     // a box too full for its page never pushes the next one onto another page.
-    if (const QStringList boxes = pageBoxDocuments(withoutFontFaces(html)); !boxes.isEmpty()) {
+    // (Only a document with a page box pays for looking; the embedded faces go first, so that
+    // the boxes do not each carry them.)
+    const bool hasBoxes = html.contains(QLatin1String("<div class=\"page\""), Qt::CaseInsensitive);
+    if (const QStringList boxes = hasBoxes ? pageBoxDocuments(withoutFontFaces(html)) : QStringList(); !boxes.isEmpty()) {
         QPainter painter;
         if (!painter.begin(&device))
             return false;
