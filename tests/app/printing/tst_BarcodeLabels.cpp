@@ -252,9 +252,8 @@ void tst_BarcodeLabels::rollsPrintAtTheLabelSize_data()
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QSizeF>("pagePt");
     QTest::addColumn<QList<int>>("decodesAt");
-    // The bars are drawn in whole dots of 300 dpi; a 38 mm label's EAN-13 is too fine for a
-    // 203 dpi picture of them to read back.
-    QTest::newRow("38 x 25") << "roll_38x25" << QSizeF(107.72, 70.87) << QList<int>{300};
+    // Modules of at least two dots of a 203-dpi head read back at 203 and 300 dpi alike.
+    QTest::newRow("38 x 25") << "roll_38x25" << QSizeF(107.72, 70.87) << QList<int>{203, 300};
     QTest::newRow("50 x 25") << "roll_50x25" << QSizeF(141.73, 70.87) << QList<int>{203, 300};
 }
 
