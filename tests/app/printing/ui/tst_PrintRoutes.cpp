@@ -161,6 +161,7 @@ void tst_PrintRoutes::everyRoutePrintsOnTheDocumentsPaper_data()
         {"kitchen ticket 80 mm", 80, 0, 1},
         {"labels 38 x 25 mm", 38, 25, 18},
         {"labels 50 x 25 mm", 50, 25, 18},
+        {"labels 58 x 40 mm", 58, 40, 18},
         {"A4 label sheet", 210, 297, 1},
         {"A4 document", 210, 297, 1},
     };
@@ -204,7 +205,9 @@ void tst_PrintRoutes::everyRoutePrintsOnTheDocumentsPaper()
         const ReceiptDocument::Input input = samples::receipt(design);
         dispatch.printDocument(KitchenTicketDocument::build(input.sale, {{1, "Grill", input.items}}, design, "Corner Shop"), settings, mode);
     } else if (kind.startsWith("labels")) {
-        LabelPrinter::printLabels(arabicLabels(), labelOptions(kind.contains("38") ? "roll_38x25" : "roll_50x25"), settings, dispatch, {});
+        LabelPrinter::printLabels(arabicLabels(), labelOptions(kind.contains("38")   ? "roll_38x25"
+                                                                  : kind.contains("50") ? "roll_50x25"
+                                                                                        : "roll_58x40"), settings, dispatch, {});
     } else if (kind == "A4 label sheet") {
         LabelPrinter::printLabels(arabicLabels(), labelOptions("a4_24"), settings, dispatch, {});
     } else {
