@@ -4,13 +4,13 @@
 #include "app/printing/BarcodeSymbology.h"
 #include "app/printing/PrintFormat.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QPair>
-#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
