@@ -3,9 +3,12 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/reports/ReportQueries.h"
+
+#include <QMap>
 
 namespace {
 
@@ -132,14 +135,16 @@ ReportRows InMemoryReports::profit(const QVariantMap &filters)
 ReportRows InMemoryReports::lowStock(const QVariantMap &filters)
 {
     const QVariant branch = ReportQueries::stockBranch(filters);
-    ReportClause statement{QStringLiteral("SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
-                                          "p.min_stock_level AS min, %1 AS qty FROM products p WHERE p.parent_id IS NULL "
-                                          "AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
-                               .arg(StockQuantities::stockQuantitySql(branch), StockQuantities::productBranchCondition(branch)),
+    // Only the products at or below their level leave the database.
+    ReportClause statement{QStringLiteral("SELECT * FROM (SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS "
+                                          "barcode, p.min_stock_level AS min, %1 AS qty FROM products p%3 WHERE p.parent_id IS "
+                                          "NULL AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
+                               .arg(ReportQueries::onHandSql(branch), StockQuantities::productBranchCondition(branch),
+                                    ReportQueries::ledgerJoin(branch)),
                            {}};
     statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
                                              filters.value(kSearch).toString());
-    statement.sql += QStringLiteral(" ORDER BY p.name");
+    statement.sql += QStringLiteral(") ls WHERE ls.qty <= ls.min ORDER BY ls.product");
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {
         const double qty = num::fromValue(row.value("qty"));
@@ -245,13 +250,23 @@ ReportRows InMemoryReports::vat(const QVariantMap &filters)
 
 ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
 {
-    // No method is stored as NULL, older rows as '': both are one "Deferred" group.
-    ReportClause sales{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, COUNT(*) AS transactions, "
-                                      "SUM(COALESCE(grand_total, 0)) AS amount FROM sales WHERE status = 'completed'"),
+    // As the shift counts them: a method takes what was charged at checkout, its paid amount
+    // less the later payments against the sale, at most its total; what stayed open is
+    // "Deferred". No method is stored as NULL, older rows as '': both are one "Deferred"
+    // group, and such a sale charged nothing to any method.
+    const bool mysql = dbDialect() == SqlDialect::Mysql;
+    ReportClause sales{QStringLiteral("SELECT method, COUNT(*) AS transactions, SUM(charged) AS amount, SUM(total - charged) "
+                                      "AS rest FROM (SELECT NULLIF(payment_method, '') AS method, COALESCE(grand_total, 0) AS "
+                                      "total, CASE WHEN NULLIF(payment_method, '') IS NULL THEN 0 ELSE %1(0, %2(COALESCE("
+                                      "grand_total, 0), COALESCE(paid_amount, 0) - COALESCE((SELECT SUM(p.amount) FROM payments "
+                                      "p WHERE p.payable_type = 'sale' AND p.payable_id = sales.id), 0))) END AS charged FROM "
+                                      "sales WHERE status = 'completed'")
+                           .arg(mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX"),
+                                mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN")),
                        {}};
     sales += ReportQueries::dateClause(QStringLiteral("invoice_date"), filters);
     sales += ReportQueries::branchClause(QStringLiteral("branch_id"), filters.value(kBranch));
-    sales.sql += QStringLiteral(" GROUP BY NULLIF(payment_method, '') ORDER BY amount DESC");
+    sales.sql += QStringLiteral(") charged_sales GROUP BY method");
     ReportClause returns{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, SUM(COALESCE(grand_total, 0)) AS "
                                         "returns FROM sale_returns WHERE ") +
                              ReportQueries::saleLinkedReturns(),
@@ -263,16 +278,30 @@ ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
     QHash<QString, double> returned;
     for (const SqlRow &row : select(returns))
         returned.insert(row.isNull("method") ? QString() : row.text("method"), num::fromValue(row.value("returns")));
+    struct Method
+    {
+        double transactions = 0;
+        double amount = 0;
+    };
+    QMap<QString, Method> methods; // "" is Deferred
+    double open = 0;
+    for (const SqlRow &row : select(sales)) {
+        Method &method = methods[row.isNull("method") ? QString() : row.text("method")];
+        method.transactions += num::fromValue(row.value("transactions"));
+        method.amount += num::fromValue(row.value("amount"));
+        open += num::fromValue(row.value("rest"));
+    }
+    if (methods.contains(QString()) || num::roundCents(open) != 0)
+        methods[QString()].amount += open;
     ReportRows rows;
     double allNets = 0;
-    for (const SqlRow &row : select(sales)) {
-        const QString method = row.isNull("method") ? QString() : row.text("method");
-        const double amount = num::roundCents(num::fromValue(row.value("amount")));
-        const double back = num::roundCents(returned.value(method));
+    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
+        const double amount = num::roundCents(it->amount);
+        const double back = num::roundCents(returned.value(it.key()));
         const double net = num::roundCents(amount - back);
         allNets += net;
-        rows.append({{"method", methodLabel(method)},
-                     {"transactions", num::fromValue(row.value("transactions"))},
+        rows.append({{"method", methodLabel(it.key())},
+                     {"transactions", it->transactions},
                      {"amount", amount},
                      {"returns", back},
                      {"net", net}});
