@@ -94,24 +94,24 @@ ReportRows InMemoryReports::dailySales(const QVariantMap &filters)
 
 ReportRows InMemoryReports::profit(const QVariantMap &filters)
 {
-    const QString completed = QStringLiteral("status = 'completed'");
-    const SqlRows sales = select(byDay(QStringLiteral("invoice_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS sales"),
-                                       QStringLiteral("sales"), completed, QStringLiteral("branch_id"), filters));
-    const SqlRows cost = select(byDay(QStringLiteral("s.invoice_date"),
-                                      QStringLiteral("SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS cost_of_sales"),
-                                      QStringLiteral("sale_items si JOIN sales s ON s.id = si.sale_id"),
-                                      QStringLiteral("s.status = 'completed'"), QStringLiteral("s.branch_id"), filters));
+    // Each sale's line costs (and each return's) summed beside its total in one pass over the
+    // period's documents, rather than a second pass over all their lines grouped by day.
+    const SqlRows sales = select(byDay(QStringLiteral("s.invoice_date"),
+                                       QStringLiteral("SUM(COALESCE(s.grand_total, 0)) AS sales, SUM((SELECT "
+                                                      "SUM(si.quantity * COALESCE(si.unit_cost, 0)) FROM sale_items si WHERE "
+                                                      "si.sale_id = s.id)) AS cost_of_sales"),
+                                       QStringLiteral("sales s"), QStringLiteral("s.status = 'completed'"),
+                                       QStringLiteral("s.branch_id"), filters));
     const SqlRows expenses = select(byDay(QStringLiteral("expense_date"), QStringLiteral("SUM(COALESCE(amount, 0)) AS expenses"),
                                           QStringLiteral("expenses"), QStringLiteral("1 = 1"), QStringLiteral("branch_id"),
                                           filters));
-    const SqlRows returns = select(byDay(QStringLiteral("return_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS returns"),
-                                         QStringLiteral("sale_returns"), ReportQueries::saleLinkedReturns(),
-                                         QStringLiteral("branch_id"), filters));
-    const SqlRows returnCost = select(byDay(
-        QStringLiteral("sr.return_date"), QStringLiteral("SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) AS cost_of_returns"),
-        QStringLiteral("sale_return_items sri JOIN sale_returns sr ON sr.id = sri.sale_return_id"),
-        ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5), QStringLiteral("sr.branch_id"), filters));
-    ReportRows rows = ReportQueries::mergeByDay({sales, cost, expenses, returns, returnCost}, [](const ReportRow &day) {
+    const SqlRows returns = select(byDay(QStringLiteral("sr.return_date"),
+                                         QStringLiteral("SUM(COALESCE(sr.grand_total, 0)) AS returns, SUM((SELECT "
+                                                        "SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) FROM sale_return_items sri "
+                                                        "WHERE sri.sale_return_id = sr.id)) AS cost_of_returns"),
+                                         QStringLiteral("sale_returns sr"), ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5),
+                                         QStringLiteral("sr.branch_id"), filters));
+    ReportRows rows = ReportQueries::mergeByDay({sales, expenses, returns}, [](const ReportRow &day) {
         const double salesTotal = day.value("sales").toDouble();
         const double returned = day.value("returns").toDouble();
         const double netRevenue = salesTotal - returned;
@@ -255,17 +255,19 @@ ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
     // "Deferred". No method is stored as NULL, older rows as '': both are one "Deferred"
     // group, and such a sale charged nothing to any method.
     const bool mysql = dbDialect() == SqlDialect::Mysql;
+    // The later payments summed once per sale that has any, not looked up for every sale.
     ReportClause sales{QStringLiteral("SELECT method, COUNT(*) AS transactions, SUM(charged) AS amount, SUM(total - charged) "
-                                      "AS rest FROM (SELECT NULLIF(payment_method, '') AS method, COALESCE(grand_total, 0) AS "
-                                      "total, CASE WHEN NULLIF(payment_method, '') IS NULL THEN 0 ELSE %1(0, %2(COALESCE("
-                                      "grand_total, 0), COALESCE(paid_amount, 0) - COALESCE((SELECT SUM(p.amount) FROM payments "
-                                      "p WHERE p.payable_type = 'sale' AND p.payable_id = sales.id), 0))) END AS charged FROM "
-                                      "sales WHERE status = 'completed'")
+                                      "AS rest FROM (SELECT NULLIF(s.payment_method, '') AS method, COALESCE(s.grand_total, 0) "
+                                      "AS total, CASE WHEN NULLIF(s.payment_method, '') IS NULL THEN 0 ELSE %1(0, "
+                                      "%2(COALESCE(s.grand_total, 0), COALESCE(s.paid_amount, 0) - COALESCE(lp.later, 0))) END "
+                                      "AS charged FROM sales s LEFT JOIN (SELECT payable_id, SUM(amount) AS later FROM payments "
+                                      "WHERE payable_type = 'sale' GROUP BY payable_id) lp ON lp.payable_id = s.id WHERE "
+                                      "s.status = 'completed'")
                            .arg(mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX"),
                                 mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN")),
                        {}};
-    sales += ReportQueries::dateClause(QStringLiteral("invoice_date"), filters);
-    sales += ReportQueries::branchClause(QStringLiteral("branch_id"), filters.value(kBranch));
+    sales += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
+    sales += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
     sales.sql += QStringLiteral(") charged_sales GROUP BY method");
     ReportClause returns{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, SUM(COALESCE(grand_total, 0)) AS "
                                         "returns FROM sale_returns WHERE ") +

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -209,10 +210,34 @@ void ReportQueries::sortRows(ReportRows &rows, const QVariantMap &filters, const
     const QString sort = filters.value(QStringLiteral("sort")).toString();
     const QString key = allowed.contains(sort) ? sort : defaultKey;
     const bool ascending = direction(filters.value(QStringLiteral("dir"))) == QLatin1String("ASC");
-    std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow &x, const ReportRow &y) {
-        const int order = compareValues(x.value(key), y.value(key));
+    // Each row's key read once, a text's marks removed once, rather than in every comparison.
+    struct Keyed
+    {
+        bool numeric;
+        double number;
+        QString text;
+        qsizetype row;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariant value = rows.at(i).value(key);
+        const bool numeric = isNumber(value);
+        keys.push_back({numeric, numeric ? value.toDouble() : 0.0, numeric ? QString() : withoutMarks(value.toString()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const Keyed &x, const Keyed &y) {
+        int order = 0;
+        if (x.numeric || y.numeric)
+            order = x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+        else
+            order = naturalCompare(x.text, y.text);
         return ascending ? order < 0 : order > 0;
     });
+    ReportRows sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed &keyed : keys)
+        sorted.append(std::move(rows[keyed.row]));
+    rows = std::move(sorted);
 }
 
 QString ReportQueries::saleLinkedReturns(const QString &alias)

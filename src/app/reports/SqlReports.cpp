@@ -263,7 +263,9 @@ ReportResult SqlReports::pagedReport(const ReportStatement &statement, const Rep
     result.data.reserve(rows.size());
     for (const SqlRow &row : rows)
         result.data.append(statement.map ? statement.map(row) : row.toMap());
-    if (together && !rows.isEmpty()) {
+    if (together && rows.isEmpty() && request.offset <= 0) {
+        result.total = 0; // no rows at all: nothing to count or sum
+    } else if (together && !rows.isEmpty()) {
         const SqlRow &row = rows.first();
         result.aggregates.count = qint64(num::fromValue(row.value("_count")));
         for (const QString &field : statement.aggSums)
