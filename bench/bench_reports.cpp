@@ -324,6 +324,9 @@ Figures measure(const QString &label, const QString &path)
     std::printf("%-16s %5s %10s %10s %6s %6s %8s\n", "report", "days", "ours ms", "hand ms", "ratio", "load", "rows");
     for (const int days : {30, 365}) {
         for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            const QString only = qEnvironmentVariable("QUVENDA_BENCH_ONLY"); // one report, and its statement run bare
+            if (!only.isEmpty() && report.id != only)
+                continue;
             const ReportDefinition definition = ReportCatalog::definition(report.id, {});
             const QVariantMap filters{{"sort", definition.sortDefault},
                                       {"dir", definition.defaultDirFor(definition.sortDefault)},
@@ -356,6 +359,18 @@ Figures measure(const QString &label, const QString &path)
                     written();
                 }
             }
+            if (!only.isEmpty())
+                if (const std::optional<ReportStatement> statement = SqlReports::build(report.id, filters)) {
+                    QVariantList pageValues = statement->params;
+                    pageValues << qint64(10) << qint64(0);
+                    std::vector<double> plain;
+                    for (int run = 0; run < runs(); ++run)
+                        plain.push_back(bare(db, statement->oneStatement ? SqlReports::pageWithTotalsSql(*statement, {10, 0, true})
+                                                                         : SqlReports::pageSql(*statement, {10, 0, true}),
+                                             pageValues)
+                                            .ms);
+                    std::printf("%-16s %5d the statement bare: %.1f ms\n", qPrintable(report.id), days, median(plain));
+                }
             figure.ours = median(ours);
             figure.hand = median(theirs);
             figure.load = (figure.load + load()) / 2;
