@@ -215,6 +215,24 @@ private slots:
         QCOMPARE(ReportRunner::runReport("cash-register", {}).first().value("closing").toDouble(), 204.0);
     }
 
+    // The totals read with the page and those read on their own (a page past the last row)
+    // are the same, for every report paged in SQL.
+    void totalsWhereverThePage()
+    {
+        ReportFixture fx;
+        for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            if (ReportCatalog::isInMemory(report.id))
+                continue;
+            const ReportResult first = ReportRunner::loadReportPage(report.id, {}, {1, 0, true});
+            const ReportResult past = ReportRunner::loadReportPage(report.id, {}, {1, 1000, true});
+            QVERIFY2(past.data.isEmpty(), qPrintable(report.id));
+            QVERIFY2(first.total == past.total && first.aggregates.count == past.aggregates.count, qPrintable(report.id));
+            QVERIFY2(first.aggregates.sums.keys() == past.aggregates.sums.keys(), qPrintable(report.id));
+            for (auto it = first.aggregates.sums.cbegin(); it != first.aggregates.sums.cend(); ++it)
+                QVERIFY2(qAbs(it.value() - past.aggregates.sums.value(it.key())) < 1e-9, qPrintable(report.id + " " + it.key()));
+        }
+    }
+
     void unknownReportIsEmpty()
     {
         ReportFixture fx;
