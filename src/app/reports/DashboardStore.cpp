@@ -4,6 +4,7 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/reports/ReportQueries.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
@@ -135,19 +136,13 @@ int DashboardStore::lowStockCount() const
     // Stock of the active branch while branches are on, else of every branch; availability
     // follows the same switch (StockBranch::productBranchId).
     const QVariant stockBranch = branch() ? QVariant() : QVariant(QString::fromLatin1(StockBranch::ALL_BRANCHES));
-    QueryBuilder query = QueryBuilder::table("products as p");
-    query.select("p.min_stock_level")
-        .selectRaw(StockQuantities::stockQuantitySql(stockBranch, {QStringLiteral("p"), QStringLiteral("qty")}))
-        .where("p.parent_id", QVariant())
-        .where("p.is_active", 1)
-        .where("p.allow_stock", 1)
-        .where("p.min_stock_level", ">", 0);
-    StockQuantities::joinBranchProducts(query);
-    int low = 0;
-    for (const SqlRow &row : query.get())
-        if (row.toDouble("qty") <= row.toDouble("min_stock_level"))
-            ++low;
-    return low;
+    // The ledger summed once per product rather than once per product and expression.
+    const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT p.min_stock_level AS min, %1 AS qty FROM products p%2 "
+                                       "WHERE p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 AND "
+                                       "p.min_stock_level > 0%3) ls WHERE ls.qty <= ls.min")
+                            .arg(ReportQueries::onHandSql(stockBranch), ReportQueries::ledgerJoin(stockBranch),
+                                 StockQuantities::productBranchCondition(QVariant()));
+    return int(number(QueryBuilder::open()->select(sql), "n"));
 }
 
 QList<DashboardRecentSale> DashboardStore::latestCompletedSales(double limit) const
@@ -176,15 +171,18 @@ QList<DashboardTopProduct> DashboardStore::topProducts(const QDate &monthStart, 
     if (!canListSales())
         return {};
     const std::optional<qint64> b = branch();
-    QueryBuilder sold = QueryBuilder::table("sale_items as si");
-    sold.select("si.product_id", "p.name")
-        .selectRaw(QStringLiteral("SUM(si.quantity * si.unit_factor) AS qty, SUM(si.line_total) AS sales"))
-        .join("sales as s", "s.id", "=", "si.sale_id")
-        .join("products as p", "p.id", "=", "si.product_id")
-        .where("s.status", "completed")
-        .groupBy("si.product_id", "p.name");
-    onDays(sold, "s.invoice_date", monthStart, today);
-    onBranch(sold, "s.branch_id", b);
+    // The month's sales through the date index, their lines grouped by product id, the names
+    // joined to the groups.
+    QString soldSql = QStringLiteral("SELECT g.product_id AS product_id, p.name AS name, g.qty AS qty, g.sales AS sales FROM "
+                                     "(SELECT si.product_id AS product_id, SUM(si.quantity * si.unit_factor) AS qty, "
+                                     "SUM(si.line_total) AS sales FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE "
+                                     "s.status = 'completed' AND s.invoice_date >= ? AND s.invoice_date < ?");
+    SqlValues soldValues{dayText(monthStart), dayText(today.addDays(1))};
+    if (b) {
+        soldSql += QStringLiteral(" AND s.branch_id = ?");
+        soldValues << *b;
+    }
+    soldSql += QStringLiteral(" GROUP BY si.product_id) g JOIN products p ON p.id = g.product_id");
 
     QueryBuilder returned = QueryBuilder::table("sale_return_items as ri");
     returned.select("ri.product_id")
@@ -199,7 +197,7 @@ QList<DashboardTopProduct> DashboardStore::topProducts(const QDate &monthStart, 
         back.insert(row.toInt("product_id"), {row.toDouble("qty"), row.toDouble("sales")});
 
     QList<DashboardTopProduct> top;
-    for (const SqlRow &row : sold.get()) {
+    for (const SqlRow &row : QueryBuilder::open()->select(soldSql, soldValues)) {
         const qint64 id = row.toInt("product_id");
         const auto minus = back.value(id, {0.0, 0.0});
         DashboardTopProduct product{id, row.text("name"), row.toDouble("qty") - minus.first,

@@ -129,10 +129,10 @@ private slots:
         auto db = QueryBuilder::open();
 
         const QStringList recorded = names(*db);
-        QCOMPARE(recorded.size(), 56);
+        QCOMPARE(recorded.size(), 57);
         QCOMPARE(recorded, ran);
         QCOMPARE(recorded.first(), QString("000_create_roles_and_permissions_table"));
-        QCOMPARE(recorded.last(), QString("055_add_expense_date_index"));
+        QCOMPARE(recorded.last(), QString("056_add_report_indexes"));
         for (int i = 0; i < recorded.size(); ++i)
             QCOMPARE(recorded.at(i).left(4), QString::asprintf("%03d_", i));
 
@@ -178,7 +178,7 @@ private slots:
 
         // A second start finds everything recorded and runs nothing.
         QCOMPARE(MigrationRunner::migrate(), QStringList());
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
     }
 
     void resumesAfterTheLastRecorded()
@@ -189,8 +189,9 @@ private slots:
         QCOMPARE(MigrationRunner::migrate(),
                  QStringList({"049_add_whatsapp_messages", "050_add_representatives", "051_add_installment_plans",
                               "052_add_stock_sum_index", "053_add_listing_indexes",
-                              "054_add_contact_document_indexes", "055_add_expense_date_index"}));
-        QCOMPARE(names(*db).size(), 56);
+                              "054_add_contact_document_indexes", "055_add_expense_date_index",
+                              "056_add_report_indexes"}));
+        QCOMPARE(names(*db).size(), 57);
     }
 
     // Databases recorded before a contacts rebuild: nothing that refers to a contact may be
@@ -221,7 +222,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
         const auto after = contactReferences(*db);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(),
@@ -305,7 +306,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
         const SqlRows broken = db->select("PRAGMA foreign_key_check");
         QCOMPARE(broken.size(), 1);
         QCOMPARE(broken.first().text("table"), QString("products"));
@@ -372,7 +373,7 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("recorded"); // steps recorded after the kill
         QTest::newRow("inside a step") << "inside" << 21;
-        QTest::newRow("after the last step") << "after" << 56;
+        QTest::newRow("after the last step") << "after" << 57;
     }
 
     // The steps commit without a sync each (one at the end): a program killed at any point
@@ -396,7 +397,7 @@ private slots:
             QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 0);
         // The next start resumes where the killed one stopped.
         MigrationRunner::runMigrations(*db);
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
         QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 1);
         QVERIFY(db->select("PRAGMA foreign_key_check").isEmpty());
     }
