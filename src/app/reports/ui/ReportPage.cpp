@@ -211,6 +211,8 @@ void ReportPage::buildReport()
     refreshHeading();
     refreshCards();
     refreshFooter();
+    // Whole headers from the first frame, before the rows arrive.
+    QTimer::singleShot(0, this, &ReportPage::fitColumns);
 }
 
 QWidget *ReportPage::buildToolbar()
