@@ -22,6 +22,7 @@
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
@@ -260,6 +261,10 @@ QWidget *ReportPage::buildToolbar()
     if (m_definition.select) {
         m_selectField = new FormSelect(m_definition.select->key);
         m_selectField->setPlaceholder(m_definition.select->placeholder);
+        // "pi pi-filter" names the kit's "filter".
+        const QString icon = QString(m_definition.select->icon).remove(QStringLiteral("pi pi-"));
+        if (KitIcons::has(icon))
+            m_selectField->setLeadingIcon(icon);
         SelectOptions options;
         for (const ReportSelectOption &option : m_definition.select->options)
             options.append({option.value, option.label, {}, {}});

@@ -10,6 +10,7 @@
 #include "app/reports/ui/ReportPage.h"
 #include "app/reports/ui/ReportsPages.h"
 #include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/FieldButton.h"
 #include "host/print/engine/DocumentRenderer.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
@@ -140,6 +141,18 @@ private slots:
         const int last = header->count() - 1;
         const int start = header->sectionViewportPosition(last);
         QVERIFY(start >= 0 && start + header->sectionSize(last) <= view->viewport()->width());
+    }
+
+    // The sales-return report's type select carries its filter icon.
+    void selectShowsItsIcon()
+    {
+        Shop shop("ar");
+        ReportPage *page = shop.open("sales-return");
+        QVERIFY(page);
+        auto *type = page->findChild<FieldButton *>("select_type");
+        QVERIFY(type);
+        QCOMPARE(type->startIcon(), QStringLiteral("filter"));
+        QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), "report-sales-return-select-ar"));
     }
 
     void filtersFollowThePeriodAndTheSort()
