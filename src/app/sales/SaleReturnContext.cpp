@@ -1,5 +1,6 @@
 #include "app/sales/SaleReturnContext.h"
 
+#include "app/contacts/LocationTracker.h"
 #include "app/operations/ShiftStore.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -20,5 +21,11 @@ SaleReturnContext SaleReturnContext::fromSession(PageSession &session)
     context.allowRepresentatives = settings.allowRepresentatives();
     context.digits = std::max(2, settings.roundingDigits());
     context.shift = &session.store<ShiftStore>();
+    // As a sale does: the representative's fix, else the stored location, else nulls.
+    const DocumentLocation location = session.store<LocationTracker>().currentDocumentLocation();
+    context.latitude = location.latitude;
+    context.longitude = location.longitude;
+    context.locationAccuracy = location.accuracy;
+    context.locationSource = location.source;
     return context;
 }

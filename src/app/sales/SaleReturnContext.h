@@ -15,8 +15,8 @@ struct SaleReturnContext
     bool allowRepresentatives = false;
     ShiftStore *shift = nullptr; // none: no shift is recorded
     int digits = 2;              // money digits of the totals (never fewer than 2)
-    // Where the return was taken, read before the transaction begins; null while no device
-    // position is stamped on documents.
+    // Where the return was taken (the location tracker's document location), read before
+    // the transaction begins; null when the tracker has none.
     QVariant latitude;
     QVariant longitude;
     QVariant locationAccuracy;

@@ -20,6 +20,9 @@ public:
         QJsonObject options;   // the effective options (effectiveCatalogOptions)
         bool allowSku = false; // the form's switches, not yet saved
         bool allowBarcode = false;
+        // Set by the builder: whether it showed the built-in samples (the shop has no
+        // products to show), so the page can say so.
+        bool *usedSamples = nullptr;
     };
     using Builder = std::function<QString(PageSession &session, const Request &request)>;
 

@@ -280,6 +280,36 @@ private slots:
         QVERIFY(fixture.session->settings().catalogOptionsRaw().value("show_logo").toBool());
         CatalogPreviewSource::install({});
     }
+
+    // The preview says when it shows the built-in samples rather than the shop's products.
+    void previewSaysWhenItShowsSamples_data()
+    {
+        QTest::addColumn<bool>("samples");
+        QTest::newRow("samples") << true;
+        QTest::newRow("own products") << false;
+    }
+    void previewSaysWhenItShowsSamples()
+    {
+        QFETCH(bool, samples);
+        CatalogPreviewSource::install([samples](PageSession &, const CatalogPreviewSource::Request &request) {
+            if (request.usedSamples)
+                *request.usedSamples = samples;
+            return QStringLiteral("<p>preview</p>");
+        });
+        ScreenFixture fixture("en");
+        registerAdminPages();
+        fixture.signInOnboardedAdmin();
+        fixture.show(QSize(1366, 768));
+        SystemSettingsPage *page = open(fixture, {{"tab", "catalog"}});
+        QVERIFY(page);
+        auto *card = page->findChild<QWidget *>("set-catalog_preview");
+        QVERIFY(card);
+        auto *hint = card->findChild<QLabel *>("sectionSubtitle");
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), samples ? QString("Sample products — add products to preview your own")
+                                       : QString("Updates as you change the options, before you save"));
+        CatalogPreviewSource::install({});
+    }
 };
 
 QTEST_MAIN(TestSystemSettingsPage)

@@ -54,6 +54,8 @@ private slots:
     void figuresOnTheCards();
     void screenshots_data();
     void screenshots();
+    void narrowWindowReflows_data();
+    void narrowWindowReflows();
 
 private:
     LoopbackHttpServer m_tiles;
@@ -154,6 +156,39 @@ void TestDashboardPage::screenshots()
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QApplication::processEvents();
         QVERIFY(Screenshots::save(Screenshots::grab(fixture.view.get()), name + "-bottom"));
+    }
+}
+
+void TestDashboardPage::narrowWindowReflows_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("ar") << "ar";
+    QTest::newRow("en") << "en";
+}
+
+// A phone's width: the cards and sections stack, nothing is cut at the side and the page
+// does not scroll sideways.
+void TestDashboardPage::narrowWindowReflows()
+{
+    QFETCH(QString, locale);
+    FakeClock clock(QDateTime(DashboardFixture::today(), QTime(10, 30)));
+    ScopedClock scoped(clock);
+    ScreenFixture fixture(locale);
+    fixture.signInOnboardedAdmin();
+    DashboardFixture::seed();
+    fixture.show(QSize(420, 860));
+    fixture.session->router().push("home");
+    DashboardPage *page = fixture.page<DashboardPage>();
+    QTRY_VERIFY(page && page->isLoaded());
+    QApplication::processEvents();
+    QVERIFY(Screenshots::save(Screenshots::grab(fixture.view.get()), QStringLiteral("dashboard-narrow-%1").arg(locale)));
+    auto *scroll = qobject_cast<QScrollArea *>(page->parentWidget() ? page->window()->findChild<QScrollArea *>("contentArea") : nullptr);
+    QVERIFY(scroll);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(page->width() <= scroll->viewport()->width());
+    for (QWidget *card : page->findChildren<QWidget *>("kpiCard")) {
+        const QRect placed(card->mapTo(scroll->viewport(), QPoint()), card->size());
+        QVERIFY2(placed.left() >= 0 && placed.right() < scroll->viewport()->width(), qPrintable(card->property("route").toString()));
     }
 }
 

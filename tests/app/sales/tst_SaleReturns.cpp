@@ -1,4 +1,6 @@
 #include "ReturnFixture.h"
+#include "app/contacts/LocationTracker.h"
+#include "app/contacts/TrackedLocation.h"
 
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
@@ -207,6 +209,29 @@ private slots:
         QVERIFY(created.isNull("latitude"));
         QVERIFY(created.isNull("representative_id"));
         QCOMPARE(created.text("cashier_name"), QStringLiteral("admin name"));
+    }
+
+    // A representative's return carries where it was taken, as the representative's sales do.
+    void representativeReturnIsStampedWithTheLocation()
+    {
+        ReturnFixture fx;
+        fx.session->settings().set("allow_representatives", true);
+        const qint64 rep = ReturnFixture::addUser("rep", "secret1", true);
+        QueryBuilder::table("users").where("id", rep).update({{"type", "representative"}});
+        fx.session->auth().login("rep", "secret1");
+        TrackedLocation here;
+        here.latitude = 30.0444;
+        here.longitude = 31.2357;
+        here.accuracy = 12;
+        here.source = QStringLiteral("gps");
+        fx.session->store<LocationTracker>().saveLocation(rep, here);
+        const qint64 product = fx.addProduct("Tea", 10);
+        const qint64 sale = fx.addSale({{product, 2, 10, 0, {}, 0}}, 20);
+        const SqlRow created = fx.store().create(fx.against(sale, {1}));
+        QCOMPARE(created.toDouble("latitude"), 30.0444);
+        QCOMPARE(created.toDouble("longitude"), 31.2357);
+        QCOMPARE(created.toDouble("location_accuracy"), 12.0);
+        QCOMPARE(created.text("location_source"), QStringLiteral("gps"));
     }
 
     void refusals()

@@ -504,6 +504,7 @@ void SystemSettingsPage::buildCatalog(QVBoxLayout *column)
     auto *previewCard = new SettingCard(QStringLiteral("set-catalog_preview"), QStringLiteral("eye"), t("Preview"),
                                         t("Updates as you change the options, before you save"));
     m_preview = new CatalogPreviewView;
+    m_previewHint = previewCard->findChild<QLabel *>(QStringLiteral("sectionSubtitle"));
     previewCard->body()->addWidget(m_preview);
     column->addWidget(previewCard);
     sizePreview();
@@ -747,12 +748,18 @@ void SystemSettingsPage::reveal(const QString &section, const QString &cardId)
 
 void SystemSettingsPage::renderPreview()
 {
-    const std::optional<QString> html = CatalogPreviewSource::build(m_session, m_form.previewRequest());
+    CatalogPreviewSource::Request request = m_form.previewRequest();
+    bool samples = false;
+    request.usedSamples = &samples;
+    const std::optional<QString> html = CatalogPreviewSource::build(m_session, request);
     if (!html)
         return;
     ++m_previewRenders;
     if (m_preview)
         m_preview->setHtml(*html);
+    if (m_previewHint)
+        m_previewHint->setText(samples ? t("Sample products — add products to preview your own")
+                                       : t("Updates as you change the options, before you save"));
 }
 
 void SystemSettingsPage::sizePreview()

@@ -100,6 +100,7 @@ private:
     QList<std::function<void()>> m_refreshers;
     ShortcutBindingEditor *m_shortcuts = nullptr;
     CatalogPreviewView *m_preview = nullptr;
+    QLabel *m_previewHint = nullptr;
     QTimer *m_previewTimer;
     QTimer *m_highlightTimer;
     QPointer<SettingCard> m_highlighted;

@@ -121,8 +121,9 @@ AccountStatementPage::AccountStatementPage(PageSession &session, const QString &
     m_table->addColumn(t("Balance"), [](const SqlRow &row) { return amountText(row.value("balance"), true); });
     m_table->view()->setItemDelegate(new StatementCellDelegate(m_table->view()));
     m_table->view()->verticalHeader()->setDefaultSectionSize(42);
-    // Room for a page of rows under the cards: the frame scrolls instead of squeezing them.
-    m_table->setMinimumHeight(620);
+    // A few rows at least under the cards; the totals under them stay in a laptop's window
+    // and the rows scroll inside the table.
+    m_table->view()->setMinimumHeight(180);
     m_table->emptyLabel()->setText(m_empty->text());
 
     auto *toolbar = new QWidget;

@@ -56,8 +56,14 @@ StartShiftDialog::StartShiftDialog(PageSession &session, QWidget *parent)
 StartShiftDialog *StartShiftDialog::mount(PageSession &session, QWidget *host)
 {
     static QPointer<StartShiftDialog> mounted;
-    if (mounted && &mounted->m_session == &session)
+    if (mounted && &mounted->m_session == &session) {
+        // A navigation builds the next page before the last one is deleted: the prompt
+        // moves to the new page, or it would go with the old one and the gate would wait
+        // for a prompt nobody sees.
+        if (host && mounted->parentWidget() != host)
+            mounted->setParent(host, mounted->windowFlags());
         return mounted;
+    }
     mounted = new StartShiftDialog(session, host);
     return mounted;
 }

@@ -11,6 +11,8 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QButtonGroup>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,8 +115,22 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
     m_applyCoupon = new QPushButton(t("Apply"));
     m_applyCoupon->setProperty("variant", "outlined");
     m_applyCoupon->setObjectName(QStringLiteral("tillApplyCoupon"));
+    m_couponToggle = new QToolButton;
+    m_couponToggle->setObjectName(QStringLiteral("tillCouponToggle"));
+    m_couponToggle->setProperty("tool", true);
+    m_couponToggle->setCheckable(true);
+    m_couponToggle->setIcon(QIcon(MenuIcons::pixmap(QStringLiteral("tag"), UiTheme::colors().text, 16, devicePixelRatioF())));
+    m_couponToggle->setToolTip(t("Coupon Code"));
+    m_couponToggle->setAccessibleName(t("Coupon Code"));
+    m_couponToggle->setMinimumSize(30, 30);
+    connect(m_couponToggle, &QToolButton::toggled, this, [this](bool open) {
+        m_couponOpen = open;
+        refreshCouponRow();
+        if (open)
+            m_coupon->setFocus();
+    });
     for (QWidget *widget : std::initializer_list<QWidget *>{m_discountLabel, m_discountAmount, m_amountKind, m_percentKind, m_discount,
-                                                            m_paidLabel, m_paid, m_coupon, m_applyCoupon})
+                                                            m_paidLabel, m_paid, m_couponToggle, m_coupon, m_applyCoupon})
         widget->setParent(m_fields);
     column->addWidget(m_fields);
     m_couponError = new QLabel;
@@ -158,6 +175,7 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
         button->setObjectName(QStringLiteral("payKey_") + method);
         button->setCursor(Qt::PointingHandCursor);
         button->setFocusPolicy(Qt::TabFocus);
+        button->setProperty("keepClearOfTools", true); // the floating tools button never covers it
         m_keyOrder.append(button);
         m_pay.insert(method, button);
         connect(button, &QPushButton::clicked, this, [this, method] { emit payRequested(method); });
@@ -213,6 +231,7 @@ void CartFooter::setSideBySide(bool sideBySide)
         style()->unpolish(widget);
         style()->polish(widget);
     }
+    m_header->setCompact(sideBySide);
     placeFields();
     m_placedFigures.clear();
     placeFigures();
@@ -229,23 +248,27 @@ void CartFooter::placeFields()
     grid->setVerticalSpacing(m_sideBySide ? 6 : 4);
     auto *discountRow = new QHBoxLayout;
     discountRow->setSpacing(4);
+    m_couponToggle->setVisible(m_sideBySide);
     if (m_sideBySide) {
-        // Discount | its kinds and field; Paid | its field, the coupon and "Apply".
-        grid->addWidget(m_discountLabel, 0, 0);
+        // Discount, its kinds and field, Paid and its field on one row; the coupon and
+        // "Apply" under them, folded while no coupon is set.
+        discountRow->addWidget(m_discountLabel);
         discountRow->addWidget(m_amountKind);
         discountRow->addWidget(m_percentKind);
         discountRow->addWidget(m_discountAmount);
         discountRow->addWidget(m_discount, 1);
-        grid->addLayout(discountRow, 0, 1);
-        grid->addWidget(m_paidLabel, 1, 0);
-        auto *paidRow = new QHBoxLayout;
-        paidRow->setSpacing(6);
-        paidRow->addWidget(m_paid, 2);
-        paidRow->addSpacing(4);
-        paidRow->addWidget(m_coupon, 3);
-        paidRow->addWidget(m_applyCoupon);
-        grid->addLayout(paidRow, 1, 1);
-        grid->setColumnStretch(1, 1);
+        discountRow->addSpacing(8);
+        discountRow->addWidget(m_paidLabel);
+        discountRow->addWidget(m_paid, 1);
+        discountRow->addWidget(m_couponToggle);
+        grid->addLayout(discountRow, 0, 0);
+        auto *couponRow = new QHBoxLayout;
+        couponRow->setSpacing(6);
+        couponRow->addWidget(m_coupon, 1);
+        couponRow->addWidget(m_applyCoupon);
+        grid->addLayout(couponRow, 1, 0);
+        grid->setColumnStretch(0, 1);
+        refreshCouponRow();
         return;
     }
     // Each label over its field, discount and paid side by side, the coupon under them.
@@ -265,6 +288,19 @@ void CartFooter::placeFields()
     grid->addLayout(couponRow, 2, 0, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
+    refreshCouponRow();
+}
+
+void CartFooter::refreshCouponRow()
+{
+    const bool hasCoupon = !m_till.cart().couponCode().toString().isEmpty() || !m_coupon->text().isEmpty();
+    const bool shown = !m_sideBySide || m_couponOpen || hasCoupon;
+    m_coupon->setVisible(shown);
+    m_applyCoupon->setVisible(shown);
+    if (m_couponToggle->isChecked() != shown && m_sideBySide) {
+        const QSignalBlocker quiet(m_couponToggle);
+        m_couponToggle->setChecked(shown);
+    }
 }
 
 void CartFooter::placeFigures()
@@ -373,6 +409,8 @@ void CartFooter::refresh()
                            : error == QLatin1String("not_applicable") ? t("This coupon does not apply to the current cart.")
                                                                        : QString());
     m_couponError->setVisible(!m_couponError->text().isEmpty());
+    m_couponToggle->setEnabled(!empty);
+    refreshCouponRow();
 
     while (QLayoutItem *item = m_promotions->takeAt(0)) {
         delete item->widget();

@@ -8,6 +8,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 class SaleHeaderFields;
 class TillSession;
@@ -32,14 +33,17 @@ public:
     QDoubleSpinBox *paidField() const { return m_paid; }
     QDoubleSpinBox *discountField() const { return m_discount; }
     QLineEdit *couponField() const { return m_coupon; }
+    // Side by side, the coupon row opens from this button (a coupon set keeps it open).
+    QToolButton *couponToggle() const { return m_couponToggle; }
     SaleHeaderFields *headerFields() const { return m_header; }
     // The shortcut text under each payment key.
     void setKeyHints(const QMap<QString, QString> &hints);
     // Three keys a row, two in a narrow column.
     void setKeysPerRow(int perRow);
-    // Side by side (a wide cart panel, where the cart list needs the height): each money
-    // field beside its label, the paid amount and the coupon on one row, the figures two a
-    // row and every key in one row. Otherwise every field under its label, one figure a row.
+    // Side by side (a wide cart panel, where the cart list needs the height): the header
+    // fields without their title lines, discount and paid on one row with the coupon row
+    // folded under a button, the figures two a row and every key in one row. Otherwise
+    // every field under its label, one figure a row.
     void setSideBySide(bool sideBySide);
     bool sideBySide() const { return m_sideBySide; }
 
@@ -56,6 +60,7 @@ private:
     void placeFields();
     void placeFigures();
     void placeKeys();
+    void refreshCouponRow();
 
     TillSession &m_till;
     SaleHeaderFields *m_header = nullptr;
@@ -76,6 +81,8 @@ private:
     QDoubleSpinBox *m_paid = nullptr;
     QLineEdit *m_coupon = nullptr;
     QPushButton *m_applyCoupon = nullptr;
+    QToolButton *m_couponToggle = nullptr;
+    bool m_couponOpen = false;
     QLabel *m_couponError = nullptr;
     QVBoxLayout *m_promotions = nullptr;
     QLabel *m_total = nullptr;

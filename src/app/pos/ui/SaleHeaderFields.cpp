@@ -182,6 +182,27 @@ void SaleHeaderFields::arrange(int perRow)
         m_grid->setColumnStretch(c, c % 2 == 0 && c / 2 < perRow ? 1 : 0);
 }
 
+void SaleHeaderFields::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    refreshTitles();
+}
+
+void SaleHeaderFields::refreshTitles()
+{
+    const bool wholesale = m_till.cart().customerPricing().wholesale;
+    for (const auto &[field, buttons] : std::as_const(m_placed)) {
+        auto *title = field->findChild<QLabel *>(QStringLiteral("fieldLabel"), Qt::FindDirectChildrenOnly);
+        if (!title)
+            continue;
+        field->setToolTip(field->title());
+        field->setAccessibleName(field->title());
+        title->setVisible(!m_compact || (field == m_customer && wholesale));
+    }
+}
+
 void SaleHeaderFields::openQuickCreate(const QString &contactType)
 {
     auto *panel = new QuickContactPanel(m_till.session(), contactType, window());
@@ -232,6 +253,7 @@ void SaleHeaderFields::refresh()
     if (m_customer->value().toString() != cart.pos().customerId.toString())
         m_customer->setValue(cart.pos().customerId);
     m_customer->setLabel(cart.customerPricing().wholesale ? t("Customer") + QStringLiteral(" · ") + t("Wholesale") : t("Customer"));
+    refreshTitles();
     m_clearCustomer->setVisible(!cart.pos().customerId.isNull() && !cart.pos().customerId.toString().isEmpty());
     if (m_invoiceDate)
         m_invoiceDate->setValue(cart.pos().invoiceDate);

@@ -38,6 +38,10 @@ public:
     void refresh();
     // Fields side by side, `perRow` to a row.
     void arrange(int perRow);
+    // Compact (the wide cart panel, where the cart list needs the height): each field
+    // without the title line over it; its placeholder or value and tooltip say what it is.
+    // The customer's title stays while it reads "Wholesale".
+    void setCompact(bool compact);
 
 signals:
     // "Manage tables" was pressed (the till opens its "Tables" dialog).
@@ -46,6 +50,7 @@ signals:
 private:
     void chooseContact(const QString &contactType, const QVariant &id);
     void refreshBalance();
+    void refreshTitles();
 
     TillSession &m_till;
     QGridLayout *m_grid = nullptr;
@@ -60,4 +65,5 @@ private:
     QLabel *m_balance = nullptr;
     QVariant m_balanceFor;
     bool m_refreshing = false;
+    bool m_compact = false;
 };

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int SearchDelayMs = 400;
@@ -110,8 +112,10 @@ BarcodeLabelsPage::BarcodeLabelsPage(PageSession &session, QWidget *parent)
     auto *rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(16);
-    rightColumn->addWidget(buildOptionsPanel());
+    // The chosen products and their "Print" first, where a laptop's screen shows them; the
+    // label options, set once, under them.
     rightColumn->addWidget(buildSelectedPanel(), 1);
+    rightColumn->addWidget(buildOptionsPanel());
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -257,8 +261,11 @@ QWidget *BarcodeLabelsPage::buildSelectedPanel()
                                         t(QStringLiteral("Labels Count")), QString()});
     m_items->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_items->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    m_items->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
-    m_items->horizontalHeader()->setSectionResizeMode(3, QHeaderView::ResizeToContents);
+    // The count and delete cells hold widgets, which content sizing does not see.
+    m_items->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Fixed);
+    m_items->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    m_items->setColumnWidth(2, std::max(120, m_items->horizontalHeader()->sectionSizeHint(2)));
+    m_items->setColumnWidth(3, 52);
     m_items->verticalHeader()->hide();
     m_items->setSelectionMode(QAbstractItemView::NoSelection);
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -348,10 +355,16 @@ void BarcodeLabelsPage::refreshItems()
         });
         m_items->setCellWidget(r, 2, count);
         auto *remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("removeLabelRow"));
+        remove->setFixedSize(32, 32);
         remove->setIcon(KitIcons::icon(QStringLiteral("trash"), QColor(QStringLiteral("#ef4444"))));
         remove->setToolTip(t(QStringLiteral("Delete")));
         connect(remove, &QToolButton::clicked, this, [this, key] { m_store.remove(key); });
-        m_items->setCellWidget(r, 3, remove);
+        auto *cell = new QWidget;
+        auto *centred = new QHBoxLayout(cell);
+        centred->setContentsMargins(0, 0, 0, 0);
+        centred->addWidget(remove, 0, Qt::AlignCenter);
+        m_items->setCellWidget(r, 3, cell);
     }
     m_items->resizeRowsToContents();
     const bool empty = items.isEmpty();

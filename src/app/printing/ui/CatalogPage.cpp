@@ -310,7 +310,13 @@ void CatalogPage::print()
 {
     if (m_store.products().isEmpty())
         return;
+    // Busy while the document is built and handed to the dialog: painted now, since the
+    // work below holds the event loop.
+    const QString idle = m_print->text();
     m_print->setEnabled(false);
+    m_print->setProperty("busy", true);
+    m_print->setText(t(QStringLiteral("Loading")));
+    m_print->repaint();
     try {
         const SettingStore &settings = m_session.settings();
         const QString html = documentHtml(m_store.products(), false);
@@ -322,5 +328,7 @@ void CatalogPage::print()
     } catch (const std::exception &error) {
         ErrorToast::show(error, t(QStringLiteral("Print")));
     }
-    m_print->setEnabled(true);
+    m_print->setText(idle);
+    m_print->setProperty("busy", false);
+    m_print->setEnabled(!m_store.products().isEmpty());
 }

@@ -29,8 +29,11 @@ QString catalogPreview(PageSession &session, const CatalogPreviewSource::Request
     } catch (const std::exception &) {
         products.clear();
     }
-    if (products.isEmpty())
+    const bool samples = products.isEmpty();
+    if (samples)
         products = CatalogStore::builtInSamples();
+    if (request.usedSamples)
+        *request.usedSamples = samples;
     document.groups = request.options.value(QStringLiteral("group_by_category")).toBool() ? groupByCategory(products)
                                                                                           : QList<CatalogGroup>{{QString(), products}};
     document.measure = &CatalogMeasure::height;

@@ -11,6 +11,7 @@
 #include "app/purchases/PurchaseTotals.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchaseLineDelegate.h"
+#include "app/purchases/ui/PurchaseLinePages.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/purchases/ui/QuickSupplierDialog.h"
 #include "app/shell/Formatting.h"
@@ -26,6 +27,8 @@
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
+#include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/core/Numbers.h"
@@ -92,6 +95,8 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     setObjectName(QStringLiteral("PurchaseFormDialog"));
     setModal(true);
     setMinimumSize(1100, 680);
+    // As wide as a laptop allows, so the products' names show whole (the screen fit bounds it).
+    resize(1320, 768);
     const bool editing = m_purchase.has_value();
     const DialogFrame frame = DialogFrame::build(
         this, editing ? t("Edit Purchase") : t("New Purchase"),
@@ -123,31 +128,40 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     m_paid->setLabel(t("Paid Amount"));
     m_discount->setLabel(t("Discount"));
     m_notes->setLabel(t("Notes"));
+    // Two rows of six, so the lines below keep the height of the screen.
+    statusHint->setWordWrap(true);
+    m_balance->setWordWrap(true);
     grid->addLayout(supplierRow, 0, 0, 1, 2);
     grid->addWidget(m_invoice, 0, 2);
     grid->addWidget(m_date, 0, 3);
-    grid->addWidget(m_status, 1, 0);
-    grid->addWidget(m_method, 1, 1);
-    grid->addWidget(m_paid, 1, 2);
-    grid->addWidget(m_discount, 1, 3);
+    grid->addWidget(m_status, 0, 4);
+    grid->addWidget(m_method, 0, 5);
+    grid->addWidget(m_paid, 1, 0);
+    grid->addWidget(m_discount, 1, 1);
+    grid->addWidget(m_notes, 1, 2, 1, 2);
     auto *notesSide = new QVBoxLayout;
+    notesSide->setSpacing(2);
+    notesSide->addStretch(1);
     notesSide->addWidget(statusHint);
     notesSide->addWidget(m_balance);
-    notesSide->addStretch(1);
-    grid->addLayout(notesSide, 2, 0, 1, 2);
-    grid->addWidget(m_notes, 2, 2, 1, 2);
+    grid->addLayout(notesSide, 1, 4, 1, 2);
+    for (int column = 0; column < 6; ++column)
+        grid->setColumnStretch(column, 1);
     frame.body->addLayout(grid);
 
     auto *codeRow = new QHBoxLayout;
     m_code->setObjectName(QStringLiteral("purchaseCode"));
     m_code->setPlaceholderText(t("Scan barcode or SKU"));
     connect(m_code, &QLineEdit::returnPressed, this, [this] {
+        m_codeForNewProduct.clear();
         const ScanReply reply = scanCode(m_code->text());
         m_code->clear();
-        if (reply.ok == false && !reply.message.isEmpty() && reply.message != t("No results found"))
+        // A code the product form takes is not also reported as missing.
+        if (reply.ok == false && !reply.message.isEmpty() && reply.message != t("No results found") && m_codeForNewProduct.isEmpty())
             ToastService::current().warn(t("Not Found"), reply.message);
     });
     auto *scanner = new BarcodeScanButton(this);
+    m_scanner = scanner;
     scanner->setContinuous(true);
     scanner->setHandler([this](const QString &code) { return scanCode(code, true); });
     auto *addItem = new AddItemButton([this] {
@@ -187,10 +201,14 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     m_view->horizontalHeader()->setStretchLastSection(false);
     m_view->setColumnWidth(m_lines->sectionOf(PurchaseLinesModel::Number), 40);
     m_view->horizontalHeader()->setSectionResizeMode(m_lines->sectionOf(PurchaseLinesModel::Product), QHeaderView::Stretch);
-    m_view->setColumnWidth(m_lines->sectionOf(PurchaseLinesModel::Remove), 44);
+    m_view->setColumnWidth(m_lines->sectionOf(PurchaseLinesModel::Remove),
+                           hasPermission(QStringLiteral("products.create")) ? 84 : 48);
     m_view->setColumnWidth(m_lines->sectionOf(PurchaseLinesModel::Unit), 150);
     m_view->setColumnWidth(m_lines->sectionOf(PurchaseLinesModel::Tax), 120);
     frame.body->addWidget(m_view, 1);
+    m_paginator = new Paginator(this);
+    m_paginator->setObjectName(QStringLiteral("purchaseLinePages"));
+    frame.body->addWidget(m_paginator);
     m_empty->setText(t("No items added yet"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(UiTheme::colors().muted.name()));
@@ -198,31 +216,21 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     connect(m_lines, &PurchaseLinesModel::linesChanged, this, &PurchaseFormDialog::refreshTotals);
     connect(m_lines, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         const int column = m_lines->sectionOf(PurchaseLinesModel::Remove);
-        for (int row = first; row <= last; ++row) {
-            auto *remove = new QToolButton(m_view);
-            remove->setText(QStringLiteral("✕"));
-            remove->setToolTip(t("Delete"));
-            connect(remove, &QToolButton::clicked, this, [this, remove] {
-                const int removeColumn = m_lines->sectionOf(PurchaseLinesModel::Remove);
-                for (int line = 0; line < m_lines->rowCount(); ++line)
-                    if (m_view->indexWidget(m_lines->index(line, removeColumn)) == remove) {
-                        m_lines->removeLine(line);
-                        return;
-                    }
-            });
-            m_view->setIndexWidget(m_lines->index(row, column), remove);
-        }
+        for (int row = first; row <= last; ++row)
+            m_view->setIndexWidget(m_lines->index(row, column), lineActions());
     });
+    m_pages = new PurchaseLinePages(m_view, m_lines, m_paginator, this);
 
-    auto *totals = new QGridLayout;
+    auto *totals = new QHBoxLayout;
+    totals->setSpacing(6);
     const QList<QPair<QString, QLabel *>> figures{
         {t("Subtotal"), m_subtotal}, {t("Tax"), m_tax}, {t("Grand Total"), m_total}, {t("Due"), m_due}};
     for (int i = 0; i < figures.size(); ++i) {
-        totals->addWidget(new QLabel(figures.at(i).first, this), 0, i * 2);
-        totals->addWidget(figures.at(i).second, 0, i * 2 + 1);
+        if (i > 0)
+            totals->addSpacing(14);
+        totals->addWidget(new QLabel(figures.at(i).first, this));
+        totals->addWidget(figures.at(i).second);
     }
-    totals->setColumnStretch(8, 1);
-    frame.body->addLayout(totals);
 
     auto *cancel = new QPushButton(t("Cancel"), this);
     cancel->setAutoDefault(false);
@@ -231,6 +239,8 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     m_save->setProperty("variant", QStringLiteral("primary"));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &PurchaseFormDialog::submit);
+    // The totals beside the buttons, under the lines, without a row of their own.
+    frame.footer->addLayout(totals);
     frame.footer->addStretch(1);
     frame.footer->addWidget(cancel);
     frame.footer->addWidget(m_save);
@@ -401,9 +411,16 @@ ScanReply PurchaseFormDialog::scanCode(const QString &raw, bool fromCamera)
         if (!product) {
             const QString message = t("No product matches \"{code}\"", {{"code", code}});
             if (hasPermission(QStringLiteral("products.create"))) {
-                QMetaObject::invokeMethod(this, [this, code] { openProductForm(-1, code); }, Qt::QueuedConnection);
-            } else if (!fromCamera) {
-                return ScanReply(false, message);
+                // The camera closes first, so the product form is not opened behind it.
+                m_codeForNewProduct = code;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, code, fromCamera] {
+                        if (fromCamera && m_scanner)
+                            m_scanner->close();
+                        openProductForm(-1, code);
+                    },
+                    Qt::QueuedConnection);
             }
             return ScanReply(false, message);
         }
@@ -412,6 +429,7 @@ ScanReply PurchaseFormDialog::scanCode(const QString &raw, bool fromCamera)
         for (int row = 0; row < m_lines->rowCount(); ++row)
             existed = existed || (m_lines->entry(row).line.productId == id && m_lines->entry(row).unitIndex == 0);
         const int row = m_lines->addScanned(*product);
+        m_pages->showRow(row);
         const QString name = m_lines->entry(row).productName;
         return existed ? ScanReply(name + QStringLiteral(" × ") + formatQuantity(m_lines->entry(row).line.quantity))
                        : ScanReply(name);
@@ -428,6 +446,52 @@ void PurchaseFormDialog::openProductForm(int row, const QString &barcode)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ProductFormDialog::saved, this, [this, row](qint64 id) { takeNewProduct(id, row); });
     dialog->open();
+}
+
+QWidget *PurchaseFormDialog::lineActions()
+{
+    auto *cell = new QWidget(m_view);
+    cell->setObjectName(QStringLiteral("purchaseLineActions"));
+    auto *row = new QHBoxLayout(cell);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(4);
+    const QColor muted = UiTheme::colors().muted;
+    if (hasPermission(QStringLiteral("products.create"))) {
+        auto *addProduct = new QToolButton(cell);
+        addProduct->setObjectName(QStringLiteral("lineAddProduct"));
+        addProduct->setIcon(KitIcons::icon(QStringLiteral("plus"), UiTheme::colors().primary, 16));
+        addProduct->setToolTip(t("Add Product"));
+        addProduct->setAccessibleName(t("Add Product"));
+        addProduct->setFixedSize(30, 30);
+        connect(addProduct, &QToolButton::clicked, this, [this, cell] {
+            const int line = rowOfActions(cell);
+            if (line >= 0)
+                openProductForm(line, {});
+        });
+        row->addWidget(addProduct);
+    }
+    auto *remove = new QToolButton(cell);
+    remove->setObjectName(QStringLiteral("lineRemove"));
+    remove->setIcon(KitIcons::icon(QStringLiteral("trash"), muted, 16));
+    remove->setToolTip(t("Delete"));
+    remove->setAccessibleName(t("Delete"));
+    remove->setFixedSize(30, 30);
+    connect(remove, &QToolButton::clicked, this, [this, cell] {
+        const int line = rowOfActions(cell);
+        if (line >= 0)
+            m_lines->removeLine(line);
+    });
+    row->addWidget(remove);
+    return cell;
+}
+
+int PurchaseFormDialog::rowOfActions(const QWidget *actions) const
+{
+    const int column = m_lines->sectionOf(PurchaseLinesModel::Remove);
+    for (int line = 0; line < m_lines->rowCount(); ++line)
+        if (m_view->indexWidget(m_lines->index(line, column)) == actions)
+            return line;
+    return -1;
 }
 
 void PurchaseFormDialog::takeNewProduct(qint64 productId, int row)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class BarcodeScanButton;
 class FormContactSelect;
 class FormDate;
 class FormInput;
@@ -14,6 +15,8 @@ class FormNumber;
 class FormSelect;
 class FormTextarea;
 class PageSession;
+class Paginator;
+class PurchaseLinePages;
 class PurchaseLinesModel;
 class QLabel;
 class QLineEdit;
@@ -42,6 +45,9 @@ public:
     QLineEdit *codeEntry() const { return m_code; }
     QLabel *dueLabel() const { return m_due; }
     QLabel *balanceLabel() const { return m_balance; }
+    Paginator *linePaginator() const { return m_paginator; }
+    BarcodeScanButton *cameraButton() const { return m_scanner; }
+    PurchaseLinePages *linePages() const { return m_pages; }
 
     // A code typed or scanned: its product gets a step more, else the first empty line.
     ScanReply scanCode(const QString &code, bool fromCamera = false);
@@ -61,6 +67,9 @@ private:
     void refreshSupplier();
     void chooseProduct(int row, qint64 productId);
     void openProductForm(int row, const QString &barcode);
+    // The cell at the end of a line: its "Add Product" (with the right) and its delete.
+    QWidget *lineActions();
+    int rowOfActions(const QWidget *actions) const;
     QString methodValue() const;
 
     PageSession &m_session;
@@ -76,6 +85,11 @@ private:
     FormNumber *m_discount;
     FormTextarea *m_notes;
     QLineEdit *m_code;
+    BarcodeScanButton *m_scanner = nullptr;
+    Paginator *m_paginator = nullptr;
+    PurchaseLinePages *m_pages = nullptr;
+    // The code last handed to the product form, so its entry does not also warn.
+    QString m_codeForNewProduct;
     QLabel *m_empty;
     QLabel *m_balance;
     QLabel *m_subtotal;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include <algorithm>
+
 QString PurchaseItemsTable::quantityText(const SqlRow &item)
 {
     QString text = formatQuantity(item.value("quantity"));
@@ -34,8 +36,7 @@ QWidget *PurchaseItemsTable::build(const SqlRows &items, bool withDates, QWidget
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int row = 0; row < items.size(); ++row) {
         const SqlRow &item = items.at(row);
         QStringList cells{item.text("product_name"), quantityText(item), formatMoney(item.value("unit_cost")),
@@ -47,7 +48,20 @@ QWidget *PurchaseItemsTable::build(const SqlRows &items, bool withDates, QWidget
         for (int column = 0; column < cells.size(); ++column)
             table->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
-    table->setMinimumHeight(std::min(340, 64 + 38 * int(items.size())));
-    table->setMinimumWidth(520);
+    // Every column at its content's width (the product's name takes what is left), and
+    // every line in view up to ten; more scroll inside the table.
+    table->ensurePolished(); // measured in the sheet's font, not the default one
+    table->resizeColumnsToContents();
+    int width = 2 * table->frameWidth();
+    for (int column = 0; column < table->columnCount(); ++column)
+        width += table->columnWidth(column);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->setMinimumWidth(std::max(520, width));
+    table->verticalHeader()->setDefaultSectionSize(38);
+    int height = 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height();
+    for (int row = 0; row < std::min(10, table->rowCount()); ++row)
+        height += table->rowHeight(row);
+    table->setMinimumHeight(height);
+    table->setMaximumHeight(height);
     return table;
 }

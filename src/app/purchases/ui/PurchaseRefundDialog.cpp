@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kSlack = 1e-9;
@@ -172,6 +174,18 @@ void PurchaseRefundDialog::buildTable()
         m_steppers.append(stepper);
         m_table->setItem(row, 5, new QTableWidgetItem(formatMoney(item.value("unit_cost"))));
         m_table->setItem(row, 6, new QTableWidgetItem(formatMoney(0)));
+    }
+    // The steppers are cell widgets, which the header's content sizing does not see: the
+    // column takes their least width with room for a value such as "12.375", so neither
+    // key spills over its neighbours in either direction.
+    if (!m_steppers.isEmpty()) {
+        QuantityStepper *stepper = m_steppers.first();
+        stepper->ensurePolished();
+        const int keys = stepper->minusButton()->sizeHint().width() + stepper->plusButton()->sizeHint().width();
+        const int field = stepper->lineEdit()->fontMetrics().horizontalAdvance(QStringLiteral("000.0000")) + 16;
+        const int wanted = keys + field + 8 + 2 * stepper->layout()->spacing();
+        m_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Fixed);
+        m_table->setColumnWidth(4, std::max(wanted, m_table->horizontalHeader()->sectionSize(4)));
     }
     setSearch(m_search->text());
 }

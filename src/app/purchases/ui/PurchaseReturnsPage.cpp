@@ -75,6 +75,7 @@ QDialog *PurchaseReturnsPage::openDetails(const SqlRow &row)
 {
     const SqlRow document = PurchaseReturnStore::findWithJoins(row.value("id")).value_or(row);
     auto *dialog = new DialogShow(t("Purchase Return"), this);
+    dialog->setPairsPerRow(2); // the figures two a row, so the lines below are in view
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const auto money = [&](const char *column) { return formatMoney(document.value(QLatin1String(column))); };
     dialog->addRow(t("Return Number"), returnNumber(document));
@@ -92,7 +93,7 @@ QDialog *PurchaseReturnsPage::openDetails(const SqlRow &row)
             dialog->addRow(t("Previous Balance"), formatMoney(*previous));
     dialog->addRow(t("Notes"), document.text("notes"));
     dialog->addRow(t("Created At"), formatDateTime(document.value("created_at")).value_or(QStringLiteral("-")));
-    dialog->addWidgetRow(t("Items"), PurchaseItemsTable::build(PurchaseReturnStore::findItems(document.value("id")), false, dialog));
+    dialog->addWideRow(t("Items"), PurchaseItemsTable::build(PurchaseReturnStore::findItems(document.value("id")), false, dialog));
     dialog->open();
     return dialog;
 }

@@ -196,7 +196,8 @@ QDialog *PurchasesPage::openForm(const std::optional<SqlRow> &purchase)
 QDialog *PurchasesPage::openDetails(const SqlRow &row)
 {
     const SqlRow purchase = PurchaseStore::findWithJoins(row.value("id")).value_or(row);
-    auto *dialog = new DialogShow(t("Show Record"), this);
+    auto *dialog = new DialogShow(t("Show Record"), t("View the record details below"), this);
+    dialog->setPairsPerRow(2); // the figures two a row, so the lines below are in view
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const auto money = [&](const char *column) { return formatMoney(purchase.value(QLatin1String(column))); };
     dialog->addRow(t("Supplier"), supplierText(purchase));
@@ -214,7 +215,7 @@ QDialog *PurchasesPage::openDetails(const SqlRow &row)
             dialog->addRow(t("Previous Balance"), formatMoney(*previous));
     dialog->addRow(t("Notes"), purchase.text("notes"));
     dialog->addRow(t("Created At"), formatDateTime(purchase.value("created_at")).value_or(QStringLiteral("-")));
-    dialog->addWidgetRow(t("Items"), PurchaseItemsTable::build(PurchaseStore::findItems(purchase.value("id")),
+    dialog->addWideRow(t("Items"), PurchaseItemsTable::build(PurchaseStore::findItems(purchase.value("id")),
                                                                 m_session.settings().allowExpiry(), dialog));
     dialog->open();
     return dialog;

@@ -23,6 +23,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -108,6 +109,7 @@ DashboardPage::DashboardPage(PageSession &session, QWidget *parent) : QWidget(pa
     if (!phone)
         middle->addWidget(quick, 1);
     root->addLayout(middle);
+    m_sections.append(middle);
 
     if (can("sales.list")) {
         auto *bottom = new QHBoxLayout;
@@ -115,6 +117,7 @@ DashboardPage::DashboardPage(PageSession &session, QWidget *parent) : QWidget(pa
         bottom->addWidget(buildRecentSales(), 1);
         bottom->addWidget(buildTopProducts(), 1);
         root->addLayout(bottom);
+        m_sections.append(bottom);
     }
     root->addStretch();
     applyStyle();
@@ -207,6 +210,9 @@ QWidget *DashboardPage::buildBanner()
                            "bannerGreeting", banner));
     const QString store = m_session.settings().storeName().trimmed();
     texts->addWidget(label(store.isEmpty() ? t("Welcome back") : store, "bannerStore", banner));
+    // On a narrow window the texts wrap beside the button instead of widening the page.
+    for (QLabel *text : banner->findChildren<QLabel *>())
+        text->setWordWrap(true);
     layout->addLayout(texts, 1);
     if (can("pos.use")) {
         auto *sale = new QPushButton(t("New Sale"), banner);
@@ -248,6 +254,7 @@ void DashboardPage::addCard(QLayout *row, const QString &key, const QString &tit
     for (QLabel *child : button->findChildren<QLabel *>())
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(button);
+    m_cardOrder.append(button);
     m_cards.insert(key, button);
     m_cardRoutes.insert(key, route);
 }
@@ -270,7 +277,37 @@ QWidget *DashboardPage::buildCards()
         addCard(row, QStringLiteral("lowStock"), t("Low Stock Items"), QStringLiteral("box"),
                 can("reports.low_stock") ? QStringLiteral("reports.low-stock") : QStringLiteral("products.index"));
     holder->setVisible(!m_cards.isEmpty());
+    m_cardsHolder = holder;
     return holder;
+}
+
+void DashboardPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    reflow();
+}
+
+void DashboardPage::reflow()
+{
+    const int w = width();
+    const int columns = w >= 900 ? 4 : (w >= 520 ? 2 : 1);
+    if (m_cardsHolder && columns != m_cardColumns && !m_cardOrder.isEmpty()) {
+        m_cardColumns = columns;
+        delete m_cardsHolder->layout(); // the places, not the cards
+        auto *grid = new QGridLayout(m_cardsHolder);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(16);
+        const int perRow = std::min(columns, int(m_cardOrder.size()));
+        for (int i = 0; i < m_cardOrder.size(); ++i)
+            grid->addWidget(m_cardOrder.at(i), i / perRow, i % perRow);
+        for (int c = 0; c < perRow; ++c)
+            grid->setColumnStretch(c, 1);
+    }
+    // A narrow window stacks the chart, the quick actions and the lists.
+    const QBoxLayout::Direction direction = w < 760 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    for (QBoxLayout *section : std::as_const(m_sections))
+        if (section->direction() != direction)
+            section->setDirection(direction);
 }
 
 QString DashboardPage::cardText(const QString &key) const

@@ -12,6 +12,7 @@
 
 class DashboardChart;
 class PageSession;
+class QBoxLayout;
 class QLabel;
 class QVBoxLayout;
 class QuickActions;
@@ -46,6 +47,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QWidget *buildBanner();
@@ -59,6 +61,8 @@ private:
     void showTopProducts(const QList<DashboardTopProduct> &products);
     void fillPlaceholders(QVBoxLayout *list);
     void applyStyle();
+    // The cards four, two or one a row and the sections side by side or stacked, for the width.
+    void reflow();
     bool can(const char *permission) const;
     void go(const QString &route);
 
@@ -73,4 +77,8 @@ private:
     QWidget *m_representatives = nullptr;
     bool m_loaded = false;
     bool m_styling = false;
+    QWidget *m_cardsHolder = nullptr;
+    QList<QWidget *> m_cardOrder;
+    int m_cardColumns = 0;
+    QList<QBoxLayout *> m_sections;
 };

@@ -22,6 +22,7 @@
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -43,6 +45,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,8 +59,9 @@ bool isEmptyValue(const QVariant &value)
 
 bool alignsAtEnd(const QString &type)
 {
+    // Dates read from the start, as text does; figures line up at the end.
     return type == QLatin1String("money") || type == QLatin1String("qty") || type == QLatin1String("number") ||
-           type == QLatin1String("percent") || type == QLatin1String("date");
+           type == QLatin1String("percent");
 }
 
 QString dayText(const QDate &day)
@@ -193,6 +198,9 @@ void ReportPage::buildReport()
 
     column->addWidget(buildToolbar());
     buildTable();
+    // A few rows at least; the rest of a laptop's height goes to the cards and the totals,
+    // which must show without scrolling the page.
+    m_table->view()->setMinimumHeight(150);
     column->addWidget(m_table, 1);
     // The totals row sits right under the rows, above the paginator.
     QWidget *card = m_table->paginator()->parentWidget();
@@ -204,6 +212,8 @@ void ReportPage::buildReport()
     refreshHeading();
     refreshCards();
     refreshFooter();
+    // Whole headers from the first frame, before the rows arrive.
+    QTimer::singleShot(0, this, &ReportPage::fitColumns);
 }
 
 QWidget *ReportPage::buildToolbar()
@@ -251,6 +261,10 @@ QWidget *ReportPage::buildToolbar()
     if (m_definition.select) {
         m_selectField = new FormSelect(m_definition.select->key);
         m_selectField->setPlaceholder(m_definition.select->placeholder);
+        // "pi pi-filter" names the kit's "filter".
+        const QString icon = QString(m_definition.select->icon).remove(QStringLiteral("pi pi-"));
+        if (KitIcons::has(icon))
+            m_selectField->setLeadingIcon(icon);
         SelectOptions options;
         for (const ReportSelectOption &option : m_definition.select->options)
             options.append({option.value, option.label, {}, {}});
@@ -331,6 +345,41 @@ void ReportPage::buildTable()
         refreshCards();
         refreshFooter();
     });
+    // After the table has taken the rows and sized its columns its own way.
+    connect(m_table, &DataTable::loaded, this, &ReportPage::fitColumns);
+    connect(m_store, &ListStore::dataChanged, this, [this] { QTimer::singleShot(0, this, &ReportPage::fitColumns); });
+}
+
+void ReportPage::fitColumns()
+{
+    QTableView *view = m_table->view();
+    QHeaderView *header = view->horizontalHeader();
+    const int count = header->count();
+    if (count == 0)
+        return;
+    QList<int> needs;
+    int sum = 0;
+    for (int i = 0; i < count; ++i) {
+        int cells = 0;
+        const QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            cells = std::max(cells, view->fontMetrics().horizontalAdvance(model->index(row, i).data().toString()));
+        const QString title = model->headerData(i, Qt::Horizontal).toString();
+        const int need = std::max({header->sectionSizeHint(i) + 12, header->fontMetrics().horizontalAdvance(title) + 32, cells + 28, 96});
+        needs.append(need);
+        sum += need;
+    }
+    const int room = view->viewport()->width();
+    header->setStretchLastSection(false);
+    int given = 0;
+    for (int i = 0; i < count; ++i) {
+        int width = needs.at(i);
+        if (sum < room)
+            width = i + 1 == count ? room - given : needs.at(i) + (room - sum) * needs.at(i) / sum;
+        header->resizeSection(i, width);
+        given += width;
+    }
+    syncFooterWidths();
 }
 
 void ReportPage::syncFooterWidths()
@@ -418,11 +467,14 @@ void ReportPage::refreshCards()
         frame->setObjectName(QStringLiteral("reportCard"));
         frame->setStyleSheet(QStringLiteral("QFrame#reportCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
                                  .arg(colors.surface.name(), colors.border.name()));
-        auto *inside = new QVBoxLayout(frame);
-        inside->setContentsMargins(14, 10, 14, 10);
+        // More than four cards take two rows: each then holds its label and figure on one
+        // line, so the table and its totals keep a laptop's height.
+        QBoxLayout *inside = n > 4 ? static_cast<QBoxLayout *>(new QHBoxLayout(frame)) : new QVBoxLayout(frame);
+        inside->setContentsMargins(14, n > 4 ? 8 : 10, 14, n > 4 ? 8 : 10);
         auto *label = new QLabel(card.label);
         label->setStyleSheet(QStringLiteral("color: %1; border: 0;").arg(colors.muted.name()));
-        inside->addWidget(label);
+        if (n <= 4)
+            inside->addWidget(label);
         ReportColumn typed;
         typed.type = card.type;
         // A mark of the page's direction first, so a figure with its currency starts where the
@@ -434,6 +486,11 @@ void ReportPage::refreshCards()
         font.setBold(true);
         value->setFont(font);
         value->setStyleSheet(QStringLiteral("border: 0;"));
+        if (n > 4) {
+            label->setWordWrap(true);
+            inside->addWidget(label, 1);
+            value->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
+        }
         inside->addWidget(value);
         m_cardsGrid->addWidget(frame, i / perRow, i % perRow);
     }
@@ -448,8 +505,13 @@ QString ReportPage::periodLine() const
 
 void ReportPage::refreshHeading()
 {
-    if (m_period)
-        m_period->setText(periodLine());
+    if (m_period) {
+        // Each date isolated, so a right-to-left line keeps its digits in order.
+        QString line = periodLine();
+        static const QRegularExpression date(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
+        line.replace(date, QStringLiteral("\u2066\\0\u2069"));
+        m_period->setText(line);
+    }
     if (m_dirButton) {
         const bool ascending = m_dir == QLatin1String("asc");
         m_dirButton->setText(ascending ? QStringLiteral("↑") : QStringLiteral("↓"));

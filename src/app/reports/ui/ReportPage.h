@@ -89,6 +89,9 @@ private:
     void refreshCards();
     void refreshFooter();
     void syncFooterWidths();
+    // Every column at least as wide as its header and cells; the room left is shared out,
+    // and when there is none the table scrolls sideways to whole columns.
+    void fitColumns();
     void setBusy(QPushButton *running, bool busy);
     QString loadKey() const;
 

@@ -88,6 +88,7 @@ QPushButton[variant="outlined"] { background: transparent; color: @text; border:
 QPushButton[variant="outlined"]:hover { background: @hover; }
 QPushButton[variant="text"] { background: transparent; color: @primary; border: none; }
 QPushButton[variant="text"]:hover { background: @primarySoft; }
+QPushButton[variant="text"]:disabled { color: @muted; background: transparent; }
 
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox, QPushButton[fieldButton="true"] {
     background: @fill; color: @text; border: 1px solid @border; border-radius: @rpx;

@@ -8,13 +8,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DialogShow::DialogShow(const QString &title, QWidget *parent) : QDialog(parent)
+{
+    build(title, {});
+}
+
+DialogShow::DialogShow(const QString &title, const QString &subtitle, QWidget *parent) : QDialog(parent)
+{
+    build(title, subtitle);
+}
+
+void DialogShow::build(const QString &title, const QString &subtitle)
 {
     setObjectName(QStringLiteral("dialogShow"));
     setModal(true);
     setMinimumWidth(520);
     setAttribute(Qt::WA_DeleteOnClose);
-    const DialogFrame frame = DialogFrame::build(this, title.isEmpty() ? t("Show Record") : title);
+    const DialogFrame frame = DialogFrame::build(this, title.isEmpty() ? t("Show Record") : title, subtitle);
     m_body = frame.body;
     auto *body = new QWidget;
     m_grid = new QGridLayout(body);
@@ -43,14 +55,42 @@ void DialogShow::addRow(const QString &label, const QString &value)
 
 void DialogShow::addWidgetRow(const QString &label, QWidget *value)
 {
+    if (m_gridColumn >= m_pairsPerRow) {
+        m_gridColumn = 0;
+        ++m_gridRow;
+    }
     auto *name = new QLabel(label);
     name->setObjectName(QStringLiteral("showLabel"));
-    m_grid->addWidget(name, m_rows, 0, Qt::AlignTop);
-    m_grid->addWidget(value, m_rows, 1, Qt::AlignTop | Qt::AlignLeading);
+    m_grid->addWidget(name, m_gridRow, m_gridColumn * 2, Qt::AlignTop);
+    m_grid->addWidget(value, m_gridRow, m_gridColumn * 2 + 1, Qt::AlignTop | Qt::AlignLeading);
+    ++m_gridColumn;
     ++m_rows;
+}
+
+void DialogShow::setPairsPerRow(int pairs)
+{
+    m_pairsPerRow = std::max(1, pairs);
+    for (int column = 0; column < 2 * m_pairsPerRow; ++column)
+        m_grid->setColumnStretch(column, column % 2);
+    if (m_pairsPerRow > 1)
+        setMinimumWidth(std::max(minimumWidth(), 380 * m_pairsPerRow));
 }
 
 void DialogShow::addTopWidget(QWidget *widget)
 {
     m_body->insertWidget(m_tops++, widget, 0, Qt::AlignHCenter);
+}
+
+void DialogShow::addWideRow(const QString &label, QWidget *value)
+{
+    if (m_gridColumn > 0) {
+        m_gridColumn = 0;
+        ++m_gridRow;
+    }
+    auto *name = new QLabel(label);
+    name->setObjectName(QStringLiteral("showLabel"));
+    m_grid->addWidget(name, m_gridRow++, 0, 1, 2 * m_pairsPerRow, Qt::AlignTop | Qt::AlignLeading);
+    m_grid->addWidget(value, m_gridRow, 0, 1, 2 * m_pairsPerRow);
+    m_gridColumn = m_pairsPerRow; // the next pair starts a row of its own
+    ++m_rows;
 }

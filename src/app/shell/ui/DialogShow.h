@@ -18,15 +18,28 @@ class DialogShow : public QDialog
 
 public:
     explicit DialogShow(const QString &title = {}, QWidget *parent = nullptr);
+    // With the line under the title ("View the record details below").
+    DialogShow(const QString &title, const QString &subtitle, QWidget *parent);
     void addRow(const QString &label, const QString &value);
     void addWidgetRow(const QString &label, QWidget *value);
+    // A widget as wide as the dialog under its label (a table of lines), so it is never
+    // squeezed into the value column.
+    void addWideRow(const QString &label, QWidget *value);
+    // Two label/value pairs a row (a document with many figures and its lines), before the
+    // first row is added.
+    void setPairsPerRow(int pairs);
     // A widget centred above the rows (a record's picture), in the order added.
     void addTopWidget(QWidget *widget);
     int rowCount() const { return m_rows; }
 
 private:
-    QVBoxLayout *m_body;
-    QGridLayout *m_grid;
+    void build(const QString &title, const QString &subtitle);
+
+    QVBoxLayout *m_body = nullptr;
+    QGridLayout *m_grid = nullptr;
     int m_tops = 0;
     int m_rows = 0;
+    int m_pairsPerRow = 1;
+    int m_gridRow = 0;
+    int m_gridColumn = 0;
 };

@@ -46,7 +46,12 @@ void FieldButton::paintEvent(QPaintEvent *)
     const QRect iconRect(rtl ? inner.left() : inner.right() - iconSize, (height() - iconSize) / 2, iconSize, iconSize);
     painter.drawPixmap(iconRect, KitIcons::pixmap(m_icon, UiTheme::colors().muted, iconSize, devicePixelRatioF()));
 
-    const QRect textRect = rtl ? inner.adjusted(iconSize + 8, 0, 0, 0) : inner.adjusted(0, 0, -(iconSize + 8), 0);
+    QRect textRect = rtl ? inner.adjusted(iconSize + 8, 0, 0, 0) : inner.adjusted(0, 0, -(iconSize + 8), 0);
+    if (!m_startIcon.isEmpty()) {
+        const QRect startRect(rtl ? inner.right() - iconSize : inner.left(), (height() - iconSize) / 2, iconSize, iconSize);
+        painter.drawPixmap(startRect, KitIcons::pixmap(m_startIcon, UiTheme::colors().muted, iconSize, devicePixelRatioF()));
+        textRect = rtl ? textRect.adjusted(0, 0, -(iconSize + 8), 0) : textRect.adjusted(iconSize + 8, 0, 0, 0);
+    }
     const bool empty = m_text.isEmpty();
     painter.setPen(empty ? UiTheme::colors().muted : UiTheme::colors().text);
     const QString shown = fontMetrics().elidedText(empty ? m_placeholder : m_text, Qt::ElideRight, textRect.width());

@@ -12,6 +12,9 @@ public:
     explicit FieldButton(QWidget *parent = nullptr);
     void setPlaceholderText(const QString &text);
     void setEndIcon(const QString &iconName) { m_icon = iconName; update(); }
+    // An icon before the text (a report's filter); empty for none.
+    void setStartIcon(const QString &iconName) { m_startIcon = iconName; update(); }
+    QString startIcon() const { return m_startIcon; }
     // Empty text shows the placeholder.
     void setValueText(const QString &text);
     QString valueText() const { return m_text; }
@@ -24,4 +27,5 @@ private:
     QString m_text;
     QString m_placeholder;
     QString m_icon = QStringLiteral("chevron-down");
+    QString m_startIcon;
 };

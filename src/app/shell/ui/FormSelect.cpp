@@ -47,6 +47,11 @@ void FormSelect::setRemote(RemoteOptions::SearchFn search, RemoteOptions::Resolv
     m_remote->mount(m_value);
 }
 
+void FormSelect::setLeadingIcon(const QString &iconName)
+{
+    m_button->setStartIcon(iconName);
+}
+
 void FormSelect::setPlaceholder(const QString &text)
 {
     m_placeholder = text;

@@ -19,6 +19,8 @@ public:
     void setOptions(const SelectOptions &options);
     void setRemote(RemoteOptions::SearchFn search, RemoteOptions::ResolveFn resolve);
     void setPlaceholder(const QString &text);
+    // A KitIcons icon before the value (a report's filter select).
+    void setLeadingIcon(const QString &iconName);
     void setFilterPlaceholder(const QString &text);
 
     QVariant value() const override { return m_value; }

@@ -80,6 +80,18 @@ void Paginator::setState(qint64 first, qint64 perPage, qint64 total)
     rebuild();
 }
 
+void Paginator::setPageSizes(const QList<int> &sizes)
+{
+    if (sizes.isEmpty())
+        return;
+    m_size->clear();
+    for (int size : sizes)
+        m_size->addItem(QString::number(size), size);
+    if (!sizes.contains(int(m_perPage)))
+        m_perPage = sizes.first();
+    rebuild();
+}
+
 void Paginator::goToPage(qint64 page)
 {
     page = qBound<qint64>(1, page, pageCount());

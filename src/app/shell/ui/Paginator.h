@@ -25,6 +25,8 @@ public:
     void goToPage(qint64 page);
     void choosePerPage(qint64 perPage);
     QComboBox *sizeBox() const { return m_size; }
+    // The page sizes offered instead of the lists' own (a form's lines page by 25, 50, 100).
+    void setPageSizes(const QList<int> &sizes);
 
     static const QList<int> &pageSizes();
 

@@ -22,6 +22,7 @@
 #include <QGridLayout>
 #include <algorithm>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 namespace {
@@ -118,7 +119,17 @@ VoucherForm::VoucherForm(PageSession &session, VoucherStore *store, std::optiona
     grid->addWidget(m_date, row, 0);
     grid->addWidget(m_reference, row++, 1);
     grid->addWidget(m_notes, row++, 0, 1, 2);
-    grid->addWidget(note, row++, 0, 1, 2);
+    // Above the buttons, outside the body that scrolls, so it is read before saving.
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout())) {
+        auto *noteRow = new QWidget(this);
+        noteRow->setObjectName(QStringLiteral("voucherNoteRow"));
+        auto *noteLayout = new QVBoxLayout(noteRow);
+        noteLayout->setContentsMargins(26, 10, 26, 0);
+        noteLayout->addWidget(note);
+        column->insertWidget(column->indexOf(frame.footer->parentWidget()), noteRow);
+    } else {
+        grid->addWidget(note, row++, 0, 1, 2);
+    }
     buildMethods();
 
     // Initial values: the voucher's, else those the preset contact implies.

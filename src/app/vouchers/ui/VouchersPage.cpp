@@ -212,7 +212,7 @@ QDialog *VouchersPage::openDetails(const SqlRow &voucher)
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
-    auto *dialog = new DialogShow(t("Show Record"), this);
+    auto *dialog = new DialogShow(t("Show Record"), t("View the record details below"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->addRow(t("Voucher Number"), numberText(voucher));
     dialog->addRow(t("Voucher Type"), typeText(voucher));

@@ -105,6 +105,11 @@ private slots:
         QCOMPARE(page->cardTexts().at(3), formatMoney(statement.closingBalance));
         QCOMPARE(page->footerText(0), t("Total"));
         QCOMPARE(page->footerText(3), formatMoney(statement.totalDebit));
+        // The totals are in the window without scrolling the page.
+        auto *totals = page->findChild<QWidget *>("statementFooter");
+        QVERIFY(totals && totals->isVisible());
+        QApplication::processEvents();
+        QVERIFY(view.rect().contains(QRect(totals->mapTo(&view, QPoint()), totals->size())));
 
         // The previous balance first, 20 rows a page, "-" for a zero amount.
         DataTableModel *model = page->table()->model();

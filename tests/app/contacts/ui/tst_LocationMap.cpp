@@ -3,6 +3,7 @@
 #include "app/contacts/ui/ContactsPages.h"
 #include "app/contacts/ui/representatives/LocationMap.h"
 #include "app/contacts/ui/representatives/RepresentativeLocationDialog.h"
+#include "app/contacts/ui/representatives/LocationCellDelegate.h"
 #include "app/contacts/ui/representatives/RepresentativesPage.h"
 #include "app/contacts/ui/representatives/RepresentativesPages.h"
 #include "app/contacts/ui/representatives/TileDiskCache.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QHeaderView>
 #include <QtTest>
 
 namespace {
@@ -275,6 +277,21 @@ void TestLocationMap::representativesPage()
         QCOMPARE(menu, (QStringList{"Show Record", "Edit Record", "Pay Commissions", "Delete Record"}));
     }
     QVERIFY(Screenshots::save(Screenshots::grab(fixture.view.get()), QString("representatives-%1-%2").arg(locale, mode)));
+    {
+        // On the laptop every column is in view without scrolling sideways, the names carry
+        // their avatars, and the location reads coordinates over source and time.
+        QTableView *view = page->table()->view();
+        QHeaderView *header = view->horizontalHeader();
+        const int last = header->logicalIndex(header->count() - 1);
+        QVERIFY(header->sectionViewportPosition(last) >= 0);
+        QVERIFY(header->sectionViewportPosition(last) + header->sectionSize(last) <= view->viewport()->width());
+        QVERIFY(!page->table()->model()->index(0, 0).data(DataTableModel::AvatarTextRole).toString().isEmpty());
+        const int locatedRow = page->store()->data().at(0).toInt("id") == omar ? 0 : 1;
+        const QStringList lines = LocationCellDelegate::linesOf(page->table()->model()->index(locatedRow, page->locationColumn()));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(0), QString("30.044400, 31.235700"));
+        QVERIFY(lines.at(1).startsWith(t("Device GPS") + " · "));
+    }
     // The location link opens the map of that representative.
     const SqlRows rows = page->store()->data();
     const int located = rows.at(0).toInt("id") == omar ? 0 : 1;

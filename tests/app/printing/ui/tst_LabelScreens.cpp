@@ -1,3 +1,7 @@
+#include "app/printing/PrintDispatch.h"
+#include "app/printing/ui/PrintDialogRoute.h"
+#include "app/i18n/Translator.h"
+#include "app/shell/ui/UiTheme.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
@@ -14,6 +18,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -102,11 +108,53 @@ void tst_LabelScreens::pagesRenderInBothLanguages()
     QVERIFY(!rows.at(0).expiryDate.isEmpty());
     QVERIFY(rows.at(1).expiryDate.isEmpty());
     QVERIFY(shoot(&view, "printing-barcode-labels-" + locale));
+    // On the laptop's screen the chosen rows' delete keys show whole, and "Print" is in view.
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the rows' earlier widgets
+    const QList<QToolButton *> removes = labels->findChildren<QToolButton *>("removeLabelRow");
+    QCOMPARE(removes.size(), 2);
+    for (QToolButton *remove : removes) {
+        QVERIFY(remove->width() >= 28 && !remove->icon().isNull());
+        QWidget *cells = labels->findChild<QTableWidget *>("selectedLabels")->viewport();
+        QVERIFY(cells->rect().contains(QRect(remove->mapTo(cells, QPoint()), remove->size())));
+    }
+    QPushButton *print = labels->findChild<QPushButton *>("printLabels");
+    QVERIFY(print && print->isEnabled());
+    QVERIFY(view.rect().contains(QRect(print->mapTo(&view, QPoint()), print->size())));
 
     CatalogPage *catalog = openRoute<CatalogPage>(fixture, "catalog.index");
     QVERIFY(catalog);
     QCOMPARE(catalog->store().total(), 8);
     QVERIFY(shoot(&view, "printing-catalog-" + locale));
+    // "Print" is busy while the catalogue goes to the dialog; a disabled "Clear All" looks it.
+    auto *catalogPrint = catalog->findChild<QPushButton *>("printCatalog");
+    QString printingText;
+    bool printingEnabled = true;
+    PrintDispatch::setDialogRoute([&](const QString &, const PrintSettings &, const PrintLayout &) {
+        printingText = catalogPrint->text();
+        printingEnabled = catalogPrint->isEnabled();
+    });
+    catalog->print();
+    PrintDispatch::setDialogRoute(&PrintDialogRoute::show);
+    QCOMPARE(printingText, t("Loading"));
+    QVERIFY(!printingEnabled);
+    QCOMPARE(catalogPrint->text(), t("Print"));
+    QVERIFY(catalogPrint->isEnabled());
+    QPushButton *clearAll = nullptr;
+    for (QPushButton *button : catalog->findChildren<QPushButton *>())
+        if (button->text() == t("Clear All"))
+            clearAll = button;
+    QVERIFY(clearAll && !clearAll->isEnabled());
+    // Disabled, its text is not in the accent colour of a live button.
+    const QImage drawn = clearAll->grab().toImage();
+    const QColor accent = UiTheme::colors().primary;
+    int accentPixels = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            accentPixels += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) + std::abs(c.blue() - accent.blue()) < 40;
+        }
+    QCOMPARE(accentPixels, 0);
 
     auto *dialog = new PrintLabelsDialog(*fixture.session, {{1, QVariant(), 2.5, 12, "2026-12-01", ""}, {5, QVariant(), 1, 1, "", ""}}, &view);
     dialog->show();

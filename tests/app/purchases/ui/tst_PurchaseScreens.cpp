@@ -1,3 +1,4 @@
+#include "app/catalog/ui/ProductFormDialog.h"
 #include "app/contacts/ui/ContactsPages.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
@@ -5,6 +6,7 @@
 #include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/purchases/ui/PurchaseFormDialog.h"
+#include "app/purchases/ui/PurchaseLinePages.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/purchases/ui/PurchaseRefundDialog.h"
 #include "app/purchases/ui/PurchaseReturnsPage.h"
@@ -12,6 +14,11 @@
 #include "app/purchases/ui/PurchasesPages.h"
 #include "app/purchases/ui/QuickSupplierDialog.h"
 #include "app/shell/ListStore.h"
+#include "app/shell/ScanSession.h"
+#include "app/shell/ui/BarcodeScanButton.h"
+#include "app/shell/ui/ScanOverlay.h"
+#include "app/shell/ui/Paginator.h"
+#include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
@@ -23,8 +30,12 @@
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QTableWidget>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
@@ -80,6 +91,38 @@ struct PurchaseScreen : ScreenFixture
         return session->store<PurchaseStore>().createOrUpdate(form);
     }
 };
+
+// The rows of `view` wholly inside its viewport.
+int wholeRows(const QTableView *view)
+{
+    int whole = 0;
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        if (view->isRowHidden(row))
+            continue;
+        const QRect rect = view->visualRect(view->model()->index(row, 0));
+        whole += view->viewport()->rect().contains(QRect(0, rect.top(), 1, rect.height())) ? 1 : 0;
+    }
+    return whole;
+}
+
+// `widget` wholly inside `window`, as drawn.
+bool inside(const QWidget *widget, const QWidget *window)
+{
+    return widget->isVisible() && window->rect().contains(QRect(widget->mapTo(window, QPoint()), widget->size()));
+}
+
+QString named(const QString &locale, const char *arabic, const char *english)
+{
+    return locale == QLatin1String("ar") ? QString::fromUtf8(arabic) : QString::fromLatin1(english);
+}
+
+ProductFormDialog *openProductForm(const QWidget *parent)
+{
+    for (ProductFormDialog *dialog : parent->findChildren<ProductFormDialog *>())
+        if (dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
 
 } // namespace
 
@@ -191,6 +234,187 @@ private slots:
         QCOMPARE(none.scan("620001").message, QStringLiteral("Tea - 620001 — Already fully returned"));
         none.submit();
         QCOMPARE(fx.toasts->toasts().last()->message().detail, QStringLiteral("Select at least one item to return"));
+    }
+
+    // A laptop's screen: the form as it opens from the page, with long names, shows its
+    // lines whole and their names unclipped, its buttons inside the screen, and pages lines
+    // past 25.
+    void formOnALaptop_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void formOnALaptop()
+    {
+        QFETCH(QString, locale);
+        PurchaseScreen fx(locale);
+        QList<QString> codes;
+        for (int i = 0; i < 6; ++i) {
+            codes << QStringLiteral("62100%1").arg(i);
+            addProduct(named(locale, "أرز بسمتي هندي فاخر طويل الحبة", "Premium long grain basmati rice") + QString::number(i), 40,
+                       codes.last());
+        }
+        fx.show(QSize(1366, 768));
+        QVERIFY(fx.session->router().push(QStringLiteral("purchases.index")));
+        QTRY_VERIFY(fx.page<PurchasesPage>() != nullptr);
+        auto *form = qobject_cast<PurchaseFormDialog *>(fx.page<PurchasesPage>()->openForm());
+        QVERIFY(form);
+        for (const QString &code : codes)
+            QVERIFY(form->scanCode(code).ok.value_or(true));
+        QApplication::processEvents();
+        QTest::qWait(20);
+        QVERIFY(Screenshots::save(Screenshots::grab(form), QStringLiteral("purchases-form-laptop-%1").arg(locale)));
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(screen.contains(form->frameGeometry()), qPrintable(QStringLiteral("%1 x %2").arg(form->width()).arg(form->height())));
+        for (const char *name : {"savePurchase", "addItem", "purchaseCode"})
+            QVERIFY2(inside(form->findChild<QWidget *>(name), form), name);
+        QTableView *lines = form->view();
+        QVERIFY2(wholeRows(lines) >= 6, qPrintable(QStringLiteral("%1 whole lines").arg(wholeRows(lines))));
+        const int product = form->lines()->sectionOf(PurchaseLinesModel::Product);
+        for (int row = 0; row < form->lines()->rowCount(); ++row) {
+            const QString text = form->lines()->index(row, product).data().toString();
+            QVERIFY2(lines->fontMetrics().horizontalAdvance(text) + 12 <= lines->columnWidth(product), qPrintable(text));
+            // Each line has its own "Add Product".
+            QWidget *cell = lines->indexWidget(form->lines()->index(row, form->lines()->sectionOf(PurchaseLinesModel::Remove)));
+            QVERIFY(cell && cell->findChild<QToolButton *>("lineAddProduct"));
+        }
+        QVERIFY(!form->linePaginator()->isVisible());
+
+        // Past 25 lines they are paged; a new line shows its page, and a page past the
+        // last line goes back.
+        form->addRows(19);
+        QCOMPARE(form->lines()->rowCount(), 25);
+        QVERIFY(!form->linePaginator()->isVisible());
+        form->addRows(4);
+        QTRY_VERIFY(form->linePaginator()->isVisible());
+        QCOMPARE(form->linePages()->firstShown(), 25);
+        QVERIFY(lines->isRowHidden(0));
+        QVERIFY(!lines->isRowHidden(29));
+        form->linePaginator()->goToPage(1);
+        QVERIFY(!lines->isRowHidden(0));
+        QVERIFY(lines->isRowHidden(25));
+        form->linePaginator()->choosePerPage(50);
+        QVERIFY(!lines->isRowHidden(29));
+        form->linePaginator()->choosePerPage(25);
+        form->linePaginator()->goToPage(2);
+        for (int i = 0; i < 4; ++i)
+            form->lines()->removeLine(form->lines()->rowCount() - 1);
+        QCOMPARE(form->linePages()->firstShown(), 0);
+        QVERIFY(!lines->isRowHidden(0));
+        QVERIFY(!form->linePaginator()->isVisible());
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(form), QStringLiteral("purchases-form-many-%1").arg(locale)));
+
+        // A line's "Add Product" puts the new product into that line.
+        const qint64 fresh = addProduct(named(locale, "عدس أحمر", "Red lentils"), 9);
+        const int row = 10;
+        QWidget *cell = lines->indexWidget(form->lines()->index(row, form->lines()->sectionOf(PurchaseLinesModel::Remove)));
+        cell->findChild<QToolButton *>("lineAddProduct")->click();
+        ProductFormDialog *productForm = nullptr;
+        QTRY_VERIFY((productForm = openProductForm(form)) != nullptr);
+        emit productForm->saved(fresh);
+        QCOMPARE(form->lines()->entry(row).line.productId, fresh);
+        productForm->close();
+        form->close();
+    }
+
+    // An unknown code, typed or seen by the camera, opens the product form with that code
+    // for an owner, and is not also reported as missing; the camera closes first.
+    void unknownCodeOpensTheProductForm()
+    {
+        PurchaseScreen fx("en");
+        fx.show(QSize(1366, 768));
+        QVERIFY(fx.session->router().push(QStringLiteral("purchases.index")));
+        QTRY_VERIFY(fx.page<PurchasesPage>() != nullptr);
+        auto *form = qobject_cast<PurchaseFormDialog *>(fx.page<PurchasesPage>()->openForm());
+        QVERIFY(form);
+        QList<ToastMessage> shown;
+        connect(fx.toasts.get(), &ToastService::shown, this, [&](const ToastMessage &m) { shown << m; });
+        QTest::keyClicks(form->codeEntry(), "4400123");
+        QTest::keyClick(form->codeEntry(), Qt::Key_Return);
+        ProductFormDialog *productForm = nullptr;
+        QTRY_VERIFY((productForm = openProductForm(form)) != nullptr);
+        QCOMPARE(productForm->field("barcode")->value().toString(), QStringLiteral("4400123"));
+        for (const ToastMessage &m : shown)
+            QVERIFY2(m.summary != QStringLiteral("Not Found"), qPrintable(m.detail));
+        productForm->close();
+        QTRY_VERIFY(!openProductForm(form));
+
+        BarcodeScanButton *camera = form->cameraButton();
+        camera->open();
+        QVERIFY(camera->isOpen());
+        bool cameraClosedFirst = false;
+        camera->overlay()->session()->decoded("4400999", 1000);
+        QTRY_VERIFY((productForm = openProductForm(form)) != nullptr);
+        cameraClosedFirst = !camera->isOpen();
+        QVERIFY(cameraClosedFirst);
+        QCOMPARE(productForm->field("barcode")->value().toString(), QStringLiteral("4400999"));
+        productForm->close();
+        form->close();
+    }
+
+    // The details dialog shows every line with all its columns, and the refund's quantity
+    // steppers keep their keys inside their cells in both languages.
+    void detailsAndRefundFit_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void detailsAndRefundFit()
+    {
+        QFETCH(QString, locale);
+        PurchaseScreen fx(locale);
+        QList<PurchaseLine> bought;
+        for (int i = 0; i < 4; ++i)
+            bought << lineOf(addProduct(named(locale, "زيت زيتون بكر ممتاز", "Extra virgin olive oil") + QString::number(i), 30,
+                                        QStringLiteral("6300%1").arg(i)),
+                             5 + i, 30);
+        const SqlRow purchase = fx.purchase(bought, addSupplier(named(locale, "شركة النيل", "Nile Traders")), 0);
+        fx.show(QSize(1366, 768));
+        QVERIFY(fx.session->router().push(QStringLiteral("purchases.index")));
+        QTRY_VERIFY(fx.page<PurchasesPage>() != nullptr);
+        PurchasesPage *page = fx.page<PurchasesPage>();
+        QDialog *details = page->openDetails(purchase);
+        QApplication::processEvents();
+        QTest::qWait(20);
+        QVERIFY(details->screen()->availableGeometry().contains(details->frameGeometry()));
+        auto *subtitle = details->findChild<QLabel *>("dialogSubtitle");
+        QVERIFY(subtitle && subtitle->isVisible());
+        auto *items = details->findChild<QTableWidget *>("purchaseItemsTable");
+        QVERIFY(items);
+        QCOMPARE(wholeRows(items), 4);
+        const QRect lastColumn(items->horizontalHeader()->sectionViewportPosition(items->columnCount() - 1), 0,
+                               items->columnWidth(items->columnCount() - 1), 1);
+        QVERIFY(items->viewport()->rect().contains(lastColumn));
+        // The table is in view without scrolling the dialog.
+        QWidget *body = details->findChild<QWidget *>("dialogBodyScroll");
+        QVERIFY(body);
+        QVERIFY(QRect(QPoint(), body->size()).contains(QRect(items->mapTo(body, QPoint()), items->size())));
+        QVERIFY(Screenshots::save(Screenshots::grab(details), QStringLiteral("purchases-details-laptop-%1").arg(locale)));
+        details->close();
+
+        QDialog *refund = page->openRefund(purchase);
+        QVERIFY(refund);
+        QApplication::processEvents();
+        QTest::qWait(20);
+        QVERIFY(Screenshots::save(Screenshots::grab(refund), QStringLiteral("purchases-refund-laptop-%1").arg(locale)));
+        const QList<QuantityStepper *> steppers = refund->findChildren<QuantityStepper *>();
+        QCOMPARE(steppers.size(), 4);
+        for (QuantityStepper *stepper : steppers) {
+            QWidget *cell = stepper->parentWidget();
+            const QRect placed(stepper->mapTo(cell, QPoint()), stepper->size());
+            for (QWidget *key : {static_cast<QWidget *>(stepper->minusButton()), static_cast<QWidget *>(stepper->plusButton())}) {
+                const QRect keyRect(key->mapTo(stepper, QPoint()), key->size());
+                QVERIFY(stepper->rect().contains(keyRect));
+                QVERIFY(!keyRect.intersects(stepper->lineEdit()->geometry()));
+            }
+            QVERIFY(stepper->lineEdit()->width() >= 40);
+            QVERIFY(placed.isValid());
+        }
+        QVERIFY(Screenshots::save(Screenshots::grab(refund), QStringLiteral("purchases-refund-laptop-%1").arg(locale)));
+        refund->close();
     }
 
     void screens_data()

@@ -10,13 +10,16 @@
 #include "app/reports/ui/ReportPage.h"
 #include "app/reports/ui/ReportsPages.h"
 #include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/FieldButton.h"
 #include "host/print/engine/DocumentRenderer.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
 #include "support/WidgetTestCase.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPrinter>
 #include <QTableView>
 #include <QTableWidget>
@@ -94,6 +97,62 @@ private slots:
         QCOMPARE(page->periodLine(), id == QLatin1String("product-sales") ? t("All Dates") : t("As of") + " 2026-12-16");
         QApplication::processEvents();
         QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), QStringLiteral("report-%1-%2").arg(id, locale)));
+    }
+
+    // A laptop's screen: wide reports show every header whole (fitted or scrolled to), and
+    // the totals row is in the window without scrolling the page, whatever the cards.
+    void fitsALaptop_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("id");
+        for (const char *locale : {"ar", "en"})
+            for (const char *id : {"product-sales", "profit", "deliveries", "marketers", "representatives", "offers"})
+                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id);
+    }
+    void fitsALaptop()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, id);
+        Shop shop(locale);
+        for (const char *key : {"allow_delivery", "allow_marketers", "allow_representatives"})
+            shop.fixture.session->settings().set(key, true);
+        shop.fixture.session->settings().load(true);
+        ReportPage *page = shop.open(id);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->loadPending());
+        QApplication::processEvents();
+        QTest::qWait(20);
+        QWidget *window = shop.fixture.view.get();
+        QVERIFY(Screenshots::save(Screenshots::grab(window), QStringLiteral("report-laptop-%1-%2").arg(id, locale)));
+        QTableWidget *footer = page->footer();
+        const QRect totals(footer->mapTo(window, QPoint()), footer->size());
+        QVERIFY2(footer->isVisible() && window->rect().contains(totals), qPrintable(QStringLiteral("totals at %1").arg(totals.bottom())));
+        QTableView *view = page->table()->view();
+        QHeaderView *header = view->horizontalHeader();
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = view->model()->headerData(section, Qt::Horizontal).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(text) + 16;
+            QVERIFY2(header->sectionSize(section) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(header->sectionSize(section)).arg(needed)));
+        }
+        // Scrolled to the end, the last column is whole in view.
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
+        QApplication::processEvents();
+        const int last = header->count() - 1;
+        const int start = header->sectionViewportPosition(last);
+        QVERIFY(start >= 0 && start + header->sectionSize(last) <= view->viewport()->width());
+    }
+
+    // The sales-return report's type select carries its filter icon.
+    void selectShowsItsIcon()
+    {
+        Shop shop("ar");
+        ReportPage *page = shop.open("sales-return");
+        QVERIFY(page);
+        auto *type = page->findChild<FieldButton *>("select_type");
+        QVERIFY(type);
+        QCOMPARE(type->startIcon(), QStringLiteral("filter"));
+        QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), "report-sales-return-select-ar"));
     }
 
     void filtersFollowThePeriodAndTheSort()

@@ -5,7 +5,9 @@
 #include "app/contacts/CommissionRules.h"
 #include "app/contacts/LocationRules.h"
 #include "app/contacts/ui/PayCommissionDrawer.h"
+#include "app/contacts/ui/representatives/LocationCellDelegate.h"
 #include "app/contacts/ui/representatives/RepresentativeLocationDialog.h"
+#include "app/data/FileStore.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -18,8 +20,11 @@
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/ListFilterBar.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/shell/ui/layout/Avatar.h"
 #include "app/shell/ui/layout/NoAccessPage.h"
 
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 
@@ -35,10 +40,24 @@ QString locationText(const SqlRow &row)
 {
     if (!located(row))
         return t("Not located yet");
-    // One line: the table's rows are one line high.
-    return LocationRules::formatCoordinates(row.toDouble("latitude"), row.toDouble("longitude")).value() +
-           QStringLiteral("  ·  ") + LocationRules::sourceLabel(row.text("location_source")) + QStringLiteral(" · ") +
-           formatRelativeTime(row.value("location_updated_at")).value_or(QStringLiteral("-"));
+    // The coordinates, and under them the source and how long ago (LocationCellDelegate).
+    const QString source = LocationRules::sourceLabel(row.text("location_source"));
+    return LocationRules::formatCoordinates(row.toDouble("latitude"), row.toDouble("longitude")).value() + QLatin1Char('\n') +
+           source + QStringLiteral(" · ") + formatRelativeTime(row.value("location_updated_at")).value_or(QStringLiteral("-"));
+}
+
+// The account's picture on disk, or empty for the placeholder (no avatar, or its file gone).
+QString avatarPath(const SqlRow &row)
+{
+    const QString avatar = row.text("avatar");
+    if (avatar.isEmpty())
+        return {};
+    try {
+        const QString path = fileStore().fullPath(avatar);
+        return QFileInfo(path).isFile() ? path : QString();
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 } // namespace
@@ -49,7 +68,8 @@ RepresentativesPage::RepresentativesPage(PageSession &session, QWidget *parent)
     setObjectName(QStringLiteral("representativesPage"));
     users().setUserType(QLatin1String(UserStore::RepresentativeType));
     DataTable *list = table();
-    list->addNameColumn(t("Sales Representative"));
+    list->addAvatarNameColumn(t("Sales Representative"), &avatarPath,
+                              [](const SqlRow &row) { return Avatar::initials(row.text("name")); });
     list->addColumn(t("Username"), "username");
     list->addColumn(t("Mobile"), [](const SqlRow &row) { return CellText::dash(row.text("mobile")); });
     list->addColumn(t("Role"), [](const SqlRow &row) { return CellText::dash(row.text("role_name")); });
@@ -59,6 +79,28 @@ RepresentativesPage::RepresentativesPage(PageSession &session, QWidget *parent)
     list->addColumn(t("Balance"), [](const SqlRow &row) { return formatMoney(row.toDouble("commission_balance")); });
     m_locationColumn = 6;
     list->addColumn(t("Last Location"), &locationText);
+    list->view()->setItemDelegateForColumn(m_locationColumn, new LocationCellDelegate(list->view()));
+    // Nine columns on a laptop: each at its content's width rather than the lists' roomy
+    // minimum, so "Last Login At" is in view without scrolling sideways.
+    connect(list, &DataTable::loaded, this, [list] {
+        QTableView *view = list->view();
+        QHeaderView *header = view->horizontalHeader();
+        int sum = 0;
+        for (int i = 0; i < header->count(); ++i)
+            sum += header->sectionSize(i);
+        if (sum <= view->viewport()->width())
+            return;
+        for (int i = 0; i + 1 < header->count(); ++i) {
+            int content = header->sectionSizeHint(i) + 8;
+            for (int row = 0; row < view->model()->rowCount(); ++row) {
+                const QModelIndex index = view->model()->index(row, i);
+                QStyleOptionViewItem option;
+                option.initFrom(view);
+                content = std::max(content, view->itemDelegateForIndex(index)->sizeHint(option, index).width() + 28);
+            }
+            header->resizeSection(i, std::min(header->sectionSize(i), content));
+        }
+    });
     list->addActiveColumn(t("Is Active"));
     list->addColumn(t("Last Login At"), [](const SqlRow &row) { return CellText::relative(row.value("last_login_at")); });
 

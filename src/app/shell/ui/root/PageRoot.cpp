@@ -113,8 +113,10 @@ void PageRoot::mount(PageSession &session)
         auto *frame = page ? (qobject_cast<DashboardLayout *>(page) ? qobject_cast<DashboardLayout *>(page)
                                                                       : page->findChild<DashboardLayout *>())
                            : nullptr;
-        if (m_tools)
+        if (m_tools) {
             m_tools->setBottomInset(frame ? frame->bottomInset() : 0);
+            m_tools->keepClearOf(ToolsButton::markedIn(page));
+        }
         if (frame)
             connect(frame, &DashboardLayout::bottomInsetChanged, m_tools, &ToolsButton::setBottomInset,
                     Qt::UniqueConnection);

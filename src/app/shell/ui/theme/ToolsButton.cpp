@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 ToolsButton::ToolsButton(QWidget *window, ToolStore &tool, std::function<void()> reloadKeepingRoute)
@@ -64,6 +65,58 @@ void ToolsButton::setBottomInset(int inset)
     place();
 }
 
+QList<QWidget *> ToolsButton::markedIn(const QWidget *page)
+{
+    QList<QWidget *> marked;
+    if (!page)
+        return marked;
+    for (QWidget *widget : page->findChildren<QWidget *>())
+        if (widget->property("keepClearOfTools").toBool())
+            marked.append(widget);
+    return marked;
+}
+
+void ToolsButton::keepClearOf(const QList<QWidget *> &widgets)
+{
+    for (const QPointer<QWidget> &followed : std::as_const(m_followed))
+        if (followed)
+            followed->removeEventFilter(this);
+    m_followed.clear();
+    m_clearOf.clear();
+    QWidget *window = parentWidget();
+    for (QWidget *widget : widgets) {
+        m_clearOf.append(widget);
+        // Each one moves on the window when any of its ancestors does.
+        for (QWidget *link = widget; link && link != window; link = link->parentWidget()) {
+            bool known = false;
+            for (const QPointer<QWidget> &followed : std::as_const(m_followed))
+                known = known || followed == link;
+            if (!known) {
+                link->installEventFilter(this);
+                m_followed.append(link);
+            }
+        }
+    }
+    place();
+}
+
+bool ToolsButton::coversMarked(const QRect &rect) const
+{
+    QWidget *window = parentWidget();
+    for (const QPointer<QWidget> &widget : m_clearOf) {
+        if (!widget || !widget->isVisible() || !window->isAncestorOf(widget))
+            continue;
+        // Only the part of the widget its scrolling ancestors show.
+        QRect shown = widget->visibleRegion().boundingRect();
+        if (shown.isEmpty())
+            continue;
+        shown.moveTopLeft(widget->mapTo(window, shown.topLeft()));
+        if (shown.intersects(rect))
+            return true;
+    }
+    return false;
+}
+
 void ToolsButton::place()
 {
     QWidget *window = parentWidget();
@@ -71,14 +124,44 @@ void ToolsButton::place()
         return;
     const int margin = 22;
     const bool rtl = m_tool.isRtl();
-    const int x = rtl ? margin : window->width() - margin - width();
-    move(x, window->height() - margin - m_inset - height());
+    const int endX = rtl ? margin : window->width() - margin - width();
+    const int startX = rtl ? window->width() - margin - width() : margin;
+    const int bottomY = window->height() - margin - m_inset - height();
+    QPoint wanted(endX, bottomY);
+    if (coversMarked(QRect(wanted, size()))) {
+        if (!coversMarked(QRect(QPoint(startX, bottomY), size()))) {
+            wanted.setX(startX);
+        } else {
+            // Both corners are taken: above the marked widgets at the end side.
+            int top = bottomY;
+            while (top > 0 && coversMarked(QRect(QPoint(endX, top), size())))
+                top -= 8;
+            wanted.setY(std::max(0, top));
+        }
+    }
+    if (pos() != wanted)
+        move(wanted);
+}
+
+void ToolsButton::placeSoon()
+{
+    if (m_placeQueued)
+        return;
+    m_placeQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_placeQueued = false;
+        place();
+    });
 }
 
 bool ToolsButton::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    const QEvent::Type type = event->type();
+    if (watched == parentWidget() && type == QEvent::Resize)
         place();
+    else if (watched != parentWidget() &&
+             (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide))
+        placeSoon();
     return QToolButton::eventFilter(watched, event);
 }
 
