@@ -8,6 +8,7 @@
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PaymentFormRules.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/payments/PaymentStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -58,8 +59,7 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, QString kind, S
     setObjectName(QStringLiteral("ManagePaymentsDialog"));
     m_session.settings().load();
     const SettingStore &settings = m_session.settings();
-    m_methods = paymentform::offeredMethods(settings.allowPaymentCash(), settings.allowPaymentCard(),
-                                            settings.allowPaymentTransfer());
+    m_methods = PaymentMethods::enabledPaying(settings);
 
     const DialogFrame frame = DialogFrame::build(this, t(QStringLiteral("Manage Payments")));
 

@@ -4,14 +4,11 @@
 
 class SettingStore;
 
-// The payment methods a document (a purchase, a return, a refund) may use, each while its
-// setting is on: "Cash", "Card", "Transfer" and "Deferred" (stored as no method: nothing is
-// paid now and the amount stays on the contact's account).
+// The payment methods a document (a purchase, a return, a refund) may use, as select options:
+// PaymentMethods' methods the settings switch on, "Deferred" among them.
 class PaymentMethodOptions
 {
 public:
-    static constexpr const char *DEFERRED = "deferred";
-
     static SelectOptions of(const SettingStore &settings);
     // The first offered, else "cash".
     static QString initial(const SettingStore &settings);
