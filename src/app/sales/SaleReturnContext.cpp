@@ -19,6 +19,7 @@ SaleReturnContext SaleReturnContext::fromSession(PageSession &session)
     const SettingStore &settings = session.settings();
     context.allowRepresentatives = settings.allowRepresentatives();
     context.digits = std::max(2, settings.roundingDigits());
+    context.paymentMethods = PaymentMethods::enabled(settings);
     context.shift = &session.store<ShiftStore>();
     return context;
 }
