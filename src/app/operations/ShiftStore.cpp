@@ -5,12 +5,15 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 
 namespace {
 
@@ -21,9 +24,10 @@ QueryBuilder shiftsWithCashier()
         .leftJoin(QStringLiteral("users as u"), "u.id", "=", "s.user_id");
 }
 
-QVariant numberOrZero(const QVariant &value)
+// The drawer's opening float: blank is nothing, anything else must be a figure.
+QVariant openingFigure(const QVariant &value)
 {
-    return num::fromValue(value, 0.0);
+    return FigureRule::isBlank(value) ? 0.0 : FigureRule::money().require(t(QStringLiteral("Opening Balance")), value);
 }
 
 QVariant textOrNull(const QString &text)
@@ -126,7 +130,7 @@ SqlRow ShiftStore::start(const QVariant &openingBalance)
                      {"user_id", *userId},
                      {"start_time", now},
                      {"end_time", QVariant()},
-                     {"opening_balance", numberOrZero(openingBalance)},
+                     {"opening_balance", openingFigure(openingBalance)},
                      {"status", QStringLiteral("open")},
                      {"notes", QVariant()},
                      {"created_at", now},
@@ -150,6 +154,10 @@ std::optional<SqlRow> ShiftStore::closeActive(const std::optional<QString> &note
     const QVariant id = activeId();
     if (!id.isValid() || id.isNull())
         return std::nullopt;
+    if (notes)
+        storedtext::requireFits(t(QStringLiteral("Notes")), notes->trimmed(), storedtext::NOTE_LENGTH);
+    if (closingCash && !FigureRule::isBlank(*closingCash))
+        FigureRule::money().require(t(QStringLiteral("Counted Cash")), *closingCash);
     QueryBuilder::transaction([&](QueuedConnection &) {
         const ShiftTotals totals = shiftledger::summarize(id);
         const QString now = stamp::nowLocal();
@@ -347,13 +355,14 @@ void ShiftStore::paginate()
 qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<SqlRow> &existing)
 {
     requirePermission(existing ? "shifts.edit" : "shifts.create");
+    storedtext::requireFits(t(QStringLiteral("Notes")), form.notes.trimmed(), storedtext::NOTE_LENGTH);
     const QString now = stamp::nowLocal();
     const QString startTime = formTime(form.startTime);
     const QString endTime = formTime(form.endTime);
     SqlRecord record{{"start_time", startTime.isEmpty() ? now : startTime},
                      {"end_time", endTime.isEmpty() ? QVariant() : QVariant(endTime)},
                      {"user_id", form.userId},
-                     {"opening_balance", numberOrZero(form.openingBalance)},
+                     {"opening_balance", openingFigure(form.openingBalance)},
                      {"status", endTime.isEmpty() ? QStringLiteral("open") : QStringLiteral("closed")},
                      {"notes", textOrNull(form.notes)},
                      {"updated_at", now}};
