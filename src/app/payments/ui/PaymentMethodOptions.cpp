@@ -2,11 +2,23 @@
 
 #include "app/payments/PaymentMethods.h"
 
+#include <algorithm>
+
 SelectOptions PaymentMethodOptions::of(const SettingStore &settings)
 {
     SelectOptions options;
     for (const QString &method : PaymentMethods::enabled(settings))
         options.append({method, PaymentMethods::label(method), {}, {}});
+    return options;
+}
+
+SelectOptions PaymentMethodOptions::of(const SettingStore &settings, const QString &documentMethod)
+{
+    SelectOptions options = of(settings);
+    const bool offered = std::any_of(options.cbegin(), options.cend(),
+                                     [&](const SelectOption &option) { return option.value.toString() == documentMethod; });
+    if (!offered && PaymentMethods::isKnown(documentMethod))
+        options.append({documentMethod, PaymentMethods::label(documentMethod), {}, {}});
     return options;
 }
 

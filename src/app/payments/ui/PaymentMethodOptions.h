@@ -10,6 +10,9 @@ class PaymentMethodOptions
 {
 public:
     static SelectOptions of(const SettingStore &settings);
+    // The same, with the method of the document answered (a selection, "deferred" for none)
+    // still offered after the shop switched it off: the writers take it.
+    static SelectOptions of(const SettingStore &settings, const QString &documentMethod);
     // The first offered, else "cash".
     static QString initial(const SettingStore &settings);
     // What the writer stores: empty for "Deferred".
