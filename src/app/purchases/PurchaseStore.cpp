@@ -44,8 +44,6 @@ QList<PurchaseLine> checkedLines(const QList<PurchaseLine> &lines)
     QList<PurchaseLine> checked;
     for (int i = 0; i < lines.size(); ++i) {
         PurchaseLine line = lines.at(i);
-        if (!(line.unitFactor > 0) || !std::isfinite(line.unitFactor))
-            line.unitFactor = 1;
         if (line.productId <= 0)
             continue;
         line.quantity = FigureRule::quantity().requireOnLine(i + 1, t("Quantity"), line.quantity);
