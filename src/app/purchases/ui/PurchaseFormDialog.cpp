@@ -277,7 +277,10 @@ void PurchaseFormDialog::loadExisting()
     m_notes->setValue(purchase.value("notes"));
     m_date->setValue(purchase.text("purchase_date").left(10));
     m_status->setValue(purchase.text("status").isEmpty() ? QStringLiteral("received") : purchase.text("status"));
-    m_method->setValue(PaymentMethods::selection(purchase.value("payment_method")));
+    // A draft made under a method switched off since keeps it, as the store does.
+    const QString method = PaymentMethods::selection(purchase.value("payment_method"));
+    m_method->setOptions(PaymentMethodOptions::of(m_session.settings(), method));
+    m_method->setValue(method);
     m_paid->setValue(purchase.value("paid_amount"));
     m_discount->setValue(purchase.value("discount"));
     try {
