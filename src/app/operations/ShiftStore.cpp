@@ -9,6 +9,7 @@
 #include "app/operations/ShiftLedger.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/DateRule.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -36,15 +37,21 @@ QVariant textOrNull(const QString &text)
 }
 
 // A form time as stored, or empty.
-QString formTime(const QVariant &value)
+// A typed time as stored, empty when none was given. One that is no real time in the years the
+// rule allows is refused by name: it never silently becomes now, nor leaves a shift open.
+QString formTime(const QVariant &value, const QString &field)
 {
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().isValid() ? stamp::localDateTime(value.toDateTime()) : QString();
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return {};
-    const QDateTime parsed = parseDateTime(text);
-    return parsed.isValid() ? stamp::localDateTime(parsed) : QString();
+    QDateTime parsed;
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        parsed = value.toDateTime();
+    } else {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        parsed = parseDateTime(text);
+    }
+    const QString stored = parsed.isValid() ? stamp::localDateTime(parsed) : value.toString();
+    return DateRule::requireDateTime(field, stored, {});
 }
 
 } // namespace
@@ -357,8 +364,8 @@ qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<Sql
     requirePermission(existing ? "shifts.edit" : "shifts.create");
     storedtext::requireFits(t(QStringLiteral("Notes")), form.notes.trimmed(), storedtext::NOTE_LENGTH);
     const QString now = stamp::nowLocal();
-    const QString startTime = formTime(form.startTime);
-    const QString endTime = formTime(form.endTime);
+    const QString startTime = formTime(form.startTime, t(QStringLiteral("Start Time")));
+    const QString endTime = formTime(form.endTime, t(QStringLiteral("End Time")));
     SqlRecord record{{"start_time", startTime.isEmpty() ? now : startTime},
                      {"end_time", endTime.isEmpty() ? QVariant() : QVariant(endTime)},
                      {"user_id", form.userId},

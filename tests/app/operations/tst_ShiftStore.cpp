@@ -258,6 +258,42 @@ private slots:
         }
     }
 
+    // The page form's times: a time that is no real day in the rule's years is refused by
+    // name, never stored as now nor read as "still open".
+    void shiftFormTimes_data()
+    {
+        QTest::addColumn<QVariant>("start");
+        QTest::addColumn<QVariant>("end");
+        QTest::addColumn<QString>("error");
+        const QString range = QStringLiteral(" must be a real date from 2000-01-01 to 2099-12-31.");
+        QTest::newRow("both real") << QVariant("2026-12-17 08:00") << QVariant("2026-12-17 16:30") << QString();
+        QTest::newRow("open") << QVariant("2026-12-17 08:00") << QVariant() << QString();
+        QTest::newRow("start in month 13") << QVariant("2026-13-45 08:00") << QVariant() << "Start Time" + range;
+        QTest::newRow("end of nines") << QVariant("2026-12-17 08:00") << QVariant("9999-99-99") << "End Time" + range;
+        QTest::newRow("end in the year 9999") << QVariant("2026-12-17 08:00")
+                                              << QVariant(QDateTime(QDate(9999, 1, 1), QTime(8, 0))) << "End Time" + range;
+    }
+    void shiftFormTimes()
+    {
+        QFETCH(QVariant, start);
+        QFETCH(QVariant, end);
+        QFETCH(QString, error);
+        LedgerFixture fx;
+        Translator::instance().setLocale("en");
+        ShiftForm form;
+        form.startTime = start;
+        form.endTime = end;
+        qint64 id = 0;
+        QCOMPARE(LedgerFixture::errorOf([&] { id = fx.session->store<ShiftStore>().createOrUpdate(form); }), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(QueryBuilder::table("shifts").count(), qint64(0));
+            return;
+        }
+        const SqlRow stored = QueryBuilder::table("shifts").findById(id).first();
+        QCOMPARE(stored.text("start_time"), start.toString() + ":00");
+        QCOMPARE(stored.text("status"), end.isNull() ? QStringLiteral("open") : QStringLiteral("closed"));
+    }
+
     void expectedCashWorkedCase()
     {
         LedgerFixture fx;
