@@ -7,6 +7,7 @@
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferSql.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/StoredText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
@@ -47,6 +48,29 @@ bool codeTaken(const QString &column, const QVariant &value)
 {
     return QueryBuilder::table(kProducts).where(column, value).exists()
            || QueryBuilder::table(QStringLiteral("product_units")).where(column, value).exists();
+}
+
+// An imported row's figures as the figure rule allows them: prices 0 or more within the money
+// bound, stock levels 0 or more within the quantity bound. The first that breaks it refuses
+// the row with its message; a blank one is left to the store's own default.
+void requireImportedFigures(const QVariantMap &record)
+{
+    const FigureRule count(FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative);
+    const struct
+    {
+        const char *field;
+        const char *title;
+        FigureRule rule;
+    } figures[] = {{"cost_price", tr_key("Cost Price"), FigureRule::money()},
+                   {"sale_price", tr_key("Sale Price"), FigureRule::money()},
+                   {"wholesale_price", tr_key("Wholesale Price"), FigureRule::money()},
+                   {"min_stock_level", tr_key("Min Stock Level"), count},
+                   {"opening_stock", tr_key("Opening Stock"), count}};
+    for (const auto &figure : figures) {
+        const QVariant value = record.value(QLatin1String(figure.field));
+        if (!FigureRule::isBlank(value))
+            figure.rule.require(t(QLatin1String(figure.title)), value);
+    }
 }
 
 } // namespace
@@ -111,6 +135,7 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
                          {{QStringLiteral("field"), t(field)}, {QStringLiteral("value"), value.toString()}});
             };
             try {
+                requireImportedFigures(record);
                 if (!sku.isNull() && codeTaken(QStringLiteral("sku"), sku)) {
                     result.skipped.append({rowNumber, taken(QStringLiteral("SKU"), sku)});
                     continue;

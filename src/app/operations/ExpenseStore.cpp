@@ -9,7 +9,10 @@
 #include "app/operations/ShiftStore.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/DateRule.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredText.h"
 
 #include <cmath>
 
@@ -104,27 +107,31 @@ void ExpenseStore::applyOrder(QueryBuilder &query) const
 
 double ExpenseStore::amountOf(const QVariant &value)
 {
-    double amount = num::fromValue(value, 0.0);
-    if (std::isnan(amount))
-        amount = 0;
-    if (!std::isfinite(amount) || amount < 0)
-        throw AppError(t(QStringLiteral("validate.numeric"), {{QStringLiteral("field"), t(QStringLiteral("Amount"))}}),
-                       QStringLiteral("VALIDATION"));
-    return amount;
+    // Left blank it is an expense of 0, as one typed 0; anything else must be a figure.
+    return FigureRule::isBlank(value) ? 0.0 : FigureRule::money().require(t(QStringLiteral("Amount")), value);
 }
 
 SqlRecord ExpenseStore::fieldsOf(const QVariantMap &form) const
 {
-    const QString date = form.value(QStringLiteral("expense_date")).toString().trimmed();
     const QString method = form.value(QStringLiteral("payment_method")).toString().trimmed();
-    return {{"title", form.value(QStringLiteral("title")).toString().trimmed()},
+    const QVariant title = form.value(QStringLiteral("title")).toString().trimmed();
+    const QVariant reference = textOrNull(form.value(QStringLiteral("reference")));
+    const QVariant notes = textOrNull(form.value(QStringLiteral("notes")));
+    storedtext::requireFits(t(QStringLiteral("Title")), title);
+    storedtext::requireFits(t(QStringLiteral("Reference")), reference);
+    storedtext::requireFits(t(QStringLiteral("Notes")), notes, storedtext::NOTE_LENGTH);
+    const double amount = amountOf(form.value(QStringLiteral("amount")));
+    const QString date =
+        DateRule::requireDay(t(QStringLiteral("Expense Date")), form.value(QStringLiteral("expense_date")).toString(),
+                             stamp::todayLocal());
+    return {{"title", title},
             {"category_id", idOrNull(form.value(QStringLiteral("category_id")))},
             {"supplier_id", idOrNull(form.value(QStringLiteral("supplier_id")))},
-            {"amount", amountOf(form.value(QStringLiteral("amount")))},
+            {"amount", amount},
             {"payment_method", method.isEmpty() ? QStringLiteral("cash") : method},
-            {"expense_date", date.isEmpty() ? stamp::todayLocal() : date.left(10)},
-            {"reference", textOrNull(form.value(QStringLiteral("reference")))},
-            {"notes", textOrNull(form.value(QStringLiteral("notes")))}};
+            {"expense_date", date},
+            {"reference", reference},
+            {"notes", notes}};
 }
 
 qint64 ExpenseStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)

@@ -19,8 +19,9 @@ public:
     explicit ExpenseStore(PageSession &session, QObject *parent = nullptr);
 
     // The form's fields: title, category_id, supplier_id, amount, payment_method,
-    // expense_date, reference, notes. An amount that is not a number counts as 0; a
-    // negative or infinite one is refused ("validate.numeric").
+    // expense_date, reference, notes. A blank amount counts as 0; one that is not a figure
+    // of 0 or more within the money bound is refused with its message, as are a date that is
+    // no real day and texts past their column.
     qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
     // The expense with supplier_name, supplier_business_name and category_name.
@@ -29,7 +30,8 @@ public:
     // Without a keyword the total counts the expenses alone: the joins only add names.
     void paginate() override;
 
-    // The amount as written: a number of 0 or more. Throws AppError VALIDATION otherwise.
+    // The amount as written: blank as 0, else a figure of 0 or more. Throws AppError
+    // INVALID_FIGURE otherwise.
     static double amountOf(const QVariant &value);
 
 protected:

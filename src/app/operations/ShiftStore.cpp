@@ -5,12 +5,16 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/DateRule.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 
 namespace {
 
@@ -21,9 +25,10 @@ QueryBuilder shiftsWithCashier()
         .leftJoin(QStringLiteral("users as u"), "u.id", "=", "s.user_id");
 }
 
-QVariant numberOrZero(const QVariant &value)
+// The drawer's opening float: blank is nothing, anything else must be a figure.
+QVariant openingFigure(const QVariant &value)
 {
-    return num::fromValue(value, 0.0);
+    return FigureRule::isBlank(value) ? 0.0 : FigureRule::money().require(t(QStringLiteral("Opening Balance")), value);
 }
 
 QVariant textOrNull(const QString &text)
@@ -32,15 +37,21 @@ QVariant textOrNull(const QString &text)
 }
 
 // A form time as stored, or empty.
-QString formTime(const QVariant &value)
+// A typed time as stored, empty when none was given. One that is no real time in the years the
+// rule allows is refused by name: it never silently becomes now, nor leaves a shift open.
+QString formTime(const QVariant &value, const QString &field)
 {
-    if (value.metaType().id() == QMetaType::QDateTime)
-        return value.toDateTime().isValid() ? stamp::localDateTime(value.toDateTime()) : QString();
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty())
-        return {};
-    const QDateTime parsed = parseDateTime(text);
-    return parsed.isValid() ? stamp::localDateTime(parsed) : QString();
+    QDateTime parsed;
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        parsed = value.toDateTime();
+    } else {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        parsed = parseDateTime(text);
+    }
+    const QString stored = parsed.isValid() ? stamp::localDateTime(parsed) : value.toString();
+    return DateRule::requireDateTime(field, stored, {});
 }
 
 } // namespace
@@ -126,7 +137,7 @@ SqlRow ShiftStore::start(const QVariant &openingBalance)
                      {"user_id", *userId},
                      {"start_time", now},
                      {"end_time", QVariant()},
-                     {"opening_balance", numberOrZero(openingBalance)},
+                     {"opening_balance", openingFigure(openingBalance)},
                      {"status", QStringLiteral("open")},
                      {"notes", QVariant()},
                      {"created_at", now},
@@ -150,6 +161,10 @@ std::optional<SqlRow> ShiftStore::closeActive(const std::optional<QString> &note
     const QVariant id = activeId();
     if (!id.isValid() || id.isNull())
         return std::nullopt;
+    if (notes)
+        storedtext::requireFits(t(QStringLiteral("Notes")), notes->trimmed(), storedtext::NOTE_LENGTH);
+    if (closingCash && !FigureRule::isBlank(*closingCash))
+        FigureRule::money().require(t(QStringLiteral("Counted Cash")), *closingCash);
     QueryBuilder::transaction([&](QueuedConnection &) {
         const ShiftTotals totals = shiftledger::summarize(id);
         const QString now = stamp::nowLocal();
@@ -347,13 +362,14 @@ void ShiftStore::paginate()
 qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<SqlRow> &existing)
 {
     requirePermission(existing ? "shifts.edit" : "shifts.create");
+    storedtext::requireFits(t(QStringLiteral("Notes")), form.notes.trimmed(), storedtext::NOTE_LENGTH);
     const QString now = stamp::nowLocal();
-    const QString startTime = formTime(form.startTime);
-    const QString endTime = formTime(form.endTime);
+    const QString startTime = formTime(form.startTime, t(QStringLiteral("Start Time")));
+    const QString endTime = formTime(form.endTime, t(QStringLiteral("End Time")));
     SqlRecord record{{"start_time", startTime.isEmpty() ? now : startTime},
                      {"end_time", endTime.isEmpty() ? QVariant() : QVariant(endTime)},
                      {"user_id", form.userId},
-                     {"opening_balance", numberOrZero(form.openingBalance)},
+                     {"opening_balance", openingFigure(form.openingBalance)},
                      {"status", endTime.isEmpty() ? QStringLiteral("open") : QStringLiteral("closed")},
                      {"notes", textOrNull(form.notes)},
                      {"updated_at", now}};

@@ -5,18 +5,6 @@
 
 namespace paymentform {
 
-QStringList offeredMethods(bool cash, bool card, bool transfer)
-{
-    QStringList methods;
-    if (cash)
-        methods << QStringLiteral("cash");
-    if (card)
-        methods << QStringLiteral("card");
-    if (transfer)
-        methods << QStringLiteral("transfer");
-    return methods;
-}
-
 QString initialMethod(const QStringList &offered, const QString &current)
 {
     if (!current.isEmpty())

@@ -20,8 +20,6 @@ struct FieldError
     QVariantMap params;
 };
 
-// "cash", "card", "transfer" as the settings allow; never deferred.
-QStringList offeredMethods(bool cash, bool card, bool transfer);
 // The method a new payment starts with, or an edited one keeps when still offered.
 QString initialMethod(const QStringList &offered, const QString &current = {});
 // The most a payment may be: what is due plus the amount of the payment being edited.

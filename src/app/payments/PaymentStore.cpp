@@ -2,14 +2,19 @@
 
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/i18n/Translator.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 #include "app/shell/StoreRights.h"
 
 #include <QHash>
@@ -28,6 +33,19 @@ void requireListRight(const QString &kind)
     StoreRights::require(rights.value(kind));
 }
 
+// What a payment may hold: an amount above nothing (more than is due is still cut to the due
+// by the writer), notes the server keeps, and a method the shop allows or the one already
+// standing on the document or the payment, switched off since or not.
+void checkPayment(const SettingStore &settings, double amount, const QString &paymentMethod, const QString &notes,
+                  const QString &documentMethod, const QString &paymentsOwnMethod = {})
+{
+    FigureRule::money(FigureRule::Sign::Positive).require(t(QStringLiteral("Amount")), amount);
+    storedtext::requireFits(t(QStringLiteral("Notes")), notes.trimmed(), storedtext::NOTE_LENGTH);
+    const bool keepsItsOwn = !paymentsOwnMethod.isEmpty() && paymentMethod.trimmed() == paymentsOwnMethod;
+    PaymentMethods::require(PaymentMethods::enabledPaying(settings), paymentMethod,
+                            keepsItsOwn ? paymentsOwnMethod : documentMethod);
+}
+
 } // namespace
 
 PaymentStore::PaymentStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
@@ -42,6 +60,7 @@ PaymentResult PaymentStore::create(const QString &kind, const SqlRow &document, 
 {
     requireListRight(kind);
     const PayableType &type = PayableType::of(kind);
+    checkPayment(m_session.settings(), amount, paymentMethod, notes, document.text("payment_method"));
     ShiftStore &shift = m_session.store<ShiftStore>();
     const QVariant shiftId = shift.activeId();
     const QJsonObject user = m_session.auth().user();
@@ -83,6 +102,8 @@ PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, 
 {
     requireListRight(kind);
     const PayableType &type = PayableType::of(kind);
+    checkPayment(m_session.settings(), amount, paymentMethod, notes, document.text("payment_method"),
+                  payment.text("payment_method"));
     PaymentResult result;
     changeStoredPayment(payment, [&](const SqlRow &stored) {
         result = payments::updatePayment(kind, document, payment, amount, paymentMethod, notes);

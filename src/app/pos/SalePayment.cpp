@@ -7,16 +7,11 @@
 #include "app/pos/SaleRecords.h"
 #include "app/payments/CreditLimitError.h"
 #include "app/payments/CreditLimitText.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
-
-namespace {
-
-const QString kDeferred = QStringLiteral("deferred");
-
-} // namespace
 
 SalePayment::SalePayment(PageSession &session, Cart &cart)
     : m_session(session)
@@ -26,16 +21,7 @@ SalePayment::SalePayment(PageSession &session, Cart &cart)
 
 bool SalePayment::methodAllowed(const QString &method) const
 {
-    const SettingStore &settings = m_session.settings();
-    if (method == QLatin1String("cash"))
-        return settings.allowPaymentCash();
-    if (method == QLatin1String("card"))
-        return settings.allowPaymentCard();
-    if (method == QLatin1String("transfer"))
-        return settings.allowPaymentTransfer();
-    if (method == kDeferred)
-        return settings.allowPaymentDeferred();
-    return false;
+    return PaymentMethods::isEnabled(m_session.settings(), method);
 }
 
 void SalePayment::pay(const QString &method, std::function<void(const PaymentOutcome &)> done)
@@ -45,7 +31,7 @@ void SalePayment::pay(const QString &method, std::function<void(const PaymentOut
         return;
     }
     const QVariant customer = m_cart.pos().customerId;
-    if (method == kDeferred && (customer.isNull() || customer.toString().isEmpty())) {
+    if (method == PaymentMethods::Deferred && (customer.isNull() || customer.toString().isEmpty())) {
         done({PaymentOutcome::Kind::Refused, t("Select a customer to defer the payment"), std::nullopt});
         return;
     }
@@ -72,7 +58,7 @@ PaymentOutcome SalePayment::checkout(const QString &method)
         m_cart.pos().paidAmount = paidBefore;
         m_cart.pos().paymentMethod = methodBefore;
     };
-    if (method == kDeferred) {
+    if (method == PaymentMethods::Deferred) {
         m_cart.pos().paymentMethod = QVariant();
         m_cart.pos().paidAmount = 0;
     } else {

@@ -1,6 +1,7 @@
 #include "app/pos/SaleRecords.h"
 
 #include "app/data/QueryBuilder.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -62,7 +63,7 @@ void SaleRecords::paginate()
     if (!m_list.customerId.isNull() && m_list.customerId.isValid())
         query.where(QStringLiteral("s.customer_id"), m_list.customerId);
     if (!m_list.paymentMethod.isNull() && m_list.paymentMethod.isValid()) {
-        if (m_list.paymentMethod.toString() == QLatin1String(PAYMENT_DEFERRED))
+        if (m_list.paymentMethod.toString() == PaymentMethods::Deferred)
             query.where(QStringLiteral("s.payment_method"), QStringLiteral("="), QVariant());
         else
             query.where(QStringLiteral("s.payment_method"), m_list.paymentMethod);

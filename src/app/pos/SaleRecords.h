@@ -22,7 +22,7 @@ struct SaleListState
     QString search;
     QVariant status;
     QVariant customerId;
-    QVariant paymentMethod; // PAYMENT_DEFERRED: sales without a method
+    QVariant paymentMethod; // PaymentMethods::Deferred: sales without a method
     QVariantList dateRange;
 };
 
@@ -32,8 +32,6 @@ class SaleRecords : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char *PAYMENT_DEFERRED = "deferred";
-
     SaleRecords(PageSession &session, QObject *parent = nullptr);
 
     SaleListState &list() { return m_list; }

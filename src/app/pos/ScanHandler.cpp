@@ -86,6 +86,11 @@ ScanResult ScanHandler::handleScale(const ScaleBarcode &decoded)
     const QString name = product->value("name").toString();
     if (opensVariantPicker(*product))
         return {true, {}, name};
+    // A label that weighs or prices nothing is a misprint, not a sale of nothing or a gift.
+    if (decoded.unitPrice && !(*decoded.unitPrice > 0))
+        return failure(t("Invalid scale label"), t("The label of {name} shows a price of 0", {{"name", name}}), 3000);
+    if (!(decoded.quantity > 0))
+        return failure(t("Invalid scale label"), t("The label of {name} shows a weight of 0", {{"name", name}}), 3000);
     if (keepsStockOutsideCombo(*product) && number(product->value("stock_quantity")) < decoded.quantity)
         return failure(t("Out of stock"), name);
     if (!m_cart.addScaleItem(*product, decoded.quantity, decoded.unitPrice))

@@ -11,12 +11,16 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/printing/PrintFormat.h"
 #include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseReturnTotals.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -57,16 +61,20 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
         throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
     QList<PurchaseReturnRequest::Item> items;
     QHash<qint64, double> asked;
-    for (const PurchaseReturnRequest::Item &item : request.items)
-        if (item.purchaseItemId > 0 && std::isfinite(item.quantity) && item.quantity > 0) {
-            if (!asked.contains(item.purchaseItemId))
-                items.append(item);
-            asked[item.purchaseItemId] += item.quantity;
-        }
+    // A line left at 0 is not returned; any other quantity must be one that can be recorded.
+    for (int i = 0; i < request.items.size(); ++i) {
+        const PurchaseReturnRequest::Item &item = request.items.at(i);
+        if (item.purchaseItemId <= 0 || item.quantity == 0)
+            continue;
+        const double quantity = FigureRule::quantity().requireOnLine(i + 1, t("Quantity"), item.quantity);
+        if (!asked.contains(item.purchaseItemId))
+            items.append(item);
+        asked[item.purchaseItemId] += quantity;
+    }
     if (items.isEmpty())
         throw AppError(t("Select at least one item to return"), QStringLiteral("VALIDATION"));
-
-    const QVariant method = storedPaymentMethod(request.paymentMethod);
+    storedtext::requireFits(t("Notes"), request.notes, storedtext::NOTE_LENGTH);
+    const QStringList enabledMethods = PaymentMethods::enabled(m_session.settings());
     const QString now = stamp::nowLocal();
     ShiftStore &shift = m_session.store<ShiftStore>();
     const std::optional<qint64> cashierId = m_session.auth().userId();
@@ -80,6 +88,9 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
         if (purchase.text("status") != QLatin1String("received"))
             throw AppError(t("Only a received purchase can be returned"), QStringLiteral("PURCHASE_NOT_RECEIVED"));
         const QVariant purchaseId = purchase.value("id");
+        // The purchase's own method stays open to its return after the shop switched it off.
+        const QVariant method = PaymentMethods::require(enabledMethods, request.paymentMethod,
+                                                        PaymentMethods::selection(purchase.value("payment_method")));
 
         QVariantList ids;
         for (const PurchaseReturnRequest::Item &item : items)

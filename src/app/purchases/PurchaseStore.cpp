@@ -12,11 +12,16 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseTotals.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/DateRule.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/shell/StoredText.h"
 
 #include <QHash>
 
@@ -31,9 +36,28 @@ QVariant orNull(const QVariant &value)
     return value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty() ? QVariant() : value;
 }
 
-double finiteOrZero(double value)
+// The lines as they are to be written: a row without a product is left out, every other line's
+// figures pass the figure rule, named by the line's position on the form.
+QList<PurchaseLine> checkedLines(const QList<PurchaseLine> &lines)
 {
-    return std::isfinite(value) ? value : 0.0;
+    const FigureRule money = FigureRule::money();
+    QList<PurchaseLine> checked;
+    for (int i = 0; i < lines.size(); ++i) {
+        PurchaseLine line = lines.at(i);
+        if (line.productId <= 0)
+            continue;
+        line.quantity = FigureRule::quantity().requireOnLine(i + 1, t("Quantity"), line.quantity);
+        line.unitCost = money.requireOnLine(i + 1, t("Unit Cost"), line.unitCost);
+        line.discount = money.requireOnLine(i + 1, t("Discount"), line.discount);
+        checked.append(line);
+    }
+    return checked;
+}
+
+// What was paid as typed: nothing when left blank; anything else must be a figure.
+double typedPaid(const QVariant &paid)
+{
+    return FigureRule::isBlank(paid) ? 0.0 : FigureRule::money().require(t("Amount Paid"), paid);
 }
 
 // The rates of the lines' tax rates as stored, so totals never trust a rate the caller sent.
@@ -60,7 +84,7 @@ bool hasPaymentsOrReturns(const QVariant &purchaseId)
 // Cash the drawer hands over when a purchase is received: what was paid of it, in cash.
 double cashPaid(const QString &status, const QVariant &method, double grandTotal, double paid)
 {
-    if (status != kReceived || method.toString() != PaymentMethod::Cash)
+    if (status != kReceived || method.toString() != PaymentMethods::Cash)
         return 0;
     return std::min(grandTotal, std::max(0.0, paid));
 }
@@ -80,38 +104,40 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
     requirePermission(QStringLiteral("purchases.create"));
 
     QList<PurchaseLine> all = form.lines;
-    for (PurchaseLine &line : all) {
-        line.quantity = finiteOrZero(line.quantity);
-        line.unitCost = finiteOrZero(line.unitCost);
-        line.discount = finiteOrZero(line.discount);
+    for (PurchaseLine &line : all)
         if (!(line.unitFactor > 0) || !std::isfinite(line.unitFactor))
             line.unitFactor = 1;
-    }
-    const double discount = finiteOrZero(form.discount);
+    QList<PurchaseLine> lines = checkedLines(all);
+    const double discount = FigureRule::money().require(t("Discount"), form.discount);
     const QString discountError = PurchaseTotals::discountError(all, discount);
     if (!discountError.isEmpty())
         throw AppError(discountError, QStringLiteral("VALIDATION"));
-    QList<PurchaseLine> lines;
-    for (const PurchaseLine &line : all)
-        if (line.counts())
-            lines.append(line);
+    const double typedPaidAmount = typedPaid(form.paidAmount);
 
     QString status = form.status.isEmpty() ? QStringLiteral("draft") : form.status;
     if (status != QLatin1String("draft") && status != kReceived && status != QLatin1String("cancelled"))
         throw AppError(t("validate.required", {{"field", t("Status")}}), QStringLiteral("VALIDATION"));
+    // Goods received are goods counted: a received purchase holds at least one line.
+    if (status == kReceived && lines.isEmpty())
+        throw AppError(t("Add at least one item"), QStringLiteral("VALIDATION"));
 
     const QString now = stamp::nowLocal();
-    const QString purchaseDate = form.purchaseDate.trimmed().isEmpty() ? now : form.purchaseDate.trimmed();
+    const QString purchaseDate = DateRule::requireDateTime(t("Purchase Date"), form.purchaseDate, now);
     const QVariant supplierId = orNull(form.supplierId);
     const QVariant invoiceNumber = orNull(form.invoiceNumber.trimmed());
-    const QVariant method = storedPaymentMethod(form.paymentMethod);
+    storedtext::requireFits(t("Invoice Number"), invoiceNumber);
+    storedtext::requireFits(t("Notes"), form.notes, storedtext::NOTE_LENGTH);
+    // A draft edited after the shop switched its method off keeps it.
+    const QString keptMethod = existing ? PaymentMethods::selection(existing->value("payment_method")) : QString();
+    const QVariant method = PaymentMethods::require(PaymentMethods::enabled(m_session.settings()), form.paymentMethod, keptMethod);
     ShiftStore &shift = m_session.store<ShiftStore>();
 
     const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) -> qint64 {
         readTaxRates(lines);
         const PurchaseTotals totals = PurchaseTotals::compute(lines, discount);
-        const double grand = totals.grandTotal;
-        const double paid = std::max(0.0, std::min(finiteOrZero(num::fromValue(form.paidAmount, 0)), grand));
+        const double grand = FigureRule::money().require(t("Grand Total"), totals.grandTotal);
+        // Paid beyond the total is what the total was: the change goes back to the buyer.
+        const double paid = std::min(typedPaidAmount, grand);
         const double newDue = status == kReceived ? grand - paid : 0.0;
 
         // The stored row, read inside the transaction: the screen's copy may be stale.

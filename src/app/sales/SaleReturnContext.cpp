@@ -20,6 +20,7 @@ SaleReturnContext SaleReturnContext::fromSession(PageSession &session)
     const SettingStore &settings = session.settings();
     context.allowRepresentatives = settings.allowRepresentatives();
     context.digits = std::max(2, settings.roundingDigits());
+    context.paymentMethods = PaymentMethods::enabled(settings);
     context.shift = &session.store<ShiftStore>();
     // As a sale does: the representative's fix, else the stored location, else nulls.
     const DocumentLocation location = session.store<LocationTracker>().currentDocumentLocation();

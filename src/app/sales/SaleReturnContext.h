@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/payments/PaymentMethods.h"
+
+#include <QStringList>
 #include <QVariant>
 
 class PageSession;
@@ -15,6 +18,8 @@ struct SaleReturnContext
     bool allowRepresentatives = false;
     ShiftStore *shift = nullptr; // none: no shift is recorded
     int digits = 2;              // money digits of the totals (never fewer than 2)
+    // The payment methods the shop allows (selection values, "deferred" among them).
+    QStringList paymentMethods = PaymentMethods::all();
     // Where the return was taken (the location tracker's document location), read before
     // the transaction begins; null when the tracker has none.
     QVariant latitude;

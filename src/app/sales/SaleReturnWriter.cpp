@@ -12,6 +12,8 @@
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
 #include "app/sales/SaleReturnFigures.h"
+#include "app/shell/FigureRule.h"
+#include "app/shell/StoredText.h"
 
 #include <QHash>
 
@@ -189,16 +191,31 @@ QHash<qint64, QList<Component>> comboComponents(const QList<Line> &lines)
 
 qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnContext &context)
 {
+    // A row naming nothing, or left at 0, is not returned; every other figure passes the
+    // figure rule, named by the row's position.
     QList<SaleReturnItemInput> items;
-    for (const SaleReturnItemInput &item : input.items)
-        if ((item.productId > 0 || !orNull(item.saleItemId).isNull()) && item.quantity > 0 && std::isfinite(item.quantity))
-            items.append(item);
+    const FigureRule moneyRule = FigureRule::money();
+    const bool againstSale = !orNull(input.saleId).isNull();
+    for (int i = 0; i < input.items.size(); ++i) {
+        SaleReturnItemInput item = input.items.at(i);
+        if ((item.productId <= 0 && orNull(item.saleItemId).isNull()) || item.quantity == 0)
+            continue;
+        item.quantity = FigureRule::quantity().requireOnLine(i + 1, t("Quantity"), item.quantity);
+        if (!againstSale) {
+            item.unitPrice = moneyRule.requireOnLine(i + 1, t("Unit Price"), item.unitPrice);
+            item.discount = moneyRule.requireOnLine(i + 1, t("Discount"), item.discount);
+            item.taxRate = FigureRule(FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative)
+                               .requireOnLine(i + 1, t("Tax Rate"), item.taxRate);
+        }
+        items.append(item);
+    }
     if (items.isEmpty())
         throw AppError(t("Select at least one item to return"), QStringLiteral("NOTHING_TO_RETURN"));
+    storedtext::requireFits(t("Notes"), input.notes, storedtext::NOTE_LENGTH);
 
     const QString now = Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QVariant saleId = orNull(input.saleId);
-    const QVariant method = orNull(input.paymentMethod);
+    QVariant method;
 
     return QueryBuilder::transaction([&](QueuedConnection &) {
         QList<Line> lines;
@@ -214,6 +231,9 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
             if (sale.text(QStringLiteral("status")) != QLatin1String("completed"))
                 throw AppError(t("Only a completed sale can be refunded"), QStringLiteral("SALE_NOT_COMPLETED"));
             customerId = orNull(sale.value(QStringLiteral("customer_id")));
+            // The sale's own method stays open to its return after the shop switched it off.
+            method = PaymentMethods::require(context.paymentMethods, input.paymentMethod,
+                                             PaymentMethods::selection(sale.value(QStringLiteral("payment_method"))));
             double saleLines = 0;
             lines = linesOfSale(sale, items, saleLines, rest);
             // A sale on installments carries interest that no return line gives back.
@@ -228,6 +248,7 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
                                         .toDouble(QStringLiteral("refunded"));
             ceiling = std::max(0.0, sale.toDouble(QStringLiteral("grand_total")) - refunded);
         } else {
+            method = PaymentMethods::require(context.paymentMethods, input.paymentMethod);
             lines = linesWithoutSale(items);
         }
 
@@ -235,6 +256,7 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
         for (const Line &line : lines)
             money.append({line.quantity, line.unitPrice, line.discount, line.taxRate});
         const SaleReturnFigures figures = SaleReturnFigures::of(money, share, context.digits, ceiling, rest);
+        FigureRule::money().require(t("Grand Total"), figures.grandTotal);
         const double paid = method.isNull() ? 0.0 : figures.grandTotal;
 
         QVariant representativeId;

@@ -18,13 +18,17 @@ SheetColumn text(const QString &field, const char *header, bool required = false
     return column;
 }
 
-SheetColumn number(const QString &field, const char *header, const QVariant &fallback = 0)
+SheetColumn number(const QString &field, const char *header, FigureRule figure = FigureRule::money())
 {
     SheetColumn column = text(field, header);
     column.type = Type::Number;
-    column.defaultValue = fallback;
+    column.defaultValue = 0;
+    column.figure = figure;
     return column;
 }
+
+// Stock levels and counts: 0 or more, at most the quantity bound.
+constexpr FigureRule kCount{FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative};
 
 SheetColumn flag(const QString &field, const char *header, int fallback)
 {
@@ -48,7 +52,7 @@ QList<SheetColumn> productColumns()
 {
     SheetColumn taxRate = link("tax_rate_id", tr_key("Tax Rate"), "tax_rates", "tax_rate_name");
     taxRate.numericRate = true;
-    SheetColumn opening = number("opening_stock", tr_key("Opening Stock"));
+    SheetColumn opening = number("opening_stock", tr_key("Opening Stock"), kCount);
     opening.exportFrom = QStringLiteral("stock_quantity");
     return {text("name", tr_key("Name"), true),
             text("sku", tr_key("SKU")),
@@ -63,13 +67,13 @@ QList<SheetColumn> productColumns()
             number("sale_price", tr_key("Sale Price")),
             number("wholesale_price", tr_key("Wholesale Price")),
             flag("price_includes_tax", tr_key("price_includes_tax"), 1),
-            number("min_stock_level", tr_key("Min Stock Level")),
+            number("min_stock_level", tr_key("Min Stock Level"), kCount),
             flag("allow_stock", tr_key("Allow Stock"), 1),
             opening,
             flag("allow_expiry", tr_key("Allow Expiry"), 0),
-            number("expire_after_value", tr_key("Expire After Value")),
+            number("expire_after_value", tr_key("Expire After Value"), kCount),
             text("expire_after_type", tr_key("Expire After Type")),
-            number("min_expiry_level", tr_key("Min Expiry Level")),
+            number("min_expiry_level", tr_key("Min Expiry Level"), kCount),
             flag("is_active", tr_key("Is Active"), 1)};
 }
 
@@ -89,7 +93,8 @@ QList<SheetColumn> contactBase()
             text("tax_number", tr_key("Tax Number")),
             text("vat_number", tr_key("VAT Number")),
             number("credit_limit", tr_key("Credit Limit")),
-            number("opening_balance", tr_key("Opening Balance")),
+            // What the contact owes or is owed: either sign.
+            number("opening_balance", tr_key("Opening Balance"), FigureRule::money(FigureRule::Sign::Any)),
             flag("is_active", tr_key("Is Active"), 1)};
 }
 

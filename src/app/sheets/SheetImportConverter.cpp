@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -94,9 +95,9 @@ private:
         case Type::Link:
             return linkCell(column, text.trimmed(), state);
         case Type::Number:
-            if (text.isEmpty())
+            if (text.trimmed().isEmpty())
                 return column.defaultValue.isValid() ? column.defaultValue : QVariant(0);
-            return SheetText::number(text, 0.0);
+            return numberCell(column, text, state);
         case Type::Bool:
             if (text.isEmpty())
                 return column.defaultValue.isValid() ? column.defaultValue : QVariant(1);
@@ -106,6 +107,28 @@ private:
         }
         const QString trimmed = text.trimmed();
         return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
+    }
+
+    // A number cell passes its column's figure rule; one that does not fails the row with the
+    // column's message instead of being read as 0.
+    static QVariant numberCell(const SheetColumn &column, const QString &text, RowState &state)
+    {
+        const double value = SheetText::number(text, std::numeric_limits<double>::quiet_NaN());
+        const QString title = t(column.header);
+        QString problem = column.figure.problem(title, value);
+        if (std::isnan(value)) {
+            // Not read: the words of the rule say whether it is no number or one too large.
+            const QString typed = column.figure.problem(title, QVariant(text));
+            if (!typed.isEmpty())
+                problem = typed;
+        }
+        if (problem.isEmpty())
+            return value == 0 ? 0.0 : value;
+        if (!state.failed) {
+            state.failed = true;
+            state.reason = problem;
+        }
+        return {};
     }
 
     QVariant linkCell(const SheetColumn &column, const QString &text, RowState &state)

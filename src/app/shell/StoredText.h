@@ -16,6 +16,8 @@
 namespace storedtext {
 
 inline constexpr int NAME_LENGTH = 191;
+// Notes of documents and payments (the server keeps them in TEXT).
+inline constexpr int NOTE_LENGTH = 500;
 
 // "Name" for name, "Coupon Code" for coupon_code, translated.
 QString columnTitle(const QString &column);

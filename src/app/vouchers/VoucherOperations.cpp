@@ -7,8 +7,12 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
+#include "app/shell/DateRule.h"
+#include "app/shell/FigureRule.h"
+#include "app/shell/StoredText.h"
 #include "app/vouchers/VoucherFlow.h"
 
 #include <QDate>
@@ -31,16 +35,19 @@ bool isEmptyId(const QVariant &id)
     return !id.isValid() || id.isNull() || id.toString().trimmed().isEmpty() || id.toString().trimmed() == QLatin1String("0");
 }
 
-void requirePositive(double amount)
+// What a voucher may hold: an amount above nothing, a real day (blank: today), texts the
+// server's columns keep.
+void requireWritable(const VoucherInput &input)
 {
-    if (!std::isfinite(amount) || !(amount > 0))
-        throw AppError(QStringLiteral("Amount must be greater than zero"), QStringLiteral("AMOUNT_NOT_POSITIVE"));
+    FigureRule::money(FigureRule::Sign::Positive).require(t("Amount"), input.amount);
+    DateRule::requireDay(t("Voucher Date"), input.voucherDate, {});
+    storedtext::requireFits(t("Reference"), input.reference.trimmed());
+    storedtext::requireFits(t("Notes"), input.notes.trimmed(), storedtext::NOTE_LENGTH);
 }
 
 QString voucherDate(const QString &text)
 {
-    const QDate date = QDate::fromString(text.trimmed().left(10), Qt::ISODate);
-    return date.isValid() ? date.toString(Qt::ISODate) : stamp::todayLocal();
+    return DateRule::requireDay(t("Voucher Date"), text, stamp::todayLocal());
 }
 
 // The flow of a voucher type over the contact as stored: its own type decides which way
@@ -159,7 +166,7 @@ void writeVoucherPayments(qint64 voucherId, const QString &kind, const QList<Vou
 
 VoucherResult createVoucher(const VoucherInput &input, const PaymentCashier &cashier)
 {
-    requirePositive(input.amount);
+    requireWritable(input);
     return QueryBuilder::transaction([&](QueuedConnection &) {
         const VoucherFlow &flow = flowFor(input.type, input.contactId);
         const PayableType &type = PayableType::of(flow.kind);
@@ -229,7 +236,7 @@ VoucherResult updateVoucher(const SqlRow &voucher, const VoucherInput &input, co
         const SqlRow stored = storedVoucher(voucher.value("id"));
         if (stored.text("status") == VoucherStatus::Cancelled)
             throw AppError(QStringLiteral("A cancelled voucher cannot be edited"), QStringLiteral("VOUCHER_CANCELLED"));
-        requirePositive(input.amount);
+        requireWritable(input);
         reverseVoucher(stored);
         const VoucherFlow &flow = flowFor(input.type, input.contactId);
         const PayableType &type = PayableType::of(flow.kind);

@@ -3,10 +3,13 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/i18n/Translator.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/operations/ShiftStore.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 
@@ -88,7 +91,13 @@ VoucherResult VoucherStore::save(const VoucherInput &input, const std::optional<
 {
     requirePermission(existing ? QStringLiteral("vouchers.edit") : QStringLiteral("vouchers.create"));
     VoucherInput typed = input;
+    // Checked before rounding: a NaN or 1e300 must not reach the rounding as a figure.
+    FigureRule::money(FigureRule::Sign::Positive).require(t("Amount"), input.amount);
     typed.amount = m_session.settings().round(input.amount);
+    // An edited voucher keeps the method it was recorded with, switched off since or not.
+    const QString kept = existing ? existing->text("payment_method") : QString();
+    typed.paymentMethod =
+        PaymentMethods::require(PaymentMethods::enabledPaying(m_session.settings()), input.paymentMethod, kept).toString();
     ShiftStore &shifts = m_session.store<ShiftStore>();
     const QVariant shiftId = shifts.activeId();
     const bool shiftOpen = hasId(shiftId);

@@ -116,14 +116,6 @@ private slots:
         QCOMPARE(numbering::purchaseReference(QString(), 9), QStringLiteral("PUR-00009"));
     }
 
-    void deferredPayments()
-    {
-        QCOMPARE(paymentMethodOrDeferred(QVariant()), QStringLiteral("deferred"));
-        QCOMPARE(paymentMethodOrDeferred(QStringLiteral("card")), QStringLiteral("card"));
-        QVERIFY(storedPaymentMethod(QStringLiteral("deferred")).isNull());
-        QCOMPARE(storedPaymentMethod(QStringLiteral("cash")).toString(), QStringLiteral("cash"));
-    }
-
     void allocatesLargestPlusOneInsideTheWritersTransaction()
     {
         TestDataDir dir;

@@ -7,6 +7,7 @@
 #include "app/operations/ExpenseStore.h"
 #include "app/operations/ShiftStore.h"
 #include "app/shell/SettingStore.h"
+#include "support/TableChecksums.h"
 
 #include <QtTest>
 
@@ -103,25 +104,82 @@ private slots:
         QCOMPARE(store.findWithJoins(store.createOrUpdate(noDate))->text("expense_date"), stamp::todayLocal());
     }
 
+    // Dates and texts as a careless or hostile user types them: refused with the field's
+    // message and every table as it was, or stored exactly.
+    void fields_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("error");
+        const QString badDate = QStringLiteral("Expense Date must be a real date from 2000-01-01 to 2099-12-31.");
+        QTest::newRow("a real day") << "expense_date" << QVariant("2028-02-29") << QString();
+        QTest::newRow("day and time") << "expense_date" << QVariant("2026-12-10 14:00:00") << QString();
+        QTest::newRow("9999-99-99") << "expense_date" << QVariant("9999-99-99") << badDate;
+        QTest::newRow("no leap day") << "expense_date" << QVariant("2027-02-29") << badDate;
+        QTest::newRow("title at 191") << "title" << QVariant(QString(191, 't')) << QString();
+        QTest::newRow("title of 192") << "title" << QVariant(QString(192, 't'))
+                                      << QStringLiteral("Title may not be longer than 191 characters.");
+        QTest::newRow("title of 100000") << "title" << QVariant(QString(100000, 't'))
+                                         << QStringLiteral("Title may not be longer than 191 characters.");
+        QTest::newRow("reference of 192") << "reference" << QVariant(QString(192, 'r'))
+                                          << QStringLiteral("Reference may not be longer than 191 characters.");
+        QTest::newRow("notes at 500") << "notes" << QVariant(QString(500, 'n')) << QString();
+        QTest::newRow("notes of 501") << "notes" << QVariant(QString(501, 'n'))
+                                      << QStringLiteral("Notes may not be longer than 500 characters.");
+        QTest::newRow("amount 1e999") << "amount" << QVariant("1e999")
+                                      << QStringLiteral("The Amount field may not be greater than 1,000,000,000,000.");
+    }
+    void fields()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, error);
+        LedgerFixture fx;
+        Translator::instance().setLocale(QStringLiteral("en"));
+        fx.session->store<ShiftStore>().start(0);
+        ExpenseStore store(*fx.session);
+        QVariantMap form = expenseForm(20);
+        form.insert(field, value);
+        const TableChecksums before = TableChecksums::take();
+        qint64 id = 0;
+        QCOMPARE(LedgerFixture::errorOf([&] { id = store.createOrUpdate(form); }), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
+            return;
+        }
+        const QString stored = store.findWithJoins(id)->text(field);
+        QCOMPARE(stored, field == QLatin1String("expense_date") ? value.toString().left(10) : value.toString());
+    }
+
     void amounts_data()
     {
         QTest::addColumn<QVariant>("amount");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("error"); // empty: accepted
         QTest::addColumn<double>("stored");
-        QTest::newRow("zero") << QVariant(0) << true << 0.0;
-        QTest::newRow("empty text") << QVariant(QString()) << true << 0.0;
-        QTest::newRow("no number") << QVariant("abc") << true << 0.0;
-        QTest::newRow("null") << QVariant() << true << 0.0;
-        QTest::newRow("minus one") << QVariant(-1) << false << 0.0;
-        QTest::newRow("minus text") << QVariant("-0.5") << false << 0.0;
-        QTest::newRow("infinite") << QVariant(std::numeric_limits<double>::infinity()) << false << 0.0;
+        const QString negative = QStringLiteral("Amount must be a valid non-negative number.");
+        const QString notANumber = QStringLiteral("Amount must be a number.");
+        const QString tooLarge = QStringLiteral("The Amount field may not be greater than 1,000,000,000,000.");
+        QTest::newRow("zero") << QVariant(0) << QString() << 0.0;
+        QTest::newRow("minus zero") << QVariant(-0.0) << QString() << 0.0;
+        QTest::newRow("empty text") << QVariant(QString()) << QString() << 0.0;
+        QTest::newRow("null") << QVariant() << QString() << 0.0;
+        QTest::newRow("below a cent") << QVariant("0.001") << QString() << 0.001;
+        QTest::newRow("at the limit") << QVariant(1e12) << QString() << 1e12;
+        QTest::newRow("one past the limit") << QVariant(1e12 + 0.01) << tooLarge << 0.0;
+        QTest::newRow("1e300") << QVariant(1e300) << tooLarge << 0.0;
+        QTest::newRow("1e999 text") << QVariant("1e999") << tooLarge << 0.0;
+        QTest::newRow("no number") << QVariant("abc") << notANumber << 0.0;
+        QTest::newRow("NaN") << QVariant(std::numeric_limits<double>::quiet_NaN()) << notANumber << 0.0;
+        QTest::newRow("minus one") << QVariant(-1) << negative << 0.0;
+        QTest::newRow("minus text") << QVariant("-0.5") << negative << 0.0;
+        QTest::newRow("infinite") << QVariant(std::numeric_limits<double>::infinity()) << tooLarge << 0.0;
     }
     // The store refuses what the form refuses, so a write that skips the form cannot
     // store a negative expense or poison the shift totals.
     void amounts()
     {
         QFETCH(QVariant, amount);
-        QFETCH(bool, accepted);
+        QFETCH(QString, error);
         QFETCH(double, stored);
         LedgerFixture fx;
         Translator::instance().setLocale(QStringLiteral("en"));
@@ -129,12 +187,11 @@ private slots:
         const QVariant shiftId = shifts.start(0).value("id");
         ExpenseStore store(*fx.session);
         qint64 id = 0;
-        const QString error = LedgerFixture::errorOf([&] { id = store.createOrUpdate(expenseForm(amount)); });
-        if (accepted) {
-            QCOMPARE(error, QString());
+        const QString got = LedgerFixture::errorOf([&] { id = store.createOrUpdate(expenseForm(amount)); });
+        QCOMPARE(got, error);
+        if (error.isEmpty()) {
             QCOMPARE(store.findWithJoins(id)->toDouble("amount"), stored);
         } else {
-            QCOMPARE(error, QStringLiteral("Amount must be a valid non-negative number."));
             QCOMPARE(expenseCount(), qint64(0));
             QCOMPARE(shiftRow(shiftId).toDouble("total_expenses"), 0.0);
             // Nor may an edit store one.

@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
 #include "app/operations/CashCountResult.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/PaymentStore.h"
@@ -9,6 +10,8 @@
 #include "app/shell/SettingStore.h"
 
 #include <QtTest>
+
+#include <limits>
 
 class TestShiftStore : public QObject
 {
@@ -41,7 +44,7 @@ private slots:
         LedgerFixture fx;
         ShiftStore &shift = fx.session->store<ShiftStore>();
         QVERIFY(!shift.loadActiveShift());
-        const SqlRow first = shift.start("abc");
+        const SqlRow first = shift.start(QString()); // a blank float is nothing; "abc" is refused (shiftFigures)
         QCOMPARE(first.toInt("shift_number"), 1);
         QCOMPARE(first.toDouble("opening_balance"), 0.0);
         QCOMPARE(first.text("cashier_name"), QStringLiteral("admin name"));
@@ -210,6 +213,85 @@ private slots:
         QVERIFY(closed.isNull("notes"));
         QCOMPARE(!closed.isNull("closing_cash"), stored);
         QVERIFY(!shift.closeActive());
+    }
+
+    // The float, the counted cash and the notes as a careless user types them: refused with
+    // the field's message and the shift left open as it was, or stored exactly.
+    void shiftFigures_data()
+    {
+        QTest::addColumn<QVariant>("opening");
+        QTest::addColumn<QVariant>("counted");
+        QTest::addColumn<int>("notes");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plain") << QVariant(10) << QVariant("575.5") << 500 << QString();
+        QTest::newRow("float 1e300") << QVariant(1e300) << QVariant() << 0
+                                     << "The Opening Balance field may not be greater than 1,000,000,000,000.";
+        QTest::newRow("float abc") << QVariant("abc") << QVariant() << 0 << "Opening Balance must be a number.";
+        QTest::newRow("counted NaN") << QVariant(10) << QVariant(std::numeric_limits<double>::quiet_NaN()) << 0
+                                     << "Counted Cash must be a number.";
+        QTest::newRow("counted -1") << QVariant(10) << QVariant(-1) << 0 << "Counted Cash must be a valid non-negative number.";
+        QTest::newRow("notes of 501") << QVariant(10) << QVariant() << 501 << "Notes may not be longer than 500 characters.";
+    }
+    void shiftFigures()
+    {
+        QFETCH(QVariant, opening);
+        QFETCH(QVariant, counted);
+        QFETCH(int, notes);
+        QFETCH(QString, error);
+        LedgerFixture fx;
+        Translator::instance().setLocale("en");
+        ShiftStore &shift = fx.session->store<ShiftStore>();
+        QString got = LedgerFixture::errorOf([&] { shift.start(opening); });
+        if (got.isEmpty())
+            got = LedgerFixture::errorOf([&] { shift.closeActive(QString(notes, QLatin1Char('n')), counted); });
+        QCOMPARE(got, error);
+        const SqlRows shifts = QueryBuilder::table("shifts").get();
+        if (error.startsWith(QLatin1String("The Opening")) || error.startsWith(QLatin1String("Opening"))) {
+            QVERIFY(shifts.isEmpty());
+            return;
+        }
+        QCOMPARE(shifts.size(), 1);
+        QCOMPARE(shifts.first().text("status"), error.isEmpty() ? QStringLiteral("closed") : QStringLiteral("open"));
+        if (error.isEmpty()) {
+            QCOMPARE(shifts.first().toDouble("opening_balance"), 10.0);
+            QCOMPARE(shifts.first().toDouble("closing_cash"), 575.5);
+        }
+    }
+
+    // The page form's times: a time that is no real day in the rule's years is refused by
+    // name, never stored as now nor read as "still open".
+    void shiftFormTimes_data()
+    {
+        QTest::addColumn<QVariant>("start");
+        QTest::addColumn<QVariant>("end");
+        QTest::addColumn<QString>("error");
+        const QString range = QStringLiteral(" must be a real date from 2000-01-01 to 2099-12-31.");
+        QTest::newRow("both real") << QVariant("2026-12-17 08:00") << QVariant("2026-12-17 16:30") << QString();
+        QTest::newRow("open") << QVariant("2026-12-17 08:00") << QVariant() << QString();
+        QTest::newRow("start in month 13") << QVariant("2026-13-45 08:00") << QVariant() << "Start Time" + range;
+        QTest::newRow("end of nines") << QVariant("2026-12-17 08:00") << QVariant("9999-99-99") << "End Time" + range;
+        QTest::newRow("end in the year 9999") << QVariant("2026-12-17 08:00")
+                                              << QVariant(QDateTime(QDate(9999, 1, 1), QTime(8, 0))) << "End Time" + range;
+    }
+    void shiftFormTimes()
+    {
+        QFETCH(QVariant, start);
+        QFETCH(QVariant, end);
+        QFETCH(QString, error);
+        LedgerFixture fx;
+        Translator::instance().setLocale("en");
+        ShiftForm form;
+        form.startTime = start;
+        form.endTime = end;
+        qint64 id = 0;
+        QCOMPARE(LedgerFixture::errorOf([&] { id = fx.session->store<ShiftStore>().createOrUpdate(form); }), error);
+        if (!error.isEmpty()) {
+            QCOMPARE(QueryBuilder::table("shifts").count(), qint64(0));
+            return;
+        }
+        const SqlRow stored = QueryBuilder::table("shifts").findById(id).first();
+        QCOMPARE(stored.text("start_time"), start.toString() + ":00");
+        QCOMPARE(stored.text("status"), end.isNull() ? QStringLiteral("open") : QStringLiteral("closed"));
     }
 
     void expectedCashWorkedCase()

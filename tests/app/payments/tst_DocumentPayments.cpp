@@ -323,7 +323,6 @@ private slots:
     void dialogRules()
     {
         LedgerFixture fx;
-        QCOMPARE(paymentform::offeredMethods(false, true, true), (QStringList{"card", "transfer"}));
         QCOMPARE(paymentform::initialMethod({}), QStringLiteral("cash"));
         QCOMPARE(paymentform::initialMethod({"card"}), QStringLiteral("card"));
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 50);

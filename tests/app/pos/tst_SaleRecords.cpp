@@ -3,6 +3,7 @@
 #include "app/pos/CustomerPriceLoader.h"
 #include "app/pos/HeldSales.h"
 #include "app/pos/SaleCheckout.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/pos/SaleRecords.h"
 #include "app/shell/LocalStorage.h"
 
@@ -121,7 +122,7 @@ private slots:
         records.list().search = "%";
         QCOMPARE(invoices(), QList<qint64>{});
         records.resetFilters();
-        records.list().paymentMethod = SaleRecords::PAYMENT_DEFERRED;
+        records.list().paymentMethod = QString(PaymentMethods::Deferred);
         QCOMPARE(invoices(), QList<qint64>{7});
         records.resetFilters();
         QCOMPARE(invoices(), (QList<qint64>{9, 8, 7, 42}));

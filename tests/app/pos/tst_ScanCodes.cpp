@@ -1,5 +1,6 @@
 #include "CartRows.h"
 
+#include "app/i18n/Translator.h"
 #include "app/pos/KeystrokeBuffer.h"
 #include "app/pos/QuickQuantityEntry.h"
 #include "app/pos/ScaleBarcodeParser.h"
@@ -167,6 +168,50 @@ private slots:
         result = handler.handleScannedCode("2199999015000");
         QVERIFY(!result.ok);
         QVERIFY(result.message.contains("99999"));
+    }
+
+    // A label that weighs or prices nothing is refused with its own message, whether the
+    // product keeps stock or not; the cart stays as it was.
+    void zeroScaleLabels_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("allowStock");
+        QTest::addColumn<QString>("message");
+        const QString noWeight = QStringLiteral("The label of Cheese shows a weight of 0");
+        const QString noPrice = QStringLiteral("The label of Cheese shows a price of 0");
+        QTest::newRow("weight 0, no stock kept") << "weight" << "2100123000000" << 0 << noWeight;
+        QTest::newRow("weight 0, stock kept") << "weight" << "2100123000000" << 1 << noWeight;
+        QTest::newRow("price 0.00") << "price" << "2100123000000" << 0 << noPrice;
+        QTest::newRow("the least weight") << "weight" << "2100123000010" << 0 << "";
+        QTest::newRow("the least price") << "price" << "2100123000010" << 0 << "";
+    }
+    void zeroScaleLabels()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, code);
+        QFETCH(int, allowStock);
+        QFETCH(QString, message);
+        Translator::instance().setLocale("en");
+        QVariantMap cheese = product(5, 20, 10);
+        cheese.insert("name", "Cheese");
+        cheese.insert("allow_stock", allowStock);
+        Cart cart(settings());
+        ScanHandler handler(cart, [&cheese](const QString &found) -> std::optional<QVariantMap> {
+            return found == QLatin1String("00123") ? std::optional<QVariantMap>(cheese) : std::nullopt;
+        });
+        handler.setScales({scale("S", "21", type, type == QLatin1String("weight") ? 3 : 2)});
+        const ScanResult result = handler.handleScannedCode(code);
+        if (message.isEmpty()) {
+            QVERIFY(result.ok);
+            QCOMPARE(cart.lines().size(), 1);
+            QVERIFY(cart.lines().first().quantity > 0 && cart.lines().first().unitPrice > 0);
+            return;
+        }
+        QVERIFY(!result.ok);
+        QCOMPARE(result.summary, QStringLiteral("Invalid scale label"));
+        QCOMPARE(result.message, message);
+        QVERIFY(cart.lines().isEmpty());
     }
 
     void quickQuantityKey()

@@ -18,6 +18,8 @@ public:
     {
         Translator::instance().setLocale(QStringLiteral("en"));
         session->settings().load();
+        // Purchases on account: the shop takes deferred payments.
+        session->settings().set("allow_payment_deferred", true);
     }
 
     PurchaseStore &purchases() { return session->store<PurchaseStore>(); }

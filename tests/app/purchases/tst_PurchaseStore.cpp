@@ -106,7 +106,15 @@ private slots:
         const qint64 vat = fx.addTaxRate("VAT", 15);
         PurchaseLine taxed = fx.line(tea, 2, 50, 0, 1, vat);
         taxed.taxRate = 99; // the stored rate counts, never the caller's
+        // A row without a product is left out; a product's line of quantity 0 is refused.
         PurchaseForm form = fx.form({taxed, fx.line(0, 3, 1), fx.line(tea, 0, 5)});
+        try {
+            fx.purchases().createOrUpdate(form);
+            QFAIL("a line of quantity 0 was accepted");
+        } catch (const AppError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Line 3: Quantity must be a number greater than zero."));
+        }
+        form.lines.removeLast();
         form.invoiceNumber = "  ";
         const SqlRow saved = fx.purchases().createOrUpdate(form);
         QCOMPARE(saved.toDouble("subtotal"), 100.0);
@@ -169,7 +177,7 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("document above subtotal") << 0.0 << 100.01 << "The discount cannot exceed the subtotal";
         QTest::newRow("line above qty x cost") << 100.5 << 0.0 << "Line 2: the discount cannot exceed quantity × unit cost";
-        QTest::newRow("negative document") << 0.0 << -1.0 << "The discount cannot exceed the subtotal";
+        QTest::newRow("negative document") << 0.0 << -1.0 << "Discount must be a valid non-negative number.";
         QTest::newRow("at the caps") << 100.0 << 0.0 << "";
     }
     void discountCaps()

@@ -30,6 +30,8 @@ public:
     {
         session->settings().load();
         signInAdmin();
+        // Refunds left on the customer's account: the shop takes deferred payments.
+        session->settings().set("allow_payment_deferred", true);
     }
 
     static qint64 addProduct(const QString &name, double price, int allowStock = 1, const QString &type = QStringLiteral("single"),

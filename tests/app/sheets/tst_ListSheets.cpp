@@ -14,8 +14,11 @@
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/SheetEntities.h"
 #include "support/ShellFixture.h"
+#include "support/TableChecksums.h"
 
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -249,6 +252,50 @@ private slots:
         QList<QVariantMap> after = snapshot();
         std::reverse(after.begin(), after.end());
         QCOMPARE(after, before);
+    }
+
+    // Absurd prices in a file refuse their rows with the column's message and write nothing
+    // of them; the sound row is stored exactly.
+    void productImportRefusesAbsurdPrices()
+    {
+        ShellFixture fx;
+        fx.signInAdmin();
+        Translator::instance().setLocale("en");
+        XlsxListSheet sheet;
+        sheet.columns = {{"Name", "name", "text"}, {"Sale Price", "sale_price", "text"}};
+        sheet.rows = {{{"name", "Gold"}, {"sale_price", "1e308"}}, {{"name", "Cake"}, {"sale_price", "-5"}},
+                      {{"name", "Nut"}, {"sale_price", "NaN"}}};
+        const TableChecksums before = TableChecksums::take();
+        const SheetImportSummary refused = ListSheets::importFile(entity("products"), XlsxWriter::buildXlsx(sheet),
+                                                                  ProductSheetImport::forSession(*fx.session));
+        QCOMPARE(refused.inserted, 0);
+        QStringList reasons;
+        for (const SheetRowIssue &issue : refused.skipped)
+            reasons << QString::number(issue.rowNumber) + ": " + issue.reason;
+        QCOMPARE(reasons, (QStringList{"2: The Sale Price field may not be greater than 1,000,000,000,000.",
+                                       "3: Sale Price must be a valid non-negative number.", "4: Sale Price must be a number."}));
+        QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
+        sheet.rows = {{{"name", "Tea"}, {"sale_price", "12.35"}}};
+        QCOMPARE(ListSheets::importFile(entity("products"), XlsxWriter::buildXlsx(sheet), ProductSheetImport::forSession(*fx.session))
+                     .inserted,
+                 1);
+        QCOMPARE(QueryBuilder::table("products").where("name", "Tea").first().first().toDouble("sale_price"), 12.35);
+    }
+
+    // The store itself refuses such a record, whoever hands it over.
+    void productStoreRefusesAbsurdFigures()
+    {
+        ShellFixture fx;
+        fx.signInAdmin();
+        Translator::instance().setLocale("en");
+        const ProductStore::BulkImportResult result = fx.session->store<ProductStore>().bulkImport(
+            {{{"__rowNumber", 2}, {"name", "Gold"}, {"cost_price", 1e300}},
+             {{"__rowNumber", 3}, {"name", "Nut"}, {"sale_price", std::numeric_limits<double>::quiet_NaN()}}});
+        QCOMPARE(result.inserted, 0);
+        QCOMPARE(result.skipped.size(), 2);
+        QCOMPARE(result.skipped.first().reason, QStringLiteral("The Cost Price field may not be greater than 1,000,000,000,000."));
+        QCOMPARE(result.skipped.last().reason, QStringLiteral("Sale Price must be a number."));
+        QCOMPARE(QueryBuilder::table("products").count(), 0);
     }
 
     void productImportSkipsTakenCodes()

@@ -148,7 +148,6 @@ private slots:
         QTest::newRow("Arabic-Indic digits") << "Sale Price" << QVariant(QStringLiteral("١٢٫٥")) << QVariant(12.5);
         QTest::newRow("Arabic thousands separator") << "Sale Price" << QVariant(QStringLiteral("١٬٢٥٠")) << QVariant(1250.0);
         QTest::newRow("Persian digits") << "Opening Stock" << QVariant(QStringLiteral("۳۰")) << QVariant(30.0);
-        QTest::newRow("comma that groups nothing") << "Sale Price" << QVariant("1,5") << QVariant(0.0);
         QTest::newRow("empty number") << "Sale Price" << QVariant("") << QVariant(0);
         QTest::newRow("barcode in a number cell") << "Barcode" << QVariant(6281234567890.0) << QVariant("6281234567890");
         QTest::newRow("long code in a number cell") << "SKU" << QVariant(123456789012345678.0) << QVariant("123456789012345680");
@@ -173,6 +172,61 @@ private slots:
         QCOMPARE(got.isNull(), value.isNull());
         if (!value.isNull())
             QCOMPARE(got.toString(), value.toString());
+    }
+
+    // A number cell passes its column's figure rule: refused, the row is an issue with the
+    // column's message and no record; accepted, the figure is kept exactly.
+    void numberCells_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<double>("value");
+        const QString maxPrice = QStringLiteral("The Sale Price field may not be greater than 1,000,000,000,000.");
+        const QString noPrice = QStringLiteral("Sale Price must be a number.");
+        QTest::newRow("price at the limit") << "products" << "Sale Price" << QVariant(1e12) << QString() << 1e12;
+        QTest::newRow("price past the limit") << "products" << "Sale Price" << QVariant("1000000000000.01") << maxPrice << 0.0;
+        QTest::newRow("price 1e308") << "products" << "Sale Price" << QVariant(1e308) << maxPrice << 0.0;
+        QTest::newRow("price 1e999") << "products" << "Sale Price" << QVariant("1e999") << maxPrice << 0.0;
+        QTest::newRow("price -5") << "products" << "Sale Price" << QVariant(-5.0)
+                                  << QStringLiteral("Sale Price must be a valid non-negative number.") << 0.0;
+        QTest::newRow("price -0") << "products" << "Sale Price" << QVariant("-0") << QString() << 0.0;
+        QTest::newRow("price NaN") << "products" << "Sale Price" << QVariant("NaN") << noPrice << 0.0;
+        QTest::newRow("price infinity") << "products" << "Sale Price" << QVariant("Infinity") << noPrice << 0.0;
+        QTest::newRow("price in words") << "products" << "Sale Price" << QVariant("abc") << noPrice << 0.0;
+        QTest::newRow("comma that groups nothing") << "products" << "Sale Price" << QVariant("1,5") << noPrice << 0.0;
+        QTest::newRow("price below a cent") << "products" << "Sale Price" << QVariant("0.001") << QString() << 0.001;
+        QTest::newRow("stock past the limit") << "products" << "Opening Stock" << QVariant(1e10)
+                                              << QStringLiteral("The Opening Stock field may not be greater than 1,000,000,000.")
+                                              << 0.0;
+        QTest::newRow("stock -1") << "products" << "Opening Stock" << QVariant(-1.0)
+                                  << QStringLiteral("Opening Stock must be a valid non-negative number.") << 0.0;
+        QTest::newRow("an owed opening balance") << "customers" << "Opening Balance" << QVariant(-50.0) << QString() << -50.0;
+        QTest::newRow("credit limit -1") << "customers" << "Credit Limit" << QVariant(-1.0)
+                                         << QStringLiteral("Credit Limit must be a valid non-negative number.") << 0.0;
+    }
+    void numberCells()
+    {
+        QFETCH(QString, entity);
+        QFETCH(QString, header);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, error);
+        QFETCH(double, value);
+        Translator::instance().setLocale("en");
+        const SheetConversion result = convert(entity, sheetOf({"Name", header}, {{"Tea", cell}}));
+        if (!error.isEmpty()) {
+            QCOMPARE(result.records.size(), 0);
+            QCOMPARE(result.issues.size(), 1);
+            QCOMPARE(result.issues.first().reason, error);
+            return;
+        }
+        QCOMPARE(result.issues.size(), 0);
+        QString field;
+        for (const SheetColumn &column : SheetEntities::find(entity).columns)
+            if (column.header == header)
+                field = column.field;
+        QCOMPARE(result.records.first().value(field).toDouble(), value);
     }
 
     // Rates are found by rate or created as "<rate>%"; any other text by name, created with

@@ -3,6 +3,7 @@
 #include "app/payments/LedgerFixture.h"
 
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/vouchers/VoucherStore.h"
 
@@ -15,7 +16,7 @@
 class VoucherFixture : public LedgerFixture
 {
 public:
-    VoucherFixture() : vouchers(std::make_unique<VoucherStore>(*session)) {}
+    VoucherFixture() : vouchers(std::make_unique<VoucherStore>(*session)) { Translator::instance().setLocale(QStringLiteral("en")); }
     ~VoucherFixture() { vouchers.reset(); }
 
     ShiftStore &shifts() { return session->store<ShiftStore>(); }

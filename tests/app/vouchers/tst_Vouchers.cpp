@@ -191,10 +191,10 @@ private slots:
         QTest::addColumn<double>("amount");
         QTest::addColumn<QString>("error");
 
-        QTest::newRow("create 0") << "create" << 0.0 << "Amount must be greater than zero";
-        QTest::newRow("create negative") << "create" << -5.0 << "Amount must be greater than zero";
-        QTest::newRow("create below a cent rounds to 0") << "create" << 0.004 << "Amount must be greater than zero";
-        QTest::newRow("edit 0") << "update" << 0.0 << "Amount must be greater than zero";
+        QTest::newRow("create 0") << "create" << 0.0 << "Amount must be a number greater than zero.";
+        QTest::newRow("create negative") << "create" << -5.0 << "Amount must be a number greater than zero.";
+        QTest::newRow("create below a cent rounds to 0") << "create" << 0.004 << "Amount must be a number greater than zero.";
+        QTest::newRow("edit 0") << "update" << 0.0 << "Amount must be a number greater than zero.";
         QTest::newRow("edit a cancelled voucher") << "update-cancelled" << 10.0 << "A cancelled voucher cannot be edited";
         QTest::newRow("cancel twice") << "cancel-cancelled" << 10.0 << "This voucher is already cancelled";
     }

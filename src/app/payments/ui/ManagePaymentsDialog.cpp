@@ -8,6 +8,7 @@
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PaymentFormRules.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/payments/PaymentStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -36,9 +37,7 @@ QString dash(const QString &text)
 
 QString methodLabel(const QString &method)
 {
-    if (method.isEmpty())
-        return QStringLiteral("-");
-    return t(method.left(1).toUpper() + method.mid(1));
+    return PaymentMethods::label(method);
 }
 
 void showFailure(const std::exception &error)
@@ -58,8 +57,11 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, QString kind, S
     setObjectName(QStringLiteral("ManagePaymentsDialog"));
     m_session.settings().load();
     const SettingStore &settings = m_session.settings();
-    m_methods = paymentform::offeredMethods(settings.allowPaymentCash(), settings.allowPaymentCard(),
-                                            settings.allowPaymentTransfer());
+    m_methods = PaymentMethods::enabledPaying(settings);
+    // The document's own method stays offered after the shop switched it off, as the store takes it.
+    const QString ownMethod = m_document.text("payment_method");
+    if (PaymentMethods::paying().contains(ownMethod) && !m_methods.contains(ownMethod))
+        m_methods.append(ownMethod);
 
     const DialogFrame frame = DialogFrame::build(this, t(QStringLiteral("Manage Payments")));
 
@@ -237,6 +239,15 @@ void ManagePaymentsDialog::resetForm()
 void ManagePaymentsDialog::startEditing(const SqlRow &payment)
 {
     m_editing = payment;
+    // So does the method the payment was taken by.
+    const QString taken = payment.text("payment_method");
+    if (PaymentMethods::paying().contains(taken) && !m_methods.contains(taken)) {
+        m_methods.append(taken);
+        SelectOptions options;
+        for (const QString &method : m_methods)
+            options.append({method, methodLabel(method), {}, {}});
+        m_method->setOptions(options);
+    }
     m_formTitle->setText(t(QStringLiteral("Edit Payment")));
     m_cancelEdit->show();
     m_method->setValue(paymentform::initialMethod(m_methods, payment.text("payment_method")));

@@ -1,37 +1,39 @@
 #include "app/payments/ui/PaymentMethodOptions.h"
 
-#include "app/i18n/Translator.h"
-#include "app/shell/SettingStore.h"
+#include "app/payments/PaymentMethods.h"
+
+#include <algorithm>
 
 SelectOptions PaymentMethodOptions::of(const SettingStore &settings)
 {
     SelectOptions options;
-    if (settings.allowPaymentCash())
-        options.append({QStringLiteral("cash"), t("Cash"), {}, {}});
-    if (settings.allowPaymentCard())
-        options.append({QStringLiteral("card"), t("Card"), {}, {}});
-    if (settings.allowPaymentTransfer())
-        options.append({QStringLiteral("transfer"), t("Transfer"), {}, {}});
-    if (settings.allowPaymentDeferred())
-        options.append({QLatin1String(DEFERRED), t("Deferred"), {}, {}});
+    for (const QString &method : PaymentMethods::enabled(settings))
+        options.append({method, PaymentMethods::label(method), {}, {}});
+    return options;
+}
+
+SelectOptions PaymentMethodOptions::of(const SettingStore &settings, const QString &documentMethod)
+{
+    SelectOptions options = of(settings);
+    const bool offered = std::any_of(options.cbegin(), options.cend(),
+                                     [&](const SelectOption &option) { return option.value.toString() == documentMethod; });
+    if (!offered && PaymentMethods::isKnown(documentMethod))
+        options.append({documentMethod, PaymentMethods::label(documentMethod), {}, {}});
     return options;
 }
 
 QString PaymentMethodOptions::initial(const SettingStore &settings)
 {
-    const SelectOptions options = of(settings);
-    return options.isEmpty() ? QStringLiteral("cash") : options.first().value.toString();
+    const QStringList methods = PaymentMethods::enabled(settings);
+    return methods.isEmpty() ? QString(PaymentMethods::Cash) : methods.first();
 }
 
 QString PaymentMethodOptions::stored(const QVariant &choice)
 {
-    const QString text = choice.toString();
-    return text == QLatin1String(DEFERRED) ? QString() : text;
+    return PaymentMethods::stored(choice.toString()).toString();
 }
 
 QString PaymentMethodOptions::label(const QString &method)
 {
-    if (method.isEmpty())
-        return QStringLiteral("-");
-    return t(method.left(1).toUpper() + method.mid(1));
+    return PaymentMethods::label(method);
 }

@@ -1,6 +1,7 @@
 #include "app/pos/ui/CartFooter.h"
 
 #include "app/i18n/Translator.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/pos/TillHintText.h"
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
@@ -58,17 +59,9 @@ QString amount(double value)
     return TillStyle::inPageDirection(formatMoney(value));
 }
 
-const char *const kMethods[] = {"cash", "card", "transfer", "deferred"};
-
 QString methodLabel(const QString &method)
 {
-    if (method == QLatin1String("cash"))
-        return t("Cash");
-    if (method == QLatin1String("card"))
-        return t("Card");
-    if (method == QLatin1String("transfer"))
-        return t("Transfer");
-    return t("Deferred");
+    return PaymentMethods::label(method);
 }
 
 } // namespace
@@ -162,14 +155,7 @@ CartFooter::CartFooter(TillSession &till, QWidget *parent) : QWidget(parent), m_
     payment->setSpacing(6);
     m_keys = new QGridLayout;
     m_keys->setSpacing(8);
-    for (const char *key : kMethods) {
-        const QString method = QString::fromLatin1(key);
-        const bool allowed = method == QLatin1String("cash")       ? settings.allowPaymentCash()
-                             : method == QLatin1String("card")     ? settings.allowPaymentCard()
-                             : method == QLatin1String("transfer") ? settings.allowPaymentTransfer()
-                                                                   : settings.allowPaymentDeferred();
-        if (!allowed)
-            continue;
+    for (const QString &method : PaymentMethods::enabled(settings)) {
         auto *button = new QPushButton(methodLabel(method));
         button->setProperty("payKey", method);
         button->setObjectName(QStringLiteral("payKey_") + method);
@@ -451,7 +437,7 @@ void CartFooter::refresh()
     const QVariant customer = cart.pos().customerId;
     const bool noCustomer = customer.isNull() || customer.toString().isEmpty();
     for (auto it = m_pay.begin(); it != m_pay.end(); ++it) {
-        const bool deferred = it.key() == QLatin1String("deferred");
+        const bool deferred = it.key() == PaymentMethods::Deferred;
         it.value()->setEnabled(!empty && !m_till.busy() && !(deferred && noCustomer));
         QString text = methodLabel(it.key());
         if (m_till.payingMethod() == it.key())
@@ -460,7 +446,7 @@ void CartFooter::refresh()
             text += (m_sideBySide && m_keyOrder.size() > 3 ? QStringLiteral("\n") : QStringLiteral("  ·  ")) + m_keyHints.value(it.key());
         it.value()->setText(text);
     }
-    m_deferredNote->setVisible(m_pay.contains(QStringLiteral("deferred")) && !empty && noCustomer);
+    m_deferredNote->setVisible(m_pay.contains(QString(PaymentMethods::Deferred)) && !empty && noCustomer);
     placeFigures();
     m_refreshing = false;
 }

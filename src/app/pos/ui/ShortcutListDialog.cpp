@@ -1,6 +1,7 @@
 #include "app/pos/ui/ShortcutListDialog.h"
 
 #include "app/i18n/Translator.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/KeyboardShortcuts.h"
 #include "app/shell/PageSession.h"
@@ -22,14 +23,8 @@ bool available(const SettingStore &settings, const QString &action)
         return settings.allowBarcodeScan();
     if (action == QLatin1String("manage_tables"))
         return settings.allowTables();
-    if (action == QLatin1String("pay_cash"))
-        return settings.allowPaymentCash();
-    if (action == QLatin1String("pay_card"))
-        return settings.allowPaymentCard();
-    if (action == QLatin1String("pay_transfer"))
-        return settings.allowPaymentTransfer();
-    if (action == QLatin1String("pay_deferred"))
-        return settings.allowPaymentDeferred();
+    if (action.startsWith(QLatin1String("pay_")))
+        return PaymentMethods::isEnabled(settings, action.mid(4));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "app/pos/ui/TillPage.h"
 
 #include "app/i18n/Translator.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/pos/KeystrokeBuffer.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanResult.h"
@@ -177,14 +178,8 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
                 return false;
             if (action == QLatin1String("manage_tables"))
                 return settings.allowTables() && !dialogOpen();
-            if (action == QLatin1String("pay_cash"))
-                return settings.allowPaymentCash();
-            if (action == QLatin1String("pay_card"))
-                return settings.allowPaymentCard();
-            if (action == QLatin1String("pay_transfer"))
-                return settings.allowPaymentTransfer();
-            if (action == QLatin1String("pay_deferred"))
-                return settings.allowPaymentDeferred();
+            if (action.startsWith(QLatin1String("pay_")))
+                return PaymentMethods::isEnabled(settings, action.mid(4));
             return !dialogOpen();
         },
         this, this);

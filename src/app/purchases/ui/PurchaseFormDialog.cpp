@@ -9,6 +9,7 @@
 #include "app/payments/CreditLimitText.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/purchases/PurchaseTotals.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchaseLineDelegate.h"
 #include "app/purchases/ui/PurchaseLinePages.h"
@@ -286,7 +287,10 @@ void PurchaseFormDialog::loadExisting()
     m_notes->setValue(purchase.value("notes"));
     m_date->setValue(purchase.text("purchase_date").left(10));
     m_status->setValue(purchase.text("status").isEmpty() ? QStringLiteral("received") : purchase.text("status"));
-    m_method->setValue(paymentMethodOrDeferred(purchase.value("payment_method")));
+    // A draft made under a method switched off since keeps it, as the store does.
+    const QString method = PaymentMethods::selection(purchase.value("payment_method"));
+    m_method->setOptions(PaymentMethodOptions::of(m_session.settings(), method));
+    m_method->setValue(method);
     m_paid->setValue(purchase.value("paid_amount"));
     m_discount->setValue(purchase.value("discount"));
     try {
@@ -336,7 +340,7 @@ void PurchaseFormDialog::refreshTotals()
 {
     const double discount = num::fromValue(m_discount->value(), 0);
     const PurchaseTotals totals = m_lines->totals(discount);
-    const bool deferred = methodValue() == QLatin1String("deferred");
+    const bool deferred = methodValue() == PaymentMethods::Deferred;
     if (deferred) {
         if (num::fromValue(m_paid->value(), 0) != 0) {
             const QSignalBlocker quiet(m_paid);
@@ -550,7 +554,7 @@ bool PurchaseFormDialog::submit()
                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
     form.status = m_status->value().toString();
     form.discount = discount;
-    form.paymentMethod = methodValue() == QLatin1String("deferred") ? QString() : methodValue();
+    form.paymentMethod = methodValue();
     form.paidAmount = form.paymentMethod.isEmpty() ? QVariant(0) : m_paid->value();
     form.notes = m_notes->value().toString();
     form.lines = m_lines->lines();

@@ -3,6 +3,7 @@
 #include "app/catalog/ProductLookups.h"
 #include "app/i18n/Translator.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/SearchInput.h"
 
@@ -96,7 +97,7 @@ QWidget *PurchaseLineDelegate::createEditor(QWidget *parent, const QStyleOptionV
         const bool quantity = model->columnAt(index.column()) == PurchaseLinesModel::Quantity;
         spin->setDecimals(quantity ? 4 : 2);
         spin->setSingleStep(quantity ? model->stepOf(index.row()) : 1);
-        spin->setRange(0, 1e12);
+        spin->setRange(0, quantity ? FigureRule::QuantityLimit : FigureRule::MoneyLimit);
         spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return spin;
     }

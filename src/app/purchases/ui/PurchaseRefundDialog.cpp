@@ -3,6 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintFormat.h"
 #include "app/purchases/PurchaseReturnStore.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchasesPage.h"
 #include "app/shell/Formatting.h"
@@ -68,7 +69,10 @@ PurchaseRefundDialog::PurchaseRefundDialog(PageSession &session, SqlRow purchase
     frame.body->addWidget(heading);
 
     m_method->setLabel(t("Payment Method"));
-    m_method->setOptions(PaymentMethodOptions::of(session.settings()));
+    m_method->setOptions(
+        PaymentMethodOptions::of(session.settings(), m_purchase.contains("payment_method")
+                                                          ? PaymentMethods::selection(m_purchase.value("payment_method"))
+                                                          : QString()));
     m_method->setValue(PaymentMethodOptions::initial(session.settings()));
     auto *searchRow = new QHBoxLayout;
     m_search->setPlaceholderText(t("Search by name or SKU"));

@@ -10,6 +10,7 @@
 #include "app/sales/SaleReturnFigures.h"
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -78,7 +79,8 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     m_method = new FormSelect(QStringLiteral("payment_method"));
     m_method->setLabel(t("Payment Method"));
     m_method->setRequired(true);
-    m_method->setOptions(PaymentMethodOptions::of(settings));
+    m_method->setOptions(PaymentMethodOptions::of(
+        settings, m_sale.contains("payment_method") ? PaymentMethods::selection(m_sale.value("payment_method")) : QString()));
     m_method->setValue(PaymentMethodOptions::initial(settings));
     connect(m_method, &FormField::valueChanged, m_method, [this] { m_method->clearError(); });
     frame.body->addWidget(m_method);

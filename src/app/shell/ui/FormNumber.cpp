@@ -1,19 +1,19 @@
 #include "app/shell/ui/FormNumber.h"
 
 #include "app/core/Numbers.h"
+#include "app/shell/FigureRule.h"
+#include "app/shell/ui/FigureValidator.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 FormNumber::FormNumber(const QString &name, int decimals, bool allowNegative, QWidget *parent)
     : FormInput(name, parent)
 {
-    const QString sign = allowNegative ? QStringLiteral("-?") : QString();
-    const QString fraction = decimals > 0 ? QStringLiteral("(\\.\\d{0,%1})?").arg(decimals) : QString();
-    m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(sign + QStringLiteral("\\d*") + fraction), m_edit));
+    m_validator = new FigureValidator(decimals, allowNegative, FigureRule::MoneyLimit, m_edit);
+    m_edit->setValidator(m_validator);
     m_edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_edit->setLayoutDirection(Qt::LeftToRight);
 }
@@ -29,6 +29,16 @@ QVariant FormNumber::value() const
 void FormNumber::setValue(const QVariant &value)
 {
     m_edit->setText(value.isNull() || !value.isValid() ? QString() : num::shortest(num::fromValue(value)));
+}
+
+void FormNumber::setMaximum(double maximum)
+{
+    m_validator->setMaximum(maximum);
+}
+
+double FormNumber::maximum() const
+{
+    return m_validator->maximum();
 }
 
 void FormNumber::setSuffix(const QString &suffix)

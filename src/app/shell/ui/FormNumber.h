@@ -2,10 +2,12 @@
 
 #include "app/shell/ui/FormInput.h"
 
+class FigureValidator;
 class QLabel;
 
 // A number typed as text: digits, one decimal point and a leading minus when negatives are
-// allowed. The value is a double, or null while the field is empty. An optional suffix (" %")
+// allowed, never beyond the money bound of the figure rule (setMaximum for another, such as
+// the quantity bound). The value is a double, or null while the field is empty. An optional suffix (" %")
 // stands inside the field after the number.
 class FormNumber : public FormInput
 {
@@ -16,6 +18,9 @@ public:
 
     QVariant value() const override;
     void setValue(const QVariant &value) override;
+    // The largest magnitude the field takes; FigureRule::MoneyLimit unless told.
+    void setMaximum(double maximum);
+    double maximum() const;
     // Empty removes it.
     void setSuffix(const QString &suffix);
     QString suffix() const;
@@ -27,4 +32,5 @@ private:
     void placeSuffix();
 
     QLabel *m_suffix = nullptr;
+    FigureValidator *m_validator = nullptr;
 };

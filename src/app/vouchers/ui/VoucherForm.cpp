@@ -4,6 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
+#include "app/payments/PaymentMethods.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -206,23 +207,18 @@ void VoucherForm::buildMethods()
 {
     const SettingStore &settings = m_session.settings();
     SelectOptions options;
-    if (settings.allowPaymentCash())
-        options.append({QStringLiteral("cash"), t("Cash"), {}, {}});
-    if (settings.allowPaymentCard())
-        options.append({QStringLiteral("card"), t("Card"), {}, {}});
-    if (settings.allowPaymentTransfer())
-        options.append({QStringLiteral("transfer"), t("Transfer"), {}, {}});
+    for (const QString &method : PaymentMethods::enabledPaying(settings))
+        options.append({method, PaymentMethods::label(method), {}, {}});
     // The method a voucher was recorded with stays choosable after the shop turned it off.
     if (m_voucher) {
         const QString stored = m_voucher->text("payment_method");
         const bool offered = std::any_of(options.cbegin(), options.cend(),
                                          [&](const SelectOption &option) { return option.value.toString() == stored; });
         if (!offered && !stored.isEmpty())
-            options.append({stored, t(stored == QLatin1String("card") ? "Card"
-                                      : stored == QLatin1String("transfer") ? "Transfer" : "Cash"), {}, {}});
+            options.append({stored, PaymentMethods::label(stored), {}, {}});
     }
     if (options.isEmpty())
-        options.append({QStringLiteral("cash"), t("Cash"), {}, {}});
+        options.append({QString(PaymentMethods::Cash), PaymentMethods::label(PaymentMethods::Cash), {}, {}});
     m_method->setOptions(options);
     m_method->setValue(options.first().value);
 }

@@ -203,6 +203,7 @@ private slots:
         f.session->settings().set("allow_marketers", true);
         SaleReturnInput input;
         input.saleId = f.sale;
+        input.paymentMethod = QStringLiteral("cash");
         SaleReturnItemInput item;
         item.saleItemId = QueryBuilder::table("sale_items").where("sale_id", f.sale).get().first().value("id");
         item.quantity = 1;

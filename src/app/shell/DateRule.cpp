@@ -1,0 +1,73 @@
+#include "app/shell/DateRule.h"
+
+#include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QTime>
+
+namespace {
+
+std::optional<QDateTime> readDateTime(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    // Strict shapes only: QDate parses "2026-1-5" as well, which no store writes.
+    if (trimmed.size() == 10) {
+        const QDate day = QDate::fromString(trimmed, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            return QDateTime(day, QTime(0, 0));
+        return std::nullopt;
+    }
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        const QDateTime when = QDateTime::fromString(trimmed, QLatin1String(format));
+        if (when.isValid())
+            return when;
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void refuse(const QString &message, const QString &field)
+{
+    throw AppError(message, QStringLiteral("INVALID_DATE"), QJsonObject{{QStringLiteral("field"), field}});
+}
+
+} // namespace
+
+std::optional<QDate> DateRule::read(const QString &text)
+{
+    const std::optional<QDateTime> when = readDateTime(text);
+    if (!when)
+        return std::nullopt;
+    return when->date();
+}
+
+QString DateRule::problem(const QString &field, const QString &text)
+{
+    const std::optional<QDate> day = read(text);
+    if (day && *day >= first() && *day <= last())
+        return {};
+    return t(QStringLiteral("validate.date"), {{QStringLiteral("field"), field},
+                                               {QStringLiteral("min"), first().toString(Qt::ISODate)},
+                                               {QStringLiteral("max"), last().toString(Qt::ISODate)}});
+}
+
+QString DateRule::requireDay(const QString &field, const QString &text, const QString &blank)
+{
+    if (text.trimmed().isEmpty())
+        return blank;
+    const QString message = problem(field, text);
+    if (!message.isEmpty())
+        refuse(message, field);
+    return read(text)->toString(Qt::ISODate);
+}
+
+QString DateRule::requireDateTime(const QString &field, const QString &text, const QString &blank)
+{
+    if (text.trimmed().isEmpty())
+        return blank;
+    const QString message = problem(field, text);
+    if (!message.isEmpty())
+        refuse(message, field);
+    return readDateTime(text)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
