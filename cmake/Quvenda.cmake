@@ -231,7 +231,10 @@ function(quvenda_add_logic_include_check test)
 endfunction()
 
 # quvenda_test(<name> SOURCES <files...> LIBS <libs...> [WIDGETS] [SQLITE_ONLY])
-# WIDGETS runs the test on the offscreen platform.
+# Every test runs on the offscreen platform, whose one screen is a 1366 x 768 laptop's
+# (tests/support/offscreen-1366x768.json) rather than Qt's default square: a screen test
+# measures what fits where a shop's screen ends. A test that needs other screens sets
+# QT_QPA_PLATFORM itself before it makes its application. WIDGETS marks a screen test.
 # A headless test that opens a database (its sources name TestDataDir or a *Fixture.h) and
 # links no screen library joins the database set: CTest label "database" and the build target
 # `database_tests`, which scripts/test-mysql.sh builds and runs against a MariaDB server.
@@ -242,7 +245,7 @@ function(quvenda_test name)
   target_link_libraries(${name} PRIVATE quvenda_testsupport ${ARG_LIBS} Qt6::Test)
   quvenda_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
-  set(env "QT_QPA_PLATFORM=offscreen")
+  set(env "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-1366x768.json")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(ARG_WIDGETS OR ARG_SQLITE_ONLY)
     return()
