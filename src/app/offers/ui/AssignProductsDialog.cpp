@@ -9,6 +9,7 @@
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 
@@ -86,10 +87,13 @@ AssignProductsDialog::AssignProductsDialog(ProductAssignment assignment, OfferPr
         auto *scan = new BarcodeScanButton;
         scan->setAlways(true);
         searchRow->addWidget(scan);
-        connect(scan, &BarcodeScanButton::scan, this, [this](const QString &code) {
+        const auto showCode = [this](const QString &code) {
             m_search->setText(code);
             search();
-        });
+        };
+        connect(scan, &BarcodeScanButton::scan, this, showCode);
+        // A wedge scanner's code is searched at once, as the camera's is.
+        connect(ScanInput::attach(m_search, ScanInput::Mode::Search), &ScanInput::entered, this, showCode);
     }
     frame.body->addLayout(searchRow);
 

@@ -26,6 +26,7 @@
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/core/Numbers.h"
@@ -141,9 +142,8 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     auto *codeRow = new QHBoxLayout;
     m_code->setObjectName(QStringLiteral("purchaseCode"));
     m_code->setPlaceholderText(t("Scan barcode or SKU"));
-    connect(m_code, &QLineEdit::returnPressed, this, [this] {
-        const ScanReply reply = scanCode(m_code->text());
-        m_code->clear();
+    connect(ScanInput::attach(m_code), &ScanInput::entered, this, [this](const QString &code) {
+        const ScanReply reply = scanCode(code);
         if (reply.ok == false && !reply.message.isEmpty() && reply.message != t("No results found"))
             ToastService::current().warn(t("Not Found"), reply.message);
     });

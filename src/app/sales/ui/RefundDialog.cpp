@@ -20,6 +20,7 @@
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/SearchInput.h"
 
@@ -96,6 +97,14 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     searchRow->addWidget(m_camera);
     frame.body->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, &RefundDialog::applySearch);
+    // A wedge scanner's code in the search box counts as the camera's does.
+    connect(ScanInput::attach(m_search, ScanInput::Mode::Search), &ScanInput::entered, this, [this](const QString &code) {
+        const ReturnScan::Result result = applyScan(code);
+        if (result.index < 0 && !result.found)
+            ToastService::current().warn(t("Not Found"), result.message);
+        else if (result.index < 0)
+            ToastService::current().warn(result.message);
+    });
 
     m_table = new QTableWidget(0, ColumnCount);
     m_table->setObjectName(QStringLiteral("refundLines"));
@@ -230,6 +239,11 @@ QuantityStepper *RefundDialog::stepper(int line) const
 
 QString RefundDialog::scan(const QString &code)
 {
+    return applyScan(code).message;
+}
+
+ReturnScan::Result RefundDialog::applyScan(const QString &code)
+{
     QList<ReturnScan::Line> lines;
     for (const Line &line : m_lines) {
         const SqlRow &item = line.item;
@@ -245,7 +259,7 @@ QString RefundDialog::scan(const QString &code)
         m_lines[result.index].stepper->setValue(result.quantity);
         refreshTotal();
     }
-    return result.message;
+    return result;
 }
 
 void RefundDialog::save()

@@ -18,6 +18,7 @@
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QDoubleValidator>
@@ -110,11 +111,10 @@ RefundWithoutInvoiceDialog::RefundWithoutInvoiceDialog(PageSession &session, QWi
     m_code = new QLineEdit;
     m_code->setObjectName(QStringLiteral("refundCode"));
     m_code->setPlaceholderText(t("Scan barcode or SKU"));
-    connect(m_code, &QLineEdit::returnPressed, this, [this] {
-        const QString message = scan(m_code->text());
+    connect(ScanInput::attach(m_code), &ScanInput::entered, this, [this](const QString &code) {
+        const QString message = scan(code);
         if (!message.isEmpty())
             ToastService::current().warn(t("Not Found"), message);
-        m_code->clear();
     });
     codeRow->addWidget(m_code, 1);
     m_camera = new BarcodeScanButton;
