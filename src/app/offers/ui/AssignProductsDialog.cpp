@@ -8,6 +8,7 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
@@ -149,7 +150,7 @@ AssignProductsDialog::AssignProductsDialog(ProductAssignment assignment, OfferPr
     try {
         m_selected = m_assignment.load();
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
     refreshSelected();
     search();
@@ -172,7 +173,7 @@ void AssignProductsDialog::search()
         m_results = m_products.search ? m_products.search(m_search->text().trimmed()) : SqlRows();
     } catch (const std::exception &error) {
         m_results.clear();
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
     refreshResults();
 }
@@ -292,6 +293,6 @@ void AssignProductsDialog::save()
         emit saved(m_offerId);
         accept();
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
 }

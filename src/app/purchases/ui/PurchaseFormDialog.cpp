@@ -13,6 +13,7 @@
 #include "app/purchases/ui/PurchaseLineDelegate.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/purchases/ui/QuickSupplierDialog.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -416,7 +417,7 @@ ScanReply PurchaseFormDialog::scanCode(const QString &raw, bool fromCamera)
         return existed ? ScanReply(name + QStringLiteral(" × ") + formatQuantity(m_lines->entry(row).line.quantity))
                        : ScanReply(name);
     } catch (const std::exception &error) {
-        return ScanReply(false, errorText(error));
+        return ScanReply(false, FailureText::forUser(error));
     }
 }
 
@@ -499,7 +500,7 @@ bool PurchaseFormDialog::submit()
     } catch (const CreditLimitError &error) {
         ToastService::current().error(t("Rejected Proccess"), creditLimitText(error), 4000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/KitIcons.h"
@@ -155,7 +156,7 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
         }
         m_share = SaleReturnFigures::cartShare(m_sale.toDouble("discount"), saleLines);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
     buildTable();
     refreshTotal();
@@ -301,7 +302,7 @@ void RefundDialog::save()
     try {
         created = m_session.store<SaleReturnStore>().create(input);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
         return;
     }
     ToastService::current().recordSaved(false);
@@ -333,7 +334,7 @@ void RefundDialog::openSale(PageSession &session, qint64 saleId, QWidget *parent
     try {
         sale = SaleRecords::findWithJoins(saleId);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
         return;
     }
     if (sale.isEmpty())

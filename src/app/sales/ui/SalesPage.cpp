@@ -282,7 +282,7 @@ void SalesPage::printInvoice(const SqlRow &sale)
         input.settings = PrintSettings::fromStore(m_session.settings());
         m_session.store<PrintDispatch>().printReceipt(input, QStringLiteral("preview"));
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
 }
 
@@ -291,7 +291,7 @@ void SalesPage::sendInvoice(const SqlRow &sale)
     try {
         m_session.store<WhatsappStore>().sendInvoice(sale.toInt("id"), true);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
 }
 
