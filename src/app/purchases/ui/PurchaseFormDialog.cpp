@@ -498,7 +498,7 @@ bool PurchaseFormDialog::submit()
         accept();
         return true;
     } catch (const CreditLimitError &error) {
-        ToastService::current().error(t("Rejected Proccess"), creditLimitText(error), 4000);
+        ToastService::current().error(t("Rejected Proccess"), creditLimitText(error, CreditHolder::Supplier), 4000);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }

@@ -218,7 +218,7 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
             dialog->addWidgetRow(t("Commission Status"), new StatusTag(t(state->label), StatusTag::toneOf(state->severity)));
     }
     if (settings.allowTables() && !sale.isNull("table_id"))
-        dialog->addRow(t("Table"), orDash(sale.text("table_name")));
+        dialog->addRow(t("Dining Table"), orDash(sale.text("table_name")));
     dialog->addRow(t("Invoice Date"), formatDateTime(sale.value("invoice_date")).value_or(QStringLiteral("-")));
     dialog->addWidgetRow(t("Status"), new StatusTag(statusLabel(sale), statusTone(sale)));
     dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(sale.text("payment_method")));
