@@ -1,7 +1,9 @@
 #include "app/data/DbConfig.h"
 
 #include "app/core/AppError.h"
+#include "app/core/ErrorWithValues.h"
 #include "app/data/DbDriver.h"
+#include "app/i18n/Translator.h"
 #include "host/config/AppPaths.h"
 #include "host/config/OwnerOnly.h"
 
@@ -60,7 +62,8 @@ QString DbConfig::path()
 {
     const QString folder = AppPaths::localDataDir();
     if (!OwnerOnly::makeFolder(folder))
-        throw AppError(QStringLiteral("Could not create the folder %1").arg(folder), QStringLiteral("DB_CONFIG"));
+        throw errorWithValues(tr_key("Could not create the folder {folder}"), {{QStringLiteral("folder"), folder}},
+                              QStringLiteral("DB_CONFIG"));
     return QDir(folder).absoluteFilePath(QStringLiteral("db.config.json"));
 }
 
@@ -73,10 +76,10 @@ void DbConfig::writeFile(const QString &text)
 {
     const QString file = path();
     if (!OwnerOnly::makeFile(file))
-        throw AppError(QStringLiteral("Could not write %1").arg(file), QStringLiteral("DB_CONFIG"));
+        throw errorWithValues(tr_key("Could not write {file}"), {{QStringLiteral("file"), file}}, QStringLiteral("DB_CONFIG"));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit())
-        throw AppError(QStringLiteral("Could not write %1").arg(file), QStringLiteral("DB_CONFIG"));
+        throw errorWithValues(tr_key("Could not write {file}"), {{QStringLiteral("file"), file}}, QStringLiteral("DB_CONFIG"));
     // QSaveFile replaces the file; the new one must be as private as the old.
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -90,7 +93,8 @@ QString DbConfig::readText()
         return text;
     }
     if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Could not read %1").arg(file.fileName()), QStringLiteral("DB_CONFIG"));
+        throw errorWithValues(tr_key("Could not read {file}"), {{QStringLiteral("file"), file.fileName()}},
+                              QStringLiteral("DB_CONFIG"));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -116,7 +120,7 @@ QJsonObject DbConfig::writeText(const QString &text)
     if (error.error != QJsonParseError::NoError)
         throw AppError(error.errorString(), QStringLiteral("INVALID_JSON"));
     if (!document.isObject())
-        throw AppError(QStringLiteral("not an object"), QStringLiteral("INVALID_JSON"));
+        throw AppError(tr_key("not an object"), QStringLiteral("INVALID_JSON"));
     writeFile(toText(document.object()));
     return document.object();
 }

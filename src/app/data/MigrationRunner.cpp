@@ -1,9 +1,11 @@
 #include "app/data/MigrationRunner.h"
 
 #include "app/core/AppError.h"
+#include "app/core/ErrorWithValues.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/QueuedConnection.h"
 #include "app/data/SchemaReader.h"
+#include "app/i18n/Translator.h"
 
 #include <QDebug>
 #include <QDir>
@@ -45,8 +47,9 @@ QString createMigrationsTable(SqlDialect dialect)
 
 AppError migrationError(const QString &name, const QString &reason)
 {
-    return AppError(QStringLiteral("Migration %1 failed: %2").arg(name, reason), QStringLiteral("MIGRATION_FAILED"),
-                    QJsonObject{{QStringLiteral("migration"), name}});
+    return errorWithValues(tr_key("Migration {name} failed: {reason}"),
+                           {{QStringLiteral("name"), name}, {QStringLiteral("reason"), reason}},
+                           QStringLiteral("MIGRATION_FAILED"), QJsonObject{{QStringLiteral("migration"), name}});
 }
 
 // The tables a script rebuilds: the new names of "ALTER TABLE ... RENAME TO ...".
@@ -90,11 +93,12 @@ void requireForeignKeysIntact(QueuedConnection &connection, const QStringList &r
     if (broken.isEmpty())
         return;
     const SqlRow &first = broken.first();
-    throw AppError(QStringLiteral("%1 row(s) refer to missing rows, the first in table %2 (row %3) to table %4")
-                       .arg(broken.size())
-                       .arg(first.text(QStringLiteral("table")), first.text(QStringLiteral("rowid")),
-                            first.text(QStringLiteral("parent"))),
-                   QStringLiteral("FOREIGN_KEY_CHECK"));
+    throw errorWithValues(tr_key("{count} row(s) refer to missing rows, the first in table {table} (row {row}) to table {parent}"),
+                          {{QStringLiteral("count"), QString::number(broken.size())},
+                           {QStringLiteral("table"), first.text(QStringLiteral("table"))},
+                           {QStringLiteral("row"), first.text(QStringLiteral("rowid"))},
+                           {QStringLiteral("parent"), first.text(QStringLiteral("parent"))}},
+                          QStringLiteral("FOREIGN_KEY_CHECK"));
 }
 
 void setForeignKeys(QueuedConnection &connection, bool on)
@@ -242,8 +246,8 @@ QList<Migration> MigrationRunner::migrations(SqlDialect dialect)
     const QDir folder(resourceFolder(dialect));
     const QStringList files = folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
     if (files.isEmpty())
-        throw AppError(QStringLiteral("No migrations are built in for the %1 database").arg(dialectName(dialect)),
-                       QStringLiteral("MIGRATION_FAILED"));
+        throw errorWithValues(tr_key("No migrations are built in for the {database} database"),
+                              {{QStringLiteral("database"), dialectName(dialect)}}, QStringLiteral("MIGRATION_FAILED"));
     QList<Migration> list;
     list.reserve(files.size());
     for (const QString &file : files) {

@@ -14,7 +14,8 @@ class QueuedConnection;
 // ones before it stay applied and the next start resumes at the failed one.
 //
 // Failures are thrown as AppError with code "MIGRATION_FAILED", a message naming the
-// migration followed by the database's own text, and details {"migration": name}.
+// migration followed by the database's own text, and details {"migration": name} beside
+// the key and values that show it in the user's language (errorWithValues).
 class MigrationRunner
 {
 public:

@@ -4,10 +4,13 @@
 #include "app/payments/CreditLimitError.h"
 #include "app/shell/Formatting.h"
 
-QString creditLimitText(const CreditLimitError &error)
+QString creditLimitText(const CreditLimitError &error, CreditHolder holder)
 {
-    return t(QStringLiteral("Credit limit exceeded for {name} (limit {limit}, balance {balance})."),
-             {{"name", error.contactName()},
-              {"limit", formatMoney(error.limit())},
-              {"balance", formatMoney(error.balance())}});
+    // One English sentence, two keys: the supplier's reads the same in English.
+    const QString key = holder == CreditHolder::Supplier
+                            ? QStringLiteral("Supplier credit limit exceeded for {name} (limit {limit}, balance {balance}).")
+                            : QStringLiteral("Credit limit exceeded for {name} (limit {limit}, balance {balance}).");
+    return t(key, {{"name", error.contactName()},
+                   {"limit", formatMoney(error.limit())},
+                   {"balance", formatMoney(error.balance())}});
 }

@@ -2,7 +2,7 @@
 
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/pos/KeystrokeBuffer.h"
+#include "app/shell/KeystrokeBuffer.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "app/pos/Cart.h"
 #include "app/pos/HeldSales.h"
-#include "app/pos/KeystrokeBuffer.h"
+#include "app/shell/KeystrokeBuffer.h"
 #include "app/pos/PaidAmountRule.h"
 #include "app/pos/PaymentOutcome.h"
 #include "app/pos/QuickQuantityEntry.h"

@@ -2,6 +2,7 @@
 
 #include "app/catalog/ProductLookups.h"
 #include "app/core/AppError.h"
+#include "app/i18n/Translator.h"
 #include "app/sales/SaleReturnWriter.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
@@ -27,7 +28,7 @@ bool isSet(const QVariant &value)
 
 [[noreturn]] void refuseChange()
 {
-    throw AppError(QStringLiteral("A sales return is final"), QStringLiteral("RETURN_FINAL"));
+    throw AppError(tr_key("A sales return is final"), QStringLiteral("RETURN_FINAL"));
 }
 
 QueryBuilder returnsWithJoins()

@@ -6,11 +6,18 @@
 #include "host/sql/SqlError.h"
 
 #include <QDebug>
+#include <QJsonObject>
 
 QString FailureText::forUser(const std::exception &error)
 {
-    if (auto *app = dynamic_cast<const AppError *>(&error))
+    if (auto *app = dynamic_cast<const AppError *>(&error)) {
+        // A message with values in it brings its key and the values (errorWithValues).
+        const QJsonObject details = app->details().toObject();
+        const QString key = details.value(QStringLiteral("key")).toString();
+        if (!key.isEmpty())
+            return t(key, details.value(QStringLiteral("values")).toObject().toVariantMap());
         return t(app->message());
+    }
     if (auto *sql = dynamic_cast<const SqlError *>(&error)) {
         // A failure of the machine (lock, disk, file) is told by its kind; a trigger's RAISE
         // text or a constraint keeps the database's own text.

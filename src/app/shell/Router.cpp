@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/SessionStorage.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"
@@ -212,7 +213,7 @@ RouteLocation Router::guard(RouteLocation target)
             try {
                 m_auth.logout();
             } catch (const std::exception &error) {
-                const QString message = errorText(error);
+                const QString message = FailureText::forUser(error);
                 if (m_alert)
                     m_alert(message);
                 else

@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 
 ScanVerdict ScanReply::resultFor(const QString &code) const
 {
@@ -72,7 +73,7 @@ void ScanSession::decoded(const QString &text, qint64 nowMs)
             result = ScanReply().resultFor(code);
         }
     } catch (const std::exception &error) {
-        result = {false, errorText(error)};
+        result = {false, FailureText::forUser(error)};
     }
     emit tone(result.ok);
     m_results.prepend(result);

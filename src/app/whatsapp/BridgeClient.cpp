@@ -1,5 +1,6 @@
 #include "app/whatsapp/BridgeClient.h"
 
+#include "app/i18n/Translator.h"
 #include "host/HostBridge.h"
 #include "host/dispatch/HostEvents.h"
 
@@ -165,7 +166,7 @@ void BridgeClient::handleLine(const QString &text)
             const QJsonObject failure = line.value(QStringLiteral("error")).toObject();
             const QString message = failure.value(QStringLiteral("message")).toString();
             const QString code = failure.value(QStringLiteral("code")).toString();
-            pending.reject(AppError(message.isEmpty() ? QStringLiteral("WhatsApp bridge error") : message,
+            pending.reject(AppError(message.isEmpty() ? QString::fromLatin1(tr_key("WhatsApp bridge error")) : message,
                                     code.isEmpty() ? QStringLiteral("error") : code));
         });
     } else if (type == QLatin1String("event")) {

@@ -74,6 +74,31 @@ private slots:
         QCOMPARE(LedgerFixture::balanceOf(id), 50.0);
     }
 
+    // A supplier's refusal names a supplier in Arabic; both read the same in English.
+    void creditLimitTextNamesItsHolder_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("supplier");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("customer, ar") << "ar" << false << QString::fromUtf8("تم تجاوز حد الائتمان للعميل Nour");
+        QTest::newRow("supplier, ar") << "ar" << true << QString::fromUtf8("تم تجاوز حد الائتمان للمورد Nour");
+        QTest::newRow("supplier, en") << "en" << true << "Credit limit exceeded for Nour (limit ";
+    }
+
+    void creditLimitTextNamesItsHolder()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, supplier);
+        QFETCH(QString, start);
+        LedgerFixture fx;
+        fx.session->settings().load();
+        Translator::instance().setLocale(locale);
+        const CreditLimitError error("Nour", 100, 50, 70);
+        const QString text = creditLimitText(error, supplier ? CreditHolder::Supplier : CreditHolder::Customer);
+        Translator::instance().setLocale("en");
+        QVERIFY2(text.startsWith(start), qPrintable(text));
+    }
+
     void missingContactNeverRefuses()
     {
         LedgerFixture fx;

@@ -1,7 +1,7 @@
 #include "CartRows.h"
 
 #include "app/i18n/Translator.h"
-#include "app/pos/KeystrokeBuffer.h"
+#include "app/shell/KeystrokeBuffer.h"
 #include "app/pos/QuickQuantityEntry.h"
 #include "app/pos/ScaleBarcodeParser.h"
 #include "app/pos/ScanHandler.h"

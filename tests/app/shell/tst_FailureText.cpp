@@ -1,4 +1,5 @@
 #include "app/core/AppError.h"
+#include "app/core/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
 #include "host/sql/SqlError.h"
@@ -38,6 +39,12 @@ private slots:
                                  << QStringLiteral("ملف قاعدة البيانات تالف.") << false;
         QTest::newRow("trigger text kept") << std::shared_ptr<std::exception>(new SqlError("in use", 19 | (7 << 8)))
                                            << QStringLiteral("in use") << false;
+        // A message with values (a path, a migration) is read in Arabic with its values in it.
+        QTest::newRow("app error with values")
+            << std::shared_ptr<std::exception>(new AppError(errorWithValues(tr_key("Migration {name} failed: {reason}"),
+                                                                            {{"name", "042_tills"}, {"reason", "no such table: tills"}},
+                                                                            "MIGRATION_FAILED")))
+            << QStringLiteral("تعذّر تحديث قاعدة البيانات بالترحيل 042_tills: no such table: tills") << false;
         QTest::newRow("programmer error") << std::shared_ptr<std::exception>(new std::out_of_range("vector::at"))
                                           << QStringLiteral("حدث خطأ ما. يرجى المحاولة مرة أخرى.") << true;
     }
@@ -54,6 +61,14 @@ private slots:
         else
             QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QCOMPARE(FailureText::forUser(*error), expected);
+    }
+
+    // The log reads the message filled in English.
+    void valuesKeepTheEnglishMessage()
+    {
+        const AppError error = errorWithValues(tr_key("Could not read {file}"), {{"file", "/data/db.config.json"}}, "DB_CONFIG");
+        QCOMPARE(error.message(), QStringLiteral("Could not read /data/db.config.json"));
+        QCOMPARE(FailureText::forUser(error), QStringLiteral("تعذّرت قراءة الملف /data/db.config.json"));
     }
 };
 

@@ -60,6 +60,8 @@ private slots:
     void unsupportedReason();
     void errorTexts_data();
     void errorTexts();
+    void hostErrorTexts_data();
+    void hostErrorTexts();
     void fillTemplate_data();
     void fillTemplate();
 };
@@ -246,6 +248,34 @@ void tst_BridgeClient::errorTexts()
     QFETCH(QString, message);
     QFETCH(QString, text);
     QCOMPARE(WhatsappErrorText::of(AppError(message, code)), text);
+}
+
+// The host's texts of a bridge that cannot start or take a line: in Arabic by their fixed
+// part with the value kept; in English as the host wrote them.
+void tst_BridgeClient::hostErrorTexts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("text");
+    const QString missing = "WhatsApp bridge files are missing (C:/Q/node.exe / C:/Q/bridge.js)";
+    QTest::newRow("files missing, ar") << "ar" << missing << QString::fromUtf8("ملفات خدمة واتساب غير موجودة (C:/Q/node.exe / C:/Q/bridge.js)");
+    QTest::newRow("files missing, en") << "en" << missing << missing;
+    QTest::newRow("not started, ar") << "ar" << "failed to start the WhatsApp bridge: Permission denied"
+                                     << QString::fromUtf8("تعذّر تشغيل خدمة واتساب: Permission denied");
+    QTest::newRow("not running, ar") << "ar" << "WhatsApp bridge is not running" << QString::fromUtf8("خدمة واتساب لا تعمل");
+    QTest::newRow("a longer text is not taken for it, ar") << "ar" << "WhatsApp bridge is not running yet"
+                                                           << "WhatsApp bridge is not running yet";
+}
+
+void tst_BridgeClient::hostErrorTexts()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, message);
+    QFETCH(QString, text);
+    Translator::instance().setLocale(locale);
+    const QString shown = WhatsappErrorText::of(AppError(message, "error"));
+    Translator::instance().setLocale("en");
+    QCOMPARE(shown, text);
 }
 
 void tst_BridgeClient::fillTemplate_data()

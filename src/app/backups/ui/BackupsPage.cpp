@@ -15,6 +15,7 @@
 #include "app/shell/Route.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/KitIcons.h"
@@ -200,7 +201,7 @@ void BackupsPage::reload()
     try {
         m_store.paginate();
     } catch (const std::exception &error) {
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)));
+        ErrorToast::show(error);
     }
 }
 
@@ -448,7 +449,7 @@ void BackupsPage::deleteOne(const QString &name)
         refreshToolbar();
         ToastService::current().info(t(QStringLiteral("Confirmed Proccess")), t(QStringLiteral("Backup deleted successfully")), 3000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
 }
 
@@ -477,7 +478,7 @@ void BackupsPage::deleteSelected()
                                                                   {{QStringLiteral("count"), outcome.deleted.size()}}),
                                                                 3000);
                            } catch (const std::exception &error) {
-                               ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 4000);
+                               ErrorToast::show(error);
                            }
                        });
 }
@@ -506,7 +507,7 @@ void BackupsPage::choosePassphrase()
             refreshToolbar();
             ToastService::current().success(t(QStringLiteral("Success Proccess")), t(QStringLiteral("The backup passphrase was saved")), 3000);
         } catch (const std::exception &error) {
-            ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 4000);
+            ErrorToast::show(error);
         }
     });
     dialog->open();

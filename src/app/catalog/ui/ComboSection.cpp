@@ -7,6 +7,7 @@
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QHBoxLayout>
@@ -25,9 +26,7 @@ ComboSection::ComboSection(QWidget *parent) : QWidget(parent)
     m_scan = new QLineEdit;
     m_scan->setObjectName(QStringLiteral("componentScan"));
     m_scan->setPlaceholderText(t(QStringLiteral("Scan a barcode to add a component")));
-    connect(m_scan, &QLineEdit::returnPressed, this, [this] {
-        const QString code = m_scan->text();
-        m_scan->clear();
+    connect(ScanInput::attach(m_scan), &ScanInput::entered, this, [this](const QString &code) {
         if (code.trimmed().isEmpty())
             return;
         const ComboScan::Result result = addByCode(code);

@@ -7,6 +7,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/ConfirmDialog.h"
@@ -239,7 +240,7 @@ void StockMovementDialog::save()
     try {
         m_store.createOrUpdate(form, m_movement);
     } catch (const std::exception &error) {
-        auto *box = new QMessageBox(QMessageBox::Warning, t("Error"), t(errorText(error)), QMessageBox::Ok, this);
+        auto *box = new QMessageBox(QMessageBox::Warning, t("Error"), FailureText::forUser(error), QMessageBox::Ok, this);
         box->setObjectName(QStringLiteral("saveFailedBox"));
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();

@@ -11,6 +11,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Route.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"
@@ -181,6 +182,6 @@ void StockMovementsPage::deleteMovement(const SqlRow &movement)
         m_store.destroy(movement.value(QStringLiteral("id")));
         ToastService::current().info(t("Confirmed Proccess"), t("Record deleted successfully"), 3000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 3000);
+        ErrorToast::show(error);
     }
 }

@@ -8,7 +8,9 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 
@@ -86,10 +88,13 @@ AssignProductsDialog::AssignProductsDialog(ProductAssignment assignment, OfferPr
         auto *scan = new BarcodeScanButton;
         scan->setAlways(true);
         searchRow->addWidget(scan);
-        connect(scan, &BarcodeScanButton::scan, this, [this](const QString &code) {
+        const auto showCode = [this](const QString &code) {
             m_search->setText(code);
             search();
-        });
+        };
+        connect(scan, &BarcodeScanButton::scan, this, showCode);
+        // A wedge scanner's code is searched at once, as the camera's is.
+        connect(ScanInput::attach(m_search, ScanInput::Mode::Search), &ScanInput::entered, this, showCode);
     }
     frame.body->addLayout(searchRow);
 
@@ -145,7 +150,7 @@ AssignProductsDialog::AssignProductsDialog(ProductAssignment assignment, OfferPr
     try {
         m_selected = m_assignment.load();
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
     refreshSelected();
     search();
@@ -168,7 +173,7 @@ void AssignProductsDialog::search()
         m_results = m_products.search ? m_products.search(m_search->text().trimmed()) : SqlRows();
     } catch (const std::exception &error) {
         m_results.clear();
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
     refreshResults();
 }
@@ -288,6 +293,6 @@ void AssignProductsDialog::save()
         emit saved(m_offerId);
         accept();
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
 }

@@ -7,6 +7,7 @@
 #include "app/offers/OfferStore.h"
 #include "app/offers/ui/OfferStyle.h"
 #include "app/offers/ui/OfferProductLookup.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/DialogFrame.h"
@@ -141,7 +142,7 @@ OfferDetailsDialog::OfferDetailsDialog(OfferStore &store, const SqlRow &offer, Q
                 ++row;
             }
         } catch (const std::exception &error) {
-            grid->addWidget(new QLabel(t(errorText(error))), row, 0, 1, 2);
+            grid->addWidget(new QLabel(FailureText::forUser(error)), row, 0, 1, 2);
         }
         grid->setColumnStretch(1, 1);
         m_column->addWidget(tiers);
@@ -178,7 +179,7 @@ void OfferDetailsDialog::loadProducts(qint64 offerId)
             names << product.text("name");
         m_products->setText(names.isEmpty() ? t("No products selected") : names.join(QStringLiteral("، ")));
     } catch (const std::exception &error) {
-        m_products->setText(t(errorText(error)));
+        m_products->setText(FailureText::forUser(error));
     }
 }
 

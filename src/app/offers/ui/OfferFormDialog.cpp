@@ -14,6 +14,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
@@ -183,7 +184,7 @@ void OfferFormDialog::build()
             for (const SqlRow &row : PageSession::current()->branches().listActive())
                 branches.append({row.toInt("id"), row.text("name")});
         } catch (const std::exception &error) {
-            ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+            ErrorToast::show(error);
         }
         m_branchField->setBranches(branches);
     }
@@ -249,7 +250,7 @@ void OfferFormDialog::fill()
                 values["tiers"] = tiers;
             }
         } catch (const std::exception &error) {
-            ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+            ErrorToast::show(error);
         }
     }
     // The tiers first, so that choosing a tiered kind finds them and adds no empty one.
@@ -359,7 +360,7 @@ void OfferFormDialog::checkUnique(const QString &name)
         if (!m_store.isUniqueValue(name, target->value(), id))
             target->setError(uniqueMessage(name));
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
 }
 
@@ -404,6 +405,6 @@ void OfferFormDialog::submit()
             m_fields.value(field)->setError(uniqueMessage(field));
         ToastService::current().error(t("Rejected Proccess"), t(error.message()), 4000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
 }

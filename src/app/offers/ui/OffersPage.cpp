@@ -15,6 +15,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/ToastService.h"
@@ -165,7 +166,7 @@ OfferFormDialog *OffersPage::openOfferForm(const std::optional<SqlRow> &record)
         try {
             current = m_offers.findWithCount(record->toInt("id"));
         } catch (const std::exception &error) {
-            ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+            ErrorToast::show(error);
             return nullptr;
         }
         if (!current)
@@ -197,6 +198,6 @@ void OffersPage::deleteOffer(const SqlRow &record)
         m_offers.destroyOffer(record.toInt("id"));
         ToastService::current().info(t("Confirmed Proccess"), t("Record deleted successfully"), 3000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 3000);
+        ErrorToast::show(error);
     }
 }

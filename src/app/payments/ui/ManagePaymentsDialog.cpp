@@ -15,6 +15,7 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
@@ -42,7 +43,7 @@ QString methodLabel(const QString &method)
 
 void showFailure(const std::exception &error)
 {
-    ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)));
+    ErrorToast::show(error);
 }
 
 } // namespace

@@ -65,7 +65,7 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
 
     if (settings.allowTables()) {
         m_table = new FormSelect(QStringLiteral("table_id"));
-        m_table->setLabel(t("Table"));
+        m_table->setLabel(t("Dining Table"));
         m_table->setPlaceholder(t("Select a table"));
         m_table->setFilterPlaceholder(t("Search"));
         m_manageTables = new QToolButton;

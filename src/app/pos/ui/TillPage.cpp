@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/payments/PaymentMethods.h"
-#include "app/pos/KeystrokeBuffer.h"
+#include "app/shell/KeystrokeBuffer.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanResult.h"
 #include "app/pos/TillAfterSaleSteps.h"

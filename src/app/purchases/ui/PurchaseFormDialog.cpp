@@ -15,6 +15,7 @@
 #include "app/purchases/ui/PurchaseLinePages.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/purchases/ui/QuickSupplierDialog.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -30,6 +31,7 @@
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/Paginator.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/core/Numbers.h"
@@ -153,10 +155,9 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     auto *codeRow = new QHBoxLayout;
     m_code->setObjectName(QStringLiteral("purchaseCode"));
     m_code->setPlaceholderText(t("Scan barcode or SKU"));
-    connect(m_code, &QLineEdit::returnPressed, this, [this] {
+    connect(ScanInput::attach(m_code), &ScanInput::entered, this, [this](const QString &code) {
         m_codeForNewProduct.clear();
-        const ScanReply reply = scanCode(m_code->text());
-        m_code->clear();
+        const ScanReply reply = scanCode(code);
         // A code the product form takes is not also reported as missing.
         if (reply.ok == false && !reply.message.isEmpty() && reply.message != t("No results found") && m_codeForNewProduct.isEmpty())
             ToastService::current().warn(t("Not Found"), reply.message);
@@ -438,7 +439,7 @@ ScanReply PurchaseFormDialog::scanCode(const QString &raw, bool fromCamera)
         return existed ? ScanReply(name + QStringLiteral(" × ") + formatQuantity(m_lines->entry(row).line.quantity))
                        : ScanReply(name);
     } catch (const std::exception &error) {
-        return ScanReply(false, errorText(error));
+        return ScanReply(false, FailureText::forUser(error));
     }
 }
 
@@ -565,9 +566,9 @@ bool PurchaseFormDialog::submit()
         accept();
         return true;
     } catch (const CreditLimitError &error) {
-        ToastService::current().error(t("Rejected Proccess"), creditLimitText(error), 4000);
+        ToastService::current().error(t("Rejected Proccess"), creditLimitText(error, CreditHolder::Supplier), 4000);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)), 4000);
+        ErrorToast::show(error);
     }
     return false;
 }

@@ -16,6 +16,7 @@
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/SearchInput.h"
@@ -75,10 +76,20 @@ PurchaseRefundDialog::PurchaseRefundDialog(PageSession &session, SqlRow purchase
                                                           : QString()));
     m_method->setValue(PaymentMethodOptions::initial(session.settings()));
     auto *searchRow = new QHBoxLayout;
+    m_search->setObjectName(QStringLiteral("refundSearch"));
     m_search->setPlaceholderText(t("Search by name or SKU"));
     SearchInput::limit(m_search);
     m_search->setClearButtonEnabled(true);
     connect(m_search, &QLineEdit::textChanged, this, &PurchaseRefundDialog::setSearch);
+    // A wedge scanner's code in the search box counts as the camera's does.
+    connect(ScanInput::attach(m_search, ScanInput::Mode::Search), &ScanInput::entered, this, [this](const QString &code) {
+        const ScanReply reply = scan(code);
+        const bool unknown = reply.message == t("No product matches \"{code}\"", {{"code", code.trimmed()}});
+        if (reply.ok == false && unknown)
+            ToastService::current().warn(t("Not Found"), reply.message);
+        else if (reply.ok == false)
+            ToastService::current().warn(reply.message);
+    });
     auto *scanner = new BarcodeScanButton(this);
     scanner->setContinuous(true);
     scanner->setHandler([this](const QString &code) { return scan(code); });

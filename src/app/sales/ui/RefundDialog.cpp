@@ -17,10 +17,12 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/SearchInput.h"
 
@@ -98,6 +100,14 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     searchRow->addWidget(m_camera);
     frame.body->addLayout(searchRow);
     connect(m_search, &QLineEdit::textChanged, this, &RefundDialog::applySearch);
+    // A wedge scanner's code in the search box counts as the camera's does.
+    connect(ScanInput::attach(m_search, ScanInput::Mode::Search), &ScanInput::entered, this, [this](const QString &code) {
+        const ReturnScan::Result result = applyScan(code);
+        if (result.index < 0 && !result.found)
+            ToastService::current().warn(t("Not Found"), result.message);
+        else if (result.index < 0)
+            ToastService::current().warn(result.message);
+    });
 
     m_table = new QTableWidget(0, ColumnCount);
     m_table->setObjectName(QStringLiteral("refundLines"));
@@ -148,7 +158,7 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
         }
         m_share = SaleReturnFigures::cartShare(m_sale.toDouble("discount"), saleLines);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
     buildTable();
     refreshTotal();
@@ -232,6 +242,11 @@ QuantityStepper *RefundDialog::stepper(int line) const
 
 QString RefundDialog::scan(const QString &code)
 {
+    return applyScan(code).message;
+}
+
+ReturnScan::Result RefundDialog::applyScan(const QString &code)
+{
     QList<ReturnScan::Line> lines;
     for (const Line &line : m_lines) {
         const SqlRow &item = line.item;
@@ -247,7 +262,7 @@ QString RefundDialog::scan(const QString &code)
         m_lines[result.index].stepper->setValue(result.quantity);
         refreshTotal();
     }
-    return result.message;
+    return result;
 }
 
 void RefundDialog::save()
@@ -289,7 +304,7 @@ void RefundDialog::save()
     try {
         created = m_session.store<SaleReturnStore>().create(input);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
         return;
     }
     ToastService::current().recordSaved(false);
@@ -321,7 +336,7 @@ void RefundDialog::openSale(PageSession &session, qint64 saleId, QWidget *parent
     try {
         sale = SaleRecords::findWithJoins(saleId);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
         return;
     }
     if (sale.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sales/ReturnScan.h"
 #include "host/sql/SqlRow.h"
 
 #include <QDialog>
@@ -63,6 +64,7 @@ private:
 
     void buildTable();
     void applySearch();
+    ReturnScan::Result applyScan(const QString &code);
     void refreshTotal();
     double gross(const Line &line) const;
 

@@ -8,16 +8,19 @@
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QDoubleValidator>
@@ -110,11 +113,10 @@ RefundWithoutInvoiceDialog::RefundWithoutInvoiceDialog(PageSession &session, QWi
     m_code = new QLineEdit;
     m_code->setObjectName(QStringLiteral("refundCode"));
     m_code->setPlaceholderText(t("Scan barcode or SKU"));
-    connect(m_code, &QLineEdit::returnPressed, this, [this] {
-        const QString message = scan(m_code->text());
+    connect(ScanInput::attach(m_code), &ScanInput::entered, this, [this](const QString &code) {
+        const QString message = scan(code);
         if (!message.isEmpty())
             ToastService::current().warn(t("Not Found"), message);
-        m_code->clear();
     });
     codeRow->addWidget(m_code, 1);
     m_camera = new BarcodeScanButton;
@@ -367,7 +369,7 @@ QString RefundWithoutInvoiceDialog::scan(const QString &code, bool fromCamera)
     try {
         found = ProductLookups::findReturnableProductByCode(wanted);
     } catch (const std::exception &error) {
-        return t(errorText(error));
+        return FailureText::forUser(error);
     }
     if (!found)
         return t("No product matches \"{code}\"", {{"code", wanted}});
@@ -440,7 +442,7 @@ void RefundWithoutInvoiceDialog::save()
     try {
         created = m_session.store<SaleReturnStore>().create(input);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
         return;
     }
     ToastService::current().recordSaved(false);

@@ -218,7 +218,7 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
             dialog->addWidgetRow(t("Commission Status"), new StatusTag(t(state->label), StatusTag::toneOf(state->severity)));
     }
     if (settings.allowTables() && !sale.isNull("table_id"))
-        dialog->addRow(t("Table"), orDash(sale.text("table_name")));
+        dialog->addRow(t("Dining Table"), orDash(sale.text("table_name")));
     dialog->addRow(t("Invoice Date"), formatDateTime(sale.value("invoice_date")).value_or(QStringLiteral("-")));
     dialog->addWidgetRow(t("Status"), new StatusTag(statusLabel(sale), statusTone(sale)));
     dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(sale.text("payment_method")));
@@ -282,7 +282,7 @@ void SalesPage::printInvoice(const SqlRow &sale)
         input.settings = PrintSettings::fromStore(m_session.settings());
         m_session.store<PrintDispatch>().printReceipt(input, QStringLiteral("preview"));
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
 }
 
@@ -291,7 +291,7 @@ void SalesPage::sendInvoice(const SqlRow &sale)
     try {
         m_session.store<WhatsappStore>().sendInvoice(sale.toInt("id"), true);
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
 }
 

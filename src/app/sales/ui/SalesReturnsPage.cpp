@@ -153,7 +153,7 @@ void SalesReturnsPage::printReturn(const SqlRow &saleReturn)
         const std::optional<SqlRow> fresh = SaleReturnStore::findWithJoins(saleReturn.value("id"));
         SaleReturnPrint::print(m_session, fresh ? *fresh : saleReturn, t("Sales Return"), QStringLiteral("preview"));
     } catch (const std::exception &error) {
-        ToastService::current().error(t("Rejected Proccess"), t(errorText(error)));
+        ErrorToast::show(error);
     }
 }
 

@@ -1,7 +1,11 @@
 #include "app/shell/ui/ScannerKeyGuard.h"
 
+#include "app/shell/ui/ScanInput.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 ScannerKeyGuard::ScannerKeyGuard(QWidget *dialog) : QObject(dialog), m_dialog(dialog)
@@ -29,13 +33,28 @@ bool ScannerKeyGuard::eventFilter(QObject *watched, QEvent *event)
     if (stamp == m_lastStamp && key->key() == m_lastKey)
         return m_lastSwallowed;
     const bool quick = m_lastStamp != 0 && stamp >= m_lastStamp && stamp - m_lastStamp <= MAX_GAP_MS;
-    const bool press = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
-    const bool inDialog = m_dialog && m_dialog->isVisible() && static_cast<QWidget *>(watched)->window() == m_dialog;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const auto *target = static_cast<QWidget *>(watched);
+    const bool press = (enter || key->key() == Qt::Key_Space) && wouldPress(target, enter);
+    const bool inDialog = m_dialog && m_dialog->isVisible() && target->window() == m_dialog;
     m_lastSwallowed = press && inDialog && quick && m_burst >= MIN_BURST;
-    m_burst = quick ? m_burst + 1 : 1;
-    if (press)
-        m_burst = 0;
+    // A typed space is one more key of the burst (a code may hold one); Enter ends it.
+    m_burst = press || enter ? 0 : quick ? m_burst + 1 : 1;
     m_lastStamp = stamp;
     m_lastKey = key->key();
     return m_lastSwallowed;
+}
+
+bool ScannerKeyGuard::wouldPress(const QWidget *target, bool enter)
+{
+    if (ScanInput::takesEnter(target))
+        return false;
+    // A widget that takes typed text (a line edit, a spin box, an editable list, a text
+    // area) types the space: it is a character of the text, never a press.
+    const bool takesText = target->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!enter)
+        return !takesText;
+    // A text area starts a new line with Enter; a line edit passes it on to the default button.
+    const bool multiLine = qobject_cast<const QTextEdit *>(target) || qobject_cast<const QPlainTextEdit *>(target);
+    return !(takesText && multiLine);
 }

@@ -130,7 +130,8 @@ private slots:
             session.decoded(code, call * 100);
         QCOMPARE(session.results().size(), 3);   // the newest three, newest first
         QCOMPARE(session.results().at(0).ok, false);
-        QCOMPARE(session.results().at(0).message, QStringLiteral("Product not found"));
+        // A handler's failure reads as the user's language has it (Arabic here).
+        QCOMPARE(session.results().at(0).message, QString::fromUtf8("المنتج غير موجود"));
         QCOMPARE(session.results().at(1).ok, false);
         QCOMPARE(session.results().at(1).message, QStringLiteral("C3"));
         QCOMPARE(session.results().at(2).message, QStringLiteral("Added Milk"));

@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -56,6 +57,16 @@ class TestScreenRendering : public WidgetTestCase
     Q_OBJECT
 
 private slots:
+    // Screen tests measure against a shop's laptop screen, not Qt's default offscreen square,
+    // which caps a dialog's height at 796 px and hides what a 768-line screen cuts off.
+    void runsOnALaptopScreen()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QVERIFY(screen);
+        QCOMPARE(screen->geometry().size(), QSize(1366, 768));
+        QCOMPARE(screen->devicePixelRatio(), 1.0);
+    }
+
     void screens_data()
     {
         QTest::addColumn<QString>("locale");

@@ -197,16 +197,20 @@ private slots:
     void clock_format_data()
     {
         QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("midnight") << QTime(0, 5, 9) << "12 : 05 : 09  AM";
-        QTest::newRow("noon") << QTime(12, 0, 0) << "12 : 00 : 00  PM";
-        QTest::newRow("evening") << QTime(21, 40, 1) << "09 : 40 : 01  PM";
+        QTest::newRow("midnight") << QTime(0, 5, 9) << "en" << "12 : 05 : 09  AM";
+        QTest::newRow("noon") << QTime(12, 0, 0) << "en" << "12 : 00 : 00  PM";
+        QTest::newRow("evening") << QTime(21, 40, 1) << "en" << "09 : 40 : 01  PM";
+        QTest::newRow("Arabic, morning") << QTime(9, 5, 0) << "ar" << QString::fromUtf8("09 : 05 : 00  ص");
+        QTest::newRow("Arabic, noon") << QTime(12, 0, 0) << "ar" << QString::fromUtf8("12 : 00 : 00  م");
     }
     void clock_format()
     {
         QFETCH(QTime, time);
+        QFETCH(QString, locale);
         QFETCH(QString, text);
-        QCOMPARE(FlipClock::format(time), text);
+        QCOMPARE(FlipClock::format(time, locale), text);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 
 #include <QFontDatabase>
 #include <QLabel>
@@ -84,7 +85,7 @@ void DbConfigEditor::save()
     } catch (const std::exception &error) {
         // The parser's message names the place of the fault; it never holds the password.
         m_message->setText(Translator::instance().translateIn(m_prefs.locale, QStringLiteral("Invalid JSON")) +
-                           QStringLiteral(": ") + errorText(error));
+                           QStringLiteral(": ") + FailureText::forUser(error));
         m_save->setEnabled(true);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/layout/PlainAlert.h"
@@ -11,7 +12,7 @@ bool SignOut::run(PageSession &session, QWidget *alertParent)
     try {
         session.auth().logout();
     } catch (const std::exception &error) {
-        PlainAlert::show(alertParent, errorText(error));
+        PlainAlert::show(alertParent, FailureText::forUser(error));
         return false;
     }
     session.router().push(QStringLiteral("login"));

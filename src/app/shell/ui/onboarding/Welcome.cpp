@@ -5,6 +5,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/layout/AppLogo.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/layout/ShellStyle.h"
@@ -178,9 +179,8 @@ void Welcome::applyNow()
         BusinessPresets::apply(m_session.settings(), *preset);
     } catch (const std::exception &error) {
         setBusy(QString());
-        const QString message = errorText(error);
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(message), 3000);
-        emit failed(message);
+        ErrorToast::show(error);
+        emit failed(errorText(error));
         return;
     }
     emit applied(key);

@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/PasswordHasher.h"
 #include "app/shell/Router.h"
@@ -103,7 +104,7 @@ ForgotPassword::ForgotPassword(PageSession &session, QWidget *parent)
         setStep(AdminRecovery::isConfigured() ? Step::Proof : Step::NoRecovery);
     } catch (const std::exception &error) {
         setStep(Step::NoRecovery);
-        showError(errorText(error));
+        showError(FailureText::forUser(error));
     }
 }
 
@@ -156,7 +157,7 @@ void ForgotPassword::unlock()
         proved = m_recovery.unlock(m_codeField->value().toString());
     } catch (const std::exception &error) {
         AuthPageParts::setBusy(m_unlock, false);
-        showError(errorText(error));
+        showError(FailureText::forUser(error));
         return;
     }
     AuthPageParts::setBusy(m_unlock, false);
@@ -173,7 +174,7 @@ void ForgotPassword::loadAccounts()
     try {
         m_rows = m_recovery.listAdminAccounts();
     } catch (const std::exception &error) {
-        showError(errorText(error));
+        showError(FailureText::forUser(error));
         return;
     }
     if (m_rows.isEmpty()) {
@@ -223,8 +224,8 @@ void ForgotPassword::submit()
         code = m_recovery.resetAdminPassword(m_accounts->currentData().toLongLong(), m_password->value().toString());
     } catch (const std::exception &error) {
         AuthPageParts::setBusy(m_submit, false);
-        const QString message = errorText(error);
-        showError(message.isEmpty() ? t(QStringLiteral("Rejected Proccess")) : t(message));
+        const QString message = FailureText::forUser(error);
+        showError(message.isEmpty() ? t(QStringLiteral("Rejected Proccess")) : message);
         return;
     }
     AuthPageParts::setBusy(m_submit, false);

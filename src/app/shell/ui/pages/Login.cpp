@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/pages/AuthLayout.h"
@@ -80,7 +81,7 @@ void Login::submit()
     try {
         m_session.auth().login(identifier, password, m_remember->isChecked());
     } catch (const std::exception &error) {
-        m_error->setText(t(errorText(error)));
+        m_error->setText(FailureText::forUser(error));
         m_error->show();
         m_password->setValue(QString());
         AuthPageParts::setBusy(m_submit, false);

@@ -18,6 +18,7 @@
 #include "app/shell/ui/pages/PasswordTipsCard.h"
 #include "app/shell/ui/pages/ProfileHeader.h"
 #include "app/shell/ui/pages/SectionCard.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 #include "app/shell/ui/ToastService.h"
@@ -187,10 +188,10 @@ void Profile::renewRecoveryCode()
     } catch (const AppError &error) {
         if (error.code() == QLatin1String("INVALID_CURRENT"))
             m_recoveryPassword->setError(t(QStringLiteral("Current password is incorrect")));
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        ErrorToast::show(error);
         return;
     } catch (const std::exception &error) {
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        ErrorToast::show(error);
         return;
     }
     m_recoveryPassword->setValue(QString());
@@ -215,7 +216,7 @@ void Profile::fillFromUser()
     try {
         details = m_session.auth().accountDetails();
     } catch (const std::exception &error) {
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        ErrorToast::show(error);
     }
     m_detailsCard->showDetails(roleText(), details);
     refreshHeader();
@@ -314,7 +315,7 @@ void Profile::saveProfile()
         m_session.auth().updateProfile(form);
     } catch (const std::exception &error) {
         AuthPageParts::setBusy(m_save, false);
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        ErrorToast::show(error);
         return;
     }
     AuthPageParts::setBusy(m_save, false);
@@ -374,12 +375,12 @@ void Profile::savePassword()
             m_current->setError(t(QStringLiteral("Current password is incorrect")));
             ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(QStringLiteral("Current password is incorrect")), 3000);
         } else {
-            ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+            ErrorToast::show(error);
         }
         return;
     } catch (const std::exception &error) {
         AuthPageParts::setBusy(m_savePassword, false);
-        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), t(errorText(error)), 3000);
+        ErrorToast::show(error);
         return;
     }
     AuthPageParts::setBusy(m_savePassword, false);

@@ -4,6 +4,7 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/PasswordHasher.h"
 #include "app/shell/Router.h"
@@ -111,7 +112,7 @@ void Register::submit()
         code = recovery.registerFirstAdmin(form);
     } catch (const std::exception &error) {
         AuthPageParts::setBusy(m_submit, false);
-        PlainAlert::show(this, t(errorText(error)));
+        PlainAlert::show(this, FailureText::forUser(error));
         return;
     }
     AuthPageParts::setBusy(m_submit, false);

@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/ui/ElidedLabel.h"
 #include "app/shell/ui/ToastService.h"
 
@@ -66,7 +67,7 @@ void DbConfigSection::save()
         DbConfig::writeEditedText(m_text->toPlainText());
     } catch (const std::exception &error) {
         // The parser's message names the place of the fault; it never holds the password.
-        m_message->setText(t("Invalid JSON") + QStringLiteral(": ") + errorText(error));
+        m_message->setText(t("Invalid JSON") + QStringLiteral(": ") + FailureText::forUser(error));
         m_message->show();
         m_save->setEnabled(true);
         return;

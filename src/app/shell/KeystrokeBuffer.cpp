@@ -1,4 +1,4 @@
-#include "app/pos/KeystrokeBuffer.h"
+#include "app/shell/KeystrokeBuffer.h"
 
 #include <QElapsedTimer>
 
