@@ -2,7 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -13,29 +14,18 @@
 namespace {
 
 const QString SpoolDir = QStringLiteral("/var/spool/cups");
-const QString SharedQueue = QStringLiteral("Quvenda_Test");
-const QString OwnPrefix = SharedQueue + QLatin1Char('_');
 
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+QString run(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(15000)) {
-        if (exitCode)
-            *exitCode = -1;
+    if (!process.waitForFinished(15000))
         return {};
-    }
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-bool knows(const QString &queue)
-{
-    int code = 0;
-    run(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue}, &code);
-    return code == 0;
-}
+const QString SharedQueue = QStringLiteral("Quvenda_Test");
+const QString OwnPrefix = SharedQueue + QLatin1Char('_');
 
 // Queues of test processes that are gone (killed, crashed) are taken out first.
 void removeStaleQueues()
@@ -45,7 +35,7 @@ void removeStaleQueues()
     auto matches = own.globalMatch(run(QStringLiteral("lpstat"), {QStringLiteral("-p")}));
     while (matches.hasNext()) {
         const QString pid = matches.next().captured(1);
-        if (!QFileInfo::exists(QStringLiteral("/proc/") + pid))
+        if (!QFile::exists(QStringLiteral("/proc/") + pid))
             run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), OwnPrefix + pid});
     }
 }
@@ -64,6 +54,13 @@ void removeOwnQueue()
         std::fputs("TestPrinter: the test queue could not be removed\n", stderr);
 }
 
+bool knows(const QString &queue)
+{
+    QProcess process;
+    process.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue});
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 QString chooseQueue()
 {
     const QString asked = qEnvironmentVariable("QUVENDA_TEST_PRINTER");
@@ -73,13 +70,7 @@ QString chooseQueue()
         return SharedQueue; // no scheduler or no test queue: available() says so
     removeStaleQueues();
     const QString name = OwnPrefix + QString::number(QCoreApplication::applicationPid());
-    int code = 0;
-    // A raw queue on the null device, accepting and enabled, like the shared one.
-    run(QStringLiteral("lpadmin"),
-        {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
-         QStringLiteral("-m"), QStringLiteral("raw")},
-        &code);
-    if (code != 0 || !knows(name))
+    if (!TestPrinter::ensureQueue(name))
         return SharedQueue;
     ownQueue() = name;
     std::atexit(removeOwnQueue);
@@ -96,30 +87,72 @@ QString TestPrinter::queue()
 
 bool TestPrinter::available()
 {
-    return knows(queue());
+    QProcess process;
+    process.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue()});
+    return process.waitForFinished(5000) && process.exitCode() == 0;
 }
 
-QList<int> TestPrinter::jobIds()
+bool TestPrinter::ensureQueue(const QString &name)
 {
-    // "Quvenda_Test_812-45  root  1024  date": every job the scheduler remembers for the queue.
-    const QRegularExpression line(QStringLiteral("^%1-(\\d+)\\s").arg(QRegularExpression::escape(queue())),
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUVENDA_TEST_PRINTER"), name);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUVENDA_PRINT_QUEUE_SCRIPT), {});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return false;
+    QProcess check;
+    check.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), name});
+    return check.waitForFinished(5000) && check.exitCode() == 0;
+}
+
+QList<int> TestPrinter::jobIds(const QString &queue)
+{
+    // "Quvenda_Paper-12  root  1024  date": every job the scheduler remembers for the queue.
+    const QRegularExpression line(QStringLiteral("^%1-(\\d+)\\s").arg(QRegularExpression::escape(queue)),
                                   QRegularExpression::MultilineOption);
     QList<int> ids;
-    auto matches =
-        line.globalMatch(run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue()}));
+    auto matches = line.globalMatch(run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue}));
     while (matches.hasNext()) {
         const int id = matches.next().captured(1).toInt();
-        if (QFileInfo::exists(jobFile(id)))
+        if (QFile::exists(jobFile(id)))
             ids.append(id);
     }
     std::sort(ids.begin(), ids.end());
     return ids;
 }
 
+int TestPrinter::lastJobId(const QString &queue)
+{
+    const QList<int> ids = jobIds(queue);
+    return ids.isEmpty() ? 0 : ids.last();
+}
+
+QStringList TestPrinter::jobFilesAfter(const QString &queue, int jobId, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QStringList files;
+    do {
+        files.clear();
+        for (int id : jobIds(queue)) {
+            if (id > jobId)
+                files.append(jobFile(id));
+        }
+        if (files.size() >= count)
+            break;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return files;
+}
+
+QList<int> TestPrinter::jobIds()
+{
+    return jobIds(queue());
+}
+
 int TestPrinter::lastJobId()
 {
-    const QList<int> ids = jobIds();
-    return ids.isEmpty() ? 0 : ids.last();
+    return lastJobId(queue());
 }
 
 QString TestPrinter::jobFile(int jobId)

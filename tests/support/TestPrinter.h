@@ -8,9 +8,10 @@
 // scripts/print-queue.sh starts the scheduler, which keeps every job's document, and the
 // shared queue "Quvenda_Test". Each test process adds a raw queue of its own beside it
 // ("Quvenda_Test_<pid>", removed when the process ends, or by the next one when it did not
-// end cleanly) and reads only that queue's jobs, so tests print side by side, under any
-// `ctest -j`, and never find another process's job. Without the right to add a queue the
-// shared one is used; QUVENDA_TEST_PRINTER names a queue to use as it is.
+// end cleanly) and the readers without a queue read only that queue's jobs, so tests print
+// side by side, under any `ctest -j`, and never take another process's job for theirs.
+// Without the right to add a queue the shared one is used; QUVENDA_TEST_PRINTER names a
+// queue to use as it is.
 class TestPrinter
 {
 public:
@@ -18,12 +19,21 @@ public:
     // True when the scheduler knows the queue.
     static bool available();
 
-    // The ids of the queue's jobs whose documents the scheduler keeps, ascending.
+    // Sets up a queue of the caller's own like the shared one (scripts/print-queue.sh), so that
+    // no other test's job ever lands among its jobs. True when the queue is there.
+    static bool ensureQueue(const QString &name);
+    // The job ids of one queue whose documents the scheduler keeps, ascending.
+    static QList<int> jobIds(const QString &queue);
+    static int lastJobId(const QString &queue);
+    // The documents of that queue's jobs after `jobId`, as jobFilesAfter() below.
+    static QStringList jobFilesAfter(const QString &queue, int jobId, int count, int timeoutMs = 10000);
+
+    // The job ids whose documents the scheduler keeps, ascending.
     static QList<int> jobIds();
     static int lastJobId();
-    // The documents of the queue's jobs after `jobId`, in job order, waiting up to
-    // `timeoutMs` for at least `count` of them.
-    static QStringList jobFilesAfter(int jobId, int count, int timeoutMs = 20000);
+    // The documents of the jobs after `jobId`, in job order, waiting up to `timeoutMs` for
+    // at least `count` of them.
+    static QStringList jobFilesAfter(int jobId, int count, int timeoutMs = 10000);
     static QString jobFile(int jobId);
 
     // Each page's size in points, as pdfinfo reads it.
