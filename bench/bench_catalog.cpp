@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kProducts = 100'000;
-constexpr int kMovements = 300'000;
 constexpr int kPageSize = 25;
 constexpr int kPackUnits = 20;
 constexpr int kVariants = 50;

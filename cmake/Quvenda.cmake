@@ -9,6 +9,11 @@ if(QUVENDA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+# What every test runs with in such a build (scripts/test-sanitize.sh): leaks are findings too,
+# and the first finding ends the test. A test may add options of its own after these.
+set(QUVENDA_ASAN_OPTIONS "detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:strict_init_order=1"
+    CACHE INTERNAL "")
+set(QUVENDA_UBSAN_OPTIONS "print_stacktrace=1:halt_on_error=1" CACHE INTERNAL "")
 
 # Linking on ELF platforms: a shared library none of our code refers to is not loaded at start
 # (--as-needed), and the dynamic symbol tables are laid out for faster look-ups (-O1).
@@ -249,6 +254,12 @@ function(quvenda_test name)
   # Every row read of a column the row does not have ends the test, naming the statement.
   list(APPEND env "QUVENDA_CHECKED_ROWS=1")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+  if(QUVENDA_SANITIZE)
+    # A sanitized test runs several times slower.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${QUVENDA_ASAN_OPTIONS}"
+                                                          "UBSAN_OPTIONS=${QUVENDA_UBSAN_OPTIONS}")
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1500)
+  endif()
   if(ARG_WIDGETS OR ARG_SQLITE_ONLY)
     return()
   endif()

@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6 and the libraries of the application
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-charts-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev
   qt6-connectivity-dev qt6-positioning-dev qt6-l10n-tools libgl1-mesa-dev
   libsqlite3-dev sqlite3 libmariadb-dev mariadb-server libssl-dev libcrypt-dev zlib1g-dev libzxing-dev
   # tests and benchmarks

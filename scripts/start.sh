@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and starts Quvenda.
+# Installs what is needed, builds the application alone (no tests, no benchmarks) in Release
+# and starts it. scripts/test.sh builds everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
-exec "${BUILD_DIR:-build}/src/quvenda"
+BUILD_TYPE="${BUILD_TYPE:-Release}" BUILD_TARGETS=quvenda ./scripts/build.sh
+exec "${BUILD_DIR:-build}/src/quvenda" "$@"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test through CTest, then the data layer's
-# tests of the MySQL/MariaDB build against a throw-away MariaDB server.
+# tests of the MySQL/MariaDB build against a throw-away MariaDB server. The compiler of a new
+# build folder is $CXX: CXX=clang++ BUILD_DIR=build-clang MYSQL_BUILD_DIR=build-clang-mysql
+# builds and tests everything with clang (the sanitizer run: scripts/test-sanitize.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Tests build without debug information: with it the build tree of every test executable

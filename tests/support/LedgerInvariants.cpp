@@ -39,6 +39,11 @@ QList<LedgerInvariants::Kind> &LedgerInvariants::kinds()
         {QStringLiteral("purchase_return"), QStringLiteral("purchase_returns"), QStringLiteral("purchase_return_items"),
          QStringLiteral("purchase_return_id"), QStringLiteral("out"), QString(), QStringLiteral("supplier_id"), -1,
          QString()},
+        {QStringLiteral("sale"), QStringLiteral("sales"), QStringLiteral("sale_items"), QStringLiteral("sale_id"),
+         QStringLiteral("out"), QString(), QStringLiteral("customer_id"), 1, QString(), true},
+        {QStringLiteral("sale_return"), QStringLiteral("sale_returns"), QStringLiteral("sale_return_items"),
+         QStringLiteral("sale_return_id"), QStringLiteral("in"), QString(), QStringLiteral("customer_id"), -1, QString(),
+         true},
     };
     return list;
 }
@@ -82,12 +87,26 @@ QStringList LedgerInvariants::checkStock(const Kind &kind)
         return faults;
     // What the lines say, per document and product, for the documents that keep stock.
     QMap<QPair<qint64, qint64>, double> expected;
-    const SqlRows lines = rows(QStringLiteral("SELECT i.%1 AS document_id, i.product_id, i.quantity, i.unit_factor "
-                                              "FROM %2 i JOIN %3 d ON d.id = i.%1 WHERE %4")
+    const SqlRows lines = rows(QStringLiteral("SELECT i.%1 AS document_id, i.product_id, i.quantity, i.unit_factor, "
+                                              "pr.product_type, pr.allow_stock FROM %2 i JOIN %3 d ON d.id = i.%1 "
+                                              "LEFT JOIN products pr ON pr.id = i.product_id WHERE %4")
                                    .arg(kind.itemsKey, kind.itemsTable, kind.table, where(kind.stockedWhen)));
     for (const SqlRow &line : lines) {
+        const qint64 document = line.value("document_id").toLongLong();
+        if (kind.keptProductsOnly && line.text("product_type") == QLatin1String("combo")) {
+            // Components are counted in base units per set.
+            for (const SqlRow &component :
+                 rows(QStringLiteral("SELECT ci.component_product_id, ci.quantity FROM product_combo_items ci JOIN products "
+                                     "c ON c.id = ci.component_product_id WHERE ci.combo_product_id = ? AND c.allow_stock = 1"),
+                      {line.value("product_id")}))
+                expected[{document, component.value("component_product_id").toLongLong()}] +=
+                    FifoCosting::round4(line.toDouble("quantity") * component.toDouble("quantity"));
+            continue;
+        }
+        if (kind.keptProductsOnly && line.toInt("allow_stock") != 1)
+            continue;
         const double factor = line.isNull("unit_factor") ? 1.0 : line.toDouble("unit_factor");
-        expected[{line.value("document_id").toLongLong(), line.value("product_id").toLongLong()}] +=
+        expected[{document, line.value("product_id").toLongLong()}] +=
             FifoCosting::round4(line.toDouble("quantity") * factor);
     }
     QMap<QPair<qint64, qint64>, double> actual;
@@ -114,6 +133,54 @@ QStringList LedgerInvariants::checkStock(const Kind &kind)
     return faults;
 }
 
+QStringList LedgerInvariants::checkLedgerRows()
+{
+    QStringList faults;
+    for (const SqlRow &row : rows(QStringLiteral("SELECT id, type, quantity FROM stock_movements WHERE type NOT IN "
+                                                 "('in', 'out') OR quantity IS NULL OR quantity < 0 ORDER BY id")))
+        faults << QStringLiteral("stock row %1: %2 of %3").arg(row.value("id").toLongLong()).arg(row.text("type"), row.text("quantity"));
+    QList<QPair<QString, QString>> sources{{QStringLiteral("opening"), QStringLiteral("products")}};
+    for (const Kind &kind : kinds())
+        sources.append({kind.name, kind.table});
+    for (const auto &[type, table] : sources)
+        for (const SqlRow &row : rows(QStringLiteral("SELECT sm.id, sm.source_id FROM stock_movements sm WHERE sm.source_type = ? "
+                                                     "AND NOT EXISTS (SELECT 1 FROM %1 d WHERE d.id = sm.source_id) ORDER BY sm.id")
+                                          .arg(table),
+                                      {type}))
+            faults << QStringLiteral("stock row %1: %2 %3 does not exist")
+                          .arg(row.value("id").toLongLong())
+                          .arg(type)
+                          .arg(row.value("source_id").toLongLong());
+    return faults;
+}
+
+QStringList LedgerInvariants::checkVouchers()
+{
+    QStringList faults;
+    const SqlRows vouchers = rows(
+        QStringLiteral("SELECT v.id, v.status, COALESCE(v.amount, 0) AS amount, COALESCE(v.unallocated_amount, 0) AS rest, "
+                       "(SELECT COALESCE(SUM(p.amount), 0) FROM payments p WHERE p.voucher_id = v.id) AS settled "
+                       "FROM vouchers v ORDER BY v.id"));
+    for (const SqlRow &v : vouchers) {
+        const qint64 id = v.value("id").toLongLong();
+        const double settled = v.toDouble("settled");
+        if (v.text("status") != QLatin1String("active")) {
+            if (differs(settled, 0))
+                faults << QStringLiteral("voucher %1: cancelled, still settles %2").arg(id).arg(settled);
+            continue;
+        }
+        if (v.toDouble("rest") < -kTolerance)
+            faults << QStringLiteral("voucher %1: a rest of %2").arg(id).arg(v.toDouble("rest"));
+        if (differs(v.toDouble("amount"), settled + v.toDouble("rest")))
+            faults << QStringLiteral("voucher %1: amount %2, settled %3 + rest %4")
+                          .arg(id)
+                          .arg(v.toDouble("amount"))
+                          .arg(settled)
+                          .arg(v.toDouble("rest"));
+    }
+    return faults;
+}
+
 QStringList LedgerInvariants::checkBalances()
 {
     QMap<qint64, double> account;
@@ -128,6 +195,15 @@ QStringList LedgerInvariants::checkBalances()
                                       .arg(kind.contactColumn, kind.table, where(kind.balanceWhen)));
         for (const SqlRow &sum : sums)
             account[sum.value("contact_id").toLongLong()] += kind.balanceSign * sum.toDouble("due");
+    }
+    // What a voucher settled is in its documents' paid amounts; its rest moves the balance
+    // on its own: a receipt lowers what is owed, a payment raises it.
+    const SqlRows rests = rows(QStringLiteral("SELECT contact_id, payable_type, SUM(unallocated_amount) AS rest FROM "
+                                              "vouchers WHERE status = 'active' GROUP BY contact_id, payable_type"));
+    for (const SqlRow &rest : rests) {
+        const QString kind = rest.text("payable_type");
+        const double sign = kind == QLatin1String("sale") || kind == QLatin1String("purchase") ? -1 : 1;
+        account[rest.value("contact_id").toLongLong()] += sign * rest.toDouble("rest");
     }
     QStringList faults;
     for (const SqlRow &contact : rows(QStringLiteral("SELECT id, COALESCE(balance, 0) AS balance FROM contacts ORDER BY id"))) {
@@ -161,8 +237,9 @@ QStringList LedgerInvariants::checkShift(const QVariant &shiftId, bool runningTo
     const SqlRows cash = rows(
         QStringLiteral("SELECT (SELECT COALESCE(SUM(amount), 0) FROM payments WHERE shift_id = ? AND direction = 'in' "
                        "AND payment_method = 'cash') + (SELECT COALESCE(SUM(grand_total), 0) FROM purchase_returns "
-                       "WHERE shift_id = ? AND payment_method = 'cash') AS cash_in"),
-        {shiftId, shiftId});
+                       "WHERE shift_id = ? AND payment_method = 'cash') + (SELECT COALESCE(SUM(amount), 0) FROM vouchers "
+                       "WHERE shift_id = ? AND type = 'receipt' AND status = 'active' AND payment_method = 'cash') AS cash_in"),
+        {shiftId, shiftId, shiftId});
     if (differs(running.cashIn, cash.first().toDouble("cash_in")))
         faults << QStringLiteral("shift %1: cash in %2, the drawer received %3")
                       .arg(shiftId.toString())
@@ -178,6 +255,8 @@ QStringList LedgerInvariants::check(const QVariant &openShiftId, bool runningTot
         faults << checkPaid(kind);
         faults << checkStock(kind);
     }
+    faults << checkLedgerRows();
+    faults << checkVouchers();
     faults << checkBalances();
     if (openShiftId.isValid() && !openShiftId.isNull())
         faults << checkShift(openShiftId, runningTotals);

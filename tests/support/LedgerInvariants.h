@@ -27,6 +27,9 @@ public:
         QString contactColumn; // "supplier_id"; empty when it moves no balance
         double balanceSign = 0; // what its due does to the contact's balance (+1 or -1)
         QString balanceWhen;   // SQL test on "d" for moving the balance; empty: always
+        // Stock rows only for lines of products that keep stock, a combo's by its stock-kept
+        // components (what is sold and returned); off: every line (what is bought).
+        bool keptProductsOnly = false;
     };
 
     // The kinds checked, in the order their faults are listed.
@@ -38,14 +41,22 @@ public:
 
     // paid_amount within 0..grand total, and equal to paid at creation + its payments.
     QStringList checkPaid(const Kind &kind) const;
-    // Each document's stock rows equal its lines in base units, per product (4 decimals).
+    // Each document's stock rows equal its lines in base units, per product (4 decimals),
+    // all of the kind's direction.
     static QStringList checkStock(const Kind &kind);
+    // Every stock row of a known direction and a quantity not below 0, and every row a
+    // document or opening stock wrote naming a document or product that exists.
+    static QStringList checkLedgerRows();
+    // Each active voucher's amount equal to what it settled plus its unallocated rest (never
+    // negative); a cancelled voucher settles nothing.
+    static QStringList checkVouchers();
     // Each contact's balance equal to its opening balance plus what every document's due
-    // does to it.
+    // does to it and what the unallocated rests of its active vouchers do.
     static QStringList checkBalances();
     // The open shift's running totals against shiftledger::summarize (cash in aside), and
-    // its cash in against the cash that came into the drawer: cash payments in and the cash
-    // refunds of purchase returns. `runningTotals` off for sequences that edit documents.
+    // its cash in against the cash that came into the drawer: cash payments in, the cash
+    // refunds of purchase returns and cash receipt vouchers. `runningTotals` off for
+    // sequences that edit documents.
     static QStringList checkShift(const QVariant &shiftId, bool runningTotals = true);
 
     // Every check above; the shift's only when one is given.

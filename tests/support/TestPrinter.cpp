@@ -1,11 +1,15 @@
 #include "support/TestPrinter.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -20,7 +24,66 @@ QString run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+const QString SharedQueue = QStringLiteral("Quvenda_Test");
+const QString OwnPrefix = SharedQueue + QLatin1Char('_');
+
+// Queues of test processes that are gone (killed, crashed) are taken out first.
+void removeStaleQueues()
+{
+    static const QRegularExpression own(QStringLiteral("^printer %1(\\d+) ").arg(QRegularExpression::escape(OwnPrefix)),
+                                        QRegularExpression::MultilineOption);
+    auto matches = own.globalMatch(run(QStringLiteral("lpstat"), {QStringLiteral("-p")}));
+    while (matches.hasNext()) {
+        const QString pid = matches.next().captured(1);
+        if (!QFile::exists(QStringLiteral("/proc/") + pid))
+            run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), OwnPrefix + pid});
+    }
+}
+
+QString &ownQueue()
+{
+    static QString name;
+    return name;
+}
+
+void removeOwnQueue()
+{
+    // At exit, without Qt's event machinery: a plain command.
+    const QByteArray command = "lpadmin -x '" + ownQueue().toLatin1() + "' >/dev/null 2>&1";
+    if (std::system(command.constData()) != 0)
+        std::fputs("TestPrinter: the test queue could not be removed\n", stderr);
+}
+
+bool knows(const QString &queue)
+{
+    QProcess process;
+    process.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue});
+    return process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QString chooseQueue()
+{
+    const QString asked = qEnvironmentVariable("QUVENDA_TEST_PRINTER");
+    if (!asked.isEmpty())
+        return asked;
+    if (!knows(SharedQueue))
+        return SharedQueue; // no scheduler or no test queue: available() says so
+    removeStaleQueues();
+    const QString name = OwnPrefix + QString::number(QCoreApplication::applicationPid());
+    if (!TestPrinter::ensureQueue(name))
+        return SharedQueue;
+    ownQueue() = name;
+    std::atexit(removeOwnQueue);
+    return name;
+}
+
 } // namespace
+
+QString TestPrinter::queue()
+{
+    static const QString name = chooseQueue();
+    return name;
+}
 
 bool TestPrinter::available()
 {
@@ -84,21 +147,12 @@ QStringList TestPrinter::jobFilesAfter(const QString &queue, int jobId, int coun
 
 QList<int> TestPrinter::jobIds()
 {
-    static const QRegularExpression name(QStringLiteral("^d(\\d+)-001$"));
-    QList<int> ids;
-    for (const QString &file : QDir(SpoolDir).entryList(QDir::Files)) {
-        const QRegularExpressionMatch match = name.match(file);
-        if (match.hasMatch())
-            ids.append(match.captured(1).toInt());
-    }
-    std::sort(ids.begin(), ids.end());
-    return ids;
+    return jobIds(queue());
 }
 
 int TestPrinter::lastJobId()
 {
-    const QList<int> ids = jobIds();
-    return ids.isEmpty() ? 0 : ids.last();
+    return lastJobId(queue());
 }
 
 QString TestPrinter::jobFile(int jobId)

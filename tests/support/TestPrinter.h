@@ -4,12 +4,18 @@
 #include <QSizeF>
 #include <QString>
 
-// The real CUPS test queue that scripts/print-queue.sh sets up (a raw queue whose
-// scheduler keeps every job's document), and readers of the PDFs that come out of it.
+// A real CUPS queue of this test process's own, and readers of the PDFs that come out of it.
+// scripts/print-queue.sh starts the scheduler, which keeps every job's document, and the
+// shared queue "Quvenda_Test". Each test process adds a raw queue of its own beside it
+// ("Quvenda_Test_<pid>", removed when the process ends, or by the next one when it did not
+// end cleanly) and the readers without a queue read only that queue's jobs, so tests print
+// side by side, under any `ctest -j`, and never take another process's job for theirs.
+// Without the right to add a queue the shared one is used; QUVENDA_TEST_PRINTER names a
+// queue to use as it is.
 class TestPrinter
 {
 public:
-    static QString queue() { return QStringLiteral("Quvenda_Test"); }
+    static QString queue();
     // True when the scheduler knows the queue.
     static bool available();
 

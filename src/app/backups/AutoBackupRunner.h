@@ -23,9 +23,9 @@ struct AutoBackupSettings
 
 // The automatic backup: a check 15 s after start and then every 600 s; when the schedule is
 // due it creates an automatic backup (several tries, 1.5 s x the try's number apart), notes
-// the check's moment in local storage ("lastAutoBackupAt", ISO UTC) and prunes old automatic
-// backups. The tries run on the thread pool so the till never waits for them. Everything it
-// touches is injectable for tests.
+// the check's moment in local storage ("lastAutoBackupAt", ISO UTC, a device key that survives
+// sign-out) and prunes old automatic backups. The tries run on the thread pool so the till
+// never waits for them. Everything it touches is injectable for tests.
 class AutoBackupRunner : public QObject
 {
     Q_OBJECT

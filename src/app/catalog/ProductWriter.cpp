@@ -3,6 +3,7 @@
 #include "app/catalog/FormValue.h"
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/StoredEnums.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/StoredText.h"
 
@@ -141,29 +142,25 @@ qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qin
     return productId;
 }
 
-SqlRecord ProductWriter::openingMovement(qint64 productId, const QVariantMap &form, const QString &now)
+std::optional<StockMovement> ProductWriter::openingMovement(qint64 productId, const QVariantMap &form)
 {
     const double quantity = FormValue::number(form.value(QStringLiteral("opening_stock")));
     if (quantity <= 0 || !FormValue::truthy(form.value(QStringLiteral("allow_stock"))))
-        return {};
-    return {{QStringLiteral("branch_id"), currentBranchId()},
-            {QStringLiteral("product_id"), productId},
-            {QStringLiteral("type"), QStringLiteral("in")},
-            {QStringLiteral("quantity"), quantity},
-            {QStringLiteral("unit_cost"), FormValue::number(form.value(QStringLiteral("cost_price")))},
-            {QStringLiteral("reason"), QStringLiteral("opening")},
-            {QStringLiteral("source_type"), QStringLiteral("opening")},
-            {QStringLiteral("source_id"), productId},
-            {QStringLiteral("occurred_at"), now},
-            {QStringLiteral("created_at"), now},
-            {QStringLiteral("updated_at"), now}};
+        return std::nullopt;
+    StockMovement movement;
+    movement.branchId = currentBranchId();
+    movement.productId = productId;
+    movement.quantity = quantity;
+    movement.unitCost = FormValue::number(form.value(QStringLiteral("cost_price")));
+    movement.sourceType = StockSourceType::Opening;
+    movement.sourceId = productId;
+    return movement;
 }
 
 void ProductWriter::seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now)
 {
-    const SqlRecord movement = openingMovement(productId, form, now);
-    if (!movement.isEmpty())
-        QueryBuilder::table(QStringLiteral("stock_movements")).insert(movement);
+    if (const std::optional<StockMovement> movement = openingMovement(productId, form))
+        stockledger::write({*movement}, now);
 }
 
 void ProductWriter::syncProductUnits(qint64 productId, const QVariantMap &form, const QString &now)
@@ -337,7 +334,7 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
     const SqlRecord base = baseColumns(form, now);
     QVariantList updated;
     QList<SqlRecord> pairs;
-    QList<SqlRecord> movements;
+    QList<StockMovement> movements;
     const QString parentName = form.value(QStringLiteral("name")).toString().trimmed();
     for (const QVariant &value : variants) {
         const QVariantMap variant = value.toMap();
@@ -372,9 +369,8 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
             const QVariantMap opening{{QStringLiteral("opening_stock"), variant.value(QStringLiteral("opening_stock"))},
                                       {QStringLiteral("cost_price"), variant.value(QStringLiteral("cost_price"))},
                                       {QStringLiteral("allow_stock"), form.value(QStringLiteral("allow_stock"))}};
-            const SqlRecord movement = openingMovement(variantId, opening, now);
-            if (!movement.isEmpty())
-                movements.append(movement);
+            if (const std::optional<StockMovement> movement = openingMovement(variantId, opening))
+                movements.append(*movement);
         }
         for (const QVariant &combo : variant.value(QStringLiteral("combos")).toList()) {
             const QVariantMap pair = combo.toMap();
@@ -389,6 +385,5 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
         QueryBuilder::table(QStringLiteral("product_variant_attributes")).whereIn(QStringLiteral("product_id"), updated).destroy();
     for (qsizetype at = 0; at < pairs.size(); at += kBatch)
         QueryBuilder::table(QStringLiteral("product_variant_attributes")).pulckInsert(pairs.mid(at, kBatch));
-    for (qsizetype at = 0; at < movements.size(); at += kBatch)
-        QueryBuilder::table(QStringLiteral("stock_movements")).pulckInsert(movements.mid(at, kBatch));
+    stockledger::write(movements, now);
 }

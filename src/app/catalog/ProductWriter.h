@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/catalog/StockLedger.h"
 #include "app/data/SqlStatement.h"
 
 #include <QVariantList>
@@ -20,8 +21,8 @@ public:
     // One "in" movement of the form's opening_stock at its cost price in the active branch,
     // when stock is tracked and the quantity is above 0.
     static void seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now);
-    // The opening-stock row of the same rule, or an empty record when none is due.
-    static SqlRecord openingMovement(qint64 productId, const QVariantMap &form, const QString &now);
+    // The opening-stock movement of the same rule, or none when none is due.
+    static std::optional<StockMovement> openingMovement(qint64 productId, const QVariantMap &form);
     // Pack units kept by their id, new ones inserted, removed ones deleted; a removed unit that
     // a document line names is refused (UNIT_IN_USE). Entries without a unit or with a factor
     // of 0 or less are dropped.

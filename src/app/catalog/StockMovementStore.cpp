@@ -2,6 +2,7 @@
 
 #include "app/catalog/FifoCostTracker.h"
 #include "app/catalog/FifoCosting.h"
+#include "app/catalog/StockLedger.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/shell/AuthStore.h"
@@ -113,36 +114,39 @@ void StockMovementStore::createOrUpdate(const StockMovementForm &form, const std
     if (!(quantity > 0))
         throw AppError(QStringLiteral("Quantity must be a number greater than zero."), QStringLiteral("VALIDATION"));
 
-    QVariantMap record{{QStringLiteral("product_id"), productId},
-                       {QStringLiteral("type"), form.type},
-                       {QStringLiteral("quantity"), quantity},
-                       {QStringLiteral("reason"), form.reason},
-                       {QStringLiteral("reference"), form.reference},
-                       {QStringLiteral("notes"), form.notes.left(NotesMaxLength)},
-                       {QStringLiteral("occurred_at"),
-                        form.occurredAt.trimmed().isEmpty() ? stamp::nowLocal() : form.occurredAt},
-                       {QStringLiteral("packing_date"), dateOrNull(form.packingDate)},
-                       {QStringLiteral("expiry_date"), dateOrNull(form.expiryDate)}};
-
+    StockMovement entry;
+    entry.productId = productId;
+    entry.quantity = form.type == QLatin1String("out") ? -quantity : quantity;
+    entry.reason = form.reason;
+    entry.reference = form.reference;
+    entry.notes = form.notes.left(NotesMaxLength);
+    entry.occurredAt = form.occurredAt.trimmed().isEmpty() ? stamp::nowLocal() : form.occurredAt;
     // Dates are kept only for products that track expiry, while the shop does.
-    if (!tracksExpiry(productId)) {
-        record.insert(QStringLiteral("packing_date"), QVariant());
-        record.insert(QStringLiteral("expiry_date"), QVariant());
+    if (tracksExpiry(productId)) {
+        entry.packingDate = dateOrNull(form.packingDate);
+        entry.expiryDate = dateOrNull(form.expiryDate);
     }
 
     if (editing) {
         const SqlRow &row = *movement;
         // The tracker of an edit sees the edited row as it still stands in the ledger.
-        if (row.toInt(QStringLiteral("product_id")) != productId || row.text(QStringLiteral("type")) != form.type)
-            record.insert(QStringLiteral("unit_cost"),
-                          unitCostFor(productId, form.type, quantity, row.value(QStringLiteral("branch_id"))));
-        ListStore::createOrUpdate(record, row.value(QStringLiteral("id")));
+        const bool recost =
+            row.toInt(QStringLiteral("product_id")) != productId || row.text(QStringLiteral("type")) != form.type;
+        if (recost)
+            entry.unitCost = unitCostFor(productId, form.type, quantity, row.value(QStringLiteral("branch_id")));
+        const QVariant id = row.value(QStringLiteral("id"));
+        stockledger::rewrite(id, entry, recost);
+        replaceCachedRow(id);
         return;
     }
     const qint64 branch = m_session.branches().currentBranchId();
-    record.insert(QStringLiteral("branch_id"), branch);
-    record.insert(QStringLiteral("unit_cost"), unitCostFor(productId, form.type, quantity, branch));
-    ListStore::createOrUpdate(record);
+    entry.branchId = branch;
+    entry.unitCost = unitCostFor(productId, form.type, quantity, branch);
+    const qint64 id = stockledger::writeEntry(entry);
+    const SqlRow written = findWithJoins(id);
+    if (written.size() > 0)
+        rows().prepend(written);
+    bumpTableKey();
 }
 
 bool StockMovementStore::tracksExpiry(qint64 productId) const

@@ -26,7 +26,7 @@ public:
     // stock_movements.create / stock_movements.edit.
     void createOrUpdate(const StockMovementForm &form, const std::optional<SqlRow> &movement = std::nullopt);
     // Needs stock_movements.delete.
-    void destroy(const QVariant &id);
+    void destroy(const QVariant &id) override;
     // The row with the list's joins, or an empty row.
     SqlRow findWithJoins(const QVariant &id) const;
 
@@ -41,6 +41,10 @@ protected:
     void applyOrder(QueryBuilder &query) const override;
 
 private:
+    // A manual entry goes through the form above (its rules and the ledger writer), never
+    // as a bare record.
+    using ListStore::createOrUpdate;
+
     void requirePermission(const char *permission) const;
     bool tracksExpiry(qint64 productId) const;
     double unitCostFor(qint64 productId, const QString &type, double quantity, const QVariant &branch) const;

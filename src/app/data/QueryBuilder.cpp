@@ -198,13 +198,14 @@ QueryBuilder &QueryBuilder::where(const QString &column, const QString &op, cons
     // "OR" in any case; no other character folds to an ASCII "o" or "r".
     const bool isOr = type.size() == 2 && (type.at(0).unicode() | 0x20) == u'o' && (type.at(1).unicode() | 0x20) == u'r';
     const QString &joinType = isOr ? orType : andType;
-    // Built in place: assigning into a made condition costs more than the condition.
+    // Made whole and moved in: assigning into a made condition costs more than the condition.
+    // (Braces, not emplace_back's parentheses: every C++20 compiler takes an aggregate so.)
     if (normalized == QStringView(u"IN") || normalized == QStringView(u"NOT IN"))
-        m_shape.wheres.emplace_back(joinType, column, std::move(normalized), QVariant(), value.toList(), nullptr, false,
-                                    false, true);
+        m_shape.wheres.append(QueryShape::Condition{joinType, column, std::move(normalized), QVariant(), value.toList(),
+                                                    nullptr, false, false, true});
     else
-        m_shape.wheres.emplace_back(joinType, column, std::move(normalized), value, QVariantList(), nullptr, false,
-                                    isNullValue(value), false);
+        m_shape.wheres.append(QueryShape::Condition{joinType, column, std::move(normalized), value, QVariantList(), nullptr,
+                                                    false, isNullValue(value), false});
     return *this;
 }
 

@@ -1,6 +1,7 @@
 #include "app/pos/SaleCheckout.h"
 
 #include "app/catalog/FifoCosting.h"
+#include "app/catalog/StockLedger.h"
 #include "app/contacts/CommissionLedger.h"
 #include "app/contacts/CommissionRules.h"
 #include "app/core/AppError.h"
@@ -8,6 +9,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/pos/SaleRecords.h"
@@ -91,24 +93,22 @@ QList<SqlRecord> offerRows(const Cart &cart, const QVariant &saleId, const QStri
     return rows;
 }
 
-QList<SqlRecord> stockRows(const Cart &cart, const CostedSale &costed, const QVariant &saleId, qint64 branchId,
-                           const QString &reference, const QString &now)
+// What the sale takes from stock: the stock-kept lines, and a combo's stock-kept components.
+QList<StockMovement> stockMovements(const Cart &cart, const CostedSale &costed, const QVariant &saleId, qint64 branchId,
+                                    const QString &reference)
 {
-    QList<SqlRecord> rows;
+    QList<StockMovement> rows;
     auto row = [&](qint64 productId, double quantity, double unitCost, const QVariant &notes) {
-        rows.append({{"branch_id", branchId},
-                     {"product_id", productId},
-                     {"type", QStringLiteral("out")},
-                     {"quantity", quantity},
-                     {"unit_cost", unitCost},
-                     {"reason", QStringLiteral("sale")},
-                     {"reference", reference},
-                     {"notes", notes},
-                     {"source_type", QStringLiteral("sale")},
-                     {"source_id", saleId},
-                     {"occurred_at", now},
-                     {"created_at", now},
-                     {"updated_at", now}});
+        StockMovement movement;
+        movement.branchId = branchId;
+        movement.productId = productId;
+        movement.quantity = -quantity;
+        movement.unitCost = unitCost;
+        movement.sourceType = StockSourceType::Sale;
+        movement.sourceId = saleId;
+        movement.reference = reference;
+        movement.notes = notes;
+        rows.append(movement);
     };
     for (int i = 0; i < cart.lines().size() && i < costed.lines.size(); ++i) {
         const CartLine &line = cart.lines()[i];
@@ -322,9 +322,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
                 QueryBuilder::table("sale_partners").pulckInsert(partners);
         }
 
-        const QList<SqlRecord> stock = stockRows(cart, costed, saleId, context.branchId, reference, now);
-        if (!stock.isEmpty())
-            QueryBuilder::table("stock_movements").pulckInsert(stock);
+        stockledger::write(stockMovements(cart, costed, saleId, context.branchId, reference), now);
 
         if (context.shift)
             context.shift->recordSale(G, P, method.toString());

@@ -56,7 +56,10 @@ QFuture<void> KitchenTicketPrinter::printCategoryTickets(qint64 saleId, const Se
             *step = nullptr; // breaks the cycle of the shared step
             return;
         }
-        const auto [printer, html] = run->jobs.at(run->next++);
+        // Named copies, not a structured binding: a lambda may capture these in every C++20 compiler.
+        const auto &job = run->jobs.at(run->next++);
+        const QString printer = job.first;
+        const QString html = job.second;
         m_dispatch.invoker()(QStringLiteral("print_document"), {{QStringLiteral("html"), html}, {QStringLiteral("printer"), printer}})
             .then(this, [step](const QJsonValue &) { (*step)(); })
             .onFailed(this, [this, step, printer](const std::exception &error) {

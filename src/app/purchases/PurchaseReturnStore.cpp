@@ -2,6 +2,7 @@
 
 #include "app/catalog/FifoCosting.h"
 #include "app/catalog/ProductLookups.h"
+#include "app/catalog/StockLedger.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
@@ -161,7 +162,7 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
         const QVariantMap document{{QStringLiteral("discount"), purchaseDiscount},
                                    {QStringLiteral("subtotal"), purchaseSubtotal}};
         QList<SqlRecord> rows;
-        QList<SqlRecord> stock;
+        QList<StockMovement> stock;
         for (int i = 0; i < lines.size(); ++i) {
             const PurchaseReturnLine &line = lines.at(i);
             const SqlRow &source = *sources.at(i);
@@ -183,22 +184,18 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
                                        {QStringLiteral("unit_factor"), factor},
                                        {QStringLiteral("unit_cost"), line.unitCost},
                                        {QStringLiteral("discount"), line.discountShare()}};
-            stock.append({{"branch_id", branchId},
-                          {"product_id", source.value("product_id")},
-                          {"type", QString(StockMovementType::Out)},
-                          {"quantity", FifoCosting::round4(line.quantity * factor)},
-                          {"unit_cost", FifoCosting::netUnitCost(costLine, document)},
-                          {"reason", QStringLiteral("purchase_return")},
-                          {"reference", reference},
-                          {"notes", QVariant()},
-                          {"source_type", QString(StockSourceType::PurchaseReturn)},
-                          {"source_id", returnId},
-                          {"occurred_at", now},
-                          {"created_at", now},
-                          {"updated_at", now}});
+            StockMovement movement;
+            movement.branchId = branchId;
+            movement.productId = source.value("product_id").toLongLong();
+            movement.quantity = -FifoCosting::round4(line.quantity * factor);
+            movement.unitCost = FifoCosting::netUnitCost(costLine, document);
+            movement.sourceType = StockSourceType::PurchaseReturn;
+            movement.sourceId = returnId;
+            movement.reference = reference;
+            stock.append(movement);
         }
         QueryBuilder::table("purchase_return_items").pulckInsert(rows);
-        QueryBuilder::table("stock_movements").pulckInsert(stock);
+        stockledger::write(stock, now);
 
         shift.recordPurchaseRefund(totals.grandTotal, method.toString());
         const double unpaid = totals.grandTotal - paid;

@@ -1,6 +1,7 @@
 #include "app/purchases/PurchaseStore.h"
 
 #include "app/catalog/FifoCosting.h"
+#include "app/catalog/StockLedger.h"
 #include "app/contacts/ContactSearch.h"
 #include "app/contacts/QuickContactCreator.h"
 #include "app/core/AppError.h"
@@ -237,40 +238,32 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
 void PurchaseStore::syncStockMovements(qint64 purchaseId, const QString &status, const PurchaseStockData &data)
 {
     QueryBuilder::transaction([&](QueuedConnection &) {
-        QueryBuilder::table("stock_movements")
-            .where("source_type", QString(StockSourceType::Purchase))
-            .where("source_id", purchaseId)
-            .destroy();
+        stockledger::removeDocument(StockSourceType::Purchase, purchaseId);
         if (status != kReceived || data.lines.isEmpty())
             return;
         const QString reference = numbering::purchaseReference(data.invoiceNumber, purchaseId);
-        const QString now = stamp::nowLocal();
-        const QString occurredAt = data.occurredAt.isEmpty() ? now : data.occurredAt;
         const QVariantMap document{{QStringLiteral("discount"), data.discount}, {QStringLiteral("subtotal"), data.subtotal}};
-        QList<SqlRecord> rows;
-        rows.reserve(data.lines.size());
+        QList<StockMovement> movements;
+        movements.reserve(data.lines.size());
         for (const PurchaseLine &line : data.lines) {
             const QVariantMap costLine{{QStringLiteral("quantity"), line.quantity},
                                        {QStringLiteral("unit_factor"), line.unitFactor},
                                        {QStringLiteral("unit_cost"), line.unitCost},
                                        {QStringLiteral("discount"), line.discount}};
-            rows.append({{"branch_id", data.branchId},
-                         {"product_id", line.productId},
-                         {"type", QString(StockMovementType::In)},
-                         {"quantity", FifoCosting::round4(line.quantity * line.unitFactor)},
-                         {"unit_cost", FifoCosting::netUnitCost(costLine, document)},
-                         {"reason", QStringLiteral("purchase")},
-                         {"reference", reference},
-                         {"notes", QVariant()},
-                         {"source_type", QString(StockSourceType::Purchase)},
-                         {"source_id", purchaseId},
-                         {"packing_date", orNull(line.packingDate)},
-                         {"expiry_date", orNull(line.expiryDate)},
-                         {"occurred_at", occurredAt},
-                         {"created_at", now},
-                         {"updated_at", now}});
+            StockMovement movement;
+            movement.branchId = data.branchId;
+            movement.productId = line.productId;
+            movement.quantity = FifoCosting::round4(line.quantity * line.unitFactor);
+            movement.unitCost = FifoCosting::netUnitCost(costLine, document);
+            movement.sourceType = StockSourceType::Purchase;
+            movement.sourceId = purchaseId;
+            movement.reference = reference;
+            movement.packingDate = orNull(line.packingDate);
+            movement.expiryDate = orNull(line.expiryDate);
+            movement.occurredAt = data.occurredAt;
+            movements.append(movement);
         }
-        QueryBuilder::table("stock_movements").pulckInsert(rows);
+        stockledger::write(movements);
     });
 }
 

@@ -2,12 +2,14 @@
 
 #include "app/catalog/FifoCostTracker.h"
 #include "app/catalog/FifoCosting.h"
+#include "app/catalog/StockLedger.h"
 #include "app/contacts/CommissionLedger.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
@@ -296,21 +298,18 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
         FifoCostTracker tracker(context.branchId);
         const QHash<qint64, QList<Component>> components = comboComponents(lines);
         QList<SqlRecord> rows;
-        QList<SqlRecord> stock;
+        QList<StockMovement> stock;
         const auto stockRow = [&](qint64 productId, double quantity, double unitCost, const QVariant &notes) {
-            stock.append({{"branch_id", context.branchId},
-                          {"product_id", productId},
-                          {"type", QStringLiteral("in")},
-                          {"quantity", quantity},
-                          {"unit_cost", unitCost},
-                          {"reason", QStringLiteral("sale_return")},
-                          {"reference", reference},
-                          {"notes", notes},
-                          {"source_type", QStringLiteral("sale_return")},
-                          {"source_id", returnId},
-                          {"occurred_at", now},
-                          {"created_at", now},
-                          {"updated_at", now}});
+            StockMovement movement;
+            movement.branchId = context.branchId;
+            movement.productId = productId;
+            movement.quantity = quantity;
+            movement.unitCost = unitCost;
+            movement.sourceType = StockSourceType::SaleReturn;
+            movement.sourceId = returnId;
+            movement.reference = reference;
+            movement.notes = notes;
+            stock.append(movement);
         };
         for (const Line &line : lines) {
             const bool combo = line.productType == QLatin1String("combo");
@@ -351,8 +350,7 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
             }
         }
         QueryBuilder::table(QStringLiteral("sale_return_items")).pulckInsert(rows);
-        if (!stock.isEmpty())
-            QueryBuilder::table(QStringLiteral("stock_movements")).pulckInsert(stock);
+        stockledger::write(stock, now);
 
         if (context.shift)
             context.shift->recordSaleRefund(figures.grandTotal, method.toString());

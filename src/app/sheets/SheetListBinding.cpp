@@ -11,12 +11,12 @@ SheetListBinding SheetListBinding::forContacts(PageSession &session, ContactStor
     QPointer<ContactStore> guarded(&store);
     SheetListBinding binding;
     binding.query = [guarded] {
-        SheetListQuery query;
+        SheetListQuery shown;
         if (guarded) {
-            query.search = guarded->list().search;
-            query.filters = {{"is_active", guarded->list().isActive}, {"date_range", guarded->list().dateRange}};
+            shown.search = guarded->list().search;
+            shown.filters = {{"is_active", guarded->list().isActive}, {"date_range", guarded->list().dateRange}};
         }
-        return query;
+        return shown;
     };
     binding.bulkImport = ContactSheetImport::forType(session, store.contactType());
     binding.refresh = [guarded] {

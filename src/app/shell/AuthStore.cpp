@@ -62,7 +62,11 @@ const QStringList &AuthStore::DEVICE_KEYS()
     static const QStringList keys{QStringLiteral("colorName"), QStringLiteral("locale"),
                                   QStringLiteral("mode"),      QStringLiteral("theme"),
                                   QStringLiteral("panelMenuCollapsed"), QStringLiteral("posGridCols"),
-                                  QStringLiteral("activeBranchId")};
+                                  QStringLiteral("activeBranchId"),
+                                  // The automatic backup's last run belongs to the device: were it
+                                  // cleared, every sign-out would start a new backup and push old
+                                  // ones out of the retention.
+                                  QStringLiteral("lastAutoBackupAt")};
     return keys;
 }
 

@@ -112,7 +112,7 @@ public:
     void logout();
     // Forgets the session on this device only.
     void clearLocalSession();
-    // Clears local storage except the seven device keys.
+    // Clears local storage except the device keys.
     void clearLocalStorageKeepingDevice();
 
     // Boot: with a stored session, checks that its user row exists and holds the stored

@@ -2,7 +2,9 @@
 #include "app/backups/AutoBackupSchedule.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
+#include "app/shell/LocalStorage.h"
 #include "app/shell/SessionStorage.h"
+#include "support/ShellFixture.h"
 
 #include <QtTest>
 
@@ -137,10 +139,42 @@ private slots:
         clock.advanceSecs(600);
         h.runner.runIfDue();
         QCOMPARE(h.creates, 1);
-        // signing out clears local storage: the next check backs up at once
-        h.storage.clear();
-        h.runner.runIfDue();
-        QCOMPARE(h.creates, 2);
+    }
+
+    // Signing out keeps the stamp with the device keys: cashiers signing in and out all day
+    // add no backups, and the next one comes at the next scheduled moment.
+    void stampSurvivesSignOut()
+    {
+        FakeClock clock(local(2025, 3, 4, 2, 0, 10));
+        ScopedClock scoped(clock);
+        ShellFixture fixture;
+        fixture.signInAdmin();
+        int creates = 0;
+        AutoBackupRunner runner{[] { return AutoBackupSettings{true, "daily", "02:00", 30, 3}; }, LocalStorage::shared()};
+        runner.setCreateBackup([&] { ++creates; });
+        runner.setPrune([](int) {});
+        runner.setBusy([] { return false; });
+        runner.setExecutor([](std::function<void()> work, std::function<void()> then) {
+            work();
+            then();
+        });
+        runner.runIfDue();
+        QCOMPARE(creates, 1);
+        const QString stamp = LocalStorage::shared().getItem(AutoBackupRunner::LastRunKey);
+        QCOMPARE(stamp, clock.now().toUTC().toString(Qt::ISODateWithMs));
+        for (int round = 0; round < 3; ++round) {
+            clock.advanceSecs(600);
+            fixture.session->auth().logout();
+            QCOMPARE(LocalStorage::shared().getItem(AutoBackupRunner::LastRunKey), stamp);
+            fixture.session->auth().login("admin", "secret1");
+            runner.runIfDue();
+            QCOMPARE(creates, 1);
+        }
+        // The stamp is on the device's file, so a new start reads it too.
+        QCOMPARE(LocalStorage(LocalStorage::defaultFilePath()).getItem(AutoBackupRunner::LastRunKey), stamp);
+        clock.set(local(2025, 3, 5, 2, 0, 10));
+        runner.runIfDue();
+        QCOMPARE(creates, 2);
     }
 
     void threeFailingTries()

@@ -483,7 +483,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(steps->calls, (QStringList{"receipt 5", "tickets 5"}));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("whatsapp send failed"));
-        steps->ticketsDone(); // the last kitchen printer finished
+        // The last kitchen printer finished. Taken out of the steps first: the callback holds
+        // the steps, and left in them it would keep them alive for ever.
+        const std::function<void()> ticketsDone = std::move(steps->ticketsDone);
+        steps->ticketsDone = nullptr;
+        ticketsDone();
         QCOMPARE(steps->calls.last(), QStringLiteral("whatsapp 5"));
         AfterSaleSequence::install(nullptr);
     }

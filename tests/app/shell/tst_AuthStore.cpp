@@ -190,7 +190,7 @@ void TestAuthStore::signOutKeepsOnlyTheDeviceKeys()
     LocalStorage &storage = LocalStorage::shared();
     for (const QString &key : AuthStore::DEVICE_KEYS())
         storage.setItem(key, key + "-value");
-    for (const char *key : {"panelMenuLayout", "posHeldSales", "lastAutoBackupAt"})
+    for (const char *key : {"panelMenuLayout", "posHeldSales"})
         storage.setItem(key, "x");
     fixture.session->auth().logout();
     QStringList expected = AuthStore::DEVICE_KEYS();

@@ -2,7 +2,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusInterface>
 #include <QDBusReply>
 #include <QProcess>
 #include <QtTest>
@@ -112,10 +111,12 @@ void tst_BluezDeviceList::adapterSwitchedOffGivesNothing()
     mock("AddDevice", {"hci0", "AA:BB:CC:DD:EE:02", "XP-58"});
     mock("PairDevice", {"hci0", "AA:BB:CC:DD:EE:02", 0x000680u});
     QCOMPARE(BluezDeviceList::read(*m_connection).size(), 1);
-    QDBusInterface properties(QStringLiteral("org.bluez"), QStringLiteral("/org/bluez/hci0"),
-                              QStringLiteral("org.freedesktop.DBus.Properties"), *m_connection);
-    const QDBusMessage set = properties.call(QStringLiteral("Set"), QStringLiteral("org.bluez.Adapter1"), QStringLiteral("Powered"),
-                                             QVariant::fromValue(QDBusVariant(false)));
+    // A plain method call: a QDBusInterface introspects the object and keeps the meta object
+    // it built, which the sanitizer's leak check reports.
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/org/bluez/hci0"),
+                                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    call << QStringLiteral("org.bluez.Adapter1") << QStringLiteral("Powered") << QVariant::fromValue(QDBusVariant(false));
+    const QDBusMessage set = m_connection->call(call);
     QCOMPARE(set.type(), QDBusMessage::ReplyMessage);
     QCOMPARE(BluezDeviceList::read(*m_connection).size(), 0);
 }

@@ -129,7 +129,12 @@ void PayCommissionDrawer::open()
 
 PayCommissionDrawer::~PayCommissionDrawer()
 {
-    delete m_drawer;
+    // No longer its filter first: the drawer's own destruction hides it, and that event must
+    // not reach an object half destroyed.
+    if (Drawer *drawer = m_drawer.data()) {
+        drawer->removeEventFilter(this);
+        delete drawer;
+    }
 }
 
 void PayCommissionDrawer::deleteWhenClosed()

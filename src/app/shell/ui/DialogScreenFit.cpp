@@ -62,18 +62,18 @@ void DialogScreenFit::fit(QDialog *dialog)
 
 bool DialogScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *dialog = static_cast<QDialog *>(watched);
-    switch (event->type()) {
-    case QEvent::Show:
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::LayoutRequest)
+        return false;
+    // Checked, not assumed: the filter also sees the events of a dialog being destroyed, when
+    // it is a QDialog no more.
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (!dialog)
+        return false;
+    if (type == QEvent::Show)
         fit(dialog);
-        break;
-    case QEvent::LayoutRequest:
+    else if (dialog->isVisible())
         // After the layout has settled on its new hints.
-        if (dialog->isVisible())
-            QTimer::singleShot(0, dialog, [dialog] { fit(dialog); });
-        break;
-    default:
-        break;
-    }
+        QTimer::singleShot(0, dialog, [dialog] { fit(dialog); });
     return false;
 }

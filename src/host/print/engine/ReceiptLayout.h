@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class MarkupNode;
+struct MarkupNode;
 class PrintStyleSheet;
 class QPainter;
 

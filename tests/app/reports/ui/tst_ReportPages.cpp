@@ -27,6 +27,9 @@
 
 namespace {
 
+// How long a report may take to build and load on a machine under heavy load.
+constexpr int kLoadedMachineMs = 30000;
+
 // The known shop of the report tests behind the real window, on its fixed day.
 struct Shop
 {
@@ -44,13 +47,15 @@ struct Shop
     {
         if (!fixture.session->router().push(QStringLiteral("reports.") + id))
             return nullptr;
-        ReportPage *page = nullptr;
-        for (int i = 0; i < 50 && !page; ++i) {
+        // Looked for before any wait, so the page's first load is still pending; then for as
+        // long as a loaded machine may need to build it.
+        const auto opened = [&]() -> ReportPage * {
+            ReportPage *page = fixture.page<ReportPage>();
+            return page && page->reportId() == id ? page : nullptr;
+        };
+        ReportPage *page = opened();
+        for (QDeadlineTimer deadline(kLoadedMachineMs); !page && !deadline.hasExpired(); page = opened())
             QTest::qWait(20);
-            page = fixture.page<ReportPage>();
-            if (page && page->reportId() != id)
-                page = nullptr;
-        }
         return page;
     }
 
@@ -88,7 +93,7 @@ private slots:
         QVERIFY(page);
         QVERIFY(page->isVisibleReport());
         QVERIFY(page->loadPending());
-        QTRY_COMPARE(page->store().total().value_or(-1), rows);
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), rows, kLoadedMachineMs);
         QCOMPARE(page->table()->view()->model()->rowCount(), int(qMin<qint64>(rows, 10)));
         const QStringList footer = page->footerTexts();
         QCOMPARE(footer.first(), t("Total"));
@@ -160,7 +165,7 @@ private slots:
         Shop shop("en");
         ReportPage *page = shop.open("daily-sales");
         QVERIFY(page);
-        QTRY_COMPARE(page->store().total().value_or(-1), qint64(3));
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(3), kLoadedMachineMs);
         QCOMPARE(page->sortField(), QStringLiteral("date"));
         QCOMPARE(page->sortDir(), QStringLiteral("asc"));
         QCOMPARE(page->store().data().first().text("date"), QStringLiteral("2026-12-10"));
@@ -177,7 +182,7 @@ private slots:
         QCOMPARE(page->periodLine(), QStringLiteral("From 2026-12-11 To 2026-12-11"));
         QVERIFY(page->loadPending()); // one load for the burst of changes, after the pause
         QCOMPARE(page->store().total().value_or(-1), qint64(3));
-        QTRY_COMPARE(page->store().total().value_or(-1), qint64(1));
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(1), kLoadedMachineMs);
 
         page->setSort("total");
         QCOMPARE(page->sortDir(), QStringLiteral("desc"));
@@ -191,7 +196,7 @@ private slots:
         QVERIFY(!page->range());
         QCOMPARE(page->sortField(), QStringLiteral("net"));
         QVERIFY(!page->store().total().has_value());
-        QTRY_COMPARE(page->store().total().value_or(-1), qint64(4));
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(4), kLoadedMachineMs);
 
         // Paging an in-memory report slices its rows.
         page->store().setPerPage(2);
@@ -208,7 +213,7 @@ private slots:
         Shop shop("en");
         ReportPage *page = shop.open("payment-methods");
         QVERIFY(page);
-        QTRY_COMPARE(page->store().total().value_or(-1), qint64(2));
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(2), kLoadedMachineMs);
         const QStringList footer = page->footerTexts();
         QCOMPARE(footer.size(), 6);
         QCOMPARE(footer.at(1), QStringLiteral("3"));
@@ -294,7 +299,7 @@ private slots:
         });
         ReportPage *page = shop.open("partners");
         QVERIFY(page);
-        QTRY_COMPARE(page->store().total().value_or(-1), qint64(1));
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(1), kLoadedMachineMs);
         QVERIFY(page->print());
         PrintDispatch::setDialogRoute({});
         QVERIFY(!html.isEmpty());

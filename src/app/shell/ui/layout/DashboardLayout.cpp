@@ -240,9 +240,10 @@ void DashboardLayout::buildChrome()
         });
     }
 
-    // Column order: top bar, content, bottom bar.
+    // Column order: top bar, content, bottom bar. The items taken out are the layout's to
+    // free (their widgets stay, added again below).
     while (m_column->count())
-        m_column->takeAt(0);
+        delete m_column->takeAt(0);
     if (m_topBar)
         m_column->addWidget(m_topBar);
     m_column->addWidget(m_scroll, 1);
