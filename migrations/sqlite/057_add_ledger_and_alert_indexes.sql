@@ -1,0 +1,8 @@
+-- First-in-first-out costing walks a product's receipts in a branch newest first, a page at
+-- a time, each page following on from the last receipt read: in (branch, product, type,
+-- time, id) order every page is a range of the index however many deliveries the product
+-- has had. Without it every page sorted all of the product's receipts again.
+CREATE INDEX IF NOT EXISTS idx_stock_movements_layers ON stock_movements (branch_id, product_id, type, occurred_at, id);
+-- The low-stock count and report pick the stock-kept products with a minimum level; an index
+-- holding those columns answers the pick without reading each product's row.
+CREATE INDEX IF NOT EXISTS idx_products_stock_alert ON products (parent_id, is_active, allow_stock, min_stock_level, product_type);
