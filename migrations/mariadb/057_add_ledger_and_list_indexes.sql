@@ -6,3 +6,8 @@ CREATE INDEX IF NOT EXISTS idx_stock_movements_layers ON stock_movements (branch
 -- The low-stock count and report pick the stock-kept products with a minimum level; an index
 -- holding those columns answers the pick without reading each product's row.
 CREATE INDEX IF NOT EXISTS idx_products_stock_alert ON products (parent_id, is_active, allow_stock, min_stock_level, product_type);
+-- A branch's sales, purchases and returns are listed newest first by id: (branch, id) hands
+-- a page over in that order, where a (branch, date) index would sort the whole branch.
+CREATE INDEX IF NOT EXISTS idx_sales_branch_list ON sales (branch_id, id);
+CREATE INDEX IF NOT EXISTS idx_purchases_branch_list ON purchases (branch_id, id);
+CREATE INDEX IF NOT EXISTS idx_sale_returns_branch_list ON sale_returns (branch_id, id);
