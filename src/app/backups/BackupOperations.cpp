@@ -22,7 +22,12 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
+
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <memory>
 
@@ -50,12 +55,34 @@ const ZipEntryInfo &dataEntry(const ZipReader &reader)
     return *entry;
 }
 
-SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry)
+// `letGo` runs after every few megabytes of text read.
+SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry, std::function<void()> letGo = {})
 {
-    return [&reader, &entry]() -> JsonPullParser::Fill {
+    return [&reader, &entry, letGo]() -> JsonPullParser::Fill {
         auto stream = std::make_shared<ZipEntryStream>(reader.open(entry));
-        return [stream](char *buffer, qint64 max) { return stream->read(buffer, max); };
+        auto sinceLetGo = std::make_shared<qint64>(0);
+        return [stream, sinceLetGo, letGo](char *buffer, qint64 max) {
+            const qint64 got = stream->read(buffer, max);
+            if (letGo && (*sinceLetGo += got) > (16 << 20)) {
+                *sinceLetGo = 0;
+                letGo();
+            }
+            return got;
+        };
     };
+}
+
+// Drops the pages of a read-only file mapping from this process: the next read finds them in
+// the file again.
+void releasePages(uchar *mapped, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (mapped && size > 0)
+        ::madvise(mapped, std::size_t(size), MADV_DONTNEED);
+#else
+    Q_UNUSED(mapped);
+    Q_UNUSED(size);
+#endif
 }
 
 } // namespace
@@ -309,7 +336,10 @@ SnapshotRestorer::Result BackupOperations::restoreBackup(const QString &name, co
         const ZipReader reader(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
         const ZipEntryInfo &entry = dataEntry(reader);
         reportProgress(progress, {QStringLiteral("restore"), 0, 0, {}, {}});
-        result = SnapshotRestorer().restore(textOf(reader, entry), progress);
+        // The mapped archive is read once, front to back: its pages are let go as the rows
+        // go in, so they never add up to the archive in this process's memory.
+        const auto letGo = [mapped, size] { releasePages(mapped, size); };
+        result = SnapshotRestorer().restore(textOf(reader, entry, letGo), progress);
         reportProgress(progress, {QStringLiteral("done"), 0, 0, {}, name});
     });
     return result;
