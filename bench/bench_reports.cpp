@@ -1,7 +1,12 @@
-// Every report's first page with its aggregates over a large shop (100,000 products and
-// contacts, 1,000,000 sale lines at scale 1; QUVENDA_BENCH_SCALE shrinks or grows the fill),
-// beside the same two statements run bare through SQLite (the ratio is printed per report),
-// the export of the whole stock report, and a page flip of an in-memory report.
+// Every report's first page with its totals, as the report page asks for it, over the last 30
+// and the last 365 days of a shop, against the best hand-written statement for the same
+// result run bare through SQLite on the same file: pairs taken in alternating order, the
+// median of QUVENDA_BENCH_RUNS (at least 5) of each, the machine's load beside each figure.
+//
+// The shops: copies of the year of a supermarket (support/YearDataset) at 100,000 and at
+// 1,000,000 sale lines, brought to this build's schema (no ANALYZE, as the program never runs
+// it); their ratio gives each report's growth against the hand-written statement's own.
+// Also the export of the whole stock report.
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/reports/ReportCatalog.h"
@@ -10,89 +15,23 @@
 #include "app/reports/SqlReports.h"
 #include "app/reports/xlsx/XlsxWriter.h"
 #include "support/TestDataDir.h"
+#include "support/YearDataset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <sqlite3.h>
 
+#include <QDate>
+#include <QFile>
+#include <QMap>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
-
-double scale()
-{
-    bool ok = false;
-    const double value = qEnvironmentVariable("QUVENDA_BENCH_SCALE").toDouble(&ok);
-    return ok && value > 0 ? value : 1.0;
-}
-
-// Rows made by the database itself from a counter, so a million lines fill in seconds.
-void fill(QueuedConnection &db, double s)
-{
-    const qint64 products = qint64(100'000 * s), contacts = qint64(100'000 * s), lines = qint64(1'000'000 * s);
-    const qint64 sales = lines / 4;
-    const auto series = [](qint64 n) {
-        return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n);
-    };
-    db.execute(series(products) +
-               "INSERT INTO products (name, sku, barcode, cost_price, sale_price, min_stock_level, allow_stock, is_active, "
-               "product_type, allow_expiry, min_expiry_level, category_id) SELECT 'Product ' || i, 'SKU' || i, 'BC' || i, "
-               "(i % 50) + 1, (i % 50) * 2 + 2, i % 20, 1, 1, 'single', CASE WHEN i % 10 = 0 THEN 1 ELSE 0 END, 30, NULL FROM n");
-    db.execute(series(products) +
-               "INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, expiry_date, occurred_at) "
-               "SELECT 1, i, 'in', i % 40, (i % 50) + 1, CASE WHEN i % 10 = 0 THEN date('2026-12-16', '+' || (i % 60 - 20) || "
-               "' days') END, '2026-01-01 08:00:00' FROM n");
-    db.execute(series(contacts) +
-               "INSERT INTO contacts (type, name, mobile, contact_number, balance, commission_type, commission_value) "
-               "SELECT CASE WHEN i % 20 = 0 THEN 'supplier' WHEN i % 97 = 0 THEN 'marketer' WHEN i % 89 = 0 THEN 'delivery' "
-               "WHEN i % 83 = 0 THEN 'partner' ELSE 'customer' END, 'Contact ' || i, '05' || i, i, (i % 7) * 10, 'percent', 5 "
-               "FROM n");
-    db.execute("INSERT INTO users (id, name, username, password, is_admin, is_active, commission_type, commission_value) "
-               "VALUES (1, 'Cashier', 'cashier', 'x', 1, 1, 'percent', 5)");
-    db.execute("INSERT INTO tables (name, status) VALUES ('1', 'free'), ('2', 'busy'), ('3', 'free'), ('10', 'free')");
-    db.execute("INSERT INTO offers (name, offer_type, value, starts_at, ends_at, is_active) VALUES "
-               "('Ten off', 'percentage_discount', 10, '2026-01-01 00:00:00', '2026-12-31 23:59:00', 1), "
-               "('Five off', 'fixed_discount', 5, '2026-06-01 00:00:00', NULL, 1)");
-    db.execute(series(sales) +
-               "INSERT INTO sales (invoice_number, branch_id, customer_id, invoice_date, status, subtotal, tax_total, discount, "
-               "grand_total, paid_amount, payment_method, marketer_id, marketer_commission, delivery_id, table_id, "
-               "representative_id, representative_commission) SELECT i, 1, (i % " +
-                   QString::number(contacts) +
-                   ") + 1, datetime('2026-01-01 09:00:00', '+' || (i % 350) || ' days', '+' || (i % 600) || ' minutes'), CASE WHEN "
-                   "i % 50 = 0 THEN 'cancelled' ELSE 'completed' END, 90, 10, 0, 100, CASE WHEN i % 5 = 0 THEN 0 ELSE 100 END, "
-                   "CASE i % 4 WHEN 0 THEN 'cash' WHEN 1 THEN 'card' WHEN 2 THEN NULL ELSE '' END, CASE WHEN i % 10 = 0 THEN 97 "
-                   "END, CASE WHEN i % 10 = 0 THEN 5 ELSE 0 END, CASE WHEN i % 13 = 0 THEN 89 END, CASE WHEN i % 7 = 0 THEN "
-                   "(i % 4) + 1 END, CASE WHEN i % 11 = 0 THEN 1 END, CASE WHEN i % 11 = 0 THEN 3 ELSE 0 END FROM n");
-    db.execute(series(lines) +
-               "INSERT INTO sale_items (sale_id, product_id, quantity, unit_price, line_total, unit_cost, unit_factor, offer_id) "
-               "SELECT ((i - 1) / 4) + 1, (i * 7919 % " +
-                   QString::number(products) + ") + 1, 1, 25, 25, 12, 1, CASE WHEN i % 100 = 0 THEN 1 END FROM n");
-    db.execute("INSERT INTO sale_offers (sale_id, offer_id, offer_type, discount_amount) SELECT DISTINCT sale_id, 1, "
-               "'percentage_discount', 2.5 FROM sale_items WHERE offer_id = 1");
-    db.execute("INSERT INTO sale_partners (sale_id, partner_id, commission_type, commission_value, commission, paid_commission) "
-               "SELECT id, 83, 'percent', 5, 5, 0 FROM sales WHERE id % 17 = 0");
-    db.execute(series(sales / 20) +
-               "INSERT INTO sale_returns (return_number, branch_id, sale_id, customer_id, return_date, tax_total, grand_total, "
-               "paid_amount, payment_method) SELECT i, 1, i * 20, ((i * 20) % " +
-                   QString::number(contacts) + ") + 1, datetime('2026-01-02 10:00:00', '+' || (i % 340) || ' days'), 1, 25, 25, "
-                   "'cash' FROM n");
-    db.execute("INSERT INTO sale_return_items (sale_return_id, product_id, quantity, unit_price, line_total, unit_cost, "
-               "unit_factor) SELECT r.id, si.product_id, 1, 25, 25, 12, 1 FROM sale_returns r JOIN sale_items si ON si.id = "
-               "(SELECT MIN(id) FROM sale_items WHERE sale_id = r.sale_id)");
-    db.execute(series(5000) +
-               "INSERT INTO expenses (branch_id, title, amount, payment_method, expense_date) SELECT 1, 'Expense ' || i, i % 90, "
-               "'cash', datetime('2026-01-01 12:00:00', '+' || (i % 350) || ' days') FROM n");
-    db.execute(series(2000) +
-               "INSERT INTO shifts (shift_number, user_id, branch_id, start_time, status, opening_balance, cash_sales_total, "
-               "cash_in, cash_out) SELECT i, 1, 1, datetime('2026-01-01 08:00:00', '+' || (i % 350) || ' days'), 'closed', 100, "
-               "i % 900, 10, 5 FROM n");
-    db.execute(series(10000) +
-               "INSERT INTO purchases (branch_id, supplier_id, purchase_date, status, subtotal, tax_total, grand_total, "
-               "paid_amount) SELECT 1, ((i % " + QString::number(qMax<qint64>(1, contacts / 20)) + ") + 1) * 20, datetime('2026-01-01 10:00:00', '+' || (i % 350) || ' days'), "
-               "'received', 180, 20, 200, 150 FROM n");
-}
 
 struct BareResult
 {
@@ -100,7 +39,8 @@ struct BareResult
     qint64 rows = 0;
 };
 
-// Runs a statement straight through SQLite, reading every column of every row.
+// Runs a statement straight through SQLite, reading every column of every row. Values past
+// the statement's own parameters are left unbound.
 BareResult bare(sqlite3 *db, const QString &sql, const QVariantList &values)
 {
     QElapsedTimer timer;
@@ -112,7 +52,8 @@ BareResult bare(sqlite3 *db, const QString &sql, const QVariantList &values)
         return {};
     }
     QList<QByteArray> texts;
-    for (int i = 0; i < values.size(); ++i) {
+    const int parameters = sqlite3_bind_parameter_count(statement);
+    for (int i = 0; i < values.size() && i < parameters; ++i) {
         const QVariant &value = values.at(i);
         if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
             sqlite3_bind_int64(statement, i + 1, value.toLongLong());
@@ -147,60 +88,357 @@ double bestOf(int times, Run &&run)
     return best;
 }
 
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double load()
+{
+    double figures[1] = {0};
+    return getloadavg(figures, 1) == 1 ? figures[0] : -1;
+}
+
+int runs()
+{
+    bool ok = false;
+    const int asked = qEnvironmentVariable("QUVENDA_BENCH_RUNS").toInt(&ok);
+    return ok ? std::max(5, asked) : 5;
+}
+
+// The period's pieces: ?1 the first day, ?2 the day after the last.
+const QString kSales = QStringLiteral("s.status = 'completed' AND s.invoice_date >= ?1 AND s.invoice_date < ?2");
+const QString kSignedQty = QStringLiteral("CASE WHEN type = 'in' THEN quantity ELSE -quantity END");
+
+QString ledgerByProduct()
+{
+    return QStringLiteral("(SELECT product_id, SUM(%1) AS q, SUM((%1) * COALESCE(unit_cost, 0)) AS v FROM stock_movements "
+                          "GROUP BY product_id)")
+        .arg(kSignedQty);
+}
+
+QString saleProfit()
+{
+    return QStringLiteral("(COALESCE(s.grand_total, 0) - COALESCE((SELECT SUM(grand_total) FROM sale_returns WHERE sale_id = "
+                          "s.id), 0) - COALESCE((SELECT SUM(quantity * COALESCE(unit_cost, 0)) FROM sale_items WHERE sale_id = "
+                          "s.id), 0) + COALESCE((SELECT SUM(ri.quantity * COALESCE(ri.unit_cost, 0)) FROM sale_return_items ri "
+                          "JOIN sale_returns rr ON rr.id = ri.sale_return_id WHERE rr.sale_id = s.id), 0))");
+}
+
+// The best statement written by hand for each report's first page and totals (or, for the
+// reports computed in memory, all of its rows): ?1 and ?2 the period, ?3 and ?4 the
+// near-expiry window.
+QString handWritten(const QString &id)
+{
+    const QString range = QStringLiteral("%1 >= ?1 AND %1 < ?2");
+    if (id == QLatin1String("daily-sales"))
+        return QStringLiteral("SELECT d, SUM(n), SUM(sub), SUM(tax), SUM(disc), SUM(tot), SUM(ret) FROM (SELECT DATE(invoice_date) AS "
+                              "d, COUNT(*) AS n, SUM(COALESCE(subtotal, 0)) AS sub, SUM(COALESCE(tax_total, 0)) AS tax, "
+                              "SUM(COALESCE(discount, 0)) AS disc, SUM(COALESCE(grand_total, 0)) AS tot, 0 AS ret FROM sales s "
+                              "WHERE %1 GROUP BY 1 UNION ALL SELECT DATE(return_date), 0, 0, 0, 0, 0, SUM(COALESCE(grand_total, "
+                              "0)) FROM sale_returns WHERE sale_id IS NOT NULL AND %2 GROUP BY 1) GROUP BY d ORDER BY d")
+            .arg(kSales, range.arg("return_date"));
+    if (id == QLatin1String("product-sales"))
+        return QStringLiteral(
+                   "WITH sl AS (SELECT si.product_id AS pid, SUM(si.quantity * COALESCE(si.unit_factor, 1)) AS qty, "
+                   "SUM(COALESCE(si.line_total, 0)) AS sales, SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS cost FROM sales s "
+                   "JOIN sale_items si ON si.sale_id = s.id WHERE %1 GROUP BY si.product_id), r AS (SELECT sri.product_id AS "
+                   "pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) AS rcost FROM "
+                   "sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE sr.sale_id IS NOT NULL AND "
+                   "%2 GROUP BY sri.product_id), x AS (SELECT sl.pid, p.name, p.sku, p.barcode, sl.qty, sl.sales, "
+                   "COALESCE(r.rtn, 0) AS returns, sl.cost - COALESCE(r.rcost, 0) AS cost, sl.sales - COALESCE(r.rtn, 0) AS "
+                   "net FROM sl JOIN products p ON p.id = sl.pid LEFT JOIN r ON r.pid = sl.pid) SELECT x.*, net - cost AS "
+                   "profit, COUNT(*) OVER (), SUM(qty) OVER (), SUM(sales) OVER (), SUM(returns) OVER (), SUM(cost) OVER (), "
+                   "SUM(net) OVER (), SUM(net - cost) OVER () FROM x ORDER BY net - cost DESC, pid DESC LIMIT 10")
+            .arg(kSales, range.arg("sr.return_date"));
+    if (id == QLatin1String("profit"))
+        return QStringLiteral("SELECT d, SUM(sales), SUM(cost), SUM(spent), SUM(ret), SUM(rcost) FROM (SELECT DATE(s.invoice_date) "
+                              "AS d, SUM(COALESCE(s.grand_total, 0)) AS sales, SUM((SELECT SUM(quantity * COALESCE(unit_cost, "
+                              "0)) FROM sale_items WHERE sale_id = s.id)) AS cost, 0 AS spent, 0 AS ret, 0 AS rcost FROM sales "
+                              "s WHERE %1 GROUP BY 1 UNION ALL SELECT DATE(expense_date), 0, 0, SUM(COALESCE(amount, 0)), 0, 0 "
+                              "FROM expenses WHERE %2 GROUP BY 1 UNION ALL SELECT DATE(sr.return_date), 0, 0, 0, "
+                              "SUM(COALESCE(sr.grand_total, 0)), SUM((SELECT SUM(quantity * COALESCE(unit_cost, 0)) FROM "
+                              "sale_return_items WHERE sale_return_id = sr.id)) FROM sale_returns sr WHERE sr.sale_id IS NOT "
+                              "NULL AND %3 GROUP BY 1) GROUP BY d ORDER BY d")
+            .arg(kSales, range.arg("expense_date"), range.arg("sr.return_date"));
+    if (id == QLatin1String("current-stock"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(qty) OVER (), SUM(cost) OVER (), SUM(value) OVER () FROM (SELECT "
+                              "p.id, p.name, p.sku, p.barcode, c.name AS category, COALESCE(o.q, 0) AS qty, CASE WHEN o.q > 0 "
+                              "AND o.v > 0 THEN o.v / o.q ELSE COALESCE(p.cost_price, 0) END AS cost, CASE WHEN o.q > 0 AND o.v "
+                              "> 0 THEN o.v ELSE COALESCE(o.q, 0) * COALESCE(p.cost_price, 0) END AS value FROM products p "
+                              "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN %1 o ON o.product_id = p.id WHERE "
+                              "p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1) x ORDER BY name, id LIMIT 10")
+            .arg(ledgerByProduct());
+    if (id == QLatin1String("low-stock"))
+        return QStringLiteral("SELECT p.id, p.name, p.sku, p.barcode, p.min_stock_level, COALESCE(o.q, 0) FROM products p LEFT JOIN "
+                              "%1 o ON o.product_id = p.id WHERE p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 "
+                              "AND p.min_stock_level >= 0 AND COALESCE(o.q, 0) <= p.min_stock_level ORDER BY p.name")
+            .arg(ledgerByProduct());
+    if (id == QLatin1String("near-expiry"))
+        return QStringLiteral("SELECT sm.id, p.name, p.sku, p.barcode, p.min_expiry_level, sm.packing_date, sm.expiry_date, "
+                              "sm.quantity FROM stock_movements sm JOIN products p ON p.id = sm.product_id WHERE sm.type = 'in' "
+                              "AND p.allow_expiry = 1 AND sm.expiry_date >= ?3 AND sm.expiry_date <= date(?4, '+' || (SELECT "
+                              "COALESCE(MAX(min_expiry_level), 0) FROM products WHERE allow_expiry = 1) || ' days') ORDER BY "
+                              "sm.expiry_date "
+                              "LIMIT 5000");
+    if (id == QLatin1String("customer-due") || id == QLatin1String("supplier-due")) {
+        const bool customers = id == QLatin1String("customer-due");
+        return QStringLiteral("SELECT c.id, c.name, c.phone, c.mobile, COALESCE(dx.t, 0), COALESCE(dx.p, 0), COALESCE(c.balance, 0) "
+                              "AS due, COUNT(*) OVER (), SUM(COALESCE(dx.t, 0)) OVER (), SUM(COALESCE(dx.p, 0)) OVER (), "
+                              "SUM(COALESCE(c.balance, 0)) OVER () FROM contacts c LEFT JOIN (SELECT %1 AS cid, "
+                              "SUM(COALESCE(grand_total, 0)) AS t, SUM(COALESCE(paid_amount, 0)) AS p FROM %2 WHERE status = "
+                              "'%3' GROUP BY %1) dx ON dx.cid = c.id WHERE c.type = '%4' AND COALESCE(c.balance, 0) >= 0.005 "
+                              "ORDER BY due DESC, c.id DESC LIMIT 10")
+            .arg(customers ? "customer_id" : "supplier_id", customers ? "sales" : "purchases",
+                 customers ? "completed" : "received", customers ? "customer" : "supplier");
+    }
+    if (id == QLatin1String("cash-register"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(opening) OVER (), SUM(cash) OVER (), SUM(cin) OVER (), SUM(cout) "
+                              "OVER (), SUM(opening + cash + cin - cout) OVER () FROM (SELECT sh.id, sh.start_time, "
+                              "COALESCE(u.name, '-') AS cashier, COALESCE(sh.opening_balance, 0) AS opening, "
+                              "COALESCE(sh.cash_sales_total, 0) AS cash, COALESCE(sh.cash_in, 0) AS cin, COALESCE(sh.cash_out, 0) "
+                              "AS cout FROM shifts sh LEFT JOIN users u ON u.id = sh.user_id WHERE %1) x ORDER BY start_time "
+                              "DESC, id DESC LIMIT 10")
+            .arg(range.arg("sh.start_time"));
+    if (id == QLatin1String("expense"))
+        return QStringLiteral("SELECT e.id, e.expense_date, e.expense_number, e.title, ec.name, e.payment_method, e.amount, COUNT(*) "
+                              "OVER (), SUM(COALESCE(e.amount, 0)) OVER () FROM expenses e LEFT JOIN expense_categories ec ON "
+                              "ec.id = e.category_id WHERE %1 ORDER BY e.expense_date DESC, e.id DESC LIMIT 10")
+            .arg(range.arg("e.expense_date"));
+    if (id == QLatin1String("purchase"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(sub) OVER (), SUM(tax) OVER (), SUM(tot) OVER (), SUM(rtn) OVER (), "
+                              "SUM(tot - rtn) OVER () FROM (SELECT pu.id, pu.purchase_date, pu.purchase_number, sup.name, "
+                              "COALESCE(pu.subtotal, 0) AS sub, COALESCE(pu.tax_total, 0) AS tax, COALESCE(pu.grand_total, 0) AS "
+                              "tot, COALESCE((SELECT SUM(grand_total) FROM purchase_returns WHERE purchase_id = pu.id), 0) AS rtn "
+                              "FROM purchases pu LEFT JOIN contacts sup ON sup.id = pu.supplier_id WHERE pu.status = 'received' "
+                              "AND %1) x ORDER BY purchase_date DESC, id DESC LIMIT 10")
+            .arg(range.arg("pu.purchase_date"));
+    if (id == QLatin1String("sales-return"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(items) OVER (), SUM(refund) OVER () FROM (SELECT sr.id, "
+                              "sr.return_date, sr.return_number, sr.sale_id, s.invoice_number, c.name, (SELECT COUNT(*) FROM "
+                              "sale_return_items WHERE sale_return_id = sr.id) AS items, COALESCE(sr.grand_total, 0) AS refund "
+                              "FROM sale_returns sr LEFT JOIN contacts c ON c.id = sr.customer_id LEFT JOIN sales s ON s.id = "
+                              "sr.sale_id WHERE %1) x ORDER BY return_date DESC, id DESC LIMIT 10")
+            .arg(range.arg("sr.return_date"));
+    if (id == QLatin1String("payment-methods"))
+        return QStringLiteral("SELECT m, SUM(n), SUM(charged), SUM(total - charged), SUM(ret) FROM (SELECT NULLIF(s.payment_method, "
+                              "'') AS m, 1 AS n, COALESCE(s.grand_total, 0) AS total, CASE WHEN NULLIF(s.payment_method, '') IS "
+                              "NULL THEN 0 ELSE MAX(0, MIN(COALESCE(s.grand_total, 0), COALESCE(s.paid_amount, 0) - "
+                              "COALESCE(lp.later, 0))) END AS charged, 0 AS ret FROM sales s LEFT JOIN (SELECT payable_id, "
+                              "SUM(amount) AS later FROM payments WHERE payable_type = 'sale' GROUP BY payable_id) lp ON "
+                              "lp.payable_id = s.id WHERE %1 UNION ALL SELECT NULLIF(payment_method, ''), 0, 0, 0, "
+                              "COALESCE(grand_total, 0) FROM sale_returns WHERE sale_id IS NOT NULL AND %2) GROUP BY m")
+            .arg(kSales, range.arg("return_date"));
+    if (id == QLatin1String("vat"))
+        return QStringLiteral("SELECT d, SUM(o), SUM(sr), SUM(i), SUM(pr) FROM (SELECT DATE(invoice_date) AS d, SUM(tax_total) AS o, "
+                              "0 AS sr, 0 AS i, 0 AS pr FROM sales s WHERE %1 GROUP BY 1 UNION ALL SELECT DATE(return_date), 0, "
+                              "SUM(tax_total), 0, 0 FROM sale_returns WHERE %2 GROUP BY 1 UNION ALL SELECT DATE(purchase_date), "
+                              "0, 0, SUM(tax_total), 0 FROM purchases WHERE status = 'received' AND %3 GROUP BY 1 UNION ALL "
+                              "SELECT DATE(return_date), 0, 0, 0, SUM(tax_total) FROM purchase_returns WHERE %2 GROUP BY 1) "
+                              "GROUP BY d ORDER BY d")
+            .arg(kSales, range.arg("return_date"), range.arg("purchase_date"));
+    if (id == QLatin1String("deliveries"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(n) OVER (), SUM(t) OVER (), SUM(c) OVER (), SUM(t - c) OVER () "
+                              "FROM (SELECT d.id, d.name, d.mobile, COUNT(*) AS n, SUM(COALESCE(s.grand_total, 0)) AS t, "
+                              "SUM(COALESCE(s.paid_amount, 0)) AS c FROM sales s JOIN contacts d ON d.id = s.delivery_id WHERE "
+                              "%1 AND s.delivery_id IS NOT NULL GROUP BY d.id) x ORDER BY t DESC, id DESC LIMIT 10")
+            .arg(kSales);
+    if (id == QLatin1String("marketers") || id == QLatin1String("representatives")) {
+        const bool marketers = id == QLatin1String("marketers");
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(n) OVER (), SUM(t) OVER (), SUM(pr) OVER (), SUM(cm) OVER (), "
+                              "SUM(pd) OVER () FROM (SELECT ps.pid AS id, who.name, who.mobile, COUNT(*) AS n, SUM(ps.t) AS t, "
+                              "SUM(ps.pr) AS pr, SUM(ps.cm) AS cm, SUM(ps.pd) AS pd FROM (SELECT s.%1 AS pid, "
+                              "COALESCE(s.grand_total, 0) AS t, COALESCE(s.%2, 0) AS cm, COALESCE(s.%3, 0) AS pd, %4 AS pr FROM "
+                              "sales s WHERE %5 AND s.%1 IS NOT NULL) ps JOIN %6 who ON who.id = ps.pid GROUP BY ps.pid) x ORDER "
+                              "BY %7 DESC, id DESC LIMIT 10")
+            .arg(marketers ? "marketer_id" : "representative_id", marketers ? "marketer_commission" : "representative_commission",
+                 marketers ? "paid_marketer_commission" : "paid_representative_commission", saleProfit(), kSales,
+                 marketers ? "contacts" : "users", marketers ? "pr" : "t");
+    }
+    if (id == QLatin1String("partners"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(n) OVER (), SUM(t) OVER (), SUM(pr) OVER (), SUM(cm) OVER (), "
+                              "SUM(pd) OVER () FROM (SELECT sp.partner_id AS id, pt.name, COUNT(DISTINCT s.id) AS n, "
+                              "SUM(COALESCE(s.grand_total, 0)) AS t, SUM(%1) AS pr, SUM(COALESCE(sp.commission, 0)) AS cm, "
+                              "SUM(COALESCE(sp.paid_commission, 0)) AS pd FROM sale_partners sp JOIN sales s ON s.id = "
+                              "sp.sale_id JOIN contacts pt ON pt.id = sp.partner_id WHERE %2 GROUP BY sp.partner_id) x ORDER BY "
+                              "pr DESC, id DESC LIMIT 10")
+            .arg(saleProfit(), kSales);
+    if (id == QLatin1String("offers"))
+        return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(np) OVER (), SUM(q) OVER (), SUM(n) OVER (), SUM(rv) OVER (), "
+                              "SUM(dc) OVER () FROM (SELECT o.id, o.name, (SELECT COUNT(*) FROM product_offers WHERE offer_id = "
+                              "o.id) AS np, COALESCE(li.q, 0) AS q, COALESCE(sx.n, 0) AS n, COALESCE(li.rv, 0) AS rv, "
+                              "COALESCE(sx.dc, 0) AS dc FROM offers o LEFT JOIN (SELECT si.offer_id, SUM(si.quantity * "
+                              "COALESCE(si.unit_factor, 1)) AS q, SUM(COALESCE(si.line_total, 0)) AS rv FROM sale_items si JOIN "
+                              "sales s ON s.id = si.sale_id AND s.status = 'completed' WHERE si.offer_id IS NOT NULL GROUP BY "
+                              "si.offer_id) li ON li.offer_id = o.id LEFT JOIN (SELECT so.offer_id, COUNT(DISTINCT so.sale_id) AS "
+                              "n, SUM(COALESCE(so.discount_amount, 0)) AS dc FROM sale_offers so JOIN sales s ON s.id = "
+                              "so.sale_id AND s.status = 'completed' GROUP BY so.offer_id) sx ON sx.offer_id = o.id WHERE "
+                              "(o.ends_at IS NULL OR o.ends_at >= ?1) AND (o.starts_at IS NULL OR o.starts_at < ?2)) x ORDER BY "
+                              "dc DESC, id DESC LIMIT 10");
+    if (id == QLatin1String("tables"))
+        return QStringLiteral("SELECT tb.id, tb.name, tb.status, COUNT(s.id), SUM(COALESCE(s.grand_total, 0)), "
+                              "SUM(COALESCE(s.discount, 0)) FROM tables tb LEFT JOIN sales s ON s.table_id = tb.id AND %1 GROUP "
+                              "BY tb.id")
+            .arg(kSales);
+    return {};
+}
+
+struct Figure
+{
+    double ours = 0;
+    double hand = 0;
+    double load = 0;
+    qint64 rows = 0;
+};
+
+using Figures = QMap<QString, Figure>; // "<report> <days>"
+
+// Each report over the last 30 and 365 days of the shop in the open database: its page of
+// 10 with the totals, as the report page reads it, against the hand-written statement.
+Figures measure(const QString &label, const QString &path)
+{
+    Figures figures;
+    const SqlRows last = QueryBuilder::open()->select("SELECT MAX(invoice_date) AS d FROM sales");
+    const QDate lastDay = QDate::fromString(last.isEmpty() ? QString() : last.first().text("d").left(10), "yyyy-MM-dd");
+    if (!lastDay.isValid()) {
+        std::printf("%s: no sales\n", qPrintable(label));
+        return figures;
+    }
+    const SqlRows counts = QueryBuilder::open()->select(
+        "SELECT (SELECT COUNT(*) FROM sales) AS s, (SELECT COUNT(*) FROM sale_items) AS l, (SELECT COUNT(*) FROM products) AS p, "
+        "(SELECT COUNT(*) FROM stock_movements) AS m");
+    std::printf("\n%s: %lld sales, %lld lines, %lld products, %lld movements, last day %s, %d runs a side\n", qPrintable(label),
+                static_cast<long long>(counts.first().toInt("s")), static_cast<long long>(counts.first().toInt("l")),
+                static_cast<long long>(counts.first().toInt("p")), static_cast<long long>(counts.first().toInt("m")),
+                qPrintable(lastDay.toString("yyyy-MM-dd")), runs());
+    const QDate today = QDate::currentDate();
+    const QString expiryFrom = today.addDays(-7).toString("yyyy-MM-dd");
+    const QString expiryTo = today.toString("yyyy-MM-dd");
+
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    std::printf("%-16s %5s %10s %10s %6s %6s %8s\n", "report", "days", "ours ms", "hand ms", "ratio", "load", "rows");
+    for (const int days : {30, 365}) {
+        for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            const QString only = qEnvironmentVariable("QUVENDA_BENCH_ONLY"); // one report, and its statement run bare
+            if (!only.isEmpty() && report.id != only)
+                continue;
+            const ReportDefinition definition = ReportCatalog::definition(report.id, {});
+            const QVariantMap filters{{"sort", definition.sortDefault},
+                                      {"dir", definition.defaultDirFor(definition.sortDefault)},
+                                      {"graceDays", 7},
+                                      {"from", lastDay.addDays(1 - days).toString("yyyy-MM-dd")},
+                                      {"to", lastDay.toString("yyyy-MM-dd")}};
+            const QVariantList values{filters.value("from"), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
+            const QString hand = handWritten(report.id);
+            if (qEnvironmentVariableIsSet("QUVENDA_BENCH_SQL") && days == 365)
+                if (const std::optional<ReportStatement> statement = SqlReports::build(report.id, filters))
+                    std::printf("%s\n", qPrintable(statement->oneStatement ? SqlReports::pageWithTotalsSql(*statement, {10, 0, true})
+                                                                          : SqlReports::pageSql(*statement, {10, 0, true})));
+            std::vector<double> ours, theirs;
+            Figure figure;
+            figure.load = load();
+            for (int run = 0; run < runs(); ++run) {
+                const auto project = [&] {
+                    QElapsedTimer timer;
+                    timer.start();
+                    const ReportResult result = ReportRunner::loadReportPage(report.id, filters, {10, 0, true});
+                    ours.push_back(double(timer.nsecsElapsed()) / 1e6);
+                    figure.rows = result.total;
+                };
+                const auto written = [&] { theirs.push_back(bare(db, hand, values).ms); };
+                if (run % 2) {
+                    written();
+                    project();
+                } else {
+                    project();
+                    written();
+                }
+            }
+            if (!only.isEmpty())
+                if (const std::optional<ReportStatement> statement = SqlReports::build(report.id, filters)) {
+                    QVariantList pageValues = statement->params;
+                    pageValues << qint64(10) << qint64(0);
+                    std::vector<double> plain;
+                    for (int run = 0; run < runs(); ++run)
+                        plain.push_back(bare(db, statement->oneStatement ? SqlReports::pageWithTotalsSql(*statement, {10, 0, true})
+                                                                         : SqlReports::pageSql(*statement, {10, 0, true}),
+                                             pageValues)
+                                            .ms);
+                    std::printf("%-16s %5d the statement bare: %.1f ms\n", qPrintable(report.id), days, median(plain));
+                }
+            figure.ours = median(ours);
+            figure.hand = median(theirs);
+            figure.load = (figure.load + load()) / 2;
+            figures.insert(QStringLiteral("%1 %2").arg(report.id).arg(days), figure);
+            std::printf("%-16s %5d %10.1f %10.1f %6.2f %6.2f %8lld\n", qPrintable(report.id), days, figure.ours, figure.hand,
+                        figure.hand > 0 ? figure.ours / figure.hand : 0.0, figure.load, static_cast<long long>(figure.rows));
+            std::fflush(stdout);
+        }
+    }
+    sqlite3_close(db);
+    return figures;
+}
+
+
+// A copy of the shared dataset file (built into the copy's place when there is none),
+// brought to this build's schema by its own migrations, and its figures.
+Figures measureCopy(const QString &label, const QString &file, int saleLines)
+{
+    TestDataDir dir;
+    QFile::remove(dir.databasePath());
+    if (QFile::exists(file)) {
+        if (!QFile::copy(file, dir.databasePath()))
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(file));
+        QFile(dir.databasePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    } else {
+        YearDatasetOptions options;
+        options.saleLines = saleLines;
+        YearDataset::build(dir.databasePath(), options);
+    }
+    QueryBuilder::open();
+    QElapsedTimer migrating;
+    migrating.start();
+    MigrationRunner::migrate();
+    std::printf("\n%s (%s) brought to this schema in %.1f s\n", qPrintable(label), qPrintable(file),
+                double(migrating.elapsed()) / 1000);
+    Figures figures = measure(label, dir.databasePath());
+    if (saleLines >= 1'000'000) {
+        ReportRows rows;
+        const double exporting = bestOf(1, [&] {
+            rows = ReportRunner::runReport("current-stock", {{"sort", "product"}, {"dir", "asc"}});
+            XlsxReportSheet sheet;
+            sheet.title = QStringLiteral("Current Stock Report");
+            for (const ReportColumn &column : ReportCatalog::definition("current-stock", {}).columns)
+                sheet.columns.append({column.header, column.field, column.type});
+            sheet.rows = rows;
+            (void)XlsxWriter::buildReportXlsx(sheet);
+        });
+        std::printf("export of the stock report, %lld rows: %.1f ms\n", static_cast<long long>(rows.size()), exporting);
+    }
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const double s = scale();
-    TestDataDir dir;
-    QueryBuilder::open();
-    MigrationRunner::migrate();
-    QElapsedTimer filling;
-    filling.start();
-    QueryBuilder::transaction([s](QueuedConnection &db) { fill(db, s); });
-    QueryBuilder::open()->execute("ANALYZE");
-    std::printf("fill at scale %.2f: %.1f s\n", s, double(filling.elapsed()) / 1000);
-
-    sqlite3 *db = nullptr;
-    sqlite3_open(dir.databasePath().toUtf8().constData(), &db);
-    bool allUnder = true;
-    for (const ReportDescriptor &report : ReportCatalog::reports()) {
-        const ReportDefinition definition = ReportCatalog::definition(report.id, {});
-        const QVariantMap filters{{"sort", definition.sortDefault}, {"dir", definition.defaultDirFor(definition.sortDefault)},
-                                  {"graceDays", 7}};
-        ReportResult result;
-        const double ours = bestOf(3, [&] { result = ReportRunner::loadReportPage(report.id, filters, {10, 0, true}); });
-        allUnder = allUnder && ours < 1000;
-        if (const std::optional<ReportStatement> statement = SqlReports::build(report.id, filters)) {
-            const ReportPageRequest request{10, 0, true};
-            QVariantList values = statement->params;
-            values << qint64(10) << qint64(0);
-            const double raw = bestOf(3, [&] {
-                bare(db, SqlReports::pageSql(*statement, request), values);
-                bare(db, SqlReports::aggregateSql(*statement), statement->params);
-            });
-            std::printf("%-16s first page + aggregates %8.1f ms, bare %8.1f ms, ratio %.2f (%lld rows)\n",
-                        qPrintable(report.id), ours, raw, raw > 0 ? ours / raw : 0.0, static_cast<long long>(result.total));
-        } else {
-            ReportResult cached = result;
-            const double flip = bestOf(20, [&] { (void)ReportRunner::slice(*cached.cached, 10, 10); });
-            std::printf("%-16s first page + aggregates %8.1f ms (in memory, %lld rows), page flip %.3f ms\n",
-                        qPrintable(report.id), ours, static_cast<long long>(result.total), flip);
-        }
+    std::printf("load before: %.2f\n", load());
+    const Figures small = measureCopy(QStringLiteral("a year, 100,000 sale lines"), YearDataset::yearSmallPath(), 100'000);
+    const Figures large = measureCopy(QStringLiteral("a year, 1,000,000 sale lines"), YearDataset::yearPath(), 1'000'000);
+    std::printf("\ngrowth from 100,000 to 1,000,000 lines: ours against the hand-written statement's own (at most 1.2)\n");
+    for (auto it = large.cbegin(); it != large.cend(); ++it) {
+        const Figure from = small.value(it.key());
+        const double ours = from.ours > 0 ? it->ours / from.ours : 0;
+        const double hand = from.hand > 0 ? it->hand / from.hand : 0;
+        std::printf("%-22s ours x%6.2f hand x%6.2f relative %5.2f\n", qPrintable(it.key()), ours, hand,
+                    hand > 0 ? ours / hand : 0.0);
     }
-    ReportRows rows;
-    const double exporting = bestOf(1, [&] {
-        rows = ReportRunner::runReport("current-stock", {{"sort", "product"}, {"dir", "asc"}});
-        XlsxReportSheet sheet;
-        sheet.title = QStringLiteral("Current Stock Report");
-        for (const ReportColumn &column : ReportCatalog::definition("current-stock", {}).columns)
-            sheet.columns.append({column.header, column.field, column.type});
-        sheet.rows = rows;
-        (void)XlsxWriter::buildReportXlsx(sheet);
-    });
-    std::printf("export of %lld rows: %.1f ms\n", static_cast<long long>(rows.size()), exporting);
-    std::printf("every first page under 1 s: %s\n", allUnder ? "yes" : "no");
-    sqlite3_close(db);
+    std::printf("load after: %.2f\n", load());
     return 0;
 }

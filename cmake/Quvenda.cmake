@@ -243,6 +243,8 @@ function(quvenda_test name)
   quvenda_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(env "QT_QPA_PLATFORM=offscreen")
+  # Every row read of a column the row does not have ends the test, naming the statement.
+  list(APPEND env "QUVENDA_CHECKED_ROWS=1")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(ARG_WIDGETS OR ARG_SQLITE_ONLY)
     return()

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -26,6 +27,59 @@ bool TestPrinter::available()
     QProcess process;
     process.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue()});
     return process.waitForFinished(5000) && process.exitCode() == 0;
+}
+
+bool TestPrinter::ensureQueue(const QString &name)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUVENDA_TEST_PRINTER"), name);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUVENDA_PRINT_QUEUE_SCRIPT), {});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return false;
+    QProcess check;
+    check.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), name});
+    return check.waitForFinished(5000) && check.exitCode() == 0;
+}
+
+QList<int> TestPrinter::jobIds(const QString &queue)
+{
+    // "Quvenda_Paper-12  root  1024  date": every job the scheduler remembers for the queue.
+    const QRegularExpression line(QStringLiteral("^%1-(\\d+)\\s").arg(QRegularExpression::escape(queue)),
+                                  QRegularExpression::MultilineOption);
+    QList<int> ids;
+    auto matches = line.globalMatch(run(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), queue}));
+    while (matches.hasNext()) {
+        const int id = matches.next().captured(1).toInt();
+        if (QFile::exists(jobFile(id)))
+            ids.append(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int TestPrinter::lastJobId(const QString &queue)
+{
+    const QList<int> ids = jobIds(queue);
+    return ids.isEmpty() ? 0 : ids.last();
+}
+
+QStringList TestPrinter::jobFilesAfter(const QString &queue, int jobId, int count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QStringList files;
+    do {
+        files.clear();
+        for (int id : jobIds(queue)) {
+            if (id > jobId)
+                files.append(jobFile(id));
+        }
+        if (files.size() >= count)
+            break;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return files;
 }
 
 QList<int> TestPrinter::jobIds()

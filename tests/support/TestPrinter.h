@@ -13,6 +13,15 @@ public:
     // True when the scheduler knows the queue.
     static bool available();
 
+    // Sets up a queue of the caller's own like the shared one (scripts/print-queue.sh), so that
+    // no other test's job ever lands among its jobs. True when the queue is there.
+    static bool ensureQueue(const QString &name);
+    // The job ids of one queue whose documents the scheduler keeps, ascending.
+    static QList<int> jobIds(const QString &queue);
+    static int lastJobId(const QString &queue);
+    // The documents of that queue's jobs after `jobId`, as jobFilesAfter() below.
+    static QStringList jobFilesAfter(const QString &queue, int jobId, int count, int timeoutMs = 10000);
+
     // The job ids whose documents the scheduler keeps, ascending.
     static QList<int> jobIds();
     static int lastJobId();

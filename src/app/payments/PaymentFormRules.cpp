@@ -43,8 +43,9 @@ std::optional<FieldError> validate(const QString &method, double amount, double 
 
 QString partyName(const SqlRow &document)
 {
+    // A sale names its customer, a purchase its supplier.
     for (const char *column : {"customer_name", "supplier_name", "customer_business_name", "supplier_business_name"}) {
-        const QString name = document.text(QLatin1String(column));
+        const QString name = document.optionalText(QLatin1String(column));
         if (!name.isEmpty())
             return name;
     }

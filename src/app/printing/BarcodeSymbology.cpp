@@ -5,6 +5,8 @@
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace barcode {
@@ -118,10 +120,16 @@ int pixelsPerModule(const Modules &modules, int widthPx)
     return total > 0 && widthPx > 0 ? widthPx / total : 0;
 }
 
-std::optional<QImage> render(const Modules &modules, int widthPx, int heightPx)
+int minDotsPerModule(double dotsPerMm)
+{
+    // A hair's tolerance: 8 dots a millimetre are two dots a quarter millimetre, not three.
+    return std::max(1, int(std::ceil(MinModuleMm * dotsPerMm - 1e-6)));
+}
+
+std::optional<QImage> render(const Modules &modules, int widthPx, int heightPx, int minPixels)
 {
     const int scale = pixelsPerModule(modules, widthPx);
-    if (scale < 1 || heightPx < 1)
+    if (scale < std::max(1, minPixels) || heightPx < 1)
         return std::nullopt;
     QImage image(widthPx, heightPx, QImage::Format_Grayscale8);
     image.fill(255);
@@ -138,6 +146,18 @@ std::optional<QImage> render(const Modules &modules, int widthPx, int heightPx)
         }
     }
     return image;
+}
+
+QImage moduleStrip(const Modules &modules)
+{
+    QImage strip(std::max(1, modules.totalWidth()), 1, QImage::Format_Grayscale8);
+    strip.fill(255);
+    uchar *line = strip.scanLine(0);
+    for (qsizetype m = 0; m < modules.bars.size(); ++m) {
+        if (modules.bars.at(m))
+            line[modules.quietLeft + m] = 0;
+    }
+    return strip;
 }
 
 QString pngDataUrl(const QImage &image)

@@ -32,10 +32,20 @@ struct Modules
 // None when the code cannot be encoded in its symbology.
 std::optional<Modules> encode(const QString &code);
 
+// The narrowest module a label printer reads back: two dots of a 203-dpi (8 dots a
+// millimetre) head. Finer bars smear into each other.
+inline constexpr double MinModuleMm = 0.25;
+// The fewest whole dots a module takes at `dotsPerMm` to be at least MinModuleMm wide.
+int minDotsPerModule(double dotsPerMm);
+
 // The bars drawn `widthPx` x `heightPx`, white around them: every module a whole number of
-// pixels (as many as fit, quiet zones included), centred. None when even one pixel a module
-// does not fit.
-std::optional<QImage> render(const Modules &modules, int widthPx, int heightPx);
+// pixels (as many as fit, quiet zones included), centred. None when not even `minPixels`
+// pixels a module fit.
+std::optional<QImage> render(const Modules &modules, int widthPx, int heightPx, int minPixels = 1);
+// The modules as an image one pixel a module (quiet zones included) and one pixel high, to be
+// stretched to whole dots a module: a printer enlarges it dot for dot, where a finer picture
+// of the bars would be resampled onto its dots and its edges blurred.
+QImage moduleStrip(const Modules &modules);
 // How many pixels a module takes at that width; 0 when the code does not fit.
 int pixelsPerModule(const Modules &modules, int widthPx);
 

@@ -14,7 +14,7 @@ CatalogProduct CatalogProduct::fromRow(const SqlRow &row)
     product.sku = row.text(QStringLiteral("sku"));
     product.barcode = row.text(QStringLiteral("barcode"));
     product.salePrice = row.toDouble(QStringLiteral("sale_price"));
-    product.image = row.text(QStringLiteral("image"));
+    product.image = row.optionalText(QStringLiteral("image")); // read only for a catalogue with pictures
     product.categoryId = row.value(QStringLiteral("category_id"));
     if (!product.categoryId.isValid())
         product.categoryId = QVariant();

@@ -42,6 +42,7 @@ QString DocumentFrame::receiptCss(const QString &design, bool rtl, int fontPx)
                           "td,th{vertical-align:top}"
                           ".num{text-align:%8;white-space:nowrap}"
                           ".mid{text-align:center;white-space:nowrap}"
+                          ".word{white-space:nowrap}"
                           ".unit{text-align:center}"
                           ".sub{font-size:0.85em}"
                           ".mods td{font-size:0.85em;padding-top:0}"

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // How a label document's pixels map onto its target: 96 a inch when printing, the printer's
 // dots on a Bluetooth bitmap; the bars are drawn at the device's resolution.
@@ -29,6 +30,11 @@ public:
     static QString build(const QList<LabelRow> &rows, const QJsonObject &options, const Target &target = {});
     // One label alone (the page's live preview, a Bluetooth bitmap).
     static QString single(const LabelRow &row, const QJsonObject &options, const Target &target = {});
+    // Whether a code prints as bars on the options' label: it encodes, and its modules are no
+    // finer than a label printer reads. Other codes print their digits alone.
+    static bool drawsBars(const QString &code, const QJsonObject &options, const Target &target = {});
+    // The distinct codes of `rows` that print as digits without bars, in row order.
+    static QStringList codesWithoutBars(const QList<LabelRow> &rows, const QJsonObject &options, const Target &target = {});
     static QString previewHtml(const LabelRow &row, const QJsonObject &options);
     // The label's size in CSS pixels.
     static QSizeF previewSize(const QString &presetId);

@@ -110,12 +110,12 @@ void PrintDispatch::printDocument(const QString &html, const PrintSettings &sett
     const QString effective = mode.isEmpty() ? QStringLiteral("preview") : mode;
     if (effective == QLatin1String("stop"))
         return;
-    if (effective == QLatin1String("silent") && !settings.printerName().isEmpty()) {
-        printSilently(html, settings, settings.printerName(), layout.page);
+    if (effective == QLatin1String("silent_bt")) {
+        printHtml(html, settings, effective, layout.page);
         return;
     }
-    if (effective == QLatin1String("silent_bt") || effective == QLatin1String("silent")) {
-        printHtml(html, settings, effective, layout.page);
+    if (effective == QLatin1String("silent")) {
+        printSilently(html, settings, settings.printerName(), layout);
         return;
     }
     printViaDialog(html, settings, layout);
@@ -135,15 +135,19 @@ void PrintDispatch::printShiftReport(const ShiftReport &shift, const PrintSettin
 
 void PrintDispatch::printHtml(const QString &html, const PrintSettings &settings, const QString &mode, std::optional<PageSetup> page)
 {
+    // The page goes down every route: without one each route prints on the paper the
+    // document names for itself.
+    PrintLayout layout;
+    layout.page = page;
     if (mode == QLatin1String("silent_bt")) {
         BluetoothPrintRequest request;
         request.settings = settings;
         request.html = html;
         sendToBluetooth(std::move(request));
     } else if (mode == QLatin1String("silent")) {
-        printSilently(html, settings, settings.printerName(), page);
+        printSilently(html, settings, settings.printerName(), layout);
     } else {
-        printViaDialog(html, settings);
+        printViaDialog(html, settings, layout);
     }
 }
 
@@ -159,18 +163,26 @@ void PrintDispatch::printViaDialog(const QString &html, const PrintSettings &set
 
 void PrintDispatch::printSilently(const QString &html, const PrintSettings &settings, const QString &printer, std::optional<PageSetup> page)
 {
+    PrintLayout layout;
+    layout.page = page;
+    printSilently(html, settings, printer, layout);
+}
+
+void PrintDispatch::printSilently(const QString &html, const PrintSettings &settings, const QString &printer, const PrintLayout &layout)
+{
+    // The fall-back dialog gets the very layout the printer would have: a label stays a label.
     if (printer.isEmpty()) {
-        printViaDialog(html, settings);
+        printViaDialog(html, settings, layout);
         return;
     }
     QJsonObject args{{QStringLiteral("html"), html}, {QStringLiteral("printer"), printer}, {QStringLiteral("page"), QJsonValue::Null}};
-    if (page)
-        args.insert(QStringLiteral("page"), QJsonObject{{QStringLiteral("widthMm"), page->widthMm}, {QStringLiteral("heightMm"), page->heightMm}});
+    if (layout.page)
+        args.insert(QStringLiteral("page"), QJsonObject{{QStringLiteral("widthMm"), layout.page->widthMm}, {QStringLiteral("heightMm"), layout.page->heightMm}});
     m_invoke(QStringLiteral("print_invoice"), args)
         .then(this, [this, printer](const QJsonValue &) { emit queued(printer); })
-        .onFailed(this, [this, html, settings](const std::exception &error) {
+        .onFailed(this, [this, html, settings, layout](const std::exception &error) {
             qWarning().noquote() << "Direct printer failed, falling back to system dialog:" << failureText(error);
-            printViaDialog(html, settings);
+            printViaDialog(html, settings, layout);
         });
 }
 

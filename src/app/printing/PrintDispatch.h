@@ -55,6 +55,9 @@ public:
     void printHtml(const QString &html, const PrintSettings &settings, const QString &mode, std::optional<PageSetup> page);
     void printViaDialog(const QString &html, const PrintSettings &settings, const PrintLayout &layout = {});
     void printSilently(const QString &html, const PrintSettings &settings, const QString &printer, std::optional<PageSetup> page);
+    // The named printer at the layout's page; with no printer, or when it refuses, the dialog
+    // with that same layout.
+    void printSilently(const QString &html, const PrintSettings &settings, const QString &printer, const PrintLayout &layout);
 
     static bool usesBluetooth(const QString &mode);
 

@@ -10,7 +10,8 @@ PrintedLine PrintedLine::fromRow(const SqlRow &row)
     line.productName = row.text(QStringLiteral("product_name"));
     line.productSku = row.text(QStringLiteral("product_sku"));
     line.productBarcode = row.text(QStringLiteral("product_barcode"));
-    line.offerName = row.text(QStringLiteral("offer_name"));
+    // Sale lines carry an offer, modifiers and a category; the lines of a return do not.
+    line.offerName = row.optionalText(QStringLiteral("offer_name"));
     line.quantity = row.value(QStringLiteral("quantity"));
     line.unitPrice = row.value(QStringLiteral("unit_price"));
     line.discount = row.value(QStringLiteral("discount"));
@@ -19,9 +20,9 @@ PrintedLine PrintedLine::fromRow(const SqlRow &row)
     line.unitShortName = row.text(QStringLiteral("unit_short_name"));
     line.unitName = row.text(QStringLiteral("unit_name"));
     line.unitFactor = row.isNull(QStringLiteral("unit_factor")) ? 1 : row.toDouble(QStringLiteral("unit_factor"), 1);
-    line.modifiers = printfmt::parseModifiers(row.value(QStringLiteral("modifiers")));
-    line.categoryId = row.value(QStringLiteral("category_id"));
-    line.categoryName = row.text(QStringLiteral("category_name"));
+    line.modifiers = printfmt::parseModifiers(row.optional(QStringLiteral("modifiers")));
+    line.categoryId = row.optional(QStringLiteral("category_id"));
+    line.categoryName = row.optionalText(QStringLiteral("category_name"));
     return line;
 }
 

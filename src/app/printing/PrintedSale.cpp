@@ -5,14 +5,16 @@
 PrintedSale PrintedSale::fromRow(const SqlRow &row)
 {
     PrintedSale sale;
-    sale.invoiceNumber = row.value(QStringLiteral("invoice_number"));
-    sale.invoiceDate = row.value(QStringLiteral("invoice_date"));
-    sale.shiftNumber = row.value(QStringLiteral("shift_number"));
+    // One reader serves the rows of sales and of returns: a return has no invoice number,
+    // shift number, table or delivery of its own.
+    sale.invoiceNumber = row.optional(QStringLiteral("invoice_number"));
+    sale.invoiceDate = row.optional(QStringLiteral("invoice_date"));
+    sale.shiftNumber = row.optional(QStringLiteral("shift_number"));
     sale.customerName = row.text(QStringLiteral("customer_name"));
     sale.customerBusinessName = row.text(QStringLiteral("customer_business_name"));
     sale.cashierName = row.text(QStringLiteral("cashier_name"));
-    sale.tableName = row.text(QStringLiteral("table_name"));
-    sale.deliveryName = row.text(QStringLiteral("delivery_name"));
+    sale.tableName = row.optionalText(QStringLiteral("table_name"));
+    sale.deliveryName = row.optionalText(QStringLiteral("delivery_name"));
     sale.paymentMethod = row.text(QStringLiteral("payment_method"));
     sale.subtotal = row.toDouble(QStringLiteral("subtotal"));
     sale.taxTotal = row.toDouble(QStringLiteral("tax_total"));

@@ -31,6 +31,9 @@ const Column Columns[] = {
     {"total", "Total", "num"},
 };
 
+// The columns whose headers a 58 mm roll holds a word a line.
+constexpr qsizetype NarrowRollColumns = 5;
+
 } // namespace
 
 QString ReceiptDocument::number(const Input &input)
@@ -131,16 +134,21 @@ QString ReceiptDocument::build(const Input &input)
             shown.append(&column);
     }
     body += QStringLiteral("<table class=\"items\" dir=\"%1\" width=\"100%\" cellspacing=\"0\"><thead><tr>").arg(direction);
+    // On a 58 mm roll a one-word header never breaks inside the word ("Quanti-ty"): Qt would
+    // squeeze its column to a letter's width. Headers of several words wrap between them. With
+    // more columns than the roll holds whole, the headers wrap as they must.
+    const bool wholeWords = design == QLatin1String("thermal_58") && shown.size() <= NarrowRollColumns;
     for (const Column *column : shown) {
-        const QString text = column->key && QLatin1String(column->key) == QLatin1String("idx") ? QStringLiteral("#")
-                                                                                                 : label(QString::fromLatin1(column->label));
+        QString text = column->key && QLatin1String(column->key) == QLatin1String("idx") ? QStringLiteral("#")
+                                                                                           : label(QString::fromLatin1(column->label));
+        text = escapeHtml(text);
         // Headers may wrap; the cells under them do not.
         body += QStringLiteral("<th%1 align=\"%2\">%3</th>")
-                    .arg(QString(),
+                    .arg(wholeWords && !text.contains(QLatin1Char(' ')) ? QStringLiteral(" class=\"word\"") : QString(),
                          QLatin1String(column->cellClass) == QLatin1String("num") ? DocumentFrame::endSide()
                          : QLatin1String(column->cellClass).size() > 0 ? QStringLiteral("center")
                                                                                     : DocumentFrame::startSide(),
-                         escapeHtml(text));
+                         text);
     }
     body += QStringLiteral("</tr></thead><tbody>");
     const bool showOffer = settings.isOn("columns", "offer");

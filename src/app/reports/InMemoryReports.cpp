@@ -3,9 +3,12 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/reports/ReportQueries.h"
+
+#include <QMap>
 
 namespace {
 
@@ -91,24 +94,24 @@ ReportRows InMemoryReports::dailySales(const QVariantMap &filters)
 
 ReportRows InMemoryReports::profit(const QVariantMap &filters)
 {
-    const QString completed = QStringLiteral("status = 'completed'");
-    const SqlRows sales = select(byDay(QStringLiteral("invoice_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS sales"),
-                                       QStringLiteral("sales"), completed, QStringLiteral("branch_id"), filters));
-    const SqlRows cost = select(byDay(QStringLiteral("s.invoice_date"),
-                                      QStringLiteral("SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS cost_of_sales"),
-                                      QStringLiteral("sale_items si JOIN sales s ON s.id = si.sale_id"),
-                                      QStringLiteral("s.status = 'completed'"), QStringLiteral("s.branch_id"), filters));
+    // Each sale's line costs (and each return's) summed beside its total in one pass over the
+    // period's documents, rather than a second pass over all their lines grouped by day.
+    const SqlRows sales = select(byDay(QStringLiteral("s.invoice_date"),
+                                       QStringLiteral("SUM(COALESCE(s.grand_total, 0)) AS sales, SUM((SELECT "
+                                                      "SUM(si.quantity * COALESCE(si.unit_cost, 0)) FROM sale_items si WHERE "
+                                                      "si.sale_id = s.id)) AS cost_of_sales"),
+                                       QStringLiteral("sales s"), QStringLiteral("s.status = 'completed'"),
+                                       QStringLiteral("s.branch_id"), filters));
     const SqlRows expenses = select(byDay(QStringLiteral("expense_date"), QStringLiteral("SUM(COALESCE(amount, 0)) AS expenses"),
                                           QStringLiteral("expenses"), QStringLiteral("1 = 1"), QStringLiteral("branch_id"),
                                           filters));
-    const SqlRows returns = select(byDay(QStringLiteral("return_date"), QStringLiteral("SUM(COALESCE(grand_total, 0)) AS returns"),
-                                         QStringLiteral("sale_returns"), ReportQueries::saleLinkedReturns(),
-                                         QStringLiteral("branch_id"), filters));
-    const SqlRows returnCost = select(byDay(
-        QStringLiteral("sr.return_date"), QStringLiteral("SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) AS cost_of_returns"),
-        QStringLiteral("sale_return_items sri JOIN sale_returns sr ON sr.id = sri.sale_return_id"),
-        ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5), QStringLiteral("sr.branch_id"), filters));
-    ReportRows rows = ReportQueries::mergeByDay({sales, cost, expenses, returns, returnCost}, [](const ReportRow &day) {
+    const SqlRows returns = select(byDay(QStringLiteral("sr.return_date"),
+                                         QStringLiteral("SUM(COALESCE(sr.grand_total, 0)) AS returns, SUM((SELECT "
+                                                        "SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) FROM sale_return_items sri "
+                                                        "WHERE sri.sale_return_id = sr.id)) AS cost_of_returns"),
+                                         QStringLiteral("sale_returns sr"), ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5),
+                                         QStringLiteral("sr.branch_id"), filters));
+    ReportRows rows = ReportQueries::mergeByDay({sales, expenses, returns}, [](const ReportRow &day) {
         const double salesTotal = day.value("sales").toDouble();
         const double returned = day.value("returns").toDouble();
         const double netRevenue = salesTotal - returned;
@@ -132,14 +135,16 @@ ReportRows InMemoryReports::profit(const QVariantMap &filters)
 ReportRows InMemoryReports::lowStock(const QVariantMap &filters)
 {
     const QVariant branch = ReportQueries::stockBranch(filters);
-    ReportClause statement{QStringLiteral("SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
-                                          "p.min_stock_level AS min, %1 AS qty FROM products p WHERE p.parent_id IS NULL "
-                                          "AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
-                               .arg(StockQuantities::stockQuantitySql(branch), StockQuantities::productBranchCondition(branch)),
+    // Only the products at or below their level leave the database.
+    ReportClause statement{QStringLiteral("SELECT * FROM (SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS "
+                                          "barcode, p.min_stock_level AS min, %1 AS qty FROM products p%3 WHERE p.parent_id IS "
+                                          "NULL AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
+                               .arg(ReportQueries::onHandSql(branch), StockQuantities::productBranchCondition(branch),
+                                    ReportQueries::ledgerJoin(branch)),
                            {}};
     statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
                                              filters.value(kSearch).toString());
-    statement.sql += QStringLiteral(" ORDER BY p.name");
+    statement.sql += QStringLiteral(") ls WHERE ls.qty <= ls.min ORDER BY ls.product");
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {
         const double qty = num::fromValue(row.value("qty"));
@@ -245,13 +250,25 @@ ReportRows InMemoryReports::vat(const QVariantMap &filters)
 
 ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
 {
-    // No method is stored as NULL, older rows as '': both are one "Deferred" group.
-    ReportClause sales{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, COUNT(*) AS transactions, "
-                                      "SUM(COALESCE(grand_total, 0)) AS amount FROM sales WHERE status = 'completed'"),
+    // As the shift counts them: a method takes what was charged at checkout, its paid amount
+    // less the later payments against the sale, at most its total; what stayed open is
+    // "Deferred". No method is stored as NULL, older rows as '': both are one "Deferred"
+    // group, and such a sale charged nothing to any method.
+    const bool mysql = dbDialect() == SqlDialect::Mysql;
+    // The later payments summed once per sale that has any, not looked up for every sale.
+    ReportClause sales{QStringLiteral("SELECT method, COUNT(*) AS transactions, SUM(charged) AS amount, SUM(total - charged) "
+                                      "AS rest FROM (SELECT NULLIF(s.payment_method, '') AS method, COALESCE(s.grand_total, 0) "
+                                      "AS total, CASE WHEN NULLIF(s.payment_method, '') IS NULL THEN 0 ELSE %1(0, "
+                                      "%2(COALESCE(s.grand_total, 0), COALESCE(s.paid_amount, 0) - COALESCE(lp.later, 0))) END "
+                                      "AS charged FROM sales s LEFT JOIN (SELECT payable_id, SUM(amount) AS later FROM payments "
+                                      "WHERE payable_type = 'sale' GROUP BY payable_id) lp ON lp.payable_id = s.id WHERE "
+                                      "s.status = 'completed'")
+                           .arg(mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX"),
+                                mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN")),
                        {}};
-    sales += ReportQueries::dateClause(QStringLiteral("invoice_date"), filters);
-    sales += ReportQueries::branchClause(QStringLiteral("branch_id"), filters.value(kBranch));
-    sales.sql += QStringLiteral(" GROUP BY NULLIF(payment_method, '') ORDER BY amount DESC");
+    sales += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
+    sales += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    sales.sql += QStringLiteral(") charged_sales GROUP BY method");
     ReportClause returns{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, SUM(COALESCE(grand_total, 0)) AS "
                                         "returns FROM sale_returns WHERE ") +
                              ReportQueries::saleLinkedReturns(),
@@ -263,16 +280,30 @@ ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
     QHash<QString, double> returned;
     for (const SqlRow &row : select(returns))
         returned.insert(row.isNull("method") ? QString() : row.text("method"), num::fromValue(row.value("returns")));
+    struct Method
+    {
+        double transactions = 0;
+        double amount = 0;
+    };
+    QMap<QString, Method> methods; // "" is Deferred
+    double open = 0;
+    for (const SqlRow &row : select(sales)) {
+        Method &method = methods[row.isNull("method") ? QString() : row.text("method")];
+        method.transactions += num::fromValue(row.value("transactions"));
+        method.amount += num::fromValue(row.value("amount"));
+        open += num::fromValue(row.value("rest"));
+    }
+    if (methods.contains(QString()) || num::roundCents(open) != 0)
+        methods[QString()].amount += open;
     ReportRows rows;
     double allNets = 0;
-    for (const SqlRow &row : select(sales)) {
-        const QString method = row.isNull("method") ? QString() : row.text("method");
-        const double amount = num::roundCents(num::fromValue(row.value("amount")));
-        const double back = num::roundCents(returned.value(method));
+    for (auto it = methods.cbegin(); it != methods.cend(); ++it) {
+        const double amount = num::roundCents(it->amount);
+        const double back = num::roundCents(returned.value(it.key()));
         const double net = num::roundCents(amount - back);
         allNets += net;
-        rows.append({{"method", methodLabel(method)},
-                     {"transactions", num::fromValue(row.value("transactions"))},
+        rows.append({{"method", methodLabel(it.key())},
+                     {"transactions", it->transactions},
                      {"amount", amount},
                      {"returns", back},
                      {"net", net}});

@@ -1,6 +1,9 @@
 #include "app/reports/ReportQueries.h"
 
 #include "app/core/Numbers.h"
+#include "app/core/SearchText.h"
+#include "app/catalog/StockQuantities.h"
+#include "app/data/SqlNames.h"
 #include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -117,6 +121,8 @@ ReportClause ReportQueries::searchClause(const QStringList &columns, const QStri
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || columns.isEmpty())
         return clause;
+    // The lists' limits: past them SQLite fails on the pattern or a NUL ends it early.
+    SearchText::check(trimmed);
     const QString escape = dbDialect() == SqlDialect::Mysql ? QStringLiteral(" ESCAPE '\\\\'") : QStringLiteral(" ESCAPE '\\'");
     const QString pattern = QueryBuilder::containsPattern(trimmed);
     QStringList parts;
@@ -168,6 +174,12 @@ QString ReportQueries::direction(const QVariant &dir)
 QString ReportQueries::orderBy(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
                                const QString &tieColumn)
 {
+    return order(filters, whitelist, defaultKey, tieColumn).sql();
+}
+
+ReportOrder ReportQueries::order(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+                                 const QString &tieColumn)
+{
     const QString sort = filters.value(QStringLiteral("sort")).toString();
     QString expression;
     QString fallback;
@@ -179,8 +191,7 @@ QString ReportQueries::orderBy(const QVariantMap &filters, const Whitelist &whit
     }
     if (expression.isEmpty())
         expression = fallback;
-    const QString dir = direction(filters.value(QStringLiteral("dir")));
-    return QStringLiteral("ORDER BY %1 %2, %3 %2").arg(expression, dir, tieColumn);
+    return {expression, tieColumn, direction(filters.value(QStringLiteral("dir")))};
 }
 
 int ReportQueries::compareValues(const QVariant &a, const QVariant &b)
@@ -199,15 +210,66 @@ void ReportQueries::sortRows(ReportRows &rows, const QVariantMap &filters, const
     const QString sort = filters.value(QStringLiteral("sort")).toString();
     const QString key = allowed.contains(sort) ? sort : defaultKey;
     const bool ascending = direction(filters.value(QStringLiteral("dir"))) == QLatin1String("ASC");
-    std::stable_sort(rows.begin(), rows.end(), [&](const ReportRow &x, const ReportRow &y) {
-        const int order = compareValues(x.value(key), y.value(key));
+    // Each row's key read once, a text's marks removed once, rather than in every comparison.
+    struct Keyed
+    {
+        bool numeric;
+        double number;
+        QString text;
+        qsizetype row;
+    };
+    std::vector<Keyed> keys;
+    keys.reserve(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariant value = rows.at(i).value(key);
+        const bool numeric = isNumber(value);
+        keys.push_back({numeric, numeric ? value.toDouble() : 0.0, numeric ? QString() : withoutMarks(value.toString()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [ascending](const Keyed &x, const Keyed &y) {
+        int order = 0;
+        if (x.numeric || y.numeric)
+            order = x.number < y.number ? -1 : x.number > y.number ? 1 : 0;
+        else
+            order = naturalCompare(x.text, y.text);
         return ascending ? order < 0 : order > 0;
     });
+    ReportRows sorted;
+    sorted.reserve(rows.size());
+    for (const Keyed &keyed : keys)
+        sorted.append(std::move(rows[keyed.row]));
+    rows = std::move(sorted);
 }
 
 QString ReportQueries::saleLinkedReturns(const QString &alias)
 {
     return alias.isEmpty() ? QStringLiteral("sale_id IS NOT NULL") : QStringLiteral(" AND %1.sale_id IS NOT NULL").arg(alias);
+}
+
+QString ReportQueries::ledgerJoin(const QVariant &branch, const QString &productAlias)
+{
+    sqlnames::requireIdentifier(productAlias);
+    const QString condition = StockQuantities::stockBranchCondition(branch, QStringLiteral("sm"));
+    const QString signedQty = StockQuantities::signedQuantity(QStringLiteral("sm"));
+    // Grouped by product over the index that leads with it (or with the branch, then the
+    // product), so the sums come in product order without a sort.
+    return QStringLiteral(" LEFT JOIN (SELECT sm.product_id AS product_id, SUM(%1) AS qty, SUM((%1) * COALESCE(sm.unit_cost, "
+                          "0)) AS val FROM stock_movements sm%2 GROUP BY sm.product_id) own ON own.product_id = %3.id")
+        .arg(signedQty, condition.isEmpty() ? QString() : QStringLiteral(" WHERE 1 = 1") + condition,
+             productAlias);
+}
+
+QString ReportQueries::onHandSql(const QVariant &branch, const QString &productAlias)
+{
+    sqlnames::requireIdentifier(productAlias);
+    return QStringLiteral("(CASE WHEN %1.product_type IN ('variation', 'combo') THEN %2 ELSE COALESCE(own.qty, 0) END)")
+        .arg(productAlias, StockQuantities::stockQuantitySql(branch, {productAlias, {}}));
+}
+
+QString ReportQueries::stockValueSql(const QVariant &branch, const QString &productAlias)
+{
+    sqlnames::requireIdentifier(productAlias);
+    return QStringLiteral("(CASE WHEN %1.product_type IN ('variation', 'combo') THEN %2 ELSE COALESCE(own.val, 0) END)")
+        .arg(productAlias, StockQuantities::stockValueSql(branch, {productAlias, {}}));
 }
 
 ReportRows ReportQueries::mergeByDay(const QList<SqlRows> &parts, const std::function<ReportRow(const ReportRow &)> &mapper)

@@ -3,6 +3,7 @@
 #include "app/reports/ReportClause.h"
 #include "app/reports/ReportDefinition.h"
 #include "app/reports/ReportRow.h"
+#include "app/reports/ReportStatement.h"
 #include "host/sql/SqlRow.h"
 
 #include <QPair>
@@ -21,7 +22,7 @@ public:
     // rows as DATE(column) between them, but an index on the column still serves.
     static ReportClause dateClause(const QString &column, const QVariantMap &filters);
     // Nothing for a blank text, else " AND (c1 LIKE ? ESCAPE .. OR c2 ...)", the pattern bound
-    // once per column.
+    // once per column. A text the lists would refuse throws as there (SearchText::check).
     static ReportClause searchClause(const QStringList &columns, const QString &text);
     // Nothing without a usable branch, else " AND column = ?" with its whole number.
     static ReportClause branchClause(const QString &column, const QVariant &branch);
@@ -33,6 +34,9 @@ public:
     using Whitelist = QList<QPair<QString, QString>>; // sort key -> SQL expression
     static QString orderBy(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
                            const QString &tieColumn);
+    // The same order as its pieces.
+    static ReportOrder order(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+                             const QString &tieColumn);
     // "ASC" for "asc" in any letter case, else "DESC".
     static QString direction(const QVariant &dir);
 
@@ -42,6 +46,15 @@ public:
     static int compareValues(const QVariant &a, const QVariant &b);
 
     static QString saleLinkedReturns(const QString &alias = {});
+
+    // "LEFT JOIN (the ledger summed per product) own ON own.product_id = <alias>.id", its
+    // columns qty and val; the branch as StockQuantities reads it.
+    static QString ledgerJoin(const QVariant &branch, const QString &productAlias = QStringLiteral("p"));
+    // The on-hand quantity and the stock value of the product of ledgerJoin, by the rules of
+    // StockQuantities: the joined sums for products that keep their own stock, the per-product
+    // sums for variation parents and combos.
+    static QString onHandSql(const QVariant &branch, const QString &productAlias = QStringLiteral("p"));
+    static QString stockValueSql(const QVariant &branch, const QString &productAlias = QStringLiteral("p"));
 
     // Rows of several queries grouped by day (`d`) merged into one record a day, by day.
     static ReportRows mergeByDay(const QList<SqlRows> &parts, const std::function<ReportRow(const ReportRow &)> &mapper);

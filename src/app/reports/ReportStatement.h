@@ -9,15 +9,29 @@
 
 // The pieces of one report statement. Values are bound only in `from` and `where` (in that
 // order), so the page and the aggregate statement share `params`.
+// The order of a report's rows: the sort expression, then the tie column, both one way.
+struct ReportOrder
+{
+    QString expression;
+    QString tie;
+    QString dir;
+
+    bool isEmpty() const { return expression.isEmpty(); }
+    QString sql() const { return isEmpty() ? QString() : QStringLiteral("ORDER BY %1 %2, %3 %2").arg(expression, dir, tie); }
+};
+
 struct ReportStatement
 {
     QString cols;
     QString from;
     QString where;
     QString group;
-    QString order;
+    ReportOrder order;
     SqlValues params;
     QString aggCols;         // the per-row columns summed; `cols` when empty
     QStringList aggSums;     // fields summed over the rows
     std::function<ReportRow(const SqlRow &)> map; // none: the row as the database gave it
+    // The page and the totals read in one statement (the totals as window sums over the
+    // rows): for reports whose rows are groups, built once instead of twice.
+    bool oneStatement = false;
 };

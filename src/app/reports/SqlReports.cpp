@@ -153,7 +153,8 @@ ReportStatement dueReport(const QVariantMap &filters, const DueSource &source, c
                                    {QStringLiteral("due"), due}};
     if (withPaid)
         order.insert(2, {QStringLiteral("paid"), QStringLiteral("COALESCE(dx.paid, 0)")});
-    statement.order = ReportQueries::orderBy(filters, order, QStringLiteral("due"), QStringLiteral("c.id"));
+    statement.order = ReportQueries::order(filters, order, QStringLiteral("due"), QStringLiteral("c.id"));
+    statement.oneStatement = true;
     statement.aggSums = withPaid ? QStringList{"total", "paid", "due"} : QStringList{"total", "due"};
     statement.map = [nameField, withPaid](const SqlRow &row) {
         return pick(row, {nameField, "phone", "mobile"}, {}, withPaid ? QStringList{"total", "paid", "due"} : QStringList{"total", "due"});
@@ -205,9 +206,9 @@ std::optional<ReportStatement> SqlReports::build(const QString &id, const QVaria
 QString SqlReports::pageSql(const ReportStatement &statement, const ReportPageRequest &request)
 {
     QString sql = QStringLiteral("SELECT ") + statement.cols + QLatin1Char(' ') + statement.from;
-    for (const QString *piece : {&statement.where, &statement.group, &statement.order})
-        if (!piece->isEmpty())
-            sql += QLatin1Char(' ') + *piece;
+    for (const QString &piece : {statement.where, statement.group, statement.order.sql()})
+        if (!piece.isEmpty())
+            sql += QLatin1Char(' ') + piece;
     if (request.limit)
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
     return sql;
@@ -227,17 +228,51 @@ QString SqlReports::aggregateSql(const ReportStatement &statement)
            QStringLiteral(") report_rows");
 }
 
+QString SqlReports::pageWithTotalsSql(const ReportStatement &statement, const ReportPageRequest &request)
+{
+    // The rows once, with their sort key and tie as columns of their own; the count and sums
+    // over all of them ride on every row of the page.
+    QString inner = QStringLiteral("SELECT ") + statement.cols;
+    if (!statement.order.isEmpty())
+        inner += QStringLiteral(", %1 AS _sort_key, %2 AS _sort_tie").arg(statement.order.expression, statement.order.tie);
+    inner += QLatin1Char(' ') + statement.from;
+    for (const QString *piece : {&statement.where, &statement.group})
+        if (!piece->isEmpty())
+            inner += QLatin1Char(' ') + *piece;
+    QStringList totals{QStringLiteral("COUNT(*) OVER () AS _count")};
+    for (const QString &field : statement.aggSums)
+        totals.append(QStringLiteral("SUM(report_rows.%1) OVER () * 1e0 AS _sum_%1").arg(field));
+    QString sql = QStringLiteral("SELECT report_rows.*, ") + totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+                  inner + QStringLiteral(") report_rows");
+    if (!statement.order.isEmpty())
+        sql += QStringLiteral(" ORDER BY _sort_key %1, _sort_tie %1").arg(statement.order.dir);
+    if (request.limit)
+        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    return sql;
+}
+
 ReportResult SqlReports::pagedReport(const ReportStatement &statement, const ReportPageRequest &request)
 {
     ReportResult result;
     SqlValues values = statement.params;
     if (request.limit)
         values << QVariant(qMax<qint64>(0, *request.limit)) << QVariant(qMax<qint64>(0, request.offset));
-    const SqlRows rows = QueryBuilder::open()->select(pageSql(statement, request), values);
+    const bool together = request.withAggregates && statement.oneStatement;
+    const SqlRows rows =
+        QueryBuilder::open()->select(together ? pageWithTotalsSql(statement, request) : pageSql(statement, request), values);
     result.data.reserve(rows.size());
     for (const SqlRow &row : rows)
         result.data.append(statement.map ? statement.map(row) : row.toMap());
-    if (request.withAggregates) {
+    if (together && rows.isEmpty() && request.offset <= 0) {
+        result.total = 0; // no rows at all: nothing to count or sum
+    } else if (together && !rows.isEmpty()) {
+        const SqlRow &row = rows.first();
+        result.aggregates.count = qint64(num::fromValue(row.value("_count")));
+        for (const QString &field : statement.aggSums)
+            result.aggregates.sums.insert(field, num::fromValue(row.value(QStringLiteral("_sum_") + field)));
+        result.total = result.aggregates.count;
+    } else if (request.withAggregates) {
+        // A page past the last row carries no totals: they are read on their own.
         const SqlRows totals = QueryBuilder::open()->select(aggregateSql(statement), statement.params);
         if (!totals.isEmpty()) {
             const SqlRow &row = totals.first();
@@ -255,32 +290,35 @@ ReportResult SqlReports::pagedReport(const ReportStatement &statement, const Rep
 ReportStatement SqlReports::productSales(const QVariantMap &filters)
 {
     ReportStatement statement;
-    ReportClause sold{QStringLiteral("(SELECT si.product_id AS pid, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
-                                     "SUM(si.quantity * COALESCE(si.unit_factor, 1)) AS qty, SUM(COALESCE(si.line_total, 0)) AS "
-                                     "sales, SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS cost FROM sale_items si JOIN sales s "
-                                     "ON s.id = si.sale_id JOIN products p ON p.id = si.product_id WHERE s.status = 'completed'"),
+    // The sales of the period first (through the date index), then their lines, grouped by
+    // product id alone; names are joined to the groups, not carried through the grouping.
+    ReportClause sold{QStringLiteral("(SELECT si.product_id AS pid, SUM(si.quantity * COALESCE(si.unit_factor, 1)) AS qty, "
+                                     "SUM(COALESCE(si.line_total, 0)) AS sales, SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS "
+                                     "cost FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE s.status = 'completed'"),
                       {}};
     sold += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
     sold += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
-    sold += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
-                                        searchText(filters));
-    sold.sql += QStringLiteral(" GROUP BY si.product_id, p.name, p.sku, p.barcode) sl LEFT JOIN (SELECT sri.product_id AS pid, "
-                               "SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) AS rcost "
-                               "FROM sale_return_items sri JOIN sale_returns sr ON sr.id = sri.sale_return_id WHERE ") +
+    sold.sql += QStringLiteral(" GROUP BY si.product_id) sl JOIN products p ON p.id = sl.pid LEFT JOIN (SELECT sri.product_id "
+                               "AS pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) "
+                               "AS rcost FROM sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE ") +
                 ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5);
     sold += ReportQueries::dateClause(QStringLiteral("sr.return_date"), filters);
     sold += ReportQueries::branchClause(QStringLiteral("sr.branch_id"), filters.value(kBranch));
     sold.sql += QStringLiteral(" GROUP BY sri.product_id) r ON r.pid = sl.pid");
-    setFrom(statement, sold, {});
+    const ReportClause where = ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"),
+                                                            QStringLiteral("p.barcode")},
+                                                           searchText(filters));
+    setFrom(statement, sold, where);
+    statement.oneStatement = true;
     const QString returns = QStringLiteral("COALESCE(r.rtn, 0)");
     const QString cost = QStringLiteral("(sl.cost - COALESCE(r.rcost, 0))");
     const QString net = QStringLiteral("(sl.sales - COALESCE(r.rtn, 0))");
     const QString profit = QStringLiteral("(%1 - %2)").arg(net, cost);
-    statement.cols = QStringLiteral("sl.pid AS id, sl.product AS product, sl.sku AS sku, sl.barcode AS barcode, sl.qty AS qty, "
+    statement.cols = QStringLiteral("sl.pid AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, sl.qty AS qty, "
                                     "sl.sales AS sales, %1 AS returns, %2 AS cost, %3 AS net, %4 AS profit")
                          .arg(returns, cost, net, profit);
-    statement.order = ReportQueries::orderBy(filters,
-                                             {{"product", "sl.product"}, {"qty", "sl.qty"}, {"sales", "sl.sales"},
+    statement.order = ReportQueries::order(filters,
+                                             {{"product", "p.name"}, {"qty", "sl.qty"}, {"sales", "sl.sales"},
                                               {"returns", returns}, {"cost", cost}, {"net", net}, {"profit", profit}},
                                              QStringLiteral("sales"), QStringLiteral("sl.pid"));
     statement.aggSums = {"qty", "sales", "returns", "cost", "net", "profit"};
@@ -294,24 +332,32 @@ ReportStatement SqlReports::currentStock(const QVariantMap &filters)
 {
     ReportStatement statement;
     const QVariant branch = ReportQueries::stockBranch(filters);
+    // The ledger summed once, grouped by product (ReportQueries::ledgerJoin): a per-product
+    // sum inside the columns would run again for every expression that names the column.
     ReportClause inner{QStringLiteral("(SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, c.name AS "
-                                      "category, %1 AS base_cost, %2 AS qty, %3 AS ledger_value FROM products p LEFT JOIN "
-                                      "categories c ON c.id = p.category_id WHERE p.parent_id IS NULL AND p.is_active = 1 AND "
-                                      "p.allow_stock = 1%4")
-                           .arg(StockQuantities::unitCostSql(branch), StockQuantities::stockQuantitySql(branch),
-                                StockQuantities::stockValueSql(branch), StockQuantities::productBranchCondition(branch)),
+                                      "category, p.product_type AS kind, %1 AS base_cost, %2 AS qty, %3 AS ledger_value FROM "
+                                      "products p LEFT JOIN categories c ON c.id = p.category_id%4 WHERE p.parent_id IS NULL AND "
+                                      "p.is_active = 1 AND p.allow_stock = 1%5")
+                           .arg(StockQuantities::unitCostSql(branch), ReportQueries::onHandSql(branch),
+                                ReportQueries::stockValueSql(branch), ReportQueries::ledgerJoin(branch),
+                                StockQuantities::productBranchCondition(branch)),
                        {}};
     inner += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
                                          searchText(filters));
     inner.sql += QStringLiteral(") cs");
     setFrom(statement, inner, {});
+    statement.oneStatement = true;
     const QString ledger = QStringLiteral("cs.qty > 0 AND cs.ledger_value > 0");
     const QString cost = QStringLiteral("(CASE WHEN %1 THEN cs.ledger_value / cs.qty ELSE COALESCE(cs.base_cost, 0) END)").arg(ledger);
-    const QString value = QStringLiteral("(CASE WHEN %1 THEN cs.ledger_value ELSE cs.qty * COALESCE(cs.base_cost, 0) END)").arg(ledger);
+    // A combo holds no stock of its own: its sets are its components' stock, valued on their
+    // own rows, so its value is 0 rather than its sets priced again.
+    const QString value = QStringLiteral("(CASE WHEN cs.kind = 'combo' THEN 0 WHEN %1 THEN cs.ledger_value ELSE cs.qty * "
+                                         "COALESCE(cs.base_cost, 0) END)")
+                              .arg(ledger);
     statement.cols = QStringLiteral("cs.id AS id, cs.product AS product, cs.sku AS sku, cs.barcode AS barcode, cs.category AS "
                                     "category, cs.qty AS qty, %1 AS cost, %2 AS value")
                          .arg(cost, value);
-    statement.order = ReportQueries::orderBy(
+    statement.order = ReportQueries::order(
         filters, {{"product", "cs.product"}, {"category", "cs.category"}, {"qty", "cs.qty"}, {"cost", cost}, {"value", value}},
         QStringLiteral("product"), QStringLiteral("cs.id"));
     statement.aggSums = {"qty", "cost", "value"};
@@ -351,7 +397,7 @@ ReportStatement SqlReports::cashRegister(const QVariantMap &filters)
                                     "COALESCE(sh.opening_balance, 0) AS opening, COALESCE(sh.cash_sales_total, 0) AS cash_sales, "
                                     "COALESCE(sh.cash_in, 0) AS cash_in, COALESCE(sh.cash_out, 0) AS cash_out, %1 AS closing")
                          .arg(closing);
-    statement.order = ReportQueries::orderBy(filters,
+    statement.order = ReportQueries::order(filters,
                                              {{"date", "sh.start_time"}, {"cashier", "COALESCE(u.name, '-')"},
                                               {"opening", "COALESCE(sh.opening_balance, 0)"},
                                               {"cash_sales", "COALESCE(sh.cash_sales_total, 0)"},
@@ -375,7 +421,7 @@ ReportStatement SqlReports::expense(const QVariantMap &filters)
     statement.cols = QStringLiteral("e.id AS id, DATE(e.expense_date) AS date, e.expense_number AS expense_number, e.title AS "
                                     "title, ec.name AS category, NULLIF(e.payment_method, '') AS payment_method, "
                                     "COALESCE(e.amount, 0) AS amount");
-    statement.order = ReportQueries::orderBy(filters,
+    statement.order = ReportQueries::order(filters,
                                              {{"date", "e.expense_date"}, {"title", "e.title"}, {"category", "ec.name"},
                                               {"amount", "COALESCE(e.amount, 0)"}},
                                              QStringLiteral("date"), QStringLiteral("e.id"));
@@ -412,7 +458,7 @@ ReportStatement SqlReports::purchase(const QVariantMap &filters)
                                     "supplier, COALESCE(pu.subtotal, 0) AS subtotal, COALESCE(pu.tax_total, 0) AS tax, "
                                     "COALESCE(pu.grand_total, 0) AS total, COALESCE(pr.rtn, 0) AS returns, %2 AS net")
                          .arg(supplier, net);
-    statement.order = ReportQueries::orderBy(filters,
+    statement.order = ReportQueries::order(filters,
                                              {{"date", "pu.purchase_date"}, {"supplier", supplier},
                                               {"subtotal", "COALESCE(pu.subtotal, 0)"}, {"tax", "COALESCE(pu.tax_total, 0)"},
                                               {"total", "COALESCE(pu.grand_total, 0)"}, {"returns", "COALESCE(pr.rtn, 0)"},
@@ -450,7 +496,7 @@ ReportStatement SqlReports::salesReturn(const QVariantMap &filters)
                                     "sale_id, s.invoice_number AS invoice_number, %1 AS customer, %2 AS items, "
                                     "COALESCE(sr.grand_total, 0) AS refund")
                          .arg(customer, items);
-    statement.order = ReportQueries::orderBy(filters,
+    statement.order = ReportQueries::order(filters,
                                              {{"date", "sr.return_date"}, {"customer", customer}, {"items", items},
                                               {"refund", "COALESCE(sr.grand_total, 0)"}},
                                              QStringLiteral("date"), QStringLiteral("sr.id"));
@@ -484,10 +530,11 @@ ReportStatement SqlReports::deliveries(const QVariantMap &filters)
                                     "collected, %1 - %2 AS due")
                          .arg(total, collected);
     statement.group = QStringLiteral("GROUP BY d.id, d.name, d.mobile");
-    statement.order = ReportQueries::orderBy(filters,
+    statement.order = ReportQueries::order(filters,
                                              {{"delivery", "d.name"}, {"orders", "COUNT(*)"}, {"total", total},
                                               {"collected", collected}, {"due", total + " - " + collected}},
                                              QStringLiteral("total"), QStringLiteral("d.id"));
+    statement.oneStatement = true;
     statement.aggSums = {"orders", "total", "collected", "due"};
     statement.map = [](const SqlRow &row) {
         ReportRow out = pick(row, {"delivery"}, {"orders"}, {"total", "collected", "due"});
@@ -510,12 +557,13 @@ ReportStatement SqlReports::marketers(const QVariantMap &filters)
                                     "SUM(ps.profit) AS profit, SUM(ps.commission) AS commission, SUM(ps.paid) AS paid, "
                                     "SUM(ps.commission) - SUM(ps.paid) AS unpaid, SUM(ps.total) - SUM(ps.commission) AS revenue");
     statement.group = QStringLiteral("GROUP BY m.id, m.name, m.mobile, m.commission_type, m.commission_value");
-    statement.order = ReportQueries::orderBy(
+    statement.order = ReportQueries::order(
         filters,
         {{"marketer", "m.name"}, {"orders", "COUNT(*)"}, {"total", "SUM(ps.total)"}, {"profit", "SUM(ps.profit)"},
          {"commission", "SUM(ps.commission)"}, {"paid", "SUM(ps.paid)"}, {"unpaid", "SUM(ps.commission) - SUM(ps.paid)"},
          {"revenue", "SUM(ps.total) - SUM(ps.commission)"}},
         QStringLiteral("commission"), QStringLiteral("m.id"));
+    statement.oneStatement = true;
     statement.aggSums = {"orders", "total", "profit", "commission", "paid", "unpaid", "revenue"};
     statement.map = [](const SqlRow &row) {
         ReportRow out = pick(row, {"marketer"}, {"orders"}, {"total", "profit", "commission", "paid", "unpaid", "revenue"});
@@ -544,12 +592,13 @@ ReportStatement SqlReports::partners(const QVariantMap &filters)
                                     "SUM(ps.total) AS total, SUM(ps.profit) AS profit, SUM(ps.commission) AS commission, "
                                     "SUM(ps.paid) AS paid, SUM(ps.commission) - SUM(ps.paid) AS unpaid");
     statement.group = QStringLiteral("GROUP BY pt.id, pt.name, pt.mobile, pt.commission_type, pt.commission_value");
-    statement.order = ReportQueries::orderBy(
+    statement.order = ReportQueries::order(
         filters,
         {{"partner", "pt.name"}, {"orders", "COUNT(DISTINCT ps.sale_id)"}, {"total", "SUM(ps.total)"},
          {"profit", "SUM(ps.profit)"}, {"commission", "SUM(ps.commission)"}, {"paid", "SUM(ps.paid)"},
          {"unpaid", "SUM(ps.commission) - SUM(ps.paid)"}},
         QStringLiteral("commission"), QStringLiteral("pt.id"));
+    statement.oneStatement = true;
     statement.aggSums = {"orders", "total", "profit", "commission", "paid", "unpaid"};
     statement.map = [](const SqlRow &row) {
         ReportRow out = pick(row, {"partner"}, {"orders"}, {"total", "profit", "commission", "paid", "unpaid"});
@@ -573,12 +622,13 @@ ReportStatement SqlReports::representatives(const QVariantMap &filters)
                                     "SUM(ps.profit) AS profit, SUM(ps.commission) AS commission, SUM(ps.paid) AS paid, "
                                     "SUM(ps.commission) - SUM(ps.paid) AS unpaid");
     statement.group = QStringLiteral("GROUP BY u.id, u.name, u.mobile, u.commission_type, u.commission_value");
-    statement.order = ReportQueries::orderBy(
+    statement.order = ReportQueries::order(
         filters,
         {{"representative", "u.name"}, {"orders", "COUNT(*)"}, {"total", "SUM(ps.total)"}, {"returns", "SUM(ps.returns)"},
          {"net", "SUM(ps.total) - SUM(ps.returns)"}, {"profit", "SUM(ps.profit)"}, {"commission", "SUM(ps.commission)"},
          {"paid", "SUM(ps.paid)"}, {"unpaid", "SUM(ps.commission) - SUM(ps.paid)"}},
         QStringLiteral("net"), QStringLiteral("u.id"));
+    statement.oneStatement = true;
     statement.aggSums = {"orders", "total", "returns", "net", "profit", "commission", "paid", "unpaid"};
     statement.map = [](const SqlRow &row) {
         ReportRow out = pick(row, {"representative"}, {"orders"},
@@ -630,11 +680,12 @@ ReportStatement SqlReports::offers(const QVariantMap &filters, QDateTime now)
                                     "products, COALESCE(li.qty, 0) AS qty, COALESCE(sx.orders, 0) AS orders, "
                                     "COALESCE(li.revenue, 0) AS revenue, COALESCE(sx.discount, 0) AS discount")
                          .arg(products);
-    statement.order = ReportQueries::orderBy(filters,
+    statement.order = ReportQueries::order(filters,
                                              {{"offer", "o.name"}, {"products", products}, {"qty", "COALESCE(li.qty, 0)"},
                                               {"orders", "COALESCE(sx.orders, 0)"}, {"revenue", "COALESCE(li.revenue, 0)"},
                                               {"discount", "COALESCE(sx.discount, 0)"}},
                                              QStringLiteral("discount"), QStringLiteral("o.id"));
+    statement.oneStatement = true;
     statement.aggSums = {"products", "qty", "orders", "revenue", "discount"};
     statement.map = [now](const SqlRow &row) {
         ReportRow out = pick(row, {"offer"}, {"products", "qty", "orders"}, {"revenue", "discount"});

@@ -22,6 +22,8 @@ public:
     // The page statement's text, as pagedReport runs it (for the benchmark's bare run).
     static QString pageSql(const ReportStatement &statement, const ReportPageRequest &request);
     static QString aggregateSql(const ReportStatement &statement);
+    // The page and the count and sums over every row in one statement (oneStatement).
+    static QString pageWithTotalsSql(const ReportStatement &statement, const ReportPageRequest &request);
 
     static ReportStatement productSales(const QVariantMap &filters);
     static ReportStatement currentStock(const QVariantMap &filters);

@@ -343,7 +343,7 @@ SqlRows MariaDbConnection::select(const QString &sql, SqlValueView values)
     if (mysql_stmt_bind_result(statement, binds.data()) != 0)
         failStatement(statement);
 
-    auto shape = std::make_shared<const SqlRowShape>(std::move(names));
+    auto shape = std::make_shared<const SqlRowShape>(std::move(names), sql);
     SqlRows rows;
     rows.reserve(qsizetype(mysql_stmt_num_rows(statement)));
     for (;;) {

@@ -2,6 +2,8 @@
 
 #include <QJsonValue>
 
+#include <atomic>
+
 namespace {
 
 // Below this width a scan beats hashing the column name on every read.
@@ -29,7 +31,8 @@ inline int scan(const QStringList &names, QStringView column)
 
 } // namespace
 
-SqlRowShape::SqlRowShape(QStringList columnNames) : names(std::move(columnNames))
+SqlRowShape::SqlRowShape(QStringList columnNames, QString statementText)
+    : names(std::move(columnNames)), statement(std::move(statementText))
 {
     if (names.size() <= kScanLimit)
         return;
@@ -64,13 +67,73 @@ int heldType(const QVariant &value)
 
 } // namespace
 
-const QVariant *SqlRow::cell(const QString &column) const
+namespace {
+
+bool checkedByDefault()
+{
+#ifdef NDEBUG
+    const QByteArray flag = qgetenv("QUVENDA_CHECKED_ROWS");
+    return !flag.isEmpty() && flag != "0";
+#else
+    return qgetenv("QUVENDA_CHECKED_ROWS") != "0";
+#endif
+}
+
+std::atomic<bool> &checked()
+{
+    static std::atomic<bool> on{checkedByDefault()};
+    return on;
+}
+
+[[noreturn]] void failRead(const QString &column, const SqlRowShape *shape)
+{
+    qFatal("SqlRow: a read of the column \"%s\", which the row does not have (columns: %s; statement: %s)",
+           qPrintable(column), shape ? qPrintable(shape->names.join(QLatin1String(", "))) : "none",
+           shape && !shape->statement.isEmpty() ? qPrintable(shape->statement) : "a row built in code");
+}
+
+std::atomic<SqlRow::MissHandler> &missHandler()
+{
+    static std::atomic<SqlRow::MissHandler> handler{&failRead};
+    return handler;
+}
+
+} // namespace
+
+bool SqlRow::checkedReads() { return checked().load(std::memory_order_relaxed); }
+
+void SqlRow::setCheckedReads(bool on) { checked().store(on, std::memory_order_relaxed); }
+
+SqlRow::MissHandler SqlRow::setMissHandler(MissHandler handler)
+{
+    return missHandler().exchange(handler ? handler : &failRead);
+}
+
+const QVariant *SqlRow::cellIfAny(const QString &column) const
 {
     if (!m_shape)
         return nullptr;
     const int index = m_shape->find(column);
     return index < 0 || index >= m_values.size() ? nullptr : &m_values.at(index);
 }
+
+const QVariant *SqlRow::cell(const QString &column) const
+{
+    const QVariant *found = cellIfAny(column);
+    // A row with no shape at all is the empty row a failed look-up hands back: every read of it
+    // is absent by design.
+    if (!found && m_shape && checkedReads())
+        missHandler().load()(column, m_shape.get());
+    return found;
+}
+
+QVariant SqlRow::optional(const QString &column) const
+{
+    const QVariant *v = cellIfAny(column);
+    return v ? *v : QVariant();
+}
+
+QString SqlRow::optionalText(const QString &column) const { return textOf(cellIfAny(column)); }
 
 const QVariant *SqlRow::cellAt(int index) const
 {

@@ -11,13 +11,15 @@
 // Column names of one result set, shared by all of its rows.
 struct SqlRowShape
 {
-    explicit SqlRowShape(QStringList names);
+    // `statement` is the text the rows came from, named when a read misses a column.
+    explicit SqlRowShape(QStringList names, QString statement = {});
     // Index of a column, -1 when absent; a repeated name finds its last column.
     int find(QStringView column) const;
     int find(const QString &column) const; // the same, without copying the name for the hash
 
     QStringList names;
     QHash<QString, int> indexOf; // only for wide rows; narrow ones are scanned
+    QString statement;
 };
 
 // One result row: column name to value. Values are null, qint64, double, QString or
@@ -32,8 +34,14 @@ public:
     }
 
     bool contains(const QString &column) const { return m_shape && m_shape->find(column) >= 0; }
-    // The value of a column; an invalid QVariant when the row has no such column.
+    // The value of a column; an invalid QVariant when the row has no such column. With checked
+    // reads on (test and debug builds), reading a column the row does not have is a fault in
+    // the caller: a misspelt name would otherwise read as null or 0 without a word.
     QVariant value(const QString &column) const;
+    // A column some of the statements a reader serves do not select: absent reads as an
+    // invalid value (or an empty text), never as a fault.
+    QVariant optional(const QString &column) const;
+    QString optionalText(const QString &column) const;
     QVariant value(int index) const { return m_values.value(index); }
     bool isNull(const QString &column) const { return value(column).isNull(); }
 
@@ -47,6 +55,16 @@ public:
     bool toBool(const QString &column) const { return toInt(column) != 0; }
 
     QStringList columns() const { return m_shape ? m_shape->names : QStringList{}; }
+
+    // Checked reads: on in debug builds and wherever QUVENDA_CHECKED_ROWS is set to anything
+    // but "0" (CTest sets it for every test); off in a shop's release build, where a missing
+    // column keeps reading as null.
+    static bool checkedReads();
+    static void setCheckedReads(bool on);
+    // What a checked read that misses calls; the default ends the process with the column,
+    // the row's columns and the statement. Tests of the check put a recorder in its place.
+    using MissHandler = void (*)(const QString &column, const SqlRowShape *shape);
+    static MissHandler setMissHandler(MissHandler handler);
     int size() const { return int(m_values.size()); }
     QVariantMap toMap() const;
     QJsonObject toJson() const;
@@ -54,6 +72,7 @@ public:
 private:
     // The value of a column in place, or null when the row has no such column.
     const QVariant *cell(const QString &column) const;
+    const QVariant *cellIfAny(const QString &column) const;
     const QVariant *cellAt(int index) const;
     // A value read as a number or a text: null or absent gives the fallback.
     static qint64 intOf(const QVariant *value, qint64 fallback);

@@ -56,7 +56,7 @@ std::shared_ptr<const SqlRowShape> shapeOf(sqlite3_stmt *statement)
     names.reserve(count);
     for (int i = 0; i < count; ++i)
         names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
-    return std::make_shared<const SqlRowShape>(std::move(names));
+    return std::make_shared<const SqlRowShape>(std::move(names), QString::fromUtf8(sqlite3_sql(statement)));
 }
 
 // True when the rest of a statement text holds only white space or comments.

@@ -6,6 +6,7 @@
 #include "app/printing/BarcodeLabelStore.h"
 #include "app/printing/BarcodeSymbology.h"
 #include "app/printing/LabelDocument.h"
+#include "app/printing/LabelPreset.h"
 #include "app/printing/LabelPrinter.h"
 #include "app/printing/LabelRows.h"
 #include "app/printing/PrintDispatch.h"
@@ -96,6 +97,12 @@ private slots:
     void rollsPrintAtTheLabelSize();
     void sheetPrintsTwentyFourAPage();
     void bluetoothLabelIsCentredInWholeDots();
+    void numericCodesTakeDigitPairs();
+    void barsReadAtTwoDotsOf203Dpi_data();
+    void barsReadAtTwoDotsOf203Dpi();
+    void labelsStayInsideTheirSticker_data();
+    void labelsStayInsideTheirSticker();
+    void sheetNameKeepsClearOfTheBars();
 
 private:
     HostPrinting m_host;
@@ -245,9 +252,8 @@ void tst_BarcodeLabels::rollsPrintAtTheLabelSize_data()
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QSizeF>("pagePt");
     QTest::addColumn<QList<int>>("decodesAt");
-    // The bars are drawn in whole dots of 300 dpi; a 38 mm label's EAN-13 is too fine for a
-    // 203 dpi picture of them to read back.
-    QTest::newRow("38 x 25") << "roll_38x25" << QSizeF(107.72, 70.87) << QList<int>{300};
+    // Modules of at least two dots of a 203-dpi head read back at 203 and 300 dpi alike.
+    QTest::newRow("38 x 25") << "roll_38x25" << QSizeF(107.72, 70.87) << QList<int>{203, 300};
     QTest::newRow("50 x 25") << "roll_50x25" << QSizeF(141.73, 70.87) << QList<int>{203, 300};
 }
 
@@ -343,6 +349,171 @@ void tst_BarcodeLabels::bluetoothLabelIsCentredInWholeDots()
     const int narrowest = *std::min_element(runs.begin(), runs.end());
     for (int run : runs)
         QCOMPARE(run % narrowest, 0);
+}
+
+void tst_BarcodeLabels::numericCodesTakeDigitPairs()
+{
+    // Start, a symbol a digit pair, check, stop: 30 digits in 200 modules, 30 letters in 365.
+    QCOMPARE(barcode::encode("123456789012345678901234567890")->bars.size(), 11 + 15 * 11 + 11 + 13);
+    QCOMPARE(barcode::encode("ABCDEFGHIJKLMNOPQRSTUVWXYZABCD")->bars.size(), 11 + 30 * 11 + 11 + 13);
+    QCOMPARE(barcode::encode("2026000105")->bars.size(), 11 + 5 * 11 + 11 + 13);
+}
+
+void tst_BarcodeLabels::barsReadAtTwoDotsOf203Dpi_data()
+{
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("bars");
+    const QString digits30 = "123456789012345678901234567890";
+    const QString letters30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD";
+    QTest::newRow("EAN-13 on 38 x 25") << "roll_38x25" << "4006381333931" << true;
+    QTest::newRow("12 digits on 38 x 25") << "roll_38x25" << "202612170042" << true;
+    QTest::newRow("short letters on 38 x 25") << "roll_38x25" << "AB-12" << true;
+    QTest::newRow("30 digits on 38 x 25") << "roll_38x25" << digits30 << false;
+    QTest::newRow("30 digits on 50 x 25") << "roll_50x25" << digits30 << false;
+    QTest::newRow("30 digits on the sheet") << "a4_24" << digits30 << true;
+    QTest::newRow("30 letters on the sheet") << "a4_24" << letters30 << false;
+    QTest::newRow("30 letters on 58 x 40") << "roll_58x40" << letters30 << false;
+}
+
+// Modules of at least a quarter millimetre (two dots of a 203-dpi head) that read back from
+// the printed page; a code too long for them prints its digits and is named on the page.
+void tst_BarcodeLabels::barsReadAtTwoDotsOf203Dpi()
+{
+    QFETCH(QString, preset);
+    QFETCH(QString, code);
+    QFETCH(bool, bars);
+    QJsonObject options = labelOptions(preset);
+    options.insert("show_code", false);
+    QCOMPARE(LabelDocument::drawsBars(code, options), bars);
+    QCOMPARE(LabelDocument::codesWithoutBars({row("Tea", code), row("Milk", "4006381333931"), row("Tea again", code)}, options),
+             bars ? QStringList() : QStringList{code});
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("label.pdf");
+    {
+        const LabelPreset &size = findLabelPreset(preset);
+        QPdfWriter writer(pdf);
+        writer.setResolution(600);
+        const double w = size.sheet ? 210 : size.widthMm;
+        const double h = size.sheet ? 297 : size.heightMm;
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter, "", QPageSize::ExactMatch),
+                                         w > h ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF()));
+        QVERIFY(DocumentRenderer::renderPages(LabelDocument::build({row("Tea", code, 3)}, options), writer));
+    }
+    // Without bars the digits stand in (on as many lines as they take), even with the code's
+    // digits switched off.
+    const QString text = TestPrinter::text(pdf).remove(QRegularExpression("\\s"));
+    QCOMPARE(text.contains(code), !bars);
+    QProcess render;
+    render.start("pdftoppm", {"-r", "203", "-aa", "no", "-aaVector", "no", "-png", "-singlefile", pdf, dir.filePath("page")});
+    QVERIFY(render.waitForFinished(30000));
+    const QImage picture(dir.filePath("page.png"));
+    QCOMPARE(decode(picture), bars ? code : QString());
+    if (!bars)
+        return;
+    // The narrowest bar at 600 dpi: a quarter millimetre is 5.9 dots.
+    QProcess fine;
+    // The first label is enough (a whole A4 page at 600 dpi is too big a picture).
+    fine.start("pdftoppm", {"-r", "600", "-aa", "no", "-aaVector", "no", "-x", "0", "-y", "0", "-W", "1600", "-H", "850", "-png",
+                            "-singlefile", pdf, dir.filePath("fine")});
+    QVERIFY(fine.waitForFinished(30000));
+    const QImage detail(dir.filePath("fine.png"));
+    int narrowest = detail.width();
+    for (int y = 0; y < detail.height(); ++y) {
+        const QList<int> runs = darkRuns(detail, y);
+        if (runs.size() >= 20)
+            narrowest = std::min(narrowest, *std::min_element(runs.begin(), runs.end()));
+    }
+    QVERIFY2(narrowest >= int(barcode::MinModuleMm / 25.4 * 600), qPrintable(QString("narrowest bar %1 dots at 600 dpi").arg(narrowest)));
+}
+
+void tst_BarcodeLabels::labelsStayInsideTheirSticker_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("everything");
+    const QString arabic = QString::fromUtf8("زيت زيتون بكر ممتاز معصور على البارد عبوة زجاجية كبيرة للعائلة مع غطاء محكم");
+    const QString english = "Extra virgin olive oil, cold pressed, large family glass bottle with a tight lid";
+    const QString unbroken = "Supercalifragilisticexpialidociousextravaganzaofflavours";
+    for (const char *preset : {"roll_38x25", "roll_50x25", "roll_58x40", "a4_24"}) {
+        QTest::addRow("%s Arabic", preset) << "ar" << preset << arabic << false;
+        QTest::addRow("%s Arabic, every line on", preset) << "ar" << preset << arabic << true;
+        QTest::addRow("%s English, every line on", preset) << "en" << preset << english << true;
+        QTest::addRow("%s one long word", preset) << "en" << preset << unbroken << false;
+    }
+}
+
+// However long the name and however many lines are switched on, a label's layout ends inside
+// its sticker, its price with it.
+void tst_BarcodeLabels::labelsStayInsideTheirSticker()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, preset);
+    QFETCH(QString, name);
+    QFETCH(bool, everything);
+    Translator::instance().setLocale(locale);
+    QJsonObject options = labelOptions(preset);
+    for (const char *key : {"show_packing_date", "show_expiry_date", "show_expire_after"})
+        options.insert(key, everything);
+    LabelRow label = row(name, "4006381333931", 19.5);
+    label.packingDate = "2026-12-17";
+    label.expiryDate = "2027-06-17";
+    label.expireAfter = locale == "ar" ? QString::fromUtf8("6 أشهر") : "6 Months";
+    const LabelPreset &size = findLabelPreset(preset);
+    // Rows are whole pixels: the sheet's labels may round up by one.
+    const double boxPx = DocumentRenderer::mmToCssPx(size.heightMm) + (size.sheet ? 1 : 0);
+    const QString html = LabelDocument::single(label, options);
+    const double height = DocumentRenderer::documentHeight(html, DocumentRenderer::mmToCssPx(size.widthMm));
+    // Every line switched on is more than a 25 mm roll holds beside bars of 5 mm: what does not
+    // fit is cut off at the sticker's edge, the price above it still printed.
+    if (!everything || size.heightMm > 25)
+        QVERIFY2(height <= boxPx, qPrintable(QString("%1 px on a sticker of %2").arg(height).arg(boxPx)));
+    // Printed on its own page the price is there.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("label.pdf");
+    {
+        QPdfWriter writer(pdf);
+        const QSizeF paper = size.sheet ? QSizeF(210, 297) : QSizeF(size.widthMm, size.heightMm);
+        writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter, "", QPageSize::ExactMatch), QPageLayout::Portrait, QMarginsF()));
+        QVERIFY(DocumentRenderer::renderPages(LabelDocument::build({label}, options), writer));
+    }
+    QCOMPARE(TestPrinter::pageSizesPt(pdf).size(), 1);
+    const QString text = TestPrinter::text(pdf);
+    QVERIFY2(text.contains("19.50"), qPrintable(text));
+    if (everything && size.heightMm > 25)
+        QVERIFY2(text.contains("2027-06-17"), qPrintable(text));
+    Translator::instance().setLocale("en");
+}
+
+void tst_BarcodeLabels::sheetNameKeepsClearOfTheBars()
+{
+    // A bold name with descenders over the bars of a sheet label, the bars last: white rows
+    // between them.
+    QJsonObject options = labelOptions("a4_24");
+    for (const char *key : {"show_store_name", "show_code", "show_price"})
+        options.insert(key, false);
+    const double scale = 8; // dots a CSS pixel
+    const QImage image = DocumentRenderer::renderRichText(LabelDocument::single(row("Spicy yoghurt jug gyp", "4006381333931"), options),
+                                                          int(DocumentRenderer::mmToCssPx(70) * scale), scale)
+                             .convertToFormat(QImage::Format_Grayscale8);
+    const auto dark = [&image](int y) { return !darkRuns(image, y).isEmpty(); };
+    int barsBottom = image.height() - 1;
+    while (barsBottom > 0 && !dark(barsBottom))
+        --barsBottom;
+    // Every row of the bars is the same row.
+    const QList<int> bars = darkRuns(image, barsBottom);
+    int barsTop = barsBottom;
+    while (barsTop > 0 && darkRuns(image, barsTop - 1) == bars)
+        --barsTop;
+    QVERIFY(bars.size() >= 20);
+    int textBottom = barsTop - 1;
+    while (textBottom >= 0 && !dark(textBottom))
+        --textBottom;
+    QVERIFY(textBottom >= 0);
+    const double gapMm = (barsTop - 1 - textBottom) / scale * 25.4 / DocumentRenderer::CssDpi;
+    QVERIFY2(gapMm >= 0.5, qPrintable(QString("%1 mm between the name and the bars").arg(gapMm)));
 }
 
 QTEST_MAIN(tst_BarcodeLabels)

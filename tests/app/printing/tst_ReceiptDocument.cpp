@@ -158,8 +158,12 @@ void tst_ReceiptDocument::previousBalance()
     QFETCH(QVariant, balance);
     QFETCH(QString, kind);
     QFETCH(QString, expected);
-    QStringList columns{"grand_total", "paid_amount", "customer_id"};
-    QVector<QVariant> values{115.0, 105.0, customer};
+    // The columns the sale loader selects, the balance only when the receipt asked for it.
+    QStringList columns{"invoice_number", "invoice_date", "shift_number", "customer_name", "customer_business_name",
+                        "cashier_name", "table_name", "delivery_name", "payment_method", "subtotal", "tax_total",
+                        "discount", "grand_total", "paid_amount", "customer_id"};
+    QVector<QVariant> values(columns.size() - 3);
+    values << 115.0 << 105.0 << customer;
     if (balance != QVariant("not read")) {
         columns << "customer_balance";
         values << balance;

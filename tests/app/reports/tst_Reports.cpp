@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
@@ -214,6 +215,24 @@ private slots:
         QCOMPARE(ReportRunner::runReport("cash-register", {}).first().value("closing").toDouble(), 204.0);
     }
 
+    // The totals read with the page and those read on their own (a page past the last row)
+    // are the same, for every report paged in SQL.
+    void totalsWhereverThePage()
+    {
+        ReportFixture fx;
+        for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            if (ReportCatalog::isInMemory(report.id))
+                continue;
+            const ReportResult first = ReportRunner::loadReportPage(report.id, {}, {1, 0, true});
+            const ReportResult past = ReportRunner::loadReportPage(report.id, {}, {1, 1000, true});
+            QVERIFY2(past.data.isEmpty(), qPrintable(report.id));
+            QVERIFY2(first.total == past.total && first.aggregates.count == past.aggregates.count, qPrintable(report.id));
+            QVERIFY2(first.aggregates.sums.keys() == past.aggregates.sums.keys(), qPrintable(report.id));
+            for (auto it = first.aggregates.sums.cbegin(); it != first.aggregates.sums.cend(); ++it)
+                QVERIFY2(qAbs(it.value() - past.aggregates.sums.value(it.key())) < 1e-9, qPrintable(report.id + " " + it.key()));
+        }
+    }
+
     void unknownReportIsEmpty()
     {
         ReportFixture fx;
@@ -272,6 +291,43 @@ private slots:
         QCOMPARE(ReportQueries::branchClause("s.branch_id", 2.9).values, QVariantList{qint64(2)});
         QCOMPARE(render(ReportRunner::runReport("daily-sales", {{"branch_id", 2}}), {"date", "invoices", "total"}),
                  QStringList{"2026-12-14|2|180"});
+    }
+
+    // A report's search takes what a list's search takes: past 200 characters or with a
+    // control character it is refused, never handed to SQLite's pattern matcher.
+    void searchesAsInTheLists_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("200 characters") << QString(200, QChar(0x0634)) << QString();
+        QTest::newRow("201 characters") << QString(201, QChar(0x0634)) << "SEARCH_TOO_LONG";
+        QTest::newRow("100,000 characters") << QString(100000, QLatin1Char('a')) << "SEARCH_TOO_LONG";
+        QTest::newRow("a NUL") << QString::fromUtf16(u"te\u0000a", 4) << "SEARCH_CONTROL";
+        QTest::newRow("a tab inside") << QStringLiteral("te\ta") << "SEARCH_CONTROL";
+    }
+    void searchesAsInTheLists()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        ReportFixture fx;
+        const QVariantMap filters{{"search", text}};
+        QStringList searched;
+        for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            if (!ReportCatalog::definition(report.id, {}).search)
+                continue;
+            searched.append(report.id);
+            for (const bool withTotals : {true, false}) {
+                QString answered;
+                try {
+                    const ReportResult result = ReportRunner::loadReportPage(report.id, filters, {10, 0, withTotals});
+                    QVERIFY2(result.data.isEmpty(), qPrintable(report.id)); // nothing of the shop holds such a text
+                } catch (const AppError &error) {
+                    answered = error.code();
+                }
+                QVERIFY2(answered == code, qPrintable(report.id + ": " + answered));
+            }
+        }
+        QVERIFY(searched.contains("product-sales") && searched.contains("purchase") && searched.contains("expense"));
     }
 
     void printLook_data()

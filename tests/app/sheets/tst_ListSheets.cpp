@@ -226,7 +226,8 @@ private slots:
                     {"min_stock_level", 3}, {"allow_expiry", 1}, {"expire_after_value", 6}, {"expire_after_type", "months"},
                     {"opening_stock", 12}, {"is_active", 1}});
         store.save({{"name", "Soap"}, {"product_type", "single"}, {"is_active", 0}});
-        const QStringList fields{"name", "sku", "barcode", "category_id", "unit_id", "tax_rate_id", "cost_price",
+        // The export names its links (category, unit, tax rate); the import finds them by name.
+        const QStringList fields{"name", "sku", "barcode", "category_name", "unit_name", "tax_rate_name", "cost_price",
                                  "sale_price", "wholesale_price", "price_includes_tax", "min_stock_level", "allow_stock",
                                  "allow_expiry", "expire_after_value", "expire_after_type", "is_active"};
         const auto snapshot = [&] {

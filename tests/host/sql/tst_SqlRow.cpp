@@ -4,7 +4,7 @@
 #include <QtTest>
 
 // Rows as a real SQLite file returns them: every reader on every stored type, on NULL and on
-// a column the row does not have.
+// a column the row does not have (read as a shop's build reads it, and as checked reads report it).
 class TestSqlRow : public QObject
 {
     Q_OBJECT
@@ -49,6 +49,12 @@ private slots:
         QFETCH(qint64, asInt);
         QFETCH(double, asDouble);
         QFETCH(QString, asText);
+        // A shop's build reads an absent column as null; the checked reads of tests would stop.
+        const bool checked = SqlRow::checkedReads();
+        SqlRow::setCheckedReads(false);
+        const auto restore = qScopeGuard([checked] { SqlRow::setCheckedReads(checked); });
+        QCOMPARE(m_row.optional(column).isValid(), present && !null);
+        QCOMPARE(m_row.optionalText(column), asText);
         QCOMPARE(m_row.contains(column), present);
         QCOMPARE(m_row.value(column).isValid(), present && !null);
         QCOMPARE(m_row.isNull(column), null);
@@ -57,6 +63,46 @@ private slots:
         QCOMPARE(m_row.toDouble(column, -1), asDouble);
         QCOMPARE(m_row.text(column), asText);
         QCOMPARE(m_row.text(column).isNull(), asText.isNull());
+    }
+
+    // With checked reads on, reading a column the row lacks reports the column and the statement
+    // (a misspelt name); an optional read, a present column and a row from no statement do not.
+    void checkedReadsReportAColumnTheRowLacks_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("reported");
+        QTest::newRow("misspelt name") << "wohle" << "wohle";
+        QTest::newRow("another case") << "WHOLE" << "WHOLE";
+        QTest::newRow("present column") << "whole" << QString();
+        QTest::newRow("optional read") << "optional:missing" << QString();
+        QTest::newRow("empty row") << "empty-row:whole" << QString();
+    }
+    void checkedReadsReportAColumnTheRowLacks()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, reported);
+        static QString column;
+        static QString statement;
+        column.clear();
+        statement.clear();
+        const bool checked = SqlRow::checkedReads();
+        SqlRow::setCheckedReads(true);
+        const SqlRow::MissHandler before = SqlRow::setMissHandler([](const QString &name, const SqlRowShape *shape) {
+            column = name;
+            statement = shape ? shape->statement : QString();
+        });
+        const auto restore = qScopeGuard([checked, before] {
+            SqlRow::setCheckedReads(checked);
+            SqlRow::setMissHandler(before);
+        });
+        if (read.startsWith(QLatin1String("optional:")))
+            QVERIFY(!m_row.optional(read.mid(9)).isValid());
+        else if (read.startsWith(QLatin1String("empty-row:")))
+            QCOMPARE(SqlRow().toInt(read.mid(10), -1), qint64(-1));
+        else
+            m_row.toInt(read);
+        QCOMPARE(column, reported);
+        QCOMPARE(statement, reported.isEmpty() ? QString() : QStringLiteral("SELECT * FROM v"));
     }
 
     void keepsStoredTypes()

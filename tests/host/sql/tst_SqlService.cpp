@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(row.text("t"), QStringLiteral("نص"));
         QCOMPARE(row.value("b").toByteArray(), QByteArray("\x00\xff", 2));
         QVERIFY(row.isNull("n"));
-        QVERIFY(!row.value("missing").isValid());
+        QVERIFY(!row.optional("missing").isValid());
         QCOMPARE(row.toJson().value("t").toString(), QStringLiteral("نص"));
         QCOMPARE(sql.execute("sqlite:test.db", "UPDATE v SET r = ? WHERE i > ?", {3.0, 0}).rowsAffected, 1);
     }

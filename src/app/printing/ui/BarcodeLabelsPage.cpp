@@ -269,6 +269,10 @@ QWidget *BarcodeLabelsPage::buildSelectedPanel()
     m_itemsEmpty->setAlignment(Qt::AlignCenter);
     m_itemsEmpty->setWordWrap(true);
     body->addWidget(m_itemsEmpty);
+    m_barsNote = new QLabel;
+    m_barsNote->setObjectName(QStringLiteral("labelsWithoutBars"));
+    m_barsNote->setWordWrap(true);
+    body->addWidget(m_barsNote);
     refreshItems();
     return frame;
 }
@@ -277,6 +281,7 @@ void BarcodeLabelsPage::setOption(const QString &key, const QVariant &value)
 {
     m_options.insert(key, QJsonValue::fromVariant(value));
     refreshPreview();
+    refreshBarsNote();
     refreshDateField();
     m_saveTimer->start();
 }
@@ -355,6 +360,21 @@ void BarcodeLabelsPage::refreshItems()
     m_print->setEnabled(!empty);
     m_clear->setEnabled(!empty);
     m_total->setText(t(QStringLiteral("Total Labels")) + QStringLiteral(": %1").arg(m_store.totalLabels()));
+    refreshBarsNote();
+}
+
+void BarcodeLabelsPage::refreshBarsNote()
+{
+    if (!m_barsNote)
+        return;
+    // Codes too long for the chosen label (or not printable as bars) print their digits alone:
+    // say which, before the stickers come out.
+    const QStringList codes = LabelDocument::codesWithoutBars(m_store.items(), m_options);
+    m_barsNote->setVisible(!codes.isEmpty());
+    QStringList isolated;
+    for (const QString &code : codes)
+        isolated.append(QChar(0x2066) + code + QChar(0x2069));
+    m_barsNote->setText(t(QStringLiteral("Printed as digits only, without bars")) + QStringLiteral(": ") + isolated.join(Translator::instance().isRtl() ? QStringLiteral("، ") : QStringLiteral(", ")));
 }
 
 void BarcodeLabelsPage::refreshPreview()

@@ -44,6 +44,7 @@ private:
     void refreshItems();
     void refreshPreview();
     void refreshDateField();
+    void refreshBarsNote();
 
     PageSession &m_session;
     BarcodeLabelStore m_store;
@@ -58,6 +59,7 @@ private:
     QTableWidget *m_items = nullptr;
     QLabel *m_itemsEmpty = nullptr;
     QLabel *m_total = nullptr;
+    QLabel *m_barsNote = nullptr; // the chosen codes that print without bars
     QPushButton *m_print = nullptr;
     QPushButton *m_clear = nullptr;
 };

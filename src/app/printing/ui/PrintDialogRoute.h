@@ -17,7 +17,12 @@ public:
     static void install();
     // Shows the preview of `html` (modal to the active window) and prints what it says.
     static void show(const QString &html, const PrintSettings &settings, const PrintLayout &layout);
-    // Sets the paper, margins and job name of `layout` on `printer` (unset parts stay).
+    // Sets the paper, margins and job name of `layout` on `printer`; without a paper in the
+    // layout, the one `html` names for itself (unset parts stay the printer's).
+    static void applyLayout(QPrinter &printer, const QString &html, const PrintLayout &layout);
     static void applyLayout(QPrinter &printer, const PrintLayout &layout);
+    // Paints the document on `printer` (the preview's pages, then the printed job) on its own
+    // paper, whatever the system dialog chose meanwhile.
+    static void paint(QPrinter &printer, const QString &html, const PrintLayout &layout);
     static void showNotice(const PrintNotice &notice);
 };

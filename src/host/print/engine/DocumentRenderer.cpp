@@ -5,6 +5,7 @@
 #include "host/print/engine/ReceiptLayout.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QRegularExpression>
@@ -53,6 +54,54 @@ QString mirrorTableRows(const QString &html)
     }
     out.append(QStringView(html).mid(from));
     return out;
+}
+
+// The page boxes of a document whose body is nothing but `<div class="page" ...>` boxes, each
+// as a document of its own (the head and body tags around it); none for any other document.
+QStringList pageBoxDocuments(const QString &html)
+{
+    static const QRegularExpression bodyTag(QStringLiteral("<body\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression boxTag(QStringLiteral("\\s*<div\\s+class=\"page\"[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression divTag(QStringLiteral("<(/?)div\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch body = bodyTag.match(html);
+    if (!body.hasMatch())
+        return {};
+    const qsizetype contentStart = body.capturedEnd();
+    const qsizetype contentEnd = html.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+    if (contentEnd < contentStart)
+        return {};
+    const QString before = html.left(contentStart);
+    const QString after = html.mid(contentEnd);
+    QStringList documents;
+    qsizetype at = contentStart;
+    while (at < contentEnd) {
+        if (QStringView(html).mid(at, contentEnd - at).trimmed().isEmpty())
+            break;
+        const QRegularExpressionMatch open = boxTag.match(html, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!open.hasMatch() || open.capturedEnd() > contentEnd)
+            return {};
+        // The box ends at the `</div>` that closes it.
+        int depth = 1;
+        qsizetype close = -1;
+        auto tags = divTag.globalMatch(html, open.capturedEnd());
+        while (tags.hasNext()) {
+            const QRegularExpressionMatch tag = tags.next();
+            if (tag.capturedStart() >= contentEnd)
+                break;
+            depth += tag.capturedLength(1) ? -1 : 1;
+            if (depth == 0) {
+                close = tag.capturedEnd();
+                break;
+            }
+        }
+        if (close < 0)
+            return {};
+        // The box's own style (its height, its page break) is this renderer's to apply: Qt would
+        // read the page break into the box's last line and push that line off the page.
+        documents.append(before + QStringLiteral("<div>") + html.mid(open.capturedEnd(), close - open.capturedEnd()) + after);
+        at = close;
+    }
+    return documents;
 }
 
 } // namespace
@@ -173,6 +222,32 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     const double heightPx = mmToCssPx(paintMm.height());
     if (!(widthPx > 0) || !(heightPx > 0))
         return false;
+    // Page boxes (labels on a roll) print one a page whatever their content: each is laid out
+    // alone and cut to its page, as a page-sized box with hidden overflow is in a browser, so
+    // a box too full for its page never pushes the next one onto another page.
+    // (Only a document with a page box pays for looking; the embedded faces go first, so that
+    // the boxes do not each carry them.)
+    const bool hasBoxes = html.contains(QLatin1String("<div class=\"page\""), Qt::CaseInsensitive);
+    if (const QStringList boxes = hasBoxes ? pageBoxDocuments(withoutFontFaces(html)) : QStringList(); !boxes.isEmpty()) {
+        QPainter painter;
+        if (!painter.begin(&device))
+            return false;
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const double dpi = device.logicalDpiX();
+        QHash<QString, std::shared_ptr<QTextDocument>> laidOut; // equal labels are laid out once
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            if (i > 0 && !device.newPage())
+                return false;
+            std::shared_ptr<QTextDocument> &document = laidOut[boxes.at(i)];
+            if (!document) {
+                document = layout(boxes.at(i), widthPx);
+                document->setPageSize(QSizeF(widthPx, heightPx));
+            }
+            drawPage(*document, painter, 0, dpi);
+        }
+        return painter.end();
+    }
     // A document that fits one page is painted from the fast layout; longer ones are cut
     // into pages by QTextDocument, which keeps lines whole across the cut.
     const auto fast = fastLayout(html, widthPx);

@@ -1,6 +1,7 @@
 #include "host/print/engine/SystemSpooler.h"
 
 #include "host/print/engine/CssPageRule.h"
+#include "host/print/engine/DocumentPage.h"
 #include "host/print/engine/DocumentRenderer.h"
 #include "host/print/engine/PrintFailure.h"
 
@@ -35,32 +36,17 @@ QString resolvePrinter(const QString &name)
 }
 
 #ifdef QUVENDA_HAVE_CUPS
-QByteArray mediaOption(double widthMm, double heightMm)
+QByteArray mediaOption(const QPageSize &size, double widthMm, double heightMm)
 {
+    // A standard paper by its own name (A4), which every driver knows.
+    if (size.id() != QPageSize::Custom)
+        return size.key().toLatin1();
     // The paper is the smaller side by the larger; a landscape page is turned onto it.
     const double shorter = std::min(widthMm, heightMm);
     const double longer = std::max(widthMm, heightMm);
     return QStringLiteral("Custom.%1x%2mm").arg(shorter, 0, 'g', 10).arg(longer, 0, 'g', 10).toLatin1();
 }
 #endif
-
-// The paper the document's own style sheet names (a receipt roll of 58 or 80 mm): that
-// width, and the content's height where the height is "auto".
-std::optional<QPageLayout> documentPage(const QString &html)
-{
-    const std::optional<CssPageRule> rule = CssPageRule::of(html);
-    if (!rule)
-        return std::nullopt;
-    const double margin = rule->marginMm;
-    double heightMm = rule->heightMm.value_or(0);
-    if (!rule->heightMm) {
-        const double contentPx = DocumentRenderer::documentHeight(html, DocumentRenderer::mmToCssPx(rule->widthMm - 2 * margin));
-        // Rounded up to a whole millimetre, so the last line is never cut onto a second page.
-        heightMm = std::ceil(contentPx * 25.4 / DocumentRenderer::CssDpi) + 1 + 2 * margin;
-    }
-    const QPageSize size(QSizeF(rule->widthMm, heightMm), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
-}
 
 } // namespace
 
@@ -97,15 +83,8 @@ QString SystemSpooler::defaultPrinter()
 
 QPageLayout SystemSpooler::pageLayoutFor(const PrintRequest &request, const QString &printer)
 {
-    if (request.page) {
-        const PageSetup &page = *request.page;
-        // ExactMatch: Qt would otherwise snap a label to the nearest standard paper.
-        const QPageSize size(QSizeF(std::min(page.widthMm, page.heightMm), std::max(page.widthMm, page.heightMm)),
-                             QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-        return QPageLayout(size, page.isLandscape() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                           QPageLayout::Millimeter);
-    }
-    if (std::optional<QPageLayout> own = documentPage(request.html))
+    // The caller's page with zero margins, else the paper the document names.
+    if (std::optional<QPageLayout> own = DocumentPage::of(request.html, request.page))
         return *own;
     // Asking the print system for a printer's defaults costs tens of milliseconds; they are
     // kept for a minute, so that a receipt after every sale does not pay for it each time.
@@ -160,11 +139,9 @@ int SystemSpooler::submit(const PrintRequest &request)
 
     int count = 0;
     cups_option_t *options = nullptr;
-    if (request.page) {
-        count = cupsAddOption("media", mediaOption(request.page->widthMm, request.page->heightMm).constData(), count, &options);
-    } else if (CssPageRule::of(request.html)) {
+    if (request.page || CssPageRule::of(request.html)) {
         const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
-        count = cupsAddOption("media", mediaOption(paper.width(), paper.height()).constData(), count, &options);
+        count = cupsAddOption("media", mediaOption(layout.pageSize(), paper.width(), paper.height()).constData(), count, &options);
     }
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toLocal8Bit().constData(), file.fileName().toLocal8Bit().constData(),
                                    title.toUtf8().constData(), count, options);

@@ -12,6 +12,7 @@
 #include "app/shell/ui/ToastWindow.h"
 
 #include <QJsonDocument>
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -69,6 +70,7 @@ private slots:
     void pagesRenderInBothLanguages();
     void failedOptionsSaveKeepsTheOptions();
     void settingsPreviewComesFromTheCatalogue();
+    void pageNamesTheCodesPrintedWithoutBars();
 };
 
 void tst_LabelScreens::pagesRenderInBothLanguages_data()
@@ -151,6 +153,40 @@ void tst_LabelScreens::settingsPreviewComesFromTheCatalogue()
     QVERIFY(html);
     QVERIFY(html->contains("Sample Product 8"));
     QVERIFY(html->contains("Sample Category 2"));
+}
+
+void tst_LabelScreens::pageNamesTheCodesPrintedWithoutBars()
+{
+    ScreenFixture fixture("ar");
+    registerPrintingPages();
+    fixture.signInOnboardedAdmin();
+    RouterView &view = fixture.show(QSize(1366, 768));
+    BarcodeLabelsPage *labels = openRoute<BarcodeLabelsPage>(fixture, "barcode-labels.index");
+    QVERIFY(labels);
+    labels->setOption("preset", "roll_38x25");
+    auto *note = labels->findChild<QLabel *>("labelsWithoutBars");
+    QVERIFY(note);
+    const auto add = [&](const QString &key, const QString &code) {
+        LabelRow row;
+        row.key = key;
+        row.name = key;
+        row.barcode = code;
+        labels->store().add(row);
+    };
+    add("p-1", "4006381333931");
+    QVERIFY(note->isHidden());
+    const QString digits = "123456789012345678901234567890";
+    const QString letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD";
+    add("p-2", digits);
+    add("p-3", letters);
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().startsWith(QString::fromUtf8("تُطبع أرقامًا فقط")));
+    QVERIFY(note->text().contains(digits) && note->text().contains(letters) && !note->text().contains("4006381333931"));
+    QVERIFY(shoot(&view, "printing-labels-without-bars-ar"));
+    // On the sheet's wider label the digits fit as bars in digit pairs; the letters still do not.
+    labels->setOption("preset", "a4_24");
+    QVERIFY(!note->text().contains(digits));
+    QVERIFY(note->text().contains(letters));
 }
 
 QTEST_MAIN(tst_LabelScreens)

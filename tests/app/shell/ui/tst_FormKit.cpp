@@ -378,7 +378,7 @@ private slots:
             std::optional<SqlRow> find(const QVariant &id) const override
             {
                 asked << QStringLiteral("find:") + id.toString();
-                return rowOf({{"id", id}, {"name", "Acme"}});
+                return rowOf({{"id", id}, {"name", "Acme"}, {"mobile", QVariant()}, {"phone", QVariant()}});
             }
         };
         const auto options = std::make_shared<Recorded>();
