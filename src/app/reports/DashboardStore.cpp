@@ -3,7 +3,6 @@
 #include "app/catalog/StockBranch.h"
 #include "app/catalog/StockQuantities.h"
 #include "app/data/QueryBuilder.h"
-#include "app/reports/ReportQueries.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
@@ -70,15 +69,23 @@ DashboardKpis DashboardStore::kpis(const QDate &today, const QDate &monthStart) 
 SqlStatement DashboardStore::lowStockStatement() const
 {
     // Stock of the active branch while branches are on, else of every branch; availability
-    // follows the same switch (StockBranch::productBranchId). The ledger is summed once per
-    // product rather than once per product and expression, and the database counts.
-    const QVariant stockBranch = branch() ? QVariant() : QVariant(QString::fromLatin1(StockBranch::ALL_BRANCHES));
-    return {QStringLiteral("SELECT COUNT(*) AS n FROM (SELECT p.min_stock_level AS min, %1 AS qty FROM products p%2 "
-                           "WHERE p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 AND "
-                           "p.min_stock_level > 0%3) ls WHERE ls.qty <= ls.min")
-                .arg(ReportQueries::onHandSql(stockBranch), ReportQueries::ledgerJoin(stockBranch),
-                     StockQuantities::productBranchCondition(QVariant())),
-            {}};
+    // follows the same switch (StockBranch::productBranchId). The products are picked from
+    // idx_products_stock_alert and each one's stock summed from the ledger's covering index:
+    // on a year's ledger that beats one grouped pass over the whole ledger joined back. The
+    // database counts: a row a product would carry the whole catalogue over.
+    const std::optional<qint64> b = branch();
+    const QVariant stockBranch = b ? QVariant(*b) : QVariant(QString::fromLatin1(StockBranch::ALL_BRANCHES));
+    QueryBuilder query = QueryBuilder::table("products as p");
+    query.select("p.min_stock_level")
+        .selectRaw(StockQuantities::stockQuantitySql(stockBranch, {QStringLiteral("p"), QStringLiteral("qty")}))
+        .where("p.parent_id", QVariant())
+        .where("p.is_active", 1)
+        .where("p.allow_stock", 1)
+        .where("p.min_stock_level", ">", 0);
+    StockQuantities::joinBranchProducts(query);
+    SqlStatement inner = query.toGet();
+    return {QStringLiteral("SELECT COUNT(*) AS n FROM (%1) low WHERE low.qty <= low.min_stock_level").arg(inner.sql),
+            inner.values};
 }
 
 QList<DashboardRecentSale> DashboardStore::latestCompletedSales(double limit) const
