@@ -1,21 +1,26 @@
-// The home page's four loads (key figures, latest sales, top products, the seven days)
-// over 100,000 products and 1,000,000 sale lines, beside bare SQLite running the same
-// statements; and a repaint of the map with 200 pins beside bare QPainter drawing of the
-// same pins. QUVENDA_BENCH_LINES sets a smaller fill.
-#include "app/catalog/StockQuantities.h"
+// The home page's figures (key figures with the low-stock count, latest sales, the month's
+// best sellers, the seven days) on a copy of the year of a supermarket (bench/support/
+// YearDataset.h, built when missing), migrated by the build, as the active branch sees them:
+// the project's read against the best statements written by hand for the same figures on
+// the same file, in interleaved pairs, medians of QUVENDA_BENCH_PAIRS (9) pairs. Target:
+// at most 300 ms, on a worker. QUVENDA_YEAR_DB names another year file.
+// Also a repaint of the map with 200 pins beside bare QPainter drawing of the same pins.
 #include "app/contacts/ui/representatives/LocationMap.h"
-#include "app/core/Clock.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SharedConnection.h"
 #include "app/reports/DashboardStore.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/BcryptHasher.h"
+#include "app/shell/BranchStore.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "support/TestDataDir.h"
+#include "support/YearDataset.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 
@@ -24,132 +29,190 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
-const QDate kToday(2026, 12, 16);
-
-int lines()
+double median(std::vector<double> values)
 {
-    const int wanted = qEnvironmentVariableIntValue("QUVENDA_BENCH_LINES");
-    return wanted > 0 ? wanted : 1'000'000;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-struct DashboardData
+struct YearShop
 {
     TestDataDir dir;
     std::unique_ptr<PageSession> session;
-    int products = 100'000;
-    DashboardData()
+    QDate today;
+    YearShop()
     {
+        const QString source = YearDataset::ensure(YearDataset::yearPath());
+        QFile::remove(dir.databasePath());
+        if (!QFile::copy(source, dir.databasePath()))
+            throw std::runtime_error("could not copy the year file");
+        QFile::setPermissions(dir.databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         LocalStorage::shared().clear();
         session = std::make_unique<PageSession>();
         session->openDatabase();
-        MigrationRunner::migrate();
-        const int saleLines = lines();
-        products = std::min(100'000, std::max(1000, saleLines / 10));
-        QueryBuilder::transaction([&](QueuedConnection &db) {
-            for (int i = 1; i <= products; ++i)
-                db.execute("INSERT INTO products (name, product_type, cost_price, sale_price, min_stock_level) "
-                           "VALUES (?, 'single', 5, 10, ?)",
-                           {QStringLiteral("Product %1").arg(i), i % 7});
-            for (int i = 1; i <= products; i += 3)
-                db.execute("INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost) "
-                           "VALUES (1, ?, 'in', ?, 5)",
-                           {i, i % 11});
-            const int sales = saleLines / 4;
-            for (int s = 1; s <= sales; ++s) {
-                const QString when = QDateTime(kToday.addDays(-(s % 60)), QTime(9 + s % 10, 0)).toString("yyyy-MM-dd HH:mm:ss");
-                db.execute("INSERT INTO sales (branch_id, invoice_number, invoice_date, status, grand_total, payment_method) "
-                           "VALUES (1, ?, ?, 'completed', 40, 'cash')",
-                           {s, when});
-                for (int l = 0; l < 4; ++l)
-                    db.execute("INSERT INTO sale_items (sale_id, product_id, quantity, unit_price, line_total, unit_cost) "
-                               "VALUES (?, ?, 1, 10, 10, 5)",
-                               {s, 1 + (s * 4 + l) % products});
-            }
-        });
-        BcryptHasher quick(4);
-        QueryBuilder::table("users").insert(
-            {{"name", "Admin"}, {"username", "admin"}, {"password", quick.hash("secret1")}, {"is_admin", 1}});
+        MigrationRunner::migrate(); // the build's own indexes on top of the file's schema
         session->settings().load();
         session->auth().login("admin", "secret1");
+        session->branches().loadForUser();
+        // The file's last day of documents stands for today.
+        today = QDate::fromString(QueryBuilder::open()
+                                      ->select(QStringLiteral("SELECT MAX(invoice_date) AS last FROM sales"))
+                                      .first()
+                                      .text("last")
+                                      .left(10),
+                                  QStringLiteral("yyyy-MM-dd"));
     }
 };
 
-DashboardData &data()
+YearShop &shop()
 {
-    static DashboardData instance;
+    static YearShop instance;
     return instance;
 }
 
-void BM_DashboardLoads(benchmark::State &state)
+// The same figures by hand: one statement for the key figures, the low-stock count over the
+// stock-kept products with a minimum, the latest six, the best five net of returns named in
+// the statement, the seven days.
+class HandWritten
 {
-    DashboardStore &store = data().session->store<DashboardStore>();
-    const QDate month(kToday.year(), kToday.month(), 1);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(store.kpis(kToday, month));
-        benchmark::DoNotOptimize(store.latestCompletedSales(6));
-        benchmark::DoNotOptimize(store.topProducts(month, kToday, 5));
-        benchmark::DoNotOptimize(store.dailySales(kToday.addDays(-6), kToday));
-    }
-}
-
-// The same statements as the store runs, prepared once and stepped through by hand.
-void BM_RawDashboardSql(benchmark::State &state)
-{
-    data();
-    sqlite3 *db = nullptr;
-    sqlite3_open(data().dir.databasePath().toUtf8().constData(), &db);
-    const QString today = kToday.toString("yyyy-MM-dd"), tomorrow = kToday.addDays(1).toString("yyyy-MM-dd");
-    const QString month = QDate(kToday.year(), kToday.month(), 1).toString("yyyy-MM-dd");
-    const QString week = kToday.addDays(-6).toString("yyyy-MM-dd");
-    struct Statement
+public:
+    HandWritten(const QString &path, qint64 branch, const QDate &today)
     {
-        QString sql;
-        QStringList values;
-    };
-    const QList<Statement> texts{
-        {"SELECT COUNT(*), COALESCE(SUM(grand_total), 0) FROM sales WHERE status = 'completed' AND invoice_date >= ? AND invoice_date < ?", {today, tomorrow}},
-        {"SELECT COALESCE(SUM(grand_total), 0) FROM sale_returns WHERE sale_id IS NOT NULL AND return_date >= ? AND return_date < ?", {today, tomorrow}},
-        {"SELECT COALESCE(SUM(si.quantity * si.unit_cost), 0) FROM sale_items si JOIN sales s ON s.id = si.sale_id WHERE s.status = 'completed' AND s.invoice_date >= ? AND s.invoice_date < ?", {today, tomorrow}},
-        {"SELECT COALESCE(SUM(ri.quantity * ri.unit_cost), 0) FROM sale_return_items ri JOIN sale_returns r ON r.id = ri.sale_return_id WHERE r.sale_id IS NOT NULL AND r.return_date >= ? AND r.return_date < ?", {today, tomorrow}},
-        {"SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE expense_date >= ? AND expense_date < ?", {today, tomorrow}},
-        {"SELECT COUNT(*), COALESCE(SUM(grand_total), 0) FROM sales WHERE status = 'completed' AND invoice_date >= ? AND invoice_date < ?", {month, tomorrow}},
-        {"SELECT COALESCE(SUM(grand_total), 0) FROM sale_returns WHERE sale_id IS NOT NULL AND return_date >= ? AND return_date < ?", {month, tomorrow}},
-        {"SELECT p.min_stock_level, " + StockQuantities::stockQuantitySql(QStringLiteral("all"), {QStringLiteral("p"), QStringLiteral("qty")}) +
-             " FROM products p WHERE p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level > 0", {}},
-        {"SELECT s.id, s.invoice_number, s.grand_total, s.invoice_date, s.payment_method, COALESCE(c.name, c.business_name) FROM sales s LEFT JOIN contacts c ON c.id = s.customer_id WHERE s.status = 'completed' ORDER BY s.invoice_date DESC, s.id DESC LIMIT 6", {}},
-        {"SELECT si.product_id, p.name, SUM(si.quantity * si.unit_factor), SUM(si.line_total) FROM sale_items si JOIN sales s ON s.id = si.sale_id JOIN products p ON p.id = si.product_id WHERE s.status = 'completed' AND s.invoice_date >= ? AND s.invoice_date < ? GROUP BY si.product_id, p.name", {month, tomorrow}},
-        {"SELECT ri.product_id, SUM(ri.quantity * ri.unit_factor), SUM(ri.line_total) FROM sale_return_items ri JOIN sale_returns r ON r.id = ri.sale_return_id WHERE r.sale_id IS NOT NULL AND r.return_date >= ? AND r.return_date < ? GROUP BY ri.product_id", {month, tomorrow}},
-        {"SELECT DATE(invoice_date) AS day, COUNT(*), COALESCE(SUM(grand_total), 0) FROM sales WHERE status = 'completed' AND invoice_date >= ? AND invoice_date < ? GROUP BY day", {week, tomorrow}},
-        {"SELECT DATE(return_date) AS day, COALESCE(SUM(grand_total), 0) FROM sale_returns WHERE sale_id IS NOT NULL AND return_date >= ? AND return_date < ? GROUP BY day", {week, tomorrow}},
-    };
-    QList<sqlite3_stmt *> statements;
-    QList<QList<QByteArray>> bound;
-    for (const Statement &text : texts) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v3(db, text.sql.toUtf8().constData(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        statements.append(statement);
-        QList<QByteArray> values;
-        for (const QString &value : text.values)
-            values.append(value.toUtf8());
-        bound.append(values);
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            throw std::runtime_error("open");
+        sqlite3_exec(m_db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+        const std::string day = today.toString("yyyy-MM-dd").toStdString();
+        const std::string tomorrow = today.addDays(1).toString("yyyy-MM-dd").toStdString();
+        const std::string month = QDate(today.year(), today.month(), 1).toString("yyyy-MM-dd").toStdString();
+        const std::string week = today.addDays(-6).toString("yyyy-MM-dd").toStdString();
+        const std::string b = std::to_string(branch);
+        add("SELECT (SELECT COUNT(*) FROM sales WHERE branch_id = ?1 AND invoice_date >= ?2 AND invoice_date < ?3 AND "
+            "status = 'completed'), (SELECT COALESCE(SUM(grand_total), 0) FROM sales WHERE branch_id = ?1 AND invoice_date "
+            ">= ?2 AND invoice_date < ?3 AND status = 'completed'), (SELECT COALESCE(SUM(grand_total), 0) FROM "
+            "sale_returns WHERE branch_id = ?1 AND return_date >= ?2 AND return_date < ?3 AND sale_id IS NOT NULL), "
+            "(SELECT COALESCE(SUM(si.quantity * si.unit_cost), 0) FROM sales s JOIN sale_items si ON si.sale_id = s.id "
+            "WHERE s.branch_id = ?1 AND s.invoice_date >= ?2 AND s.invoice_date < ?3 AND s.status = 'completed'), "
+            "(SELECT COALESCE(SUM(ri.quantity * ri.unit_cost), 0) FROM sale_returns r JOIN sale_return_items ri ON "
+            "ri.sale_return_id = r.id WHERE r.branch_id = ?1 AND r.return_date >= ?2 AND r.return_date < ?3 AND r.sale_id "
+            "IS NOT NULL), (SELECT COALESCE(SUM(amount), 0) FROM expenses WHERE branch_id = ?1 AND expense_date >= ?2 AND "
+            "expense_date < ?3), (SELECT COUNT(*) FROM sales WHERE branch_id = ?1 AND invoice_date >= ?4 AND invoice_date "
+            "< ?3 AND status = 'completed'), (SELECT COALESCE(SUM(grand_total), 0) FROM sales WHERE branch_id = ?1 AND "
+            "invoice_date >= ?4 AND invoice_date < ?3 AND status = 'completed'), (SELECT COALESCE(SUM(grand_total), 0) "
+            "FROM sale_returns WHERE branch_id = ?1 AND return_date >= ?4 AND return_date < ?3 AND sale_id IS NOT NULL)",
+            {b, day, tomorrow, month});
+        add("SELECT COUNT(*) FROM products p WHERE p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 AND "
+            "p.min_stock_level > 0 AND p.product_type NOT IN ('variation', 'combo') AND (EXISTS (SELECT 1 FROM "
+            "product_branches pb WHERE pb.product_id = p.id AND pb.branch_id = ?1) OR NOT EXISTS (SELECT 1 FROM "
+            "product_branches pa WHERE pa.product_id = p.id)) AND COALESCE((SELECT SUM(CASE WHEN sm.type = 'in' THEN "
+            "sm.quantity ELSE -sm.quantity END) FROM stock_movements sm WHERE sm.branch_id = ?1 AND sm.product_id = "
+            "p.id), 0) <= p.min_stock_level",
+            {b});
+        add("SELECT s.id, s.invoice_number, s.grand_total, s.invoice_date, s.payment_method, COALESCE(c.name, "
+            "c.business_name) FROM sales s LEFT JOIN contacts c ON c.id = s.customer_id WHERE s.branch_id = ?1 AND "
+            "s.status = 'completed' ORDER BY s.invoice_date DESC, s.id DESC LIMIT 6",
+            {b});
+        add("SELECT g.product_id, p.name, g.qty - COALESCE(r.qty, 0), ROUND(g.sales - COALESCE(r.sales, 0), 2) AS net "
+            "FROM (SELECT si.product_id, SUM(si.quantity * si.unit_factor) AS qty, SUM(si.line_total) AS sales FROM sales "
+            "s JOIN sale_items si ON si.sale_id = s.id WHERE s.branch_id = ?1 AND s.invoice_date >= ?2 AND "
+            "s.invoice_date < ?3 AND s.status = 'completed' GROUP BY si.product_id) g LEFT JOIN (SELECT ri.product_id, "
+            "SUM(ri.quantity * ri.unit_factor) AS qty, SUM(ri.line_total) AS sales FROM sale_returns rr JOIN "
+            "sale_return_items ri ON ri.sale_return_id = rr.id WHERE rr.branch_id = ?1 AND rr.return_date >= ?2 AND "
+            "rr.return_date < ?3 AND rr.sale_id IS NOT NULL GROUP BY ri.product_id) r ON r.product_id = g.product_id "
+            "JOIN products p ON p.id = g.product_id WHERE g.sales - COALESCE(r.sales, 0) > 0 AND g.qty - COALESCE(r.qty, "
+            "0) > 1e-9 ORDER BY net DESC, g.product_id LIMIT 5",
+            {b, month, tomorrow});
+        add("SELECT DATE(invoice_date), COUNT(*), SUM(grand_total) FROM sales WHERE branch_id = ?1 AND invoice_date >= "
+            "?2 AND invoice_date < ?3 AND status = 'completed' GROUP BY DATE(invoice_date)",
+            {b, week, tomorrow});
+        add("SELECT DATE(return_date), SUM(grand_total) FROM sale_returns WHERE branch_id = ?1 AND return_date >= ?2 "
+            "AND return_date < ?3 AND sale_id IS NOT NULL GROUP BY DATE(return_date)",
+            {b, week, tomorrow});
     }
+    ~HandWritten()
+    {
+        for (sqlite3_stmt *statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+
+    // Runs every statement once; the low-stock count.
+    qint64 run()
+    {
+        qint64 low = -1;
+        for (std::size_t i = 0; i < m_statements.size(); ++i) {
+            sqlite3_stmt *statement = m_statements[i];
+            for (std::size_t v = 0; v < m_values[i].size(); ++v)
+                sqlite3_bind_text(statement, int(v + 1), m_values[i][v].c_str(), -1, SQLITE_STATIC);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                if (i == 1)
+                    low = sqlite3_column_int64(statement, 0);
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, 0));
+            sqlite3_reset(statement);
+        }
+        return low;
+    }
+
+private:
+    void add(const char *sql, std::vector<std::string> values)
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        m_statements.push_back(statement);
+        m_values.push_back(std::move(values));
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::vector<sqlite3_stmt *> m_statements;
+    std::vector<std::vector<std::string>> m_values;
+};
+
+std::vector<double> projectTimes, handTimes;
+qint64 projectLow = -1, handLow = -1;
+
+void BM_DashboardFiguresYear(benchmark::State &state)
+{
+    YearShop &year = shop();
+    DashboardStore &store = year.session->store<DashboardStore>();
+    const std::optional<qint64> branch = year.session->branches().scopedBranchId();
+    HandWritten hand(year.dir.databasePath(), branch.value_or(1), year.today);
+    const DashboardRead read = store.read(); // as the page makes it, on the GUI thread
+    read.run(year.today, "en");              // both sides start from a warm cache
+    hand.run();
+    const int pairs = std::max(5, qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS") > 0
+                                      ? qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS")
+                                      : 9);
     for (auto _ : state) {
-        for (int i = 0; i < statements.size(); ++i) {
-            for (int v = 0; v < bound[i].size(); ++v)
-                sqlite3_bind_text(statements[i], v + 1, bound[i][v].constData(), -1, SQLITE_STATIC);
-            while (sqlite3_step(statements[i]) == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_double(statements[i], 1));
-            sqlite3_reset(statements[i]);
+        for (int i = 0; i < pairs; ++i) {
+            const bool projectFirst = i % 2 == 0;
+            for (int side = 0; side < 2; ++side) {
+                QElapsedTimer clock;
+                clock.start();
+                if ((side == 0) == projectFirst) {
+                    projectLow = read.run(year.today, "en").kpis.lowStock;
+                    projectTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+                } else {
+                    handLow = hand.run();
+                    handTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+                }
+            }
         }
     }
-    for (sqlite3_stmt *statement : statements)
-        sqlite3_finalize(statement);
-    sqlite3_close(db);
+    state.counters["project_ms"] = median(projectTimes);
+    state.counters["hand_ms"] = median(handTimes);
 }
 
 QList<MapPoint> pins()
@@ -204,8 +267,7 @@ void BM_BareQPainter200Pins(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_DashboardLoads)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawDashboardSql)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DashboardFiguresYear)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MapRepaint200Pins)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BareQPainter200Pins)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -217,11 +279,17 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     RunTimes times;
     times.runAll(argc, argv);
-    if (const double raw = times.of("BM_RawDashboardSql"); raw > 0)
-        std::printf("\ndashboard loads over %d sale lines: %.2f ms, %.2fx bare SQLite (%.2f ms)\n", lines(),
-                    times.of("BM_DashboardLoads"), times.of("BM_DashboardLoads") / raw, raw);
+    if (!projectTimes.empty()) {
+        double load[1] = {0};
+        getloadavg(load, 1);
+        std::printf("\nhome page figures on the year of a supermarket (%zu interleaved pairs, load %.1f): %.1f ms, "
+                    "%.2fx the hand-written statements (%.1f ms); target <= 300 ms; low stock %lld / %lld\n",
+                    projectTimes.size(), load[0], median(projectTimes), median(projectTimes) / median(handTimes),
+                    median(handTimes), static_cast<long long>(projectLow), static_cast<long long>(handLow));
+    }
     if (const double bare = times.of("BM_BareQPainter200Pins"); bare > 0)
         std::printf("map repaint with 200 pins: %.3f ms, %.2fx bare QPainter (%.3f ms)\n", times.of("BM_MapRepaint200Pins"),
                     times.of("BM_MapRepaint200Pins") / bare, bare);
+    SharedConnection::close();
     return 0;
 }

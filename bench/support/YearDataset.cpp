@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -447,6 +448,23 @@ YearDatasetCounts YearDataset::build(const QString &requested, const YearDataset
                                           .run();
                     member.integer(b + 1).integer(id).text(opened).run();
                 }
+            // A supermarket that went through the welcome page, with its branches on.
+            Statement setting(db, "INSERT INTO settings (\"key\", value, updated_at) VALUES (?, ?, ?) "
+                                  "ON CONFLICT (\"key\") DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at");
+            for (const auto &[key, value] : std::initializer_list<std::pair<const char *, const char *>>{
+                     {"default_product_type", "single"}, {"variation_display", "single"}, {"catalog_design", "image_grid"},
+                     {"allow_category", "true"}, {"allow_units", "true"}, {"allow_brand", "true"},
+                     {"allow_variation_attribute", "false"}, {"allow_warranty", "false"}, {"allow_modifier", "false"},
+                     {"allow_barcode", "true"}, {"allow_sku", "true"}, {"allow_barcode_scan", "true"}, {"allow_stock", "true"},
+                     {"allow_expiry", "true"}, {"allow_tax", "false"}, {"price_includes_tax", "1"},
+                     {"allow_digital_scale", "true"}, {"allow_category_printer", "false"}, {"allow_delivery", "true"},
+                     {"allow_branches", "true"}, {"business_category", "supermarket"}, {"onboarded", "true"}})
+                setting.text(std::string(key)).text(std::string(value)).text(opened).run();
+            Statement branchSetting(db, "INSERT INTO branch_settings (branch_id, \"key\", value, updated_at) VALUES (?, ?, ?, ?)");
+            for (int b = 1; b <= B; ++b)
+                for (const char *key : {"allow_shift", "allow_payment_cash", "allow_payment_card", "allow_payment_transfer",
+                                        "allow_payment_deferred"})
+                    branchSetting.integer(b).text(std::string(key)).text(std::string("true")).text(opened).run();
             exec(db, "INSERT INTO units (name, short_name, is_active) VALUES ('قطعة', 'pc', 1)");
             Statement category(db, "INSERT INTO categories (name, is_active, created_at, updated_at) VALUES (?, 1, ?, ?)");
             for (int c = 1; c <= 20; ++c)

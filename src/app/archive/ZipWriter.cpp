@@ -2,6 +2,8 @@
 
 #include "app/core/AppError.h"
 
+#include <QIODevice>
+
 #include <zlib.h>
 
 using namespace zip;
@@ -39,6 +41,27 @@ ZipWriter::ZipWriter(const QDateTime &moment, int level)
 {
 }
 
+ZipWriter::ZipWriter(QIODevice *device, const QDateTime &moment, int level) : ZipWriter(moment, level)
+{
+    m_device = device;
+}
+
+qint64 ZipWriter::position() const
+{
+    return m_flushed + m_out.size();
+}
+
+void ZipWriter::flushOut(bool always)
+{
+    if (!m_device || m_out.isEmpty() || (!always && m_out.size() < FlushSize))
+        return;
+    if (m_device->write(m_out) != m_out.size())
+        throw AppError(QStringLiteral("Could not write the archive: %1").arg(m_device->errorString()),
+                       QStringLiteral("ARCHIVE_WRITE"));
+    m_flushed += m_out.size();
+    m_out.clear();
+}
+
 ZipWriter::~ZipWriter() = default;
 
 void ZipWriter::checkOpen() const
@@ -49,7 +72,7 @@ void ZipWriter::checkOpen() const
 
 void ZipWriter::checkLimits(qint64 addedBytes) const
 {
-    if (m_out.size() + addedBytes > MaxSize)
+    if (position() + addedBytes > MaxSize)
         tooLarge();
 }
 
@@ -66,7 +89,7 @@ QByteArray ZipWriter::encodeName(const QString &name) const
 qsizetype ZipWriter::writeLocalHeader(const Written &entry)
 {
     checkLimits(LocalHeaderSize + entry.name.size());
-    const qsizetype at = m_out.size();
+    const qsizetype at = position();
     char header[LocalHeaderSize];
     putU32(header, LocalHeaderSignature);
     putU16(header + 4, Version);
@@ -86,11 +109,27 @@ qsizetype ZipWriter::writeLocalHeader(const Written &entry)
 
 void ZipWriter::patchLocalHeader(qsizetype at, const Written &entry)
 {
-    char *header = m_out.data() + at;
-    putU16(header + 8, entry.method);
-    putU32(header + 14, entry.crc);
-    putU32(header + 18, entry.storedSize);
-    putU32(header + 22, entry.size);
+    if (at >= m_flushed) {
+        char *header = m_out.data() + (at - m_flushed);
+        putU16(header + 8, entry.method);
+        putU32(header + 14, entry.crc);
+        putU32(header + 18, entry.storedSize);
+        putU32(header + 22, entry.size);
+        return;
+    }
+    // The header went out already: its fields are written in place and the file goes on.
+    flushOut(true);
+    char method[2];
+    char sizes[12];
+    putU16(method, entry.method);
+    putU32(sizes, entry.crc);
+    putU32(sizes + 4, entry.storedSize);
+    putU32(sizes + 8, entry.size);
+    const bool written = m_device->seek(at + 8) && m_device->write(method, 2) == 2 && m_device->seek(at + 14)
+                         && m_device->write(sizes, 12) == 12 && m_device->seek(m_flushed);
+    if (!written)
+        throw AppError(QStringLiteral("Could not write the archive: %1").arg(m_device->errorString()),
+                       QStringLiteral("ARCHIVE_WRITE"));
 }
 
 bool ZipWriter::deflateWhole(QByteArrayView data, QByteArray &out) const
@@ -134,6 +173,7 @@ void ZipWriter::add(const QString &name, QByteArrayView data, Compression compre
     entry.offset = quint32(writeLocalHeader(entry));
     m_out.append(payload.data(), payload.size());
     m_entries.append(entry);
+    flushOut(false);
 }
 
 void ZipWriter::beginEntry(const QString &name, Compression compression)
@@ -192,8 +232,9 @@ void ZipWriter::deflatePiece(QByteArrayView piece, bool finish)
         in += take;
         left -= take;
     } while (left > 0);
-    if (m_out.size() > MaxSize)
+    if (position() > MaxSize)
         tooLarge();
+    flushOut(false);
 }
 
 void ZipWriter::write(QByteArrayView piece)
@@ -209,6 +250,7 @@ void ZipWriter::write(QByteArrayView piece)
     if (s.storing) {
         checkLimits(piece.size());
         m_out.append(piece.data(), piece.size());
+        flushOut(false);
         return;
     }
     if (s.deflating) {
@@ -246,7 +288,7 @@ QByteArray ZipWriter::finish()
     checkOpen();
     if (m_stream)
         throw AppError(QStringLiteral("An archive entry is still being written"), QStringLiteral("ARCHIVE_BUSY"));
-    const qint64 directoryOffset = m_out.size();
+    const qint64 directoryOffset = position();
     for (const Written &entry : std::as_const(m_entries)) {
         checkLimits(CentralHeaderSize + entry.name.size());
         char header[CentralHeaderSize];
@@ -270,7 +312,7 @@ QByteArray ZipWriter::finish()
         m_out.append(header, CentralHeaderSize);
         m_out.append(entry.name);
     }
-    const qint64 directorySize = m_out.size() - directoryOffset;
+    const qint64 directorySize = position() - directoryOffset;
     checkLimits(EndRecordSize);
     char end[EndRecordSize];
     putU32(end, EndRecordSignature);
@@ -283,5 +325,6 @@ QByteArray ZipWriter::finish()
     putU16(end + 20, 0);
     m_out.append(end, EndRecordSize);
     m_finished = true;
+    flushOut(true);
     return std::exchange(m_out, {});
 }

@@ -9,7 +9,10 @@
 
 #include <memory>
 
-// Writes a ZIP archive into memory, entry after entry, every entry stamped with one moment.
+class QIODevice;
+
+// Writes a ZIP archive into memory, or through to a seekable device (a file) a megabyte at a
+// time, entry after entry, every entry stamped with one moment.
 //
 //   ZipWriter writer(moment);
 //   writer.add("manifest.json", manifest);       // whole entry: deflated only when smaller
@@ -30,6 +33,10 @@ public:
     static constexpr qsizetype StreamProbeLimit = 1 << 20;
 
     explicit ZipWriter(const QDateTime &moment = {}, int level = 6);
+    // Into `device` from its current position (its start), which must stay open and seekable:
+    // a streamed entry's header is completed in place. finish() then returns nothing. A
+    // failed write (a full disk) throws.
+    ZipWriter(QIODevice *device, const QDateTime &moment = {}, int level = 6);
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
@@ -44,7 +51,7 @@ public:
     QByteArray finish();
 
     // Bytes written so far.
-    qint64 size() const { return m_out.size(); }
+    qint64 size() const { return position(); }
 
 private:
     struct Written
@@ -58,6 +65,9 @@ private:
     };
     struct Stream;
 
+    static constexpr qsizetype FlushSize = 1 << 20;
+    qint64 position() const;
+    void flushOut(bool always);
     void checkOpen() const;
     void checkLimits(qint64 addedBytes) const;
     QByteArray encodeName(const QString &name) const;
@@ -69,7 +79,9 @@ private:
 
     zip::DosStamp m_stamp;
     int m_level;
-    QByteArray m_out;
+    QByteArray m_out;         // the bytes from m_flushed on
+    QIODevice *m_device = nullptr;
+    qint64 m_flushed = 0;     // bytes already on the device
     QList<Written> m_entries;
     std::unique_ptr<Stream> m_stream;
     bool m_finished = false;

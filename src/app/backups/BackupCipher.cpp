@@ -2,9 +2,12 @@
 
 #include "app/core/AppError.h"
 
+#include <QIODevice>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -51,6 +54,14 @@ bool runCipher(EVP_CIPHER_CTX *ctx, bool encrypt, const unsigned char *in, qsize
         length -= take;
     }
     return true;
+}
+
+constexpr qint64 StreamPiece = 1 << 20;
+
+void writeAll(QIODevice &out, const unsigned char *data, qint64 size)
+{
+    if (size > 0 && out.write(reinterpret_cast<const char *>(data), size) != size)
+        throw AppError(QStringLiteral("Could not write the backup: %1").arg(out.errorString()), QStringLiteral("BACKUP_WRITE"));
 }
 
 } // namespace
@@ -123,4 +134,90 @@ QByteArray BackupCipher::decryptBackup(QByteArrayView file, const QString &passp
         throw AppError(decryptFailedMessage(), rightKey ? QStringLiteral("BACKUP_CORRUPT") : QStringLiteral("BACKUP_DECRYPT"));
     }
     return archive;
+}
+
+void BackupCipher::encryptBackup(QIODevice &archive, QIODevice &out, const QString &passphrase)
+{
+    unsigned char header[HeaderSize];
+    std::copy(Signature, Signature + SignatureSize, header);
+    unsigned char *salt = header + SignatureSize;
+    unsigned char *iv = salt + SaltSize;
+    if (RAND_bytes(salt, SaltSize + IvSize) != 1)
+        unavailable();
+    const QByteArray key = deriveKey(passphrase, salt);
+    CipherContext c;
+    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, IvSize, nullptr) != 1
+        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), iv) != 1)
+        unavailable();
+    writeAll(out, header, HeaderSize);
+    QByteArray in(StreamPiece, Qt::Uninitialized);
+    QByteArray sealed(StreamPiece + 16, Qt::Uninitialized);
+    auto *sealedBytes = reinterpret_cast<unsigned char *>(sealed.data());
+    for (;;) {
+        const qint64 got = archive.read(in.data(), StreamPiece);
+        if (got < 0)
+            throw AppError(QStringLiteral("Could not read the archive: %1").arg(archive.errorString()), QStringLiteral("BACKUP_READ"));
+        if (got == 0)
+            break;
+        int written = 0;
+        if (EVP_EncryptUpdate(c.ctx, sealedBytes, &written, reinterpret_cast<const unsigned char *>(in.constData()), int(got)) != 1)
+            unavailable();
+        writeAll(out, sealedBytes, written);
+    }
+    int tail = 0;
+    unsigned char tag[TagSize];
+    if (EVP_EncryptFinal_ex(c.ctx, sealedBytes, &tail) != 1 || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, TagSize, tag) != 1)
+        unavailable();
+    writeAll(out, sealedBytes, tail);
+    writeAll(out, tag, TagSize);
+}
+
+void BackupCipher::decryptBackup(QIODevice &file, QIODevice &out, const QString &passphrase)
+{
+    const qint64 size = file.size() - file.pos();
+    unsigned char header[HeaderSize];
+    if (size < HeaderSize || file.read(reinterpret_cast<char *>(header), HeaderSize) != HeaderSize)
+        throw AppError(truncatedMessage(), QStringLiteral("BACKUP_TRUNCATED"));
+    if (!std::equal(header, header + SignatureSize, Signature))
+        throw AppError(badSignatureMessage(), QStringLiteral("BACKUP_SIGNATURE"));
+    qint64 left = size - HeaderSize - TagSize;
+    if (left < 0)
+        throw AppError(decryptFailedMessage(), QStringLiteral("BACKUP_TRUNCATED"));
+    const QByteArray key = deriveKey(passphrase, header + SignatureSize);
+    CipherContext c;
+    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, IvSize, nullptr) != 1
+        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
+                              header + SignatureSize + SaltSize) != 1)
+        unavailable();
+    QByteArray in(StreamPiece, Qt::Uninitialized);
+    QByteArray opened(StreamPiece + 16, Qt::Uninitialized);
+    auto *openedBytes = reinterpret_cast<unsigned char *>(opened.data());
+    QByteArray start; // the archive's first bytes: with the right key its signature
+    bool readable = true;
+    while (left > 0 && readable) {
+        const qint64 got = file.read(in.data(), qMin(left, StreamPiece));
+        if (got <= 0) {
+            readable = false;
+            break;
+        }
+        int written = 0;
+        if (EVP_DecryptUpdate(c.ctx, openedBytes, &written, reinterpret_cast<const unsigned char *>(in.constData()), int(got)) != 1)
+            readable = false;
+        if (start.size() < 4)
+            start.append(opened.constData(), qMin<qsizetype>(written, 4 - start.size()));
+        writeAll(out, openedBytes, written);
+        left -= got;
+    }
+    unsigned char tag[TagSize];
+    int tail = 0;
+    if (!readable || file.read(reinterpret_cast<char *>(tag), TagSize) != TagSize
+        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, TagSize, tag) != 1
+        || EVP_DecryptFinal_ex(c.ctx, openedBytes, &tail) != 1) {
+        // As the whole-file form: the archive's signature means the key was right.
+        const bool rightKey = start.startsWith(QByteArrayView(ArchiveSignature, 4));
+        throw AppError(decryptFailedMessage(), rightKey ? QStringLiteral("BACKUP_CORRUPT") : QStringLiteral("BACKUP_DECRYPT"));
+    }
+    writeAll(out, openedBytes, tail);
 }

@@ -7,6 +7,7 @@
 #include "app/backups/BackupPassphrase.h"
 #include "app/backups/BackupStorageProvider.h"
 #include "app/backups/ExportFiles.h"
+#include "app/backups/LocalBackupStorage.h"
 #include "app/backups/PieceRelay.h"
 #include "app/backups/SnapshotReadConnection.h"
 #include "app/backups/SnapshotWriter.h"
@@ -19,8 +20,14 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#endif
 
 #include <atomic>
+#include <functional>
 #include <cmath>
 #include <memory>
 
@@ -48,12 +55,34 @@ const ZipEntryInfo &dataEntry(const ZipReader &reader)
     return *entry;
 }
 
-SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry)
+// `letGo` runs after every few megabytes of text read.
+SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry, std::function<void()> letGo = {})
 {
-    return [&reader, &entry]() -> JsonPullParser::Fill {
+    return [&reader, &entry, letGo]() -> JsonPullParser::Fill {
         auto stream = std::make_shared<ZipEntryStream>(reader.open(entry));
-        return [stream](char *buffer, qint64 max) { return stream->read(buffer, max); };
+        auto sinceLetGo = std::make_shared<qint64>(0);
+        return [stream, sinceLetGo, letGo](char *buffer, qint64 max) {
+            const qint64 got = stream->read(buffer, max);
+            if (letGo && (*sinceLetGo += got) > (16 << 20)) {
+                *sinceLetGo = 0;
+                letGo();
+            }
+            return got;
+        };
     };
+}
+
+// Drops the pages of a read-only file mapping from this process: the next read finds them in
+// the file again.
+void releasePages(uchar *mapped, qint64 size)
+{
+#ifdef Q_OS_UNIX
+    if (mapped && size > 0)
+        ::madvise(mapped, std::size_t(size), MADV_DONTNEED);
+#else
+    Q_UNUSED(mapped);
+    Q_UNUSED(size);
+#endif
 }
 
 } // namespace
@@ -110,7 +139,11 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
     withBackupLock([&] {
         const QDateTime moment = Clock::current().now();
         reportProgress(progress, {QStringLiteral("snapshot"), 0, 0, {}, {}});
-        ZipWriter writer(moment, BackupDeflateLevel);
+        // The archive and its encrypted copy go to files of their own in the private backups
+        // folder, a buffer at a time; the sealed one is moved into place whole. A failure
+        // (a full disk) leaves neither behind and no backup of the name.
+        std::unique_ptr<QTemporaryFile> archive = workFile();
+        ZipWriter writer(archive.get(), moment, BackupDeflateLevel);
         SnapshotWriter snapshot(databasePath());
         // Deflating the data costs about as much as reading it: the archive takes the JSON
         // on a thread of its own while the next rows are read.
@@ -126,17 +159,20 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
         reportProgress(progress, {QStringLiteral("compress"), 0, 0, {}, {}});
         deflating.finish();
         writer.endEntry();
-        QByteArray archive = writer.finish();
+        writer.finish();
         reportProgress(progress, {QStringLiteral("encrypt"), 0, 0, {}, {}});
-        const QByteArray file = BackupCipher::encryptBackup(archive, BackupPassphrase::current());
-        archive = QByteArray();
+        std::unique_ptr<QTemporaryFile> sealed = workFile();
+        if (!archive->seek(0))
+            throw AppError(QStringLiteral("Could not read the archive: %1").arg(archive->errorString()), QStringLiteral("BACKUP_READ"));
+        BackupCipher::encryptBackup(*archive, *sealed, BackupPassphrase::current());
+        archive.reset();
         reportProgress(progress, {QStringLiteral("store"), 0, 0, {}, {}});
         // Two backups in one second would share a name: the later one takes a number.
         const QString base = backupnames::backupFileName(moment, automatic);
         QString name = base;
         for (int n = 1; storage().exists(name); ++n)
             name = base.chopped(4) + u'-' + QString::number(n) + QLatin1String(backupnames::Extension);
-        saved = storage().save(name, file);
+        saved = storage().saveFile(name, *sealed);
         reportProgress(progress, {QStringLiteral("done"), 0, 0, {}, saved.name});
     });
     return saved;
@@ -191,13 +227,43 @@ QString BackupOperations::notOpenedMessage()
 
 QString BackupOperations::fileDamagedMessage() { return tr_key("This backup file is damaged and cannot be opened."); }
 
+std::unique_ptr<QTemporaryFile> BackupOperations::workFile()
+{
+    const QString folder = LocalBackupStorage::folder();
+    fileStore().ensureDir(folder);
+    // Named apart from any backup (".qbk"), so no list shows it; readable by the owner only.
+    auto file = std::make_unique<QTemporaryFile>(fileStore().fullPath(folder) + QStringLiteral("/.work-XXXXXX.part"));
+    if (!file->open())
+        throw AppError(QStringLiteral("Could not write %1: %2").arg(folder, file->errorString()), QStringLiteral("BACKUP_WRITE"));
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file;
+}
+
+void BackupOperations::decryptInto(QIODevice &file, QFile &out, const QString &passphrase) const
+{
+    withPassphrases(passphrase, [&](const QString &phrase) {
+        if (!file.seek(0) || !out.resize(0) || !out.seek(0))
+            throw AppError(QStringLiteral("Could not read the backup: %1").arg(file.errorString()), QStringLiteral("BACKUP_READ"));
+        BackupCipher::decryptBackup(file, out, phrase);
+        return true;
+    });
+    if (!out.flush())
+        throw AppError(QStringLiteral("Could not write the archive: %1").arg(out.errorString()), QStringLiteral("BACKUP_WRITE"));
+}
+
 QByteArray BackupOperations::decrypt(const QByteArray &file, const QString &passphrase) const
+{
+    return withPassphrases(passphrase, [&file](const QString &phrase) { return BackupCipher::decryptBackup(file, phrase); });
+}
+
+template <class Open>
+auto BackupOperations::withPassphrases(const QString &passphrase, Open open) const -> decltype(open(passphrase))
 {
     // A file cut short or changed under the right key is damaged, whatever passphrase is
     // tried: no passphrase is asked for. A tag that fails under every key may be either.
-    const auto open = [&file](const QString &phrase) {
+    const auto attempt = [&open](const QString &phrase) {
         try {
-            return BackupCipher::decryptBackup(file, phrase);
+            return open(phrase);
         } catch (const AppError &error) {
             if (error.code() == QLatin1String("BACKUP_TRUNCATED") || error.code() == QLatin1String("BACKUP_CORRUPT"))
                 throw AppError(fileDamagedMessage(), QStringLiteral("BACKUP_FILE_DAMAGED"));
@@ -206,7 +272,7 @@ QByteArray BackupOperations::decrypt(const QByteArray &file, const QString &pass
     };
     if (!passphrase.isEmpty()) {
         try {
-            return open(passphrase);
+            return attempt(passphrase);
         } catch (const AppError &error) {
             if (error.code() != QLatin1String("BACKUP_DECRYPT"))
                 throw;
@@ -215,7 +281,7 @@ QByteArray BackupOperations::decrypt(const QByteArray &file, const QString &pass
     }
     for (const QString &candidate : BackupPassphrase::candidates()) {
         try {
-            return open(candidate);
+            return attempt(candidate);
         } catch (const AppError &error) {
             if (error.code() != QLatin1String("BACKUP_DECRYPT"))
                 throw;
@@ -254,17 +320,26 @@ SnapshotRestorer::Result BackupOperations::restoreBackup(const QString &name, co
     SnapshotRestorer::Result result;
     withBackupLock([&] {
         reportProgress(progress, {QStringLiteral("read"), 0, 0, {}, {}});
-        QByteArray file = storage().read(name);
-        if (!BackupCipher::isBackupFile(file))
+        const std::unique_ptr<QIODevice> file = storage().open(name);
+        if (!BackupCipher::isBackupFile(file->peek(BackupCipher::SignatureSize)))
             throw AppError(notRecognizedMessage(), QStringLiteral("BACKUP_NOT_RECOGNIZED"));
         reportProgress(progress, {QStringLiteral("decrypt"), 0, 0, {}, {}});
-        const QByteArray archive = decrypt(file, passphrase);
-        file = QByteArray();
+        // Decrypted into a file of its own, a buffer at a time; no row is read before the
+        // tag has proved the whole archive, and the archive is then read from that file.
+        const std::unique_ptr<QTemporaryFile> opened = workFile();
+        decryptInto(*file, *opened, passphrase);
+        const qint64 size = opened->size();
+        uchar *mapped = size > 0 ? opened->map(0, size) : nullptr;
+        if (size > 0 && !mapped)
+            throw AppError(QStringLiteral("Could not read the archive: %1").arg(opened->errorString()), QStringLiteral("BACKUP_READ"));
         reportProgress(progress, {QStringLiteral("decompress"), 0, 0, {}, {}});
-        const ZipReader reader(archive);
+        const ZipReader reader(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
         const ZipEntryInfo &entry = dataEntry(reader);
         reportProgress(progress, {QStringLiteral("restore"), 0, 0, {}, {}});
-        result = SnapshotRestorer().restore(textOf(reader, entry), progress);
+        // The mapped archive is read once, front to back: its pages are let go as the rows
+        // go in, so they never add up to the archive in this process's memory.
+        const auto letGo = [mapped, size] { releasePages(mapped, size); };
+        result = SnapshotRestorer().restore(textOf(reader, entry, letGo), progress);
         reportProgress(progress, {QStringLiteral("done"), 0, 0, {}, name});
     });
     return result;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <memory>
+
 #include "app/backups/BackupProgress.h"
 #include "app/backups/BackupRecord.h"
 #include "app/backups/SnapshotRestorer.h"
@@ -69,6 +74,14 @@ public:
 private:
     void require(const char *permission) const;
     QByteArray decrypt(const QByteArray &file, const QString &passphrase) const;
+    // decrypt() a piece at a time from `file` into `out`, which holds the archive afterwards.
+    void decryptInto(QIODevice &file, QFile &out, const QString &passphrase) const;
+    // Runs `open` with the given passphrase, else with each known one, telling a damaged
+    // file from a passphrase that does not open it.
+    template <class Open>
+    auto withPassphrases(const QString &passphrase, Open open) const -> decltype(open(passphrase));
+    // A new, empty file of the owner's in the private backups folder, removed with its object.
+    static std::unique_ptr<QTemporaryFile> workFile();
     const BackupStorageProvider &storage() const;
 
     PermissionCheck m_can;

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QFile>
+#include <QIODevice>
+
+#include <memory>
+
 #include "app/backups/BackupRecord.h"
 
 #include <QByteArray>
@@ -20,6 +25,11 @@ public:
     // Writes a new file; an existing file of the name is never replaced.
     virtual BackupRecord save(const QString &name, const QByteArray &bytes) const;
     virtual QByteArray read(const QString &name) const;
+    // save() of a finished file (a temporary one in the private backups folder): the base
+    // reads it and saves its bytes; a local storage moves it into place.
+    virtual BackupRecord saveFile(const QString &name, QFile &file) const;
+    // The file to read a piece at a time: the base holds read()'s bytes.
+    virtual std::unique_ptr<QIODevice> open(const QString &name) const;
     // False when the file did not exist.
     virtual bool remove(const QString &name) const;
     virtual bool exists(const QString &name) const;

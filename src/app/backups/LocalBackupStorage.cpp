@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -78,6 +79,34 @@ BackupRecord LocalBackupStorage::save(const QString &name, const QByteArray &byt
 }
 
 QByteArray LocalBackupStorage::read(const QString &name) const { return fileStore().read(path(name)); }
+
+BackupRecord LocalBackupStorage::saveFile(const QString &name, QFile &file) const
+{
+    const QString relative = path(name);
+    if (fileStore().exists(relative))
+        throw AppError(QStringLiteral("A backup with this name already exists"), QStringLiteral("BACKUP_EXISTS"));
+    const QString target = fileStore().fullPath(relative);
+    // Written whole beside it in the same folder: the move is the one step that makes it a backup.
+    // A temporary file moved into place is the backup now: it must outlive its object.
+    auto *temporary = qobject_cast<QTemporaryFile *>(&file);
+    if (temporary)
+        temporary->setAutoRemove(false);
+    if (!file.flush() || !file.rename(target)) {
+        if (temporary)
+            temporary->setAutoRemove(true);
+        throw AppError(QStringLiteral("Could not write %1: %2").arg(relative, file.errorString()), QStringLiteral("BACKUP_WRITE"));
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return record(name);
+}
+
+std::unique_ptr<QIODevice> LocalBackupStorage::open(const QString &name) const
+{
+    auto file = std::make_unique<QFile>(fileStore().fullPath(path(name)));
+    if (!file->open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Could not read %1: %2").arg(path(name), file->errorString()), QStringLiteral("BACKUP_READ"));
+    return file;
+}
 
 bool LocalBackupStorage::remove(const QString &name) const
 {

@@ -13,6 +13,8 @@ public:
     QList<BackupRecord> list() const override;
     BackupRecord save(const QString &name, const QByteArray &bytes) const override;
     QByteArray read(const QString &name) const override;
+    BackupRecord saveFile(const QString &name, QFile &file) const override;
+    std::unique_ptr<QIODevice> open(const QString &name) const override;
     bool remove(const QString &name) const override;
     bool exists(const QString &name) const override;
 

@@ -35,20 +35,30 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
         QueryBuilder::table(QStringLiteral("products")).select(QStringLiteral("cost_price")).findById(productId);
     entry.fallback = product.isEmpty() ? 0.0 : FifoCosting::finiteOr(product.first().value("cost_price"), 0);
 
-    // Newest receipts first, until they cover what is on hand: older ones count as sold.
+    // Newest receipts first, until they cover what is on hand: older ones count as sold. Each
+    // page follows on from the last receipt read (its time and id) along the (branch,
+    // product, type, time) index, so it reads only its own rows however long the history.
+    // Receipts without a time come last, as the newest-first order puts them.
     double covered = 0;
     std::vector<Layer> newestFirst;
-    for (qint64 offset = 0;; offset += FifoCosting::LAYER_PAGE_SIZE) {
-        const SqlRows page = QueryBuilder::table(QStringLiteral("stock_movements"))
-                                 .select(QStringLiteral("quantity"), QStringLiteral("unit_cost"))
-                                 .where(QStringLiteral("branch_id"), m_branch)
-                                 .where(QStringLiteral("product_id"), productId)
-                                 .where(QStringLiteral("type"), QStringLiteral("in"))
-                                 .orderByDesc(QStringLiteral("occurred_at"))
-                                 .orderByDesc(QStringLiteral("id"))
-                                 .limit(FifoCosting::LAYER_PAGE_SIZE)
-                                 .offset(offset)
-                                 .get();
+    const QString head = QStringLiteral(
+        "SELECT id, occurred_at, quantity, unit_cost FROM stock_movements WHERE branch_id = ? AND product_id = ? "
+        "AND type = 'in' AND occurred_at IS ");
+    const QString limit = QStringLiteral(" LIMIT %1").arg(FifoCosting::LAYER_PAGE_SIZE);
+    bool dated = true;
+    std::optional<SqlRow> last; // the last receipt read
+    for (;;) {
+        SqlValues values{m_branch, productId};
+        QString sql = head + (dated ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"));
+        if (last && dated) {
+            sql += QStringLiteral(" AND occurred_at <= ? AND (occurred_at < ? OR id < ?)"); // a range on the index
+            values << last->value("occurred_at") << last->value("occurred_at") << last->value("id");
+        } else if (last) {
+            sql += QStringLiteral(" AND id < ?");
+            values << last->value("id");
+        }
+        sql += dated ? QStringLiteral(" ORDER BY occurred_at DESC, id DESC") : QStringLiteral(" ORDER BY id DESC");
+        const SqlRows page = QueryBuilder::open()->select(sql + limit, values);
         bool done = false;
         for (const SqlRow &row : page) {
             const double cost = FifoCosting::finiteOr(row.value("unit_cost"), 0);
@@ -64,8 +74,16 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
                 covered += qty;
             }
         }
-        if (done || covered >= onHand || page.size() < FifoCosting::LAYER_PAGE_SIZE)
+        if (done || covered >= onHand)
             break;
+        if (page.size() < FifoCosting::LAYER_PAGE_SIZE) {
+            if (!dated)
+                break;
+            dated = false; // on to the receipts without a time
+            last.reset();
+            continue;
+        }
+        last = page.last();
     }
     entry.queue.assign(newestFirst.rbegin(), newestFirst.rend());
     if (covered > onHand && !entry.queue.empty())

@@ -50,33 +50,41 @@ void SaleRecords::resetFilters()
 
 void SaleRecords::paginate()
 {
-    QueryBuilder query = salesWithJoins();
     const QString search = m_list.search.trimmed();
+    const auto narrow = [&](QueryBuilder &query) {
+        if (!search.isEmpty())
+            query.group([&search](QueryBuilder &group) {
+                group.where(QStringLiteral("s.invoice_number"), search)
+                    .orLike(QStringLiteral("c.name"), search)
+                    .orLike(QStringLiteral("c.business_name"), search);
+            });
+        if (!m_list.status.isNull() && m_list.status.isValid())
+            query.where(QStringLiteral("s.status"), m_list.status);
+        if (!m_list.customerId.isNull() && m_list.customerId.isValid())
+            query.where(QStringLiteral("s.customer_id"), m_list.customerId);
+        if (!m_list.paymentMethod.isNull() && m_list.paymentMethod.isValid()) {
+            if (m_list.paymentMethod.toString() == PaymentMethods::Deferred)
+                query.where(QStringLiteral("s.payment_method"), QStringLiteral("="), QVariant());
+            else
+                query.where(QStringLiteral("s.payment_method"), m_list.paymentMethod);
+        }
+        if (const std::optional<qint64> branch = m_session.branches().scopedBranchId())
+            query.where(QStringLiteral("s.branch_id"), *branch);
+        if (const std::optional<DateRange> range = dateRangeFilter(m_list.dateRange))
+            query.where(QStringLiteral("s.invoice_date"), QStringLiteral(">="), range->from)
+                .where(QStringLiteral("s.invoice_date"), QStringLiteral("<="), range->to);
+    };
+    QueryBuilder page = salesWithJoins();
+    narrow(page);
+    page.orderByDesc(QStringLiteral("s.id")).limit(m_list.perPage).offset(qint64(m_list.page - 1) * m_list.perPage);
+    // Each joined row is found by its id, so the joins never change how many sales there are:
+    // the count reads the sales alone (and the customer only when a search names it).
+    QueryBuilder counted = QueryBuilder::table(QStringLiteral("sales as s"));
     if (!search.isEmpty())
-        query.group([&search](QueryBuilder &group) {
-            group.where(QStringLiteral("s.invoice_number"), search)
-                .orLike(QStringLiteral("c.name"), search)
-                .orLike(QStringLiteral("c.business_name"), search);
-        });
-    if (!m_list.status.isNull() && m_list.status.isValid())
-        query.where(QStringLiteral("s.status"), m_list.status);
-    if (!m_list.customerId.isNull() && m_list.customerId.isValid())
-        query.where(QStringLiteral("s.customer_id"), m_list.customerId);
-    if (!m_list.paymentMethod.isNull() && m_list.paymentMethod.isValid()) {
-        if (m_list.paymentMethod.toString() == PaymentMethods::Deferred)
-            query.where(QStringLiteral("s.payment_method"), QStringLiteral("="), QVariant());
-        else
-            query.where(QStringLiteral("s.payment_method"), m_list.paymentMethod);
-    }
-    if (const std::optional<qint64> branch = m_session.branches().scopedBranchId())
-        query.where(QStringLiteral("s.branch_id"), *branch);
-    if (const std::optional<DateRange> range = dateRangeFilter(m_list.dateRange))
-        query.where(QStringLiteral("s.invoice_date"), QStringLiteral(">="), range->from)
-            .where(QStringLiteral("s.invoice_date"), QStringLiteral("<="), range->to);
-    query.orderByDesc(QStringLiteral("s.id"));
-    const SqlPage page = query.paginate(m_list.perPage, m_list.page);
-    m_list.data = page.rows;
-    m_list.total = page.total;
+        counted.leftJoin(QStringLiteral("contacts as c"), QStringLiteral("c.id"), QStringLiteral("="), QStringLiteral("s.customer_id"));
+    narrow(counted);
+    m_list.data = page.get();
+    m_list.total = counted.count();
     m_list.first = (m_list.page - 1) * m_list.perPage;
     emit listChanged();
 }

@@ -3,6 +3,8 @@
 #include "app/reports/DashboardDay.h"
 #include "app/reports/DashboardKpis.h"
 #include "app/reports/DashboardRecentSale.h"
+#include "app/reports/DashboardFigures.h"
+#include "app/reports/DashboardRead.h"
 #include "app/reports/DashboardTopProduct.h"
 
 #include <QDate>
@@ -15,12 +17,19 @@ class PageSession;
 
 // The home page's figures, read with SQL on the shared connection. Every query is limited to
 // the active branch while branches are on (scopedBranchId), to all branches otherwise. The
-// sales lists and the chart need `sales.list`: without it they are empty.
+// sales lists and the chart need `sales.list`: without it they are empty. read() takes what
+// the reads need of the session on the calling (GUI) thread; the page runs it on a worker.
+// The store keeps the figures last shown, so a return to the home page shows them at once.
 class DashboardStore : public QObject
 {
     Q_OBJECT
 public:
     DashboardStore(PageSession &session, QObject *parent = nullptr);
+
+    DashboardRead read() const;
+    // The figures last shown for this branch, rights and day, if any.
+    std::optional<DashboardFigures> lastShown(const QDate &today) const;
+    void keepShown(const QDate &today, const DashboardFigures &figures);
 
     DashboardKpis kpis(const QDate &today, const QDate &monthStart) const;
     QList<DashboardRecentSale> latestCompletedSales(double limit = 6) const;
@@ -36,7 +45,11 @@ public:
 private:
     bool canListSales() const;
     std::optional<qint64> branch() const;
-    int lowStockCount() const;
+    SqlStatement lowStockStatement() const;
 
     PageSession &m_session;
+    QString shownKey(const QDate &today) const;
+
+    QString m_lastShownKey;
+    std::optional<DashboardFigures> m_lastShown;
 };

@@ -3,11 +3,15 @@
 #include "app/core/AppError.h"
 #include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportRunner.h"
+#include "app/reports/SqlReports.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/MenuModel.h"
 #include "app/shell/PageSession.h"
 
+#include <QFutureWatcher>
 #include <QSet>
+#include <QtConcurrent>
 
 namespace {
 
@@ -75,6 +79,9 @@ void ReportStore::setRows(ReportRows rows)
 
 void ReportStore::clear()
 {
+    ++m_loadGeneration;
+    ++m_pageGeneration;
+    setLoading(false);
     m_reportId.clear();
     m_params.clear();
     m_aggregates = {};
@@ -88,6 +95,9 @@ void ReportStore::clear()
 
 void ReportStore::load(const QString &reportId, const QVariantMap &filters)
 {
+    ++m_loadGeneration;
+    ++m_pageGeneration;
+    setLoading(false);
     m_reportId = reportId;
     m_params = filters;
     setTotal(std::nullopt);
@@ -111,6 +121,116 @@ void ReportStore::load(const QString &reportId, const QVariantMap &filters)
     emit dataChanged();
 }
 
+namespace {
+
+// One read of a report page, made on the calling thread and run on a worker. An SQL report's
+// statement is built where the session is (its branch and settings); a report computed in
+// memory reads them where it runs.
+struct PageRead
+{
+    QString reportId;
+    QVariantMap filters;
+    ReportPageRequest request;
+    std::optional<ReportStatement> statement;
+
+    ReportResult run() const
+    {
+        return statement ? SqlReports::pagedReport(*statement, request)
+                         : ReportRunner::loadReportPage(reportId, filters, request);
+    }
+};
+
+struct PageAnswer
+{
+    std::optional<ReportResult> result;
+    std::exception_ptr failure;
+};
+
+// Runs `read` on a worker and hands the answer to `take` on the calling thread, unless
+// `owner` is gone by then.
+void runInBackground(QObject *owner, PageRead read, std::function<void(PageAnswer)> take)
+{
+    auto *watcher = new QFutureWatcher<PageAnswer>(owner);
+    QObject::connect(watcher, &QFutureWatcher<PageAnswer>::finished, owner, [watcher, take = std::move(take)] {
+        watcher->deleteLater();
+        take(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([read = std::move(read)]() -> PageAnswer {
+        try {
+            return {read.run(), nullptr};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    }));
+}
+
+} // namespace
+
+void ReportStore::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged(loading);
+}
+
+void ReportStore::takeResult(ReportResult result)
+{
+    m_cached = std::move(result.cached);
+    m_aggregates = result.aggregates;
+    setRows(std::move(result.data));
+    setTotal(result.total);
+    setLoading(false);
+    emit dataChanged();
+}
+
+void ReportStore::takeFailure(const std::exception_ptr &failure)
+{
+    m_cached.reset();
+    m_aggregates = {};
+    setRows({});
+    setTotal(0);
+    setLoading(false);
+    emit dataChanged();
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        message = FailureText::forUser(error);
+    } catch (...) {
+        message = FailureText::forUser(std::runtime_error("unknown failure"));
+    }
+    emit loadFailed(message);
+}
+
+void ReportStore::loadInBackground(const QString &reportId, const QVariantMap &filters)
+{
+    m_reportId = reportId;
+    m_params = filters;
+    setTotal(std::nullopt);
+    setPage(1);
+    setFirst(0);
+    const int generation = ++m_loadGeneration;
+    ++m_pageGeneration;
+    setLoading(true);
+    PageRead read{reportId, filters, {perPage(), 0, true}, std::nullopt};
+    try {
+        checkRight(reportId);
+        read.statement = SqlReports::build(reportId, filters);
+    } catch (...) {
+        takeFailure(std::current_exception());
+        return;
+    }
+    runInBackground(this, std::move(read), [this, generation](PageAnswer answer) {
+        if (generation != m_loadGeneration)
+            return;
+        if (answer.failure)
+            takeFailure(answer.failure);
+        else
+            takeResult(std::move(*answer.result));
+    });
+}
+
 void ReportStore::paginate()
 {
     if (m_reportId.isEmpty())
@@ -119,9 +239,21 @@ void ReportStore::paginate()
     setFirst(offset);
     if (m_cached) {
         setRows(ReportRunner::slice(*m_cached, offset, perPage()));
-    } else {
-        checkRight(m_reportId);
-        setRows(ReportRunner::loadReportPage(m_reportId, m_params, {perPage(), offset, false}).data);
+        emit dataChanged();
+        return;
     }
-    emit dataChanged();
+    checkRight(m_reportId);
+    PageRead read{m_reportId, m_params, {perPage(), offset, false}, SqlReports::build(m_reportId, m_params)};
+    const int generation = m_loadGeneration;
+    const int pageGeneration = ++m_pageGeneration;
+    runInBackground(this, std::move(read), [this, generation, pageGeneration](PageAnswer answer) {
+        if (generation != m_loadGeneration || pageGeneration != m_pageGeneration)
+            return;
+        if (answer.failure) {
+            takeFailure(answer.failure);
+            return;
+        }
+        setRows(std::move(answer.result->data));
+        emit dataChanged();
+    });
 }

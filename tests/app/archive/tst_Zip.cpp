@@ -7,6 +7,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +164,48 @@ private slots:
         while (const qint64 n = stream.read(piece, sizeof piece))
             back.append(piece, n);
         QCOMPARE(back, data);
+    }
+
+    // Written through to a device a megabyte at a time, the archive is byte for byte the one
+    // written in memory, also when an entry's header went out before its sizes were known.
+    void throughADevice_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("size");
+        QTest::newRow("small deflated") << int(ZipWriter::Compression::Auto) << 5000;
+        QTest::newRow("deflated past the flush") << int(ZipWriter::Compression::Auto) << 3 * 1024 * 1024;
+        QTest::newRow("stored past the flush") << int(ZipWriter::Compression::Store) << 3 * 1024 * 1024;
+    }
+    void throughADevice()
+    {
+        QFETCH(int, compression);
+        QFETCH(int, size);
+        QRandomGenerator random(42);
+        QByteArray data(size, Qt::Uninitialized);
+        for (char &byte : data)
+            byte = char(random.bounded(256));
+        const QDateTime moment(QDate(2026, 3, 14), QTime(9, 30, 5));
+        const auto write = [&](ZipWriter &writer) {
+            writer.add("manifest.json", "{\"a\":1}");
+            writer.beginEntry("data.json", ZipWriter::Compression(compression));
+            for (qsizetype at = 0; at < data.size(); at += 65536)
+                writer.write(QByteArrayView(data).sliced(at, qMin<qsizetype>(65536, data.size() - at)));
+            writer.endEntry();
+            writer.add("after.json", "[]");
+        };
+        ZipWriter inMemory(moment);
+        write(inMemory);
+        const QByteArray expected = inMemory.finish();
+        QBuffer device;
+        device.open(QIODevice::ReadWrite);
+        ZipWriter through(&device, moment);
+        write(through);
+        QVERIFY(through.finish().isEmpty());
+        QCOMPARE(through.size(), expected.size());
+        QCOMPARE(device.data().size(), expected.size());
+        QVERIFY(device.data() == expected);
+        const ZipReader reader(device.data());
+        QCOMPARE(reader.read(*reader.find("data.json")), data);
     }
 
     void refusedArchives_data()

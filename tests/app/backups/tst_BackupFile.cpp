@@ -4,6 +4,7 @@
 #include "support/ShellFixture.h"
 #include "support/TestDataDir.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QtTest>
 
@@ -17,6 +18,44 @@ QString failure(QByteArrayView file, const QString &passphrase = BackupPassphras
         return error.message();
     }
     return QStringLiteral("(no error)");
+}
+
+// The same file decrypted a piece at a time: its message and code.
+QString streamedFailure(const QByteArray &file, const QString &passphrase = BackupPassphrase::builtIn())
+{
+    QBuffer in;
+    in.setData(file);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    try {
+        BackupCipher::decryptBackup(in, out, passphrase);
+    } catch (const AppError &error) {
+        return error.message();
+    }
+    return QStringLiteral("(no error)");
+}
+
+QByteArray sealedByPieces(const QByteArray &archive, const QString &passphrase)
+{
+    QBuffer in;
+    in.setData(archive);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    BackupCipher::encryptBackup(in, out, passphrase);
+    return out.data();
+}
+
+QByteArray openedByPieces(const QByteArray &file, const QString &passphrase)
+{
+    QBuffer in;
+    in.setData(file);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    BackupCipher::decryptBackup(in, out, passphrase);
+    return out.data();
 }
 
 } // namespace
@@ -47,6 +86,28 @@ private slots:
         QCOMPARE(BackupCipher::decryptBackup(BackupCipher::encryptBackup({}, "x"), "x"), QByteArray());
     }
 
+    // The file written or read a piece at a time is the same file: each form opens the other's,
+    // over several pieces and over none.
+    void piecesAndWholeAgree_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("small") << QByteArray("PK\x03\x04 some archive bytes");
+        QByteArray large("PK\x03\x04");
+        for (int i = 0; large.size() < 3 * 1024 * 1024 + 17; ++i)
+            large.append(QByteArray::number(i * 7919));
+        QTest::newRow("three pieces and more") << large;
+    }
+    void piecesAndWholeAgree()
+    {
+        QFETCH(QByteArray, archive);
+        const QByteArray streamed = sealedByPieces(archive, "secret");
+        QCOMPARE(streamed.size(), archive.size() + 48);
+        QVERIFY(streamed.startsWith("QBE1"));
+        QCOMPARE(BackupCipher::decryptBackup(streamed, "secret"), archive);
+        QCOMPARE(openedByPieces(BackupCipher::encryptBackup(archive, "secret"), "secret"), archive);
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -66,12 +127,14 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(QString, message);
         QCOMPARE(failure(file), message);
+        QCOMPARE(streamedFailure(file), message);
     }
 
     void wrongPassphrase()
     {
         const QByteArray file = BackupCipher::encryptBackup("archive", "one");
         QCOMPARE(failure(file, "two"), BackupCipher::decryptFailedMessage());
+        QCOMPARE(streamedFailure(file, "two"), BackupCipher::decryptFailedMessage());
     }
 
     void recognition_data()

@@ -177,6 +177,31 @@ private slots:
         QVERIFY(!BackupOperations::isBackupBusy());
     }
 
+    // The archive and its sealed copy are written to files of their own in the private
+    // backups folder (the owner's only) and never outlive the operation, whether it ends well
+    // or a changed file is refused before any row is restored.
+    void workFilesNeverStay()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const QStringList before = dump();
+        const BackupRecord saved = BackupOperations().createBackup();
+        const QDir folder(fileStore().fullPath(LocalBackupStorage::folder()));
+        const auto entries = [&] { return folder.entryList(QDir::Files | QDir::Hidden); };
+        QCOMPARE(entries(), QStringList{saved.name});
+        QCOMPARE(QFile::permissions(folder.filePath(saved.name)) & 0xF0FF, QFileDevice::ReadOwner | QFileDevice::WriteOwner); // owner, group, others
+        QByteArray changed = BackupOperations().readBackup(saved.name);
+        changed[changed.size() - 20] = char(changed[changed.size() - 20] ^ 0x01); // the archive's last bytes
+        LocalBackupStorage().save("changed.qbk", changed);
+        QueryBuilder::open()->execute("UPDATE products SET name = 'kept'");
+        const QStringList kept = dump();
+        QVERIFY_THROWS_EXCEPTION(AppError, BackupOperations().restoreBackup("changed.qbk"));
+        QCOMPARE(dump(), kept); // no row of it was used
+        QCOMPARE(entries(), (QStringList{"changed.qbk", saved.name}));
+        QVERIFY(kept != before);
+    }
+
     void independentReader()
     {
         TestDataDir dir;

@@ -5,6 +5,7 @@
 #include "app/backups/SnapshotWriter.h"
 #include "app/backups/TableOrder.h"
 #include "app/core/AppError.h"
+#include "app/data/MigrationRunner.h"
 #include "app/i18n/Translator.h"
 
 #include <QJsonArray>
@@ -148,7 +149,8 @@ private slots:
         QCOMPARE(meta.value("format").toString(), QString("quvenda-backup"));
         QCOMPARE(meta.value("formatVersion").toInt(), 1);
         QCOMPARE(meta.value("dialect").toString(), QString("sqlite"));
-        QCOMPARE(meta.value("schemaVersion").toString(), QString("056_add_report_indexes"));
+        // The newest migration of the build, whichever it is.
+        QCOMPARE(meta.value("schemaVersion").toString(), MigrationRunner::migrations(SqlDialect::Sqlite).last().name);
         QVERIFY(meta.value("createdAt").toString().endsWith('Z'));
         const QJsonObject tables = snapshot.value("tables").toObject();
         QCOMPARE(tables.size(), 52);

@@ -36,6 +36,8 @@ private slots:
     void tracker_data();
     void tracker();
     void layersSpanSeveralPages();
+    void pagesFollowOnAtTiesAndUndatedReceipts_data();
+    void pagesFollowOnAtTiesAndUndatedReceipts();
     void trackerBranch_data();
     void trackerBranch();
     void saleLines();
@@ -132,6 +134,48 @@ void TestFifoCosts::layersSpanSeveralPages()
     QCOMPARE(tracker.unitCost(product), 11.0); // receipts 1..10 were sold
     QCOMPARE(tracker.take(product, 440), (11.0 + 450.0) * 440 / 2);
     QCOMPARE(tracker.take(product, 1), 450.0); // shortfall at the newest cost
+}
+
+// Each page follows on from the last receipt read: receipts of one instant across a page
+// boundary keep their id order, and receipts without a time come after every dated one.
+void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts_data()
+{
+    QTest::addColumn<int>("dated");   // receipts at one instant each, costs 1001, 1002, ...
+    QTest::addColumn<int>("undated"); // receipts without a time, costs 1, 2, ... (inserted first)
+    QTest::addColumn<bool>("oneInstant");
+    QTest::addColumn<double>("oldest");   // the unit cost on hand after 10 are sold
+    QTest::addColumn<double>("allTaken"); // the cost of everything on hand
+    QTest::addColumn<double>("newest");
+    const auto sum = [](int from, int to) { return double(from + to) * (to - from + 1) / 2; };
+    QTest::newRow("450 at one instant") << 450 << 0 << true << 1011.0 << sum(1011, 1450) << 1450.0;
+    QTest::newRow("dated then undated") << 250 << 250 << false << 11.0 << sum(11, 250) + sum(1001, 1250) << 1250.0;
+    QTest::newRow("only undated") << 0 << 450 << false << 11.0 << sum(11, 450) << 450.0;
+}
+
+void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts()
+{
+    QFETCH(int, dated);
+    QFETCH(int, undated);
+    QFETCH(bool, oneInstant);
+    QFETCH(double, oldest);
+    QFETCH(double, allTaken);
+    QFETCH(double, newest);
+    CatalogFixture fixture;
+    const qint64 product = CatalogFixture::addProduct("Tea", 1);
+    QList<SqlRecord> rows;
+    for (int i = 1; i <= undated; ++i)
+        rows.append({{"product_id", product}, {"type", "in"}, {"quantity", 1.0}, {"unit_cost", double(i)}, {"occurred_at", QVariant()}});
+    for (int i = 1; i <= dated; ++i)
+        rows.append({{"product_id", product}, {"type", "in"}, {"quantity", 1.0}, {"unit_cost", 1000.0 + i},
+                     {"occurred_at", QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(oneInstant ? 0 : i * 60).toString("yyyy-MM-dd HH:mm:ss")}});
+    QueryBuilder::table("stock_movements").pulckInsert(rows);
+    // The sale is the newest row of the ledger; its time does not matter to the costs.
+    CatalogFixture::move(product, "out", 10, 0, 1, "2026-06-01 00:00:00");
+
+    FifoCostTracker tracker;
+    QCOMPARE(tracker.unitCost(product), oldest);
+    QCOMPARE(tracker.take(product, dated + undated - 10), allTaken);
+    QCOMPARE(tracker.take(product, 1), newest); // shortfall at the newest receipt's cost
 }
 
 void TestFifoCosts::trackerBranch_data()

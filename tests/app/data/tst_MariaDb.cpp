@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 class TestMariaDb : public QObject
@@ -110,14 +112,19 @@ private slots:
     void migrationsRunOnceAndResumeAfterAnInterruption()
     {
         TestDataDir dir;
-        QCOMPARE(MigrationRunner::migrate().size(), 57);
+        // Every migration of the build, and those from 040 on.
+        const QList<Migration> built = MigrationRunner::migrations();
+        const qsizetype fromForty = std::count_if(built.begin(), built.end(), [](const Migration &migration) {
+            return migration.name >= QLatin1String("040");
+        });
+        QCOMPARE(MigrationRunner::migrate().size(), built.size());
         QCOMPARE(MigrationRunner::migrate().size(), 0);
         // DDL commits on its own: a start cut short leaves work done but unrecorded. The next
         // start runs those migrations again over what they already did.
         auto db = QueryBuilder::open();
         db->execute("DELETE FROM migrations WHERE name >= ?", {QStringLiteral("040")});
-        QCOMPARE(MigrationRunner::migrate().size(), 17);
-        QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), 57);
+        QCOMPARE(MigrationRunner::migrate().size(), fromForty);
+        QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), built.size());
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM branches").first().toInt("c"), 1);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM settings").first().toInt("c"), 1);
         // Marketers and partners pass the replaced type check; anything else does not.

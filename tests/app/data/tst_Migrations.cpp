@@ -117,6 +117,12 @@ int migrateThenDie(const QString &configDir, const QString &localDataDir, const 
 
 } // namespace
 
+// Every migration of the build: a fresh database records them all.
+int builtCount()
+{
+    return int(MigrationRunner::migrations().size());
+}
+
 class TestMigrations : public QObject
 {
     Q_OBJECT
@@ -129,10 +135,10 @@ private slots:
         auto db = QueryBuilder::open();
 
         const QStringList recorded = names(*db);
-        QCOMPARE(recorded.size(), 57);
+        QCOMPARE(recorded.size(), builtCount());
         QCOMPARE(recorded, ran);
         QCOMPARE(recorded.first(), QString("000_create_roles_and_permissions_table"));
-        QCOMPARE(recorded.last(), QString("056_add_report_indexes"));
+        QCOMPARE(recorded.last(), MigrationRunner::migrations().last().name);
         for (int i = 0; i < recorded.size(); ++i)
             QCOMPARE(recorded.at(i).left(4), QString::asprintf("%03d_", i));
 
@@ -178,7 +184,7 @@ private slots:
 
         // A second start finds everything recorded and runs nothing.
         QCOMPARE(MigrationRunner::migrate(), QStringList());
-        QCOMPARE(names(*db).size(), 57);
+        QCOMPARE(names(*db).size(), builtCount());
     }
 
     void resumesAfterTheLastRecorded()
@@ -186,12 +192,13 @@ private slots:
         TestDataDir dir;
         auto db = QueryBuilder::open();
         QCOMPARE(MigrationRunner::runMigrations(*db, builtInUpTo("048")).size(), 49);
-        QCOMPARE(MigrationRunner::migrate(),
-                 QStringList({"049_add_whatsapp_messages", "050_add_representatives", "051_add_installment_plans",
-                              "052_add_stock_sum_index", "053_add_listing_indexes",
-                              "054_add_contact_document_indexes", "055_add_expense_date_index",
-                              "056_add_report_indexes"}));
-        QCOMPARE(names(*db).size(), 57);
+        QStringList after048;
+        for (const Migration &migration : MigrationRunner::migrations())
+            if (migration.name > QLatin1String("049"))
+                after048.append(migration.name);
+        QCOMPARE(after048.first(), QString("049_add_whatsapp_messages"));
+        QCOMPARE(MigrationRunner::migrate(), after048);
+        QCOMPARE(names(*db).size(), builtCount());
     }
 
     // Databases recorded before a contacts rebuild: nothing that refers to a contact may be
@@ -222,7 +229,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 57);
+        QCOMPARE(names(*db).size(), builtCount());
         const auto after = contactReferences(*db);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(),
@@ -306,7 +313,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 57);
+        QCOMPARE(names(*db).size(), builtCount());
         const SqlRows broken = db->select("PRAGMA foreign_key_check");
         QCOMPARE(broken.size(), 1);
         QCOMPARE(broken.first().text("table"), QString("products"));
@@ -373,7 +380,7 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("recorded"); // steps recorded after the kill
         QTest::newRow("inside a step") << "inside" << 21;
-        QTest::newRow("after the last step") << "after" << 57;
+        QTest::newRow("after the last step") << "after" << builtCount();
     }
 
     // The steps commit without a sync each (one at the end): a program killed at any point
@@ -397,7 +404,7 @@ private slots:
             QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 0);
         // The next start resumes where the killed one stopped.
         MigrationRunner::runMigrations(*db);
-        QCOMPARE(names(*db).size(), 57);
+        QCOMPARE(names(*db).size(), builtCount());
         QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 1);
         QVERIFY(db->select("PRAGMA foreign_key_check").isEmpty());
     }

@@ -52,6 +52,7 @@ private slots:
     void cardsFollowRights_data();
     void cardsFollowRights();
     void figuresOnTheCards();
+    void figuresArriveAfterThePaint();
     void screenshots_data();
     void screenshots();
     void narrowWindowReflows_data();
@@ -112,6 +113,36 @@ void TestDashboardPage::figuresOnTheCards()
     QCOMPARE(page->cardRoute("lowStock"), QString("reports.low-stock"));
     QCOMPARE(page->chart()->days().size(), 7);
     QVERIFY(!page->representativesBlock()); // representatives are off
+}
+
+// The page is up with its placeholders before any figure is read; a return to the home page
+// shows the figures it showed last at once, and the fresh ones replace them.
+void TestDashboardPage::figuresArriveAfterThePaint()
+{
+    FakeClock clock(QDateTime(DashboardFixture::today(), QTime(10, 30)));
+    ScopedClock scoped(clock);
+    ScreenFixture fixture("en");
+    fixture.signInOnboardedAdmin();
+    DashboardFixture::seed();
+    fixture.show(QSize(1366, 768));
+    fixture.session->router().push("home");
+    DashboardPage *page = fixture.page<DashboardPage>();
+    QVERIFY(page);
+    QVERIFY(!page->isLoaded());
+    QCOMPARE(page->cardText("today"), QString("…"));
+    QTRY_VERIFY(page->isLoaded());
+    QCOMPARE(page->cardText("today"), formatMoney(270));
+
+    fixture.session->router().push("reports.daily-sales");
+    QTRY_VERIFY(!fixture.page<DashboardPage>());
+    fixture.session->router().push("home");
+    DashboardPage *again = fixture.page<DashboardPage>();
+    QVERIFY(again);
+    QVERIFY(!again->isLoaded());
+    QCOMPARE(again->cardText("today"), formatMoney(270));
+    QSignalSpy loaded(again, &DashboardPage::loaded);
+    QVERIFY(loaded.wait());
+    QCOMPARE(again->cardText("today"), formatMoney(270));
 }
 
 void TestDashboardPage::screenshots_data()

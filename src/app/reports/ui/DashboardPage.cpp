@@ -22,6 +22,9 @@
 #include "app/shell/ui/layout/MenuIcons.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
+#include <QLoggingCategory>
+#include <QtConcurrent>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +36,9 @@
 
 #include <algorithm>
 #include <cmath>
+
+// The start-up benchmarks time the first figures on the start-up category.
+Q_LOGGING_CATEGORY(lcDashboardStartup, "quvenda.startup", QtWarningMsg)
 
 namespace {
 
@@ -121,6 +127,11 @@ DashboardPage::DashboardPage(PageSession &session, QWidget *parent) : QWidget(pa
     }
     root->addStretch();
     applyStyle();
+    // A return to the home page shows the figures it showed last at once; they are read
+    // again behind them.
+    if (const std::optional<DashboardFigures> last =
+            session.store<DashboardStore>().lastShown(Clock::current().now().date()))
+        showFigures(*last);
     QTimer::singleShot(0, this, &DashboardPage::load);
 }
 
@@ -398,47 +409,98 @@ void DashboardPage::load()
 {
     DashboardStore &store = m_session.store<DashboardStore>();
     const QDate today = Clock::current().now().date();
-    const QDate monthStart(today.year(), today.month(), 1);
-    if (m_chart)
+    const QString locale = Translator::instance().locale();
+    const int generation = ++m_generation;
+    m_loaded = false;
+    if (m_chart && !m_showing)
         m_chart->setLoading();
+    std::optional<DashboardRead> read;
     try {
         m_session.settings().load();
-        const DashboardKpis k = store.kpis(today, monthStart);
-        const bool sales = can("sales.list");
-        const QList<DashboardRecentSale> recent = sales ? store.latestCompletedSales(6) : QList<DashboardRecentSale>{};
-        const QList<DashboardTopProduct> top = sales ? store.topProducts(monthStart, today, 5) : QList<DashboardTopProduct>{};
-        const QList<DashboardDay> days = DashboardStore::chartDays(
-            sales ? store.dailySales(today.addDays(-6), today) : QList<DashboardDay>{}, today,
-            Translator::instance().locale());
-        showKpis(k);
-        if (m_recentList)
-            showRecentSales(recent);
-        if (m_topList)
-            showTopProducts(top);
-        if (m_chart) {
-            double total = 0;
-            for (const DashboardDay &day : days)
-                total += day.total;
-            m_chartTotal->setText(formatMoney(total));
-            const bool empty = std::fabs(total) < 0.005;
-            m_chart->setVisible(!empty);
-            m_chartEmpty->setVisible(empty);
-            m_chart->setDays(days);
-        }
+        read = store.read();
     } catch (const std::exception &error) {
-        ToastService::current().error(t("toast_error"), FailureText::forUser(error), 6000);
-        // The placeholders end: what could not be read shows as empty.
-        if (m_recentList)
-            showRecentSales({});
-        if (m_topList)
-            showTopProducts({});
-        if (m_chart)
-            m_chart->setDays({});
+        showFailure(error);
+        return;
     }
+    // The figures are read on a worker: the page paints with what it has meanwhile.
+    struct Outcome
+    {
+        std::optional<DashboardFigures> figures;
+        std::exception_ptr error;
+    };
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, generation, today] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return; // a later load is on its way
+        const Outcome outcome = watcher->result();
+        if (outcome.error) {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const std::exception &error) {
+                showFailure(error);
+            } catch (...) {
+                showFailure(std::runtime_error("Error"));
+            }
+            return;
+        }
+        m_session.store<DashboardStore>().keepShown(today, *outcome.figures);
+        showFigures(*outcome.figures);
+        finishLoad();
+    });
+    watcher->setFuture(QtConcurrent::run([read = *read, today, locale]() -> Outcome {
+        try {
+            return {read.run(today, locale), nullptr};
+        } catch (...) {
+            return {std::nullopt, std::current_exception()};
+        }
+    }));
+}
+
+void DashboardPage::showFigures(const DashboardFigures &figures)
+{
+    m_showing = true;
+    showKpis(figures.kpis);
+    if (m_recentList)
+        showRecentSales(figures.recent);
+    if (m_topList)
+        showTopProducts(figures.top);
+    if (m_chart) {
+        double total = 0;
+        for (const DashboardDay &day : figures.days)
+            total += day.total;
+        m_chartTotal->setText(formatMoney(total));
+        const bool empty = std::fabs(total) < 0.005;
+        m_chart->setVisible(!empty);
+        m_chartEmpty->setVisible(empty);
+        m_chart->setDays(figures.days);
+    }
+}
+
+void DashboardPage::showFailure(const std::exception &error)
+{
+    ToastService::current().error(t("toast_error"), FailureText::forUser(error), 6000);
+    // The placeholders end: what could not be read shows as empty.
+    if (m_recentList)
+        showRecentSales({});
+    if (m_topList)
+        showTopProducts({});
+    if (m_chart)
+        m_chart->setDays({});
+    finishLoad();
+}
+
+void DashboardPage::finishLoad()
+{
     // The representatives follow the figures (no relocation asked here).
     if (auto *block = qobject_cast<DashboardRepresentatives *>(m_representatives))
         block->reload();
     m_loaded = true;
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        qCInfo(lcDashboardStartup, "[startup] home figures shown");
+    }
     emit loaded();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/reports/DashboardFigures.h"
 #include "app/reports/DashboardKpis.h"
 #include "app/reports/DashboardRecentSale.h"
 #include "app/reports/DashboardTopProduct.h"
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+
 class DashboardChart;
 class PageSession;
 class QBoxLayout;
@@ -19,8 +22,9 @@ class QuickActions;
 struct RouteLocation;
 
 // The home page: the banner, quick actions, key figure cards, field representatives, the
-// chart of the last seven days, the latest sales and the month's best sellers. Everything
-// is read when the page opens; until then the sections show placeholders.
+// chart of the last seven days, the latest sales and the month's best sellers. The figures
+// are read on a worker when the page opens; until they arrive the sections show
+// placeholders, or the figures this session showed last on the home page.
 class DashboardPage : public QWidget
 {
     Q_OBJECT
@@ -38,7 +42,8 @@ public:
     QWidget *representativesBlock() const { return m_representatives; }
     DashboardChart *chart() const { return m_chart; }
 
-    // Reads every figure again (on mount; tests call it to reload).
+    // Reads every figure again on a worker (on mount; tests call it to reload); loaded()
+    // follows once they are shown.
     void load();
 
 signals:
@@ -56,6 +61,9 @@ private:
     QWidget *buildRecentSales();
     QWidget *buildTopProducts();
     void addCard(QLayout *row, const QString &key, const QString &title, const QString &icon, const QString &route);
+    void showFigures(const DashboardFigures &figures);
+    void showFailure(const std::exception &error);
+    void finishLoad();
     void showKpis(const DashboardKpis &k);
     void showRecentSales(const QList<DashboardRecentSale> &sales);
     void showTopProducts(const QList<DashboardTopProduct> &products);
@@ -76,6 +84,8 @@ private:
     QVBoxLayout *m_topList = nullptr;
     QWidget *m_representatives = nullptr;
     bool m_loaded = false;
+    bool m_showing = false; // figures are on the page (no placeholders left)
+    int m_generation = 0;
     bool m_styling = false;
     QWidget *m_cardsHolder = nullptr;
     QList<QWidget *> m_cardOrder;

@@ -348,6 +348,10 @@ void ReportPage::buildTable()
     // After the table has taken the rows and sized its columns its own way.
     connect(m_table, &DataTable::loaded, this, &ReportPage::fitColumns);
     connect(m_store, &ListStore::dataChanged, this, [this] { QTimer::singleShot(0, this, &ReportPage::fitColumns); });
+    // The report is read on a worker; the page stays busy until its rows are in.
+    connect(m_store, &ReportStore::loadingChanged, this, [this] { refreshButtons(); });
+    connect(m_store, &ReportStore::loadFailed, this,
+            [](const QString &message) { ToastService::current().error(t("Reports"), message, kToastMs); });
 }
 
 void ReportPage::fitColumns()
@@ -636,26 +640,30 @@ void ReportPage::loadNow()
     if (!m_visible)
         return;
     m_loadedKey = loadKey();
-    try {
-        m_store->load(m_reportId, filters());
-    } catch (const std::exception &error) {
-        ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
-    }
+    m_store->loadInBackground(m_reportId, filters());
 }
 
 void ReportPage::setBusy(QPushButton *running, bool busy)
 {
     m_busy = busy;
-    for (QPushButton *button : {m_exportButton, m_printButton})
-        if (button)
-            button->setEnabled(!busy);
+    refreshButtons();
     if (running)
         running->setProperty("busy", busy);
 }
 
+void ReportPage::refreshButtons()
+{
+    // The output waits for the rows it would collect as well.
+    const bool idle = !m_busy && !m_store->isLoading();
+    for (QPushButton *button : {m_exportButton, m_printButton})
+        if (button)
+            button->setEnabled(idle);
+    setProperty("loading", m_store->isLoading());
+}
+
 bool ReportPage::exportExcel()
 {
-    if (m_busy || !m_visible)
+    if (isBusy() || !m_visible)
         return false;
     setBusy(m_exportButton, true);
     std::optional<ReportData> report;
@@ -678,7 +686,7 @@ bool ReportPage::exportExcel()
 
 bool ReportPage::print()
 {
-    if (m_busy || !m_visible)
+    if (isBusy() || !m_visible)
         return false;
     if (isAndroid()) {
         ToastService::current().warn(t("Print"), t("Printing reports is available on the desktop app"), kToastMs);
@@ -692,4 +700,14 @@ bool ReportPage::print()
     }
     setBusy(m_printButton, false);
     return true;
+}
+
+bool ReportPage::isLoading() const
+{
+    return m_store && m_store->isLoading();
+}
+
+bool ReportPage::isBusy() const
+{
+    return m_busy || isLoading();
 }

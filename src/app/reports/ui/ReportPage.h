@@ -57,15 +57,16 @@ public:
     void toggleDirection();
     // The filters the queries get.
     QVariantMap filters() const;
-    // Loads now instead of after the delay.
+    // Loads now instead of after the delay; the rows arrive from a worker (isLoading()).
     void loadNow();
     bool loadPending() const { return m_loadTimer.isActive(); }
 
     // --- output -------------------------------------------------------------------------
-    // Both refuse to start while either runs. False when nothing was started.
+    // Both refuse to start while either runs or the report loads. False when nothing was started.
     bool exportExcel();
     bool print();
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const;
+    bool isLoading() const;
 
     // --- what is shown ------------------------------------------------------------------
     QString periodLine() const;
@@ -93,6 +94,7 @@ private:
     // and when there is none the table scrolls sideways to whole columns.
     void fitColumns();
     void setBusy(QPushButton *running, bool busy);
+    void refreshButtons();
     QString loadKey() const;
 
     PageSession &m_session;

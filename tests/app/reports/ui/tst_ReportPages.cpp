@@ -201,6 +201,7 @@ private slots:
         // Paging an in-memory report slices its rows.
         page->store().setPerPage(2);
         page->loadNow();
+        QTRY_VERIFY(!page->isLoading()); // read on a worker
         QCOMPARE(page->store().data().size(), 2);
         page->store().setPage(2);
         page->store().paginate();
@@ -225,9 +226,32 @@ private slots:
         QVERIFY(page);
         page->setSearch("nothing like it");
         page->loadNow();
+        QTRY_VERIFY(!page->isLoading()); // read on a worker
         QCOMPARE(page->store().total().value_or(-1), qint64(0));
         for (const QString &text : page->footerTexts())
             QVERIFY(text.isEmpty());
+    }
+
+    // The rows come from a worker: the page is busy until they are in (no export of rows
+    // it has not got), and of two loads in a row only the later one's rows are shown.
+    void loadsInTheBackground()
+    {
+        Shop shop("en");
+        ReportPage *page = shop.open("product-sales");
+        QVERIFY(page);
+        QTRY_COMPARE(page->store().total().value_or(-1), qint64(2));
+        page->setSearch("nothing like it");
+        page->loadNow();
+        QVERIFY(page->isLoading());
+        QVERIFY(page->isBusy());
+        QVERIFY(!page->exportExcel());
+        page->setSearch("");
+        page->loadNow();
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->store().total().value_or(-1), qint64(2));
+        QTest::qWait(50); // the first load's answer, dropped
+        QCOMPARE(page->store().total().value_or(-1), qint64(2));
+        QCOMPARE(page->table()->view()->model()->rowCount(), 2);
     }
 
     void badgeCells()
@@ -265,6 +289,7 @@ private slots:
         QVERIFY(page);
         page->store().setPerPage(1);
         page->loadNow();
+        QTRY_VERIFY(!page->isLoading()); // read on a worker
         QCOMPARE(page->store().data().size(), 1);
         QVERIFY(page->exportExcel());
         const QByteArray bytes = fileStore().read(QStringLiteral("exports/Product Sales Report - All Dates.xlsx"));

@@ -1,0 +1,153 @@
+// Backup and restore of the year of a supermarket (bench/support/YearDataset.h, built when
+// missing), each in a process of its own as the program runs them, restore first: the time
+// and the peak resident memory of every run, medians of QUVENDA_BENCH_PAIRS (5) pairs.
+// Target: a peak under 150 MB for both. The year file is copied into a profile of its own
+// and migrated by the build first. (The program itself runs as `bench_backup_year --child
+// prepare FILE | backup | restore NAME` inside that profile.)
+#include "app/backups/BackupOperations.h"
+#include "app/backups/LocalBackupStorage.h"
+#include "app/data/DbDriver.h"
+#include "app/data/MigrationRunner.h"
+#include "app/data/SharedConnection.h"
+#include "host/sql/SqlService.h"
+#include "support/YearDataset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+long peakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One operation in this process; prints "<ms> <peak kB> <name>".
+int child(const QStringList &arguments)
+{
+    const QString mode = arguments.value(0);
+    QElapsedTimer clock;
+    QString name;
+    if (mode == QLatin1String("prepare")) {
+        const QString target = SqlService::resolvePath(connectionUrl());
+        QFile::remove(target);
+        if (!QFile::copy(arguments.value(1), target))
+            return 1;
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        MigrationRunner::migrate();
+        clock.start();
+        name = BackupOperations().createBackup().name;
+    } else if (mode == QLatin1String("backup")) {
+        MigrationRunner::migrate();
+        clock.start();
+        name = BackupOperations().createBackup().name;
+        const qint64 ms = clock.elapsed();
+        std::printf("%lld %ld %s\n", static_cast<long long>(ms), peakKb(), qPrintable(name));
+        LocalBackupStorage().remove(name); // the disk keeps one backup
+        SharedConnection::close();
+        return 0;
+    } else if (mode == QLatin1String("restore")) {
+        MigrationRunner::migrate();
+        clock.start();
+        BackupOperations().restoreBackup(arguments.value(1));
+        name = arguments.value(1);
+    } else {
+        return 2;
+    }
+    std::printf("%lld %ld %s\n", static_cast<long long>(clock.elapsed()), peakKb(), qPrintable(name));
+    SharedConnection::close();
+    return 0;
+}
+
+struct Run
+{
+    double ms = -1;
+    double peakMb = -1;
+    QString name;
+};
+
+Run runChild(const QString &profile, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+        env.insert(QString::fromLatin1(name), profile);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    process.waitForFinished(-1);
+    const QStringList fields = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(u' ');
+    Run run;
+    if (process.exitCode() == 0 && fields.size() >= 3) {
+        run.ms = fields.at(0).toDouble();
+        run.peakMb = fields.at(1).toDouble() / 1024;
+        run.name = fields.at(2);
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String("--child"))
+        return child(arguments.mid(1));
+
+    QTemporaryDir profile;
+    const QString file = YearDataset::ensure(YearDataset::yearPath());
+    const Run first = runChild(profile.path(), {QStringLiteral("prepare"), file});
+    if (first.ms < 0) {
+        std::fprintf(stderr, "bench_backup_year: the profile could not be prepared\n");
+        return 1;
+    }
+    const int pairs = std::max(1, qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS") > 0
+                                      ? qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS")
+                                      : 5);
+    std::vector<double> restoreMs, restoreMb, backupMs, backupMb;
+    for (int i = 0; i < pairs; ++i) {
+        const Run restored = runChild(profile.path(), {QStringLiteral("restore"), first.name});
+        const Run made = runChild(profile.path(), {QStringLiteral("backup")});
+        if (restored.ms < 0 || made.ms < 0) {
+            std::fprintf(stderr, "bench_backup_year: a run failed\n");
+            return 1;
+        }
+        std::printf("pair %d: restore %.0f ms, peak %.0f MB; backup %.0f ms, peak %.0f MB\n", i + 1, restored.ms,
+                    restored.peakMb, made.ms, made.peakMb);
+        std::fflush(stdout);
+        restoreMs.push_back(restored.ms);
+        restoreMb.push_back(restored.peakMb);
+        backupMs.push_back(made.ms);
+        backupMb.push_back(made.peakMb);
+    }
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("\nyear of a supermarket, each in its own process (load %.1f, medians of %d): restore %.1f s, peak %.0f MB; "
+                "backup %.1f s, peak %.0f MB (target: peaks under 150 MB)\n",
+                load[0], pairs, median(restoreMs) / 1000, median(restoreMb), median(backupMs) / 1000, median(backupMb));
+    return 0;
+}

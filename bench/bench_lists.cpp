@@ -1,0 +1,201 @@
+// The back office's document lists on a copy of the year of a supermarket (bench/support/
+// YearDataset.h, built when missing), migrated by the build, as the active branch sees them:
+// one page of ten with its count, the first page and one a hundred pages in, through the
+// real stores, against the plain page and count statements on the same file, in interleaved
+// pairs, medians of QUVENDA_BENCH_PAIRS (9). Target: under 20 ms a page with its count.
+#include "app/data/MigrationRunner.h"
+#include "app/data/SharedConnection.h"
+#include "app/operations/ExpenseStore.h"
+#include "app/purchases/PurchaseListStore.h"
+#include "app/sales/SaleListStore.h"
+#include "app/sales/SaleReturnStore.h"
+#include "app/shell/AuthStore.h"
+#include "app/shell/BranchStore.h"
+#include "app/shell/LocalStorage.h"
+#include "app/shell/PageSession.h"
+#include "app/shell/SettingStore.h"
+#include "app/vouchers/VoucherStore.h"
+#include "support/TestDataDir.h"
+#include "support/YearDataset.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct YearShop
+{
+    TestDataDir dir;
+    std::unique_ptr<PageSession> session;
+    YearShop()
+    {
+        const QString source = YearDataset::ensure(YearDataset::yearPath());
+        QFile::remove(dir.databasePath());
+        if (!QFile::copy(source, dir.databasePath()))
+            throw std::runtime_error("could not copy the year file");
+        QFile::setPermissions(dir.databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        LocalStorage::shared().clear();
+        session = std::make_unique<PageSession>();
+        session->openDatabase();
+        MigrationRunner::migrate();
+        session->settings().load();
+        session->auth().login("admin", "secret1");
+        session->branches().loadForUser();
+    }
+};
+
+YearShop &shop()
+{
+    static YearShop instance;
+    return instance;
+}
+
+// The plain page and count of a list, by hand.
+class Plain
+{
+public:
+    Plain(sqlite3 *db, const std::string &page, const std::string &count) : m_db(db)
+    {
+        sqlite3_prepare_v3(db, page.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_page, nullptr);
+        sqlite3_prepare_v3(db, count.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_count, nullptr);
+        if (!m_page || !m_count)
+            throw std::runtime_error(sqlite3_errmsg(db));
+    }
+    ~Plain()
+    {
+        sqlite3_finalize(m_page);
+        sqlite3_finalize(m_count);
+    }
+    qint64 run(qint64 offset)
+    {
+        sqlite3_bind_int64(m_page, 1, offset);
+        while (sqlite3_step(m_page) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_int64(m_page, 0));
+        sqlite3_reset(m_page);
+        qint64 total = 0;
+        if (sqlite3_step(m_count) == SQLITE_ROW)
+            total = sqlite3_column_int64(m_count, 0);
+        sqlite3_reset(m_count);
+        return total;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_page = nullptr;
+    sqlite3_stmt *m_count = nullptr;
+};
+
+struct Figures
+{
+    std::string name;
+    std::vector<double> store, plain;
+    qint64 storeTotal = -1, plainTotal = -1;
+};
+
+std::vector<Figures> &figures()
+{
+    static std::vector<Figures> all;
+    return all;
+}
+
+void measure(benchmark::State &state, const std::string &name, ListStore &store, const std::string &table,
+             const std::string &dateColumn, qint64 pageNumber, bool scoped)
+{
+    YearShop &year = shop();
+    const qint64 branch = year.session->branches().scopedBranchId().value_or(1);
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(year.dir.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // A list scoped to the active branch by the store reads that branch's rows only.
+    const std::string where = scoped ? " WHERE branch_id = " + std::to_string(branch) : std::string();
+    Plain plain(db, "SELECT * FROM " + table + where + " ORDER BY " + dateColumn + " DESC, id DESC LIMIT 10 OFFSET ?",
+                "SELECT COUNT(*) FROM " + table + where);
+    store.setPerPage(10);
+    const auto runStore = [&] {
+        store.setPage(pageNumber);
+        store.paginate();
+        return store.total().value_or(-1);
+    };
+    runStore();
+    plain.run((pageNumber - 1) * 10);
+    Figures kept;
+    kept.name = name + (pageNumber > 1 ? " (page " + std::to_string(pageNumber) + ")" : " (first page)");
+    const int pairs = std::max(5, qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS") > 0
+                                      ? qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS")
+                                      : 9);
+    for (auto _ : state)
+        for (int i = 0; i < pairs; ++i)
+            for (int side = 0; side < 2; ++side) {
+                QElapsedTimer clock;
+                clock.start();
+                if ((side == 0) == (i % 2 == 0)) {
+                    kept.storeTotal = runStore();
+                    kept.store.push_back(double(clock.nsecsElapsed()) / 1e6);
+                } else {
+                    kept.plainTotal = plain.run((pageNumber - 1) * 10);
+                    kept.plain.push_back(double(clock.nsecsElapsed()) / 1e6);
+                }
+            }
+    state.counters["store_ms"] = median(kept.store);
+    state.counters["plain_ms"] = median(kept.plain);
+    figures().push_back(std::move(kept));
+    sqlite3_close(db);
+}
+
+template <class Store>
+void list(benchmark::State &state, const char *name, const char *table, const char *dateColumn, bool scoped = true)
+{
+    measure(state, name, shop().session->store<Store>(), table, dateColumn, state.range(0), scoped);
+}
+
+void BM_Sales(benchmark::State &state) { list<SaleListStore>(state, "sales", "sales", "invoice_date"); }
+void BM_Purchases(benchmark::State &state) { list<PurchaseListStore>(state, "purchases", "purchases", "purchase_date"); }
+void BM_Returns(benchmark::State &state) { list<SaleReturnStore>(state, "sales returns", "sale_returns", "return_date", false); }
+void BM_Vouchers(benchmark::State &state) { list<VoucherStore>(state, "vouchers", "vouchers", "voucher_date"); }
+void BM_Expenses(benchmark::State &state) { list<ExpenseStore>(state, "expenses", "expenses", "expense_date"); }
+
+} // namespace
+
+BENCHMARK(BM_Sales)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Purchases)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Returns)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Vouchers)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Expenses)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    double load[1] = {0};
+    getloadavg(load, 1);
+    std::printf("\nlist pages of ten with their count on the year of a supermarket (load %.1f; target < 20 ms):\n", load[0]);
+    for (const Figures &f : figures())
+        std::printf("  %-28s %7.2f ms, plain statements %6.2f ms (%.1fx); counts %lld / %lld\n", f.name.c_str(),
+                    median(f.store), median(f.plain), median(f.plain) > 0 ? median(f.store) / median(f.plain) : 0.0,
+                    static_cast<long long>(f.storeTotal), static_cast<long long>(f.plainTotal));
+    SharedConnection::close();
+    return 0;
+}
