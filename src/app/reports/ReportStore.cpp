@@ -111,7 +111,7 @@ void ReportStore::load(const QString &reportId, const QVariantMap &filters)
     emit dataChanged();
 }
 
-void ReportStore::paginate()
+void ReportStore::loadPage()
 {
     if (m_reportId.isEmpty())
         return;

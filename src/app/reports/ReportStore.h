@@ -28,10 +28,12 @@ public:
     // Remembers the report and filters, and fetches the first page with the aggregates.
     // Throws the database's error after emptying the table (total 0).
     void load(const QString &reportId, const QVariantMap &filters);
-    // The current page: sliced from the cached rows, else fetched without aggregates.
-    void paginate() override;
     // Empty, waiting for a load (total none, page 1).
     void clear();
+
+protected:
+    // The current page: sliced from the cached rows, else fetched without aggregates.
+    void loadPage() override;
 
 private:
     void setRows(ReportRows rows);
