@@ -6,7 +6,8 @@
 #include "app/shell/PageSession.h"
 
 BranchListStore::BranchListStore(PageSession &session, QObject *parent)
-    : ListStore({.table = QStringLiteral("branches"), .searchColumns = {QStringLiteral("name"), QStringLiteral("code")}},
+    : ListStore({.table = QStringLiteral("branches"), .searchColumns = {QStringLiteral("name"), QStringLiteral("code")},
+                 .listRight = QStringLiteral("branches.list")},
                 parent),
       m_session(session)
 {

@@ -6,7 +6,8 @@
 #include "app/shell/PageSession.h"
 
 DigitalScaleStore::DigitalScaleStore(PageSession &session, QObject *parent)
-    : ListStore({.table = QStringLiteral("digital_scales"), .searchColumns = {QStringLiteral("name"), QStringLiteral("prefix")}},
+    : ListStore({.table = QStringLiteral("digital_scales"), .searchColumns = {QStringLiteral("name"), QStringLiteral("prefix")},
+                 .listRight = QStringLiteral("digital_scales.list")},
                 parent),
       m_session(session)
 {

@@ -7,7 +7,7 @@
 
 #include <QHash>
 
-RoleStore::RoleStore(PageSession &, QObject *parent) : ListStore({.table = QStringLiteral("roles")}, parent) {}
+RoleStore::RoleStore(PageSession &, QObject *parent) : ListStore({.table = QStringLiteral("roles"), .listRight = QStringLiteral("roles.list")}, parent) {}
 
 SqlRecord RoleStore::toRecord(const QVariantMap &form, bool creating) const
 {

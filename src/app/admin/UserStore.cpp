@@ -45,16 +45,19 @@ void removeQuietly(const QString &path)
 
 UserStore::UserStore(PageSession &session, QObject *parent)
     : ListStore({.table = QStringLiteral("users as u"),
-                 .searchColumns = {QStringLiteral("name"), QStringLiteral("username"), QStringLiteral("mobile")}},
+                 .searchColumns = {QStringLiteral("name"), QStringLiteral("username"), QStringLiteral("mobile")},
+                 .listRight = QStringLiteral("users.list")},
                 parent),
       m_session(session)
 {
     setFilter(QStringLiteral("role_id"), QVariant());
+    setListRight(right("list"));
 }
 
 void UserStore::setUserType(const QString &type)
 {
     m_type = type == QLatin1String(RepresentativeType) ? QLatin1String(RepresentativeType) : QLatin1String(UserType);
+    setListRight(right("list"));
 }
 
 QString UserStore::right(const char *action) const

@@ -71,8 +71,10 @@ public:
     // The database file the snapshot reads (empty in the server build).
     static QString databasePath();
 
-private:
+    // Throws FORBIDDEN when the check given at construction refuses `permission`.
     void require(const char *permission) const;
+
+private:
     QByteArray decrypt(const QByteArray &file, const QString &passphrase) const;
     // decrypt() a piece at a time from `file` into `out`, which holds the archive afterwards.
     void decryptInto(QIODevice &file, QFile &out, const QString &passphrase) const;

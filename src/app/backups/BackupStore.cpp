@@ -40,6 +40,7 @@ void BackupStore::resetFilters() { m_search.clear(); }
 
 void BackupStore::paginate()
 {
+    m_operations.require("backups.list");
     m_all = m_operations.listBackups();
     const QString needle = m_search.trimmed().toLower();
     QList<BackupRecord> matched;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -165,7 +166,13 @@ void JsonPullParser::string(QByteArray &out)
     appendString(out, 0);
 }
 
-void JsonPullParser::appendString(QByteArray &out, qsizetype start)
+void JsonPullParser::string(QByteArray &out, qsizetype maxBytes)
+{
+    out.resize(0);
+    appendString(out, 0, std::min(maxBytes, MaxValueBytes));
+}
+
+void JsonPullParser::appendString(QByteArray &out, qsizetype start, qsizetype maxBytes)
 {
     expect('"');
     for (;;) {
@@ -175,7 +182,7 @@ void JsonPullParser::appendString(QByteArray &out, qsizetype start)
         while (m_pos != m_end && *m_pos != '"' && *m_pos != '\\' && static_cast<unsigned char>(*m_pos) >= 0x20)
             ++m_pos;
         out.append(run, m_pos - run);
-        if (out.size() - start > MaxValueBytes)
+        if (out.size() - start > maxBytes)
             tooLarge();
         if (m_pos == m_end)
             continue;

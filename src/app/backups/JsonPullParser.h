@@ -30,6 +30,8 @@ public:
     bool accept(char c);
     // A string into `out` as UTF-8 (the buffer is reused).
     void string(QByteArray &out);
+    // The same, failing with TooLargeCode once it passes `maxBytes` (a key of a row).
+    void string(QByteArray &out, qsizetype maxBytes);
     // A value of a row: text, numbers as integers or reals (a number written with a
     // fraction or exponent, or too large for 64 bits, is a real), true/false as 1/0, null,
     // and a list of byte values. Text and bytes are appended to `bytes`. Objects and other
@@ -51,7 +53,7 @@ private:
     void literal(const char *word);
     void number(JsonScalar &out);
     // Both append to `out` and fail once the value (from `start` in `out`) passes the cap.
-    void appendString(QByteArray &out, qsizetype start);
+    void appendString(QByteArray &out, qsizetype start, qsizetype maxBytes = MaxValueBytes);
     void appendEscape(QByteArray &out);
     void appendBytes(QByteArray &out, qsizetype start);
 

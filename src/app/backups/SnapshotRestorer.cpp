@@ -1,6 +1,8 @@
 #include "app/backups/SnapshotRestorer.h"
 
 #include "app/backups/SchemaCatalog.h"
+#include "app/backups/ScratchDatabase.h"
+#include "app/backups/SnapshotTextCaps.h"
 #include "app/backups/SnapshotWriter.h"
 #include "app/core/AppError.h"
 #include "app/data/DbDriver.h"
@@ -12,7 +14,10 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <vector>
@@ -63,8 +68,10 @@ public:
     TableRows(QueuedConnection *connection, SqlDialect dialect, QString table, const QList<SchemaColumn> &schemaColumns)
         : m_connection(connection), m_dialect(dialect), m_table(std::move(table))
     {
-        for (const SchemaColumn &column : schemaColumns)
+        for (const SchemaColumn &column : schemaColumns) {
             m_columns.insert(column.name.toLower(), column);
+            m_longestKey = std::max(m_longestKey, column.name.toUtf8().size());
+        }
     }
 
     // Parses one row object, checks it and writes it.
@@ -73,6 +80,7 @@ public:
         parser.expect('{');
         ++m_rowNumber;
         m_bytes.resize(0);
+        qsizetype keyBytes = 0;
         int count = 0;
         bool same = m_shapeReady;
         if (!parser.accept('}')) {
@@ -84,10 +92,24 @@ public:
                     m_values.emplace_back();
                 }
                 QByteArray &key = m_rowKeys[size_t(count)];
-                parser.string(key);
+                // No key longer than the schema's longest column name is read whole, and each
+                // is checked as it comes: a row of thousands of huge keys never sits in memory.
+                try {
+                    parser.string(key, m_longestKey);
+                } catch (const AppError &error) {
+                    if (error.code() != QLatin1String(JsonPullParser::TooLargeCode))
+                        throw;
+                    throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" names a column that does "
+                                     "not exist in this database",
+                                     {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}}),
+                                   QStringLiteral("BACKUP_COLUMN"));
+                }
                 parser.expect(':');
                 if (same && (count >= int(m_keys.size()) || key != m_keys[size_t(count)]))
                     same = false;
+                if (!same)
+                    requireColumn(key);
+                keyBytes += key.size();
                 try {
                     parser.scalar(m_values[size_t(count)], m_bytes);
                 } catch (const AppError &error) {
@@ -100,7 +122,7 @@ public:
                                    error.code());
                 }
                 ++count;
-                if (m_bytes.size() > MaxRowBytes)
+                if (m_bytes.size() + keyBytes > MaxRowBytes)
                     throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" is larger than {size} MB",
                                      {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table},
                                       {QStringLiteral("size"), megabytes(MaxRowBytes)}}),
@@ -114,10 +136,25 @@ public:
         for (int i = 0; i < count; ++i) {
             const SchemaColumn &column = *m_shape[size_t(i)];
             const JsonScalar &value = m_values[size_t(i)];
-            if (column.accepts(value))
+            const bool fits = value.kind != JsonScalar::Kind::Text
+                              || SnapshotTextCaps::fits(QByteArrayView(m_bytes.constData() + value.offset, value.size),
+                                                        m_caps[size_t(i)]);
+            if (fits && column.accepts(value))
                 continue;
             const QVariantMap names{{QStringLiteral("column"), column.name}, {QStringLiteral("row"), rowLabel(count)},
                                     {QStringLiteral("table"), m_table}};
+            if (!fits) {
+                const SnapshotTextCaps::Cap &cap = m_caps[size_t(i)];
+                QVariantMap sized = names;
+                sized.insert(QStringLiteral("max"), QString::number(cap.characters ? cap.max : cap.max / 1024));
+                throw AppError(cap.characters ? t("The backup cannot be restored: column \"{column}\" of row {row} in table "
+                                                  "\"{table}\" holds more than {max} characters",
+                                                  sized)
+                                              : t("The backup cannot be restored: column \"{column}\" of row {row} in table "
+                                                  "\"{table}\" holds more than {max} KB of text",
+                                                  sized),
+                               QStringLiteral("BACKUP_TEXT_TOO_LONG"));
+            }
             if (value.kind == JsonScalar::Kind::Null)
                 throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" is "
                                  "empty, but this database needs a value there",
@@ -135,7 +172,22 @@ public:
         try {
             m_connection->runRepeated(*m_statement);
         } catch (const SqlError &error) {
-            // A constraint of the schema (a CHECK list, a unique key) refused the row.
+            // A CHECK list refused a value: said whole in the user's words, naming the column
+            // when the engine's text does.
+            if (isCheckRefusal(error)) {
+                const QString column = checkedColumn(error);
+                if (!column.isEmpty())
+                    throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" "
+                                     "holds a value this database does not allow there",
+                                     {{QStringLiteral("column"), column}, {QStringLiteral("row"), rowLabel(count)},
+                                      {QStringLiteral("table"), m_table}}),
+                                   QStringLiteral("BACKUP_ROW_REFUSED"));
+                throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" holds a value this database "
+                                 "does not allow",
+                                 {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}}),
+                               QStringLiteral("BACKUP_ROW_REFUSED"));
+            }
+            // Another constraint of the schema (a unique key) refused the row.
             throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" was refused by the database: {reason}",
                              {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table},
                               {QStringLiteral("reason"), FailureText::forUser(error)}}),
@@ -159,21 +211,60 @@ private:
         return u'#' + QString::number(m_rowNumber);
     }
 
+    static bool isCheckRefusal(const SqlError &error)
+    {
+        // SQLite's SQLITE_CONSTRAINT_CHECK; the server's ER_CONSTRAINT_FAILED.
+        return error.code() == SQLITE_CONSTRAINT_CHECK || error.serverCode() == 4025;
+    }
+
+    // The column a CHECK refusal names: SQLite gives the expression ("CHECK constraint failed:
+    // product_type IN (...)"), the server the constraint, named after its column
+    // ("CONSTRAINT `product_type` failed for ..."). Empty when it names none of the table's.
+    QString checkedColumn(const SqlError &error) const
+    {
+        static const QRegularExpression sqlite(QStringLiteral("CHECK constraint failed: *\\(* *[\"`]?([A-Za-z_][A-Za-z0-9_]*)"));
+        static const QRegularExpression server(QStringLiteral("CONSTRAINT `(?:[^`]*\\.)?([A-Za-z_][A-Za-z0-9_]*)`"));
+        for (const QRegularExpression *pattern : {&sqlite, &server}) {
+            const QRegularExpressionMatch match = pattern->match(error.message());
+            if (!match.hasMatch())
+                continue;
+            const auto it = m_columns.constFind(match.captured(1).toLower());
+            if (it != m_columns.constEnd())
+                return it->name;
+        }
+        return {};
+    }
+
+    void requireColumn(const QByteArray &key) const
+    {
+        const QString column = QString::fromUtf8(key);
+        if (!m_columns.contains(column.toLower()))
+            throw AppError(t("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database",
+                             {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}}),
+                           QStringLiteral("BACKUP_COLUMN"));
+    }
+
     void prepareShape(int count)
     {
         m_statement.reset();
         m_shapeReady = false;
         m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
         m_shape.clear();
+        m_caps.clear();
         QStringList quoted;
+        QSet<QString> named;
         for (const QByteArray &key : m_keys) {
             const QString column = QString::fromUtf8(key);
+            if (named.contains(column.toLower()))
+                damaged(); // a key twice in one row
+            named.insert(column.toLower());
             const auto it = m_columns.constFind(column.toLower());
             if (it == m_columns.constEnd())
                 throw AppError(t("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database",
                                  {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}}),
                                QStringLiteral("BACKUP_COLUMN"));
             m_shape.push_back(&*it);
+            m_caps.push_back(SnapshotTextCaps::of(m_table, it->name));
             quoted.append(SchemaCatalog::quoted(it->name, m_dialect));
         }
         if (m_connection) {
@@ -238,6 +329,8 @@ private:
     QHash<QString, SchemaColumn> m_columns;   // lower-case name to the schema's column
     std::vector<QByteArray> m_keys;           // the prepared shape's keys
     std::vector<const SchemaColumn *> m_shape; // and their columns
+    std::vector<SnapshotTextCaps::Cap> m_caps; // and the longest text each takes
+    qsizetype m_longestKey = 0;
     bool m_shapeReady = false;
     std::vector<QByteArray> m_rowKeys; // the row being parsed
     std::vector<JsonScalar> m_values;  // its values, text and bytes in m_bytes
@@ -452,6 +545,11 @@ QJsonObject SnapshotRestorer::check(const OpenText &open)
                QSet<QString>(current.cbegin(), current.cend()),
                [&](const QString &table) { return std::make_unique<TableRows>(nullptr, dialect, table, catalog.typedColumns(table)); },
                [](const QString &, int) {});
+    // What only the schema itself checks (its CHECK lists, unique keys and the references
+    // between the file's rows): the rows go into a scratch copy of the schema, which is then
+    // thrown away, so a file that import accepts is one that restore accepts.
+    ScratchDatabase scratch;
+    SnapshotRestorer().restoreInto(scratch.connection(), SqlDialect::Sqlite, open);
     return plan.meta;
 }
 

@@ -17,6 +17,7 @@ ListStore::Options optionsFor(const MasterDataEntity &entity)
     ListStore::Options options;
     options.table = entity.table + QStringLiteral(" as m");
     options.searchColumns = entity.searchColumns;
+    options.listRight = entity.permission(QStringLiteral("list"));
     return options;
 }
 

@@ -24,6 +24,7 @@ const QString kProducts = QStringLiteral("products");
 ListStore::Options productListOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("products.list");
     options.table = QStringLiteral("products as p");
     options.searchColumns = {QStringLiteral("name"), QStringLiteral("sku"), QStringLiteral("barcode")};
     options.hasCodeSearch = true;
@@ -305,7 +306,7 @@ void ProductStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("ofr.product_id"), offer.toInt() == 1 ? QStringLiteral("IS NOT") : QStringLiteral("IS"), QVariant());
 }
 
-void ProductStore::paginate()
+void ProductStore::loadPage()
 {
     // The total and the page's ids come from products alone (with the offer join only for the
     // offer filter): no filter reads the joined names, and the joins cost look-ups per product.

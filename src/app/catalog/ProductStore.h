@@ -62,7 +62,6 @@ public:
     bool isUnique(const QString &field, const QVariant &value, const QString &idField = {},
                   const QVariant &idValue = {}) const override;
 
-    void paginate() override;
     std::optional<SqlRow> findWithJoins(const QVariant &id) const;
     // Replaces the row on the page, or takes it off when it no longer matches.
     void refreshRow(qint64 id);
@@ -103,6 +102,7 @@ public:
     QVariantMap createAttributeValue(qint64 attributeId, const QString &value);
 
 protected:
+    void loadPage() override;
     QueryBuilder baseQuery() const override;
     void applyScope(QueryBuilder &query) const override;
     void applyFilters(QueryBuilder &query) const override;

@@ -15,6 +15,7 @@ namespace {
 ListStore::Options movementListOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("stock_movements.list");
     options.table = QStringLiteral("stock_movements as s");
     options.searchColumns = {QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
                              QStringLiteral("s.reference"), QStringLiteral("s.reason")};

@@ -1,6 +1,7 @@
 #include "app/contacts/ContactListStore.h"
 
 #include "app/contacts/CommissionLedger.h"
+#include "app/contacts/ContactPageKind.h"
 #include "app/contacts/ContactStore.h"
 #include "app/shell/PageSession.h"
 
@@ -20,6 +21,8 @@ ListStore::Options contactOptions()
 ContactListStore::ContactListStore(PageSession &session, const QString &contactType, QObject *parent)
     : ListStore(contactOptions(), parent), m_session(session), m_type(contactType)
 {
+    if (const ContactPageKind *kind = ContactPageKind::ofType(contactType))
+        setListRight(kind->permission("list"));
 }
 
 QueryBuilder ContactListStore::baseQuery() const

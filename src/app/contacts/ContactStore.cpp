@@ -83,6 +83,7 @@ void ContactStore::resetFilters()
 void ContactStore::paginate()
 {
     requireType();
+    requirePermission("list");
     QStringList columns{QStringLiteral("c.*")};
     if (m_type == QLatin1String("marketer"))
         columns << commission::marketerCommissionBalanceSql(QStringLiteral("c"));

@@ -47,7 +47,7 @@ void StatementListStore::setStatement(const std::optional<AccountStatement> &sta
     setFirst(0);
 }
 
-void StatementListStore::paginate()
+void StatementListStore::loadPage()
 {
     const qint64 size = perPage();
     const qint64 start = std::min<qint64>((page() - 1) * size, m_all.size());

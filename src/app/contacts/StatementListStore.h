@@ -17,7 +17,8 @@ public:
     void setStatement(const std::optional<AccountStatement> &statement);
     qsizetype rowCount() const { return m_all.size(); }
 
-    void paginate() override;
+protected:
+    void loadPage() override;
 
 private:
     SqlRows m_all;

@@ -24,6 +24,7 @@ namespace {
 ListStore::Options listOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("offers.list");
     options.table = QStringLiteral("offers");
     options.searchColumns = {QStringLiteral("name")};
     return options;

@@ -14,6 +14,7 @@ namespace {
 ListStore::Options categoryOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("expense_categories.list");
     options.table = QStringLiteral("expense_categories");
     options.searchColumns = {QStringLiteral("name")};
     return options;

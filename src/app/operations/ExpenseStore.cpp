@@ -21,6 +21,7 @@ namespace {
 ListStore::Options expenseOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("expenses.list");
     options.table = QStringLiteral("expenses as e");
     options.searchColumns = {QStringLiteral("e.title"), QStringLiteral("e.reference"), QStringLiteral("e.expense_number"),
                              QStringLiteral("s.name"), QStringLiteral("s.business_name")};
@@ -82,10 +83,10 @@ void ExpenseStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("e.branch_id"), *branch);
 }
 
-void ExpenseStore::paginate()
+void ExpenseStore::loadPage()
 {
     if (!search().trimmed().isEmpty()) {
-        ListStore::paginate();
+        ListStore::loadPage();
         return;
     }
     QueryBuilder page = baseQuery();

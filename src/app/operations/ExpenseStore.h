@@ -27,14 +27,13 @@ public:
     // The expense with supplier_name, supplier_business_name and category_name.
     std::optional<SqlRow> findWithJoins(const QVariant &id) const;
 
-    // Without a keyword the total counts the expenses alone: the joins only add names.
-    void paginate() override;
-
     // The amount as written: blank as 0, else a figure of 0 or more. Throws AppError
     // INVALID_FIGURE otherwise.
     static double amountOf(const QVariant &value);
 
 protected:
+    // Without a keyword the total counts the expenses alone: the joins only add names.
+    void loadPage() override;
     QueryBuilder baseQuery() const override;
     void applyFilters(QueryBuilder &query) const override;
     void applyOrder(QueryBuilder &query) const override;

@@ -8,6 +8,7 @@ namespace {
 ListStore::Options planOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("installment_plans.list");
     options.table = QStringLiteral("installment_plans as p");
     return options;
 }

@@ -9,6 +9,7 @@ namespace {
 ListStore::Options shiftOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("shifts.list");
     options.table = QStringLiteral("shifts as s");
     options.searchColumns = {QStringLiteral("s.shift_number"), QStringLiteral("s.notes"), QStringLiteral("u.name")};
     options.dateColumn = QStringLiteral("start_time");

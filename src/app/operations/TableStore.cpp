@@ -9,6 +9,7 @@ namespace {
 ListStore::Options tableOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("tables.list");
     options.table = QStringLiteral("tables");
     options.searchColumns = {QStringLiteral("name")};
     return options;

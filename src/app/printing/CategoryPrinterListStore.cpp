@@ -6,7 +6,7 @@
 
 CategoryPrinterListStore::CategoryPrinterListStore(PageSession &session, QObject *parent)
     : ListStore({.table = QStringLiteral("category_printers"), .searchColumns = {QStringLiteral("printer_name")},
-                 .nameColumn = QStringLiteral("printer_name")},
+                 .nameColumn = QStringLiteral("printer_name"), .listRight = QStringLiteral("category_printers.list")},
                 parent),
       m_session(session), m_links(session)
 {

@@ -10,6 +10,7 @@ namespace {
 ListStore::Options purchaseOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("purchases.list");
     options.table = QStringLiteral("purchases as p");
     options.searchColumns = {QStringLiteral("p.invoice_number"), QStringLiteral("c.name"), QStringLiteral("c.business_name")};
     options.dateColumn = QStringLiteral("purchase_date");

@@ -12,6 +12,7 @@ namespace {
 ListStore::Options returnOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("purchases_returns.list");
     options.table = QStringLiteral("purchase_returns as r");
     options.searchColumns = {}; // the keyword has its own rule below
     options.dateColumn = QStringLiteral("return_date");

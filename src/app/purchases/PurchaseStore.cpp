@@ -302,5 +302,9 @@ std::optional<SqlRow> PurchaseStore::findSupplierByMobile(const QString &mobile)
 
 SqlRow PurchaseStore::createSupplier(const QString &name, const QString &mobile)
 {
+    // The purchase form's "Add Supplier": its own right, or the suppliers list's.
+    const AuthStore &auth = m_session.auth();
+    if (!auth.hasPermission(QStringLiteral("purchases.create")) && !auth.hasPermission(QStringLiteral("suppliers.create")))
+        throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
     return QuickContactCreator(m_session).create({QString(ContactType::Supplier), name, mobile});
 }

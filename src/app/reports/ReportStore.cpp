@@ -231,7 +231,7 @@ void ReportStore::loadInBackground(const QString &reportId, const QVariantMap &f
     });
 }
 
-void ReportStore::paginate()
+void ReportStore::loadPage()
 {
     if (m_reportId.isEmpty())
         return;

@@ -39,15 +39,17 @@ public:
     // told by loadFailed() with the text for the user.
     void loadInBackground(const QString &reportId, const QVariantMap &filters);
     bool isLoading() const { return m_loading; }
-    // The current page: sliced from the cached rows, else fetched without aggregates on a
-    // worker (the rows arrive with dataChanged()).
-    void paginate() override;
     // Empty, waiting for a load (total none, page 1).
     void clear();
 
 signals:
     void loadingChanged(bool loading);
     void loadFailed(const QString &message);
+
+protected:
+    // The current page: sliced from the cached rows, else fetched without aggregates on a
+    // worker (the rows arrive with dataChanged()).
+    void loadPage() override;
 
 private:
     void setRows(ReportRows rows);

@@ -9,6 +9,7 @@ namespace {
 ListStore::Options saleOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("sales.list");
     options.table = QStringLiteral("sales as s");
     options.searchColumns = {};
     options.nameColumn = QStringLiteral("invoice_number");
@@ -29,7 +30,7 @@ SaleListStore::SaleListStore(PageSession &session, QObject *parent) : ListStore(
         setFilter(QLatin1String(name), QVariant());
 }
 
-void SaleListStore::paginate()
+void SaleListStore::loadPage()
 {
     SaleRecords &records = m_session.store<SaleRecords>();
     SaleListState &state = records.list();

@@ -14,12 +14,14 @@ class SaleListStore : public ListStore
 public:
     explicit SaleListStore(PageSession &session, QObject *parent = nullptr);
 
-    void paginate() override;
     // A row whose paid amount changed elsewhere (payments, commissions) read again.
     void refreshRow(const QVariant &saleId);
 
     qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
+
+protected:
+    void loadPage() override;
 
 private:
     PageSession &m_session;

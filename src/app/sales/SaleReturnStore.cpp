@@ -14,6 +14,7 @@ namespace {
 ListStore::Options returnOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("sales_returns.list");
     options.table = QStringLiteral("sale_returns as r");
     options.searchColumns = {}; // the search is the store's own (see applyFilters)
     options.nameColumn = QStringLiteral("return_number");

@@ -95,7 +95,7 @@ SheetImportSummary ListSheets::importFile(const SheetEntity &entity, const QByte
     const QString saving = tr_key("Saving records");
     if (progress)
         progress(reading, 0, 0);
-    const XlsxTable table = XlsxReader::read(file);
+    const XlsxTable table = XlsxReader::read(file, SheetImportConverter::knownHeaders(entity));
     const SheetConversion conversion = SheetImportConverter::convert(entity, table, [&](int done, int total) {
         if (progress)
             progress(checking, done, total);

@@ -6,6 +6,7 @@
 #include "app/sheets/SheetText.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -186,4 +187,17 @@ SheetConversion SheetImportConverter::convert(const SheetEntity &entity, const X
             progress(i + 1, total);
     }
     return conversion.take();
+}
+
+std::function<bool(const QString &)> SheetImportConverter::knownHeaders(const SheetEntity &entity)
+{
+    // The names Conversion matches a column by: its title in the language in use, its own
+    // title and its field name, all normalised.
+    QSet<QString> names;
+    for (const SheetColumn &column : entity.columns) {
+        names.insert(SheetText::normalise(t(column.header)));
+        names.insert(SheetText::normalise(column.header));
+        names.insert(SheetText::normalise(column.field));
+    }
+    return [names](const QString &header) { return names.contains(SheetText::normalise(header)); };
 }

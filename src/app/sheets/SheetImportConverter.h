@@ -17,4 +17,6 @@ public:
     using Progress = std::function<void(int done, int total)>;
 
     static SheetConversion convert(const SheetEntity &entity, const XlsxTable &table, const Progress &progress = {});
+    // Whether a sheet header names one of the entity's columns (the reader holds only those).
+    static std::function<bool(const QString &header)> knownHeaders(const SheetEntity &entity);
 };

@@ -1,6 +1,7 @@
 #include "app/shell/ListStore.h"
 
 #include "app/shell/Formatting.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 #include "app/core/Clock.h"
@@ -122,6 +123,13 @@ void ListStore::applyOrder(QueryBuilder &query) const
 }
 
 void ListStore::paginate()
+{
+    if (!m_options.listRight.isEmpty())
+        StoreRights::require(m_options.listRight);
+    loadPage();
+}
+
+void ListStore::loadPage()
 {
     QueryBuilder query = baseQuery();
     applyScope(query);

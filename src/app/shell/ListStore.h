@@ -29,6 +29,9 @@ public:
         QString activeColumn = QStringLiteral("is_active");
         bool hasSearch = true;
         bool hasCodeSearch = false;
+        // The right that shows the list (its page's menu right, "products.list"): paging
+        // needs it. Pickers (listActive) serve other screens and keep those screens' rights.
+        QString listRight;
     };
 
     struct TableData
@@ -72,9 +75,10 @@ public:
     // The keyword and every filter back to null; a store whose filter outlives a visit keeps it.
     virtual void resetFilters();
 
-    // Loads the page `page` of `perPage` rows with the total. Throws on a database failure
-    // and leaves the previous rows in place.
-    virtual void paginate();
+    // Loads the page `page` of `perPage` rows with the total, after checking the list's
+    // right (FORBIDDEN without it). Throws on a database failure and leaves the previous
+    // rows in place.
+    void paginate();
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
     // updated_at), keeps `data` in step and returns the row's id. Virtual so that the kit's
     // dialogs and delete action reach a store's own rights and rules.
@@ -96,6 +100,10 @@ signals:
     void tableKeyChanged(int key);
 
 protected:
+    // What paginate loads once the right has passed; stores with their own paging override it.
+    virtual void loadPage();
+    // For stores whose list right follows what they show (users or representatives).
+    void setListRight(const QString &right) { m_options.listRight = right; }
     // The table with its joins and select list; the default reads every column.
     virtual QueryBuilder baseQuery() const;
     // The rows this list may see at all (the active branch, a contact type...): applies to

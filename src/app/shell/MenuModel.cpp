@@ -206,6 +206,17 @@ QString MenuModel::labelKeyFor(const QString &route)
     return {};
 }
 
+QStringList MenuModel::rightsOf(const QString &route)
+{
+    if (route == QLatin1String("home"))
+        return {QStringLiteral("home.view")};
+    for (const GroupDef &group : groups())
+        for (const Def &def : group.children)
+            if (route == QLatin1String(def.route))
+                return {QString::fromLatin1(def.permission)};
+    return {};
+}
+
 MenuModel::Check MenuModel::settingsGate(const SettingStore &settings)
 {
     return [&settings](const QString &key) {

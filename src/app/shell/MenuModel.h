@@ -29,6 +29,8 @@ public:
     // `backups.list`, `allow_whatsapp` the WhatsApp feature.
     // The English label of the menu entry that opens `route`, empty when none does.
     static QString labelKeyFor(const QString &route);
+    // The right of the menu entry that opens `route` (the page's own right), empty when none does.
+    static QStringList rightsOf(const QString &route);
 
     static Check settingsGate(const SettingStore &settings);
     // Whether the WhatsApp feature is built in and usable here (the WhatsApp subsystem

@@ -28,6 +28,10 @@ struct RouteLocation
     bool operator==(const RouteLocation &other) const = default;
 };
 
+// What a user without a page's rights gets: the no-access page in its place, or (pages that
+// say so) a navigation to `home` instead.
+enum class PageRefusal { NoAccessPage, Home };
+
 // Builds the page widget of a route; a fresh page is built on each navigation.
 using PageFactory = std::function<QWidget *(PageSession &session, const RouteLocation &location, QWidget *parent)>;
 

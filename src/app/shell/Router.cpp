@@ -24,10 +24,23 @@ std::mutex &factoryMutex()
     return mutex;
 }
 
-QHash<QString, PageFactory> &factories()
+struct PageEntry
 {
-    static QHash<QString, PageFactory> table;
+    QStringList rights;
+    PageFactory factory;
+    PageRefusal refusal = PageRefusal::NoAccessPage;
+};
+
+QHash<QString, PageEntry> &factories()
+{
+    static QHash<QString, PageEntry> table;
     return table;
+}
+
+PageFactory &noAccessFactory()
+{
+    static PageFactory factory;
+    return factory;
 }
 
 QString pathOf(const RouteLocation &location)
@@ -137,16 +150,41 @@ const RouteDef *Router::findByPath(const QString &path)
     return nullptr;
 }
 
-void Router::registerPage(const QString &routeName, PageFactory factory)
+void Router::registerPage(const QString &routeName, const QStringList &rights, PageFactory factory, PageRefusal refusal)
 {
     std::lock_guard lock(factoryMutex());
-    factories().insert(routeName, std::move(factory));
+    factories().insert(routeName, PageEntry{rights, std::move(factory), refusal});
 }
 
 PageFactory Router::pageFactory(const QString &routeName)
 {
     std::lock_guard lock(factoryMutex());
-    return factories().value(routeName);
+    return factories().value(routeName).factory;
+}
+
+QStringList Router::pageRights(const QString &routeName)
+{
+    std::lock_guard lock(factoryMutex());
+    return factories().value(routeName).rights;
+}
+
+void Router::registerNoAccessPage(PageFactory factory)
+{
+    std::lock_guard lock(factoryMutex());
+    noAccessFactory() = std::move(factory);
+}
+
+bool Router::mayOpen(const QString &routeName) const
+{
+    const QStringList rights = pageRights(routeName);
+    if (rights.isEmpty())
+        return true;
+    if (!m_auth.isLoggedIn())
+        return false;
+    for (const QString &right : rights)
+        if (m_auth.hasPermission(right))
+            return true;
+    return false;
 }
 
 Router::Router(AuthStore &auth, SettingStore &settings, ToolStore &tool, SessionStorage &sessionStorage,
@@ -258,6 +296,18 @@ RouteLocation Router::guard(RouteLocation target)
             target = RouteLocation{QStringLiteral("pos.modern"), {}, {}, {}};
             continue;
         }
+        // 6. A page that sends users without its rights home.
+        if (m_auth.isLoggedIn() && target.name != QLatin1String("home") && !mayOpen(target.name)) {
+            bool home = false;
+            {
+                std::lock_guard lock(factoryMutex());
+                home = factories().value(target.name).refusal == PageRefusal::Home;
+            }
+            if (home) {
+                target = RouteLocation{QStringLiteral("home"), {}, {}, {}};
+                continue;
+            }
+        }
         return target;
     }
     qWarning("router: navigation abandoned after %d redirects", MaxRedirects);
@@ -305,8 +355,20 @@ void Router::afterEach(const RouteLocation &to, const RouteLocation &from)
 QWidget *Router::createPage(PageSession &session, QWidget *parent) const
 {
     const RouteLocation location = current();
-    const PageFactory factory = pageFactory(location.name);
-    return factory ? factory(session, location, parent) : nullptr;
+    PageEntry entry;
+    PageFactory refused;
+    {
+        std::lock_guard lock(factoryMutex());
+        entry = factories().value(location.name);
+        refused = noAccessFactory();
+    }
+    if (!entry.factory)
+        return nullptr;
+    if (!mayOpen(location.name)) {
+        // Nothing of the page is built, so none of its reads runs for this user.
+        return refused ? refused(session, location, parent) : nullptr;
+    }
+    return entry.factory(session, location, parent);
 }
 
 void Router::reloadKeepingRoute()

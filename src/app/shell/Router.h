@@ -25,7 +25,8 @@ class ToolStore;
 //  4. an administrator: load the settings; not set up and not going to `welcome`:
 //     `welcome`; set up and going to `welcome`: `home`;
 //  5. going to `home` without `home.view` but with `pos.use`: `pos.modern`;
-//  6. enter the target.
+//  6. going to a page registered to send users without its rights home, without them: `home`;
+//  7. enter the target.
 class Router : public QObject
 {
     Q_OBJECT
@@ -43,9 +44,19 @@ public:
     // The 20 report ids in catalogue order ("daily-sales" ... "tables").
     static const QStringList &REPORT_IDS();
 
-    // Screens register their page builders once (process-wide; they outlive sessions).
-    static void registerPage(const QString &routeName, PageFactory factory);
+    // Screens register their page builders once (process-wide; they outlive sessions),
+    // each with the rights that open it: the user must hold one of `rights` (the right of
+    // the page's menu entry; an empty list for pages every signed-in user may open). A user
+    // without them gets the no-access page, and the page's own builder never runs.
+    static void registerPage(const QString &routeName, const QStringList &rights, PageFactory factory,
+                             PageRefusal refusal = PageRefusal::NoAccessPage);
     static PageFactory pageFactory(const QString &routeName);
+    // The rights a registered page was given (empty for an unknown route).
+    static QStringList pageRights(const QString &routeName);
+    // What a user without a page's rights sees instead (the shell's pages register it).
+    static void registerNoAccessPage(PageFactory factory);
+    // Whether the signed-in user may open the page of `routeName`.
+    bool mayOpen(const QString &routeName) const;
 
     // --- navigation -------------------------------------------------------------------
     // The first navigation of the page load: to `initial` (`login` unless the boot sent
@@ -70,7 +81,8 @@ public:
     const RouteDef *currentRoute() const { return find(current().name); }
     const QList<RouteLocation> &history() const { return m_history; }
 
-    // Builds the current route's page (nullptr when no screen registered one).
+    // Builds the current route's page (nullptr when no screen registered one), or the
+    // no-access page when the user lacks the page's rights.
     QWidget *createPage(PageSession &session, QWidget *parent) const;
 
     // Keeps the current route in session storage and asks for a reload.

@@ -20,6 +20,7 @@ namespace {
 ListStore::Options voucherOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("vouchers.list");
     options.table = QStringLiteral("vouchers as v");
     options.searchColumns = {QStringLiteral("v.voucher_number"), QStringLiteral("v.reference"), QStringLiteral("v.notes"),
                              QStringLiteral("c.name"),           QStringLiteral("c.business_name"), QStringLiteral("c.mobile"),

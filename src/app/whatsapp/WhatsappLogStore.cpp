@@ -9,6 +9,7 @@ namespace {
 ListStore::Options logOptions()
 {
     ListStore::Options options;
+    options.listRight = QStringLiteral("whatsapp.list");
     options.table = QStringLiteral("whatsapp_messages as w");
     options.searchColumns = {};
     options.nameColumn = QStringLiteral("phone");

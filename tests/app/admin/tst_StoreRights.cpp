@@ -10,6 +10,7 @@
 #include "app/pos/CheckoutContext.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
+#include "app/purchases/PurchaseStore.h"
 #include "app/reports/xlsx/XlsxWriter.h"
 #include "app/sheets/ContactSheetImport.h"
 #include "app/sheets/ListSheets.h"
@@ -180,6 +181,14 @@ private slots:
             cart.pos().paidAmount = cart.totalDue();
             SaleCheckout::complete(cart, CheckoutContext());
         });
+
+        // The purchase form's "Add Supplier".
+        const Write addSupplier = [](LedgerFixture &fx, const Shop &) {
+            fx.session->store<PurchaseStore>().createSupplier("Nile Foods", "+201001112233");
+        };
+        row("add a supplier from the purchase form", till, addSupplier);
+        row("add a supplier with the purchase form's right", {"purchases.create"}, addSupplier, QString());
+        row("add a supplier with the suppliers' right", {"suppliers.create"}, addSupplier, QString());
 
         row("import products", till, [](LedgerFixture &fx, const Shop &) {
             ListSheets::importFile(SheetEntities::find("products"), productSheet(), ProductSheetImport::forSession(*fx.session));

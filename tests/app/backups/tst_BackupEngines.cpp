@@ -129,6 +129,12 @@ private slots:
                                                  << "The backup cannot be restored: row 5 of table \"units\" was refused by the database";
         QTest::newRow("a reference to a missing row")
             << "dangling" << "The backup is inconsistent: rows of table \"products\" refer to missing rows of table \"units\"";
+        QTest::newRow("a name past its cap")
+            << "long name" << "The backup cannot be restored: column \"name\" of row 1 in table \"brands\" holds more than 191 characters";
+        QTest::newRow("a value outside a CHECK list")
+            << "bogus type"
+            << "The backup cannot be restored: column \"product_type\" of row 1 in table \"products\" holds a value this database "
+               "does not allow there";
     }
     void failedRestoreLeavesTheDatabase()
     {
@@ -142,17 +148,29 @@ private slots:
         QJsonObject tables = snapshot.value("tables").toObject();
         if (fault == "duplicate")
             tables.insert("units", QJsonArray{QJsonObject{{"id", 5}, {"name", "piece"}}, QJsonObject{{"id", 5}, {"name", "box"}}});
+        else if (fault == "long name")
+            tables.insert("brands", QJsonArray{QJsonObject{{"id", 1}, {"name", QString(15 << 20, 'x')}}});
+        else if (fault == "bogus type")
+            tables.insert("products", QJsonArray{QJsonObject{{"id", 1}, {"name", "p"}, {"product_type", "bogus"}}});
         else
             tables.insert("products", QJsonArray{QJsonObject{{"id", 1}, {"name", "p"}, {"unit_id", 777}}});
         snapshot.insert("tables", tables);
         const auto rows = [] { return QueryBuilder::table("brands").get().size() + QueryBuilder::table("units").get().size(); };
         const qsizetype before = rows();
+        const QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
         try {
-            SnapshotRestorer().restore(source(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)));
+            SnapshotRestorer().restore(source(text));
             QFAIL("restored");
         } catch (const AppError &error) {
             QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
             QVERIFY(!error.message().contains("quvenda-test-pw"));
+        }
+        // import refuses the same file in the same words
+        try {
+            SnapshotRestorer::check(source(text));
+            QFAIL("imported");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
         }
         QCOMPARE(rows(), before);
         QCOMPARE(QueryBuilder::table("brands").get().value(0).text("name"), QString("kept"));

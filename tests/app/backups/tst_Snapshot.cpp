@@ -223,7 +223,23 @@ private slots:
                "a value there";
         QTest::newRow("refused by a CHECK list")
             << "set:stock_movements:type:\"sideways\""
-            << "The backup cannot be restored: row 9002 of table \"stock_movements\" was refused by the database: CHECK constraint failed*";
+            << "The backup cannot be restored: column \"type\" of row 9002 in table \"stock_movements\" holds a value this "
+               "database does not allow there";
+        // No more than the program has ever let a shop store, so only a crafted file is refused.
+        const QString characters = "The backup cannot be restored: column \"%1\" of row 9002 in table \"%2\" holds more than %3 "
+                                   "characters";
+        const QString kilobytes = "The backup cannot be restored: column \"%1\" of row 9002 in table \"%2\" holds more than %3 "
+                                  "KB of text";
+        QTest::newRow("a name past 191 characters")
+            << "set:products:name:\"" + QString(192, QChar(0x0646)) + "\"" << characters.arg("name", "products", "191");
+        QTest::newRow("a code past 191 characters")
+            << "set:products:barcode:\"" + QString(192, 'x') + "\"" << characters.arg("barcode", "products", "191");
+        QTest::newRow("a label past 255 characters")
+            << "set:contacts:business_name:\"" + QString(256, 'x') + "\"" << characters.arg("business_name", "contacts", "255");
+        QTest::newRow("notes past 256 KB") << "set:products:description:\"" + QString(256 * 1024 + 1, 'x') + "\""
+                                           << kilobytes.arg("description", "products", "256");
+        QTest::newRow("a picture past 1 MB") << "set:products:image:\"data:image/png;base64," + QString(1024 * 1024, 'A') + "\""
+                                             << kilobytes.arg("image", "products", "1024");
     }
     void refusedBeforeAnythingIsDeleted()
     {
@@ -278,6 +294,116 @@ private slots:
             QCOMPARE(error, message);
         QCOMPARE(checksums(), before);
         QCOMPARE(QueryBuilder::open()->select("PRAGMA foreign_keys").value(0).toInt("foreign_keys"), 1);
+    }
+
+    // A backup of a shop that used every text to the full, as the program lets it (written by the
+    // writer, whose format this does not change): names of 191 Arabic letters, labels of 255,
+    // notes, a product's picture and the shop's logo as the forms make them. It restores, and
+    // import takes it.
+    void fullestTextsOfAShopRestore()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const auto shared = QueryBuilder::open();
+        const QString name(191, QChar(0x0633));
+        const QString picture = "data:image/jpeg;base64," + QString(700 * 1024, 'A');
+        const QString logo = "data:image/png;base64," + QString(1000 * 1024, 'B');
+        shared->execute("UPDATE products SET name = ?, sku = ?, barcode = ?, description = ?, image = ? WHERE id = 9001",
+                        {name, QString(191, 'S'), QString(191, '7'), QString(250 * 1024, 'n'), picture});
+        shared->execute("UPDATE contacts SET name = ?, business_name = ?, address_line_1 = ? WHERE id = 9001",
+                        {name, QString(255, QChar(0x0639)), QString(255, QChar(0x0645))});
+        shared->execute("UPDATE sales SET notes = ? WHERE id = 9001", {QString(64 * 1024, QChar(0x0645))});
+        shared->execute("UPDATE users SET avatar = ? WHERE id = 9001", {picture});
+        shared->execute("INSERT INTO settings (key, value) VALUES ('logo', ?)", {logo});
+        const QStringList before = dump();
+        const QByteArray text = snapshotText();
+        SnapshotRestorer::check(textSource(text));
+        shared->execute("DELETE FROM sale_items");
+        QCOMPARE(SnapshotRestorer().restore(textSource(text)).tables, int(catalog().tables().size()));
+        QCOMPARE(dump(), before);
+    }
+
+    // Import reads a file the way restore writes it: whatever restore refuses (a value outside
+    // a CHECK list, a reference to a row the file lacks, a text past its cap, a key twice),
+    // import refuses with the same words, and nothing changes.
+    void importRefusesWhatRestoreRefuses_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a product type outside the list")
+            << "products" << "product_type" << QByteArray("\"bogus\"")
+            << "The backup cannot be restored: column \"product_type\" of row 9002 in table \"products\" holds a value this "
+               "database does not allow there";
+        QTest::newRow("a missing category")
+            << "products" << "category_id" << QByteArray("777777")
+            << "The backup is inconsistent: rows of table \"products\" refer to missing rows of table \"categories\"";
+        QTest::newRow("a name of 15 MiB")
+            << "brands" << "name" << "\"" + QByteArray(15 << 20, 'x') + "\""
+            << "The backup cannot be restored: column \"name\" of row 9002 in table \"brands\" holds more than 191 characters";
+        QTest::newRow("an invoice number twice") << "sales" << "invoice_number" << QByteArray("0") << "*";
+    }
+    void importRefusesWhatRestoreRefuses()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, message);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        QJsonObject snapshot = parsed(snapshotText());
+        QJsonObject tables = snapshot.value("tables").toObject();
+        QJsonArray rows = tables.value(table).toArray();
+        QJsonObject row = rows.last().toObject();
+        row.insert(column, "@value@");
+        rows.replace(rows.size() - 1, row);
+        tables.insert(table, rows);
+        snapshot.insert("tables", tables);
+        const QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact).replace("\"@value@\"", value);
+
+        const auto before = checksums();
+        QString imported = QStringLiteral("(no error)");
+        try {
+            SnapshotRestorer::check(textSource(text));
+        } catch (const std::exception &error) {
+            imported = errorText(error);
+        }
+        const QString restored = restoreError(text);
+        QCOMPARE(imported, restored);
+        if (message != QLatin1String("*"))
+            QCOMPARE(restored, message);
+        else
+            QVERIFY2(restored != QLatin1String("(no error)"), qPrintable(restored));
+        QCOMPARE(checksums(), before);
+    }
+
+    // A row's keys count toward its cap and none is longer than the schema's longest column
+    // name: a key of a gigabyte is refused after a few bytes, in bounded memory.
+    void rowKeysAreBounded()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const QByteArray text = withBrandRows("[{\"id\":1,\"@key@\":1}]");
+        const QByteArray prefix = text.left(text.indexOf("@key@"));
+        const QByteArray suffix = text.mid(text.indexOf("@key@") + 5);
+        const auto before = checksums();
+        resetPeakMemory();
+        QString error;
+        try {
+            SnapshotRestorer().restore(generated(prefix, "k", qint64(1) << 30, suffix));
+        } catch (const std::exception &e) {
+            error = errorText(e);
+        }
+        QCOMPARE(error, QString("The backup cannot be restored: row 1 of table \"brands\" names a column that does not exist in "
+                                "this database"));
+        QVERIFY2(peakMemoryMiB() < 200, qPrintable(QString::number(peakMemoryMiB())));
+        QCOMPARE(restoreError(withBrandRows("[{\"id\":1,\"name\":\"a\",\"name\":\"b\"}]")),
+                 QString("Backup data is damaged (invalid JSON)"));
+        QCOMPARE(checksums(), before);
     }
 
     // Values reach SQLite from the JSON text without a detour through strings: every escape,

@@ -11,11 +11,11 @@
 
 void registerAdminPages()
 {
-    Router::registerPage(QStringLiteral("users.index"), &UsersPage::create);
-    Router::registerPage(QStringLiteral("roles.index"), &RolesPage::create);
-    Router::registerPage(QStringLiteral("branches.index"), &BranchesPage::create);
-    Router::registerPage(QStringLiteral("digital-scales.index"), &DigitalScalesPage::create);
-    Router::registerPage(QStringLiteral("invoice-options.index"), &InvoiceOptionsPage::create);
-    Router::registerPage(QStringLiteral("settings.index"), &CompanySettingsPage::create);
-    Router::registerPage(QStringLiteral("system-settings.index"), &SystemSettingsPage::create);
+    Router::registerPage(QStringLiteral("users.index"), {QStringLiteral("users.list")}, &UsersPage::create);
+    Router::registerPage(QStringLiteral("roles.index"), {QStringLiteral("roles.list")}, &RolesPage::create);
+    Router::registerPage(QStringLiteral("branches.index"), {QStringLiteral("branches.list")}, &BranchesPage::create);
+    Router::registerPage(QStringLiteral("digital-scales.index"), {QStringLiteral("digital_scales.list")}, &DigitalScalesPage::create);
+    Router::registerPage(QStringLiteral("invoice-options.index"), {QStringLiteral("settings.view")}, &InvoiceOptionsPage::create);
+    Router::registerPage(QStringLiteral("settings.index"), {QStringLiteral("settings.view")}, &CompanySettingsPage::create);
+    Router::registerPage(QStringLiteral("system-settings.index"), {QStringLiteral("settings.view")}, &SystemSettingsPage::create);
 }

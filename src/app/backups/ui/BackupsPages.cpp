@@ -10,7 +10,8 @@
 
 void registerBackupsPages()
 {
-    Router::registerPage(QStringLiteral("backups.index"), &BackupsPage::create);
+    Router::registerPage(QStringLiteral("backups.index"), {QStringLiteral("backups.list")}, &BackupsPage::create,
+                         PageRefusal::Home);
     BootSequence::addStartHook(QStringLiteral("auto-backup"),
                                [](PageSession &session) { session.store<AutoBackupService>().start(); });
     BootSequence::addStartHook(QStringLiteral("database-check"), &DatabaseCheck::start);

@@ -8,11 +8,11 @@
 
 void registerCatalogPages()
 {
-    Router::registerPage(QStringLiteral("stock-movements.index"), &StockMovementsPage::create);
-    Router::registerPage(QStringLiteral("products.index"), &ProductsPage::create);
+    Router::registerPage(QStringLiteral("stock-movements.index"), {QStringLiteral("stock_movements.list")}, &StockMovementsPage::create);
+    Router::registerPage(QStringLiteral("products.index"), {QStringLiteral("products.list")}, &ProductsPage::create);
     for (const MasterDataEntity &entity : MasterDataEntity::all()) {
         const QString key = entity.key;
-        Router::registerPage(entity.route, [key](PageSession &session, const RouteLocation &, QWidget *parent) {
+        Router::registerPage(entity.route, {entity.permission(QStringLiteral("list"))}, [key](PageSession &session, const RouteLocation &, QWidget *parent) {
             return MasterDataPage::create(session, MasterDataEntity::byKey(key), parent);
         });
     }

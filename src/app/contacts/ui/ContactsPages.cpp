@@ -14,8 +14,9 @@ void registerContactsPages()
 {
     ContactOptions::install(std::make_shared<ContactSearchOptions>());
     for (const ContactPageKind &kind : ContactPageKind::all())
-        Router::registerPage(kind.route, &ContactsPage::create);
-    Router::registerPage(QStringLiteral("account-statement.index"), &AccountStatementPage::create);
+        Router::registerPage(kind.route, {kind.permission("list")}, &ContactsPage::create);
+    Router::registerPage(QStringLiteral("account-statement.index"),
+                         {QStringLiteral("customers.view"), QStringLiteral("suppliers.view")}, &AccountStatementPage::create);
     // Field representatives are tracked from the mount of the page, and again whenever a
     // dashboard frame mounts (which covers a sign-in after the boot). Nothing here is ever
     // reported: tracking is silent.

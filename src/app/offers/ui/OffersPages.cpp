@@ -21,5 +21,5 @@ QWidget *createOffersPage(PageSession &session, const RouteLocation &, QWidget *
 
 void registerOffersPages()
 {
-    Router::registerPage(QStringLiteral("offers.index"), &createOffersPage);
+    Router::registerPage(QStringLiteral("offers.index"), {QStringLiteral("offers.list")}, &createOffersPage);
 }

@@ -13,11 +13,11 @@
 
 void registerOperationsPages()
 {
-    Router::registerPage(QStringLiteral("tables.index"), &TablesPage::create);
-    Router::registerPage(QStringLiteral("shifts.index"), &ShiftsPage::create);
-    Router::registerPage(QStringLiteral("installment-plans.index"), &InstallmentPlansPage::create);
-    Router::registerPage(QStringLiteral("expenses.index"), &ExpensesPage::create);
-    Router::registerPage(QStringLiteral("expense-categories.index"), &ExpenseCategoriesPage::create);
+    Router::registerPage(QStringLiteral("tables.index"), {QStringLiteral("tables.list")}, &TablesPage::create);
+    Router::registerPage(QStringLiteral("shifts.index"), {QStringLiteral("shifts.list")}, &ShiftsPage::create);
+    Router::registerPage(QStringLiteral("installment-plans.index"), {QStringLiteral("installment_plans.list")}, &InstallmentPlansPage::create);
+    Router::registerPage(QStringLiteral("expenses.index"), {QStringLiteral("expenses.list")}, &ExpensesPage::create);
+    Router::registerPage(QStringLiteral("expense-categories.index"), {QStringLiteral("expense_categories.list")}, &ExpenseCategoriesPage::create);
     TopBar::setShiftIndicatorFactory([](PageSession &session, bool compact, QWidget *parent) -> QWidget * {
         return new ShiftIndicator(session, compact ? std::optional<bool>(true) : std::nullopt, false, parent);
     });

@@ -9,7 +9,7 @@
 
 void registerPosPages()
 {
-    Router::registerPage(QStringLiteral("pos.modern"), &TillPage::create);
+    Router::registerPage(QStringLiteral("pos.modern"), {QStringLiteral("pos.use")}, &TillPage::create);
     DashboardLayout::setPriceCheckOpener([](PageSession &session, QWidget *layout) {
         if (session.settings().allowBarcodeScan())
             PriceCheckerDialog::openFor(session, layout);

@@ -45,9 +45,9 @@ QString catalogPreview(PageSession &session, const CatalogPreviewSource::Request
 
 void registerPrintingPages()
 {
-    Router::registerPage(QStringLiteral("category-printers.index"), &CategoryPrintersPage::create);
-    Router::registerPage(QStringLiteral("barcode-labels.index"), &BarcodeLabelsPage::create);
-    Router::registerPage(QStringLiteral("catalog.index"), &CatalogPage::create);
+    Router::registerPage(QStringLiteral("category-printers.index"), {QStringLiteral("category_printers.list")}, &CategoryPrintersPage::create);
+    Router::registerPage(QStringLiteral("barcode-labels.index"), {QStringLiteral("barcode_labels.view")}, &BarcodeLabelsPage::create);
+    Router::registerPage(QStringLiteral("catalog.index"), {QStringLiteral("catalog.view")}, &CatalogPage::create);
     PrintLabelsDialog::install();
     CatalogPreviewSource::install(&catalogPreview);
 }

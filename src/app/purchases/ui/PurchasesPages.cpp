@@ -6,6 +6,6 @@
 
 void registerPurchasesPages()
 {
-    Router::registerPage(QStringLiteral("purchases.index"), &PurchasesPage::create);
-    Router::registerPage(QStringLiteral("purchases-returns.index"), &PurchaseReturnsPage::create);
+    Router::registerPage(QStringLiteral("purchases.index"), {QStringLiteral("purchases.list")}, &PurchasesPage::create);
+    Router::registerPage(QStringLiteral("purchases-returns.index"), {QStringLiteral("purchases_returns.list")}, &PurchaseReturnsPage::create);
 }

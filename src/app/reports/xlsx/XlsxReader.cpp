@@ -6,6 +6,7 @@
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/reports/xlsx/XlsxCellRef.h"
+#include "app/reports/xlsx/ZipEntryDevice.h"
 
 #include <QSet>
 #include <QXmlStreamReader>
@@ -79,7 +80,11 @@ struct LongCell
     qint64 index = -1; // -1: none
     QString reference;
     qint64 row = 0;
+    bool pastLastRow = false; // a row past the last one a sheet can have
 };
+
+// The rows a sheet of the format can have.
+constexpr qint64 MaxSheetRows = 1048576;
 
 QByteArrayView localName(QByteArrayView name)
 {
@@ -133,6 +138,8 @@ LongCell findLongCell(QByteArrayView archive, const ZipEntryInfo &entry, qint64 
             const qint64 r = attribute(tag, "r").toLongLong(&ok);
             row = ok && r > 0 ? r : row + 1;
             column = -1;
+            if (row > MaxSheetRows)
+                cell.pastLastRow = true;
         } else if (local == cellName) {
             ++cell.index;
             const QString reference = QString::fromLatin1(attribute(tag, "r"));
@@ -151,6 +158,8 @@ LongCell findLongCell(QByteArrayView archive, const ZipEntryInfo &entry, qint64 
                     inTag = false;
                     handleTag();
                     tag.clear();
+                    if (cell.pastLastRow)
+                        return cell;
                 } else if (tag.size() < MaxTagBytes) {
                     tag.append(c);
                 } else if (inCell) {
@@ -211,10 +220,10 @@ QString textsInside(QXmlStreamReader &xml)
 
 // The shared strings; `tooLong` receives the positions of those longer than a cell may hold
 // (kept empty in the list), so that the cell using one is named.
-QStringList sharedStrings(const QByteArray &bytes, QSet<qint64> &tooLong)
+QStringList sharedStrings(ZipEntryDevice &part, QSet<qint64> &tooLong)
 {
     QStringList strings;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&part);
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         refuseDtd(xml);
@@ -227,6 +236,7 @@ QStringList sharedStrings(const QByteArray &bytes, QSet<qint64> &tooLong)
             strings.append(text);
         }
     }
+    part.rethrow();
     finish(xml);
     return strings;
 }
@@ -291,17 +301,44 @@ bool emptyCell(const QVariant &value)
     return value.typeId() != QMetaType::Double && value.toString().isEmpty();
 }
 
+// What one import may hold: the rows a sheet of the format can have (past a catalogue of a
+// million products), and the cells held for the list's columns. A sheet past them is refused
+// before it can take the memory of the till's process.
+constexpr qsizetype MaxRows = 1000000;
+constexpr qsizetype MaxCells = 40000000;
+
+[[noreturn]] void refuseTooManyRows()
+{
+    throw AppError(t("The sheet has more than {count} rows, more than one import can take. Split it into smaller files. "
+                     "Nothing was imported.",
+                     {{"count", QStringLiteral("1,000,000")}}),
+                   QStringLiteral("XLSX_TOO_MANY_ROWS"));
+}
+
+[[noreturn]] void refuseTooManyCells()
+{
+    throw AppError(t("The sheet holds more than {count} filled cells, more than one import can take. Split it into smaller "
+                     "files. Nothing was imported.",
+                     {{"count", QStringLiteral("40,000,000")}}),
+                   QStringLiteral("XLSX_TOO_MANY_CELLS"));
+}
+
 // `tooLong`: the shared strings longer than a cell may hold; a cell using one is refused.
-XlsxTable sheetTable(const QByteArray &bytes, const QStringList &strings, const QSet<qint64> &tooLong)
+// `keep`: the headers whose columns are held (every non-empty one when not given); a row
+// holds only its filled cells of those columns.
+XlsxTable sheetTable(ZipEntryDevice &part, const QStringList &strings, const QSet<qint64> &tooLong, const XlsxReader::ColumnFilter &keep)
 {
     XlsxTable table;
-    QXmlStreamReader xml(bytes);
+    QXmlStreamReader xml(&part);
     bool headerRead = false;
     int previousRow = 0;
-    QList<QVariant> cells;
+    QList<QVariant> headerCells;
+    std::vector<std::pair<int, QVariant>> cells; // the row's filled cells: held column, value
+    std::vector<int> held;                       // by sheet column: its header's place, or -1
+    bool filled = false; // the row has a filled cell in any column
+    qsizetype cellCount = 0;
     int rowNumber = 0;
     int lastColumn = -1;
-    int width = XlsxCellRef::MaxColumn + 1; // the header row may use every column
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         refuseDtd(xml);
@@ -311,6 +348,7 @@ XlsxTable sheetTable(const QByteArray &bytes, const QStringList &strings, const 
                 const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
                 rowNumber = ok && r > 0 ? r : previousRow + 1;
                 cells.clear();
+                filled = false;
                 lastColumn = -1;
             } else if (xml.name() == QLatin1String("c")) {
                 const QStringView ref = xml.attributes().value(QLatin1String("r"));
@@ -319,39 +357,53 @@ XlsxTable sheetTable(const QByteArray &bytes, const QStringList &strings, const 
                 const int column = ref.isEmpty() ? lastColumn + 1 : XlsxCellRef::columnOf(ref);
                 qint64 sharedIndex = -1;
                 const QVariant value = cellValue(xml, strings, sharedIndex);
-                if (column < 0)
+                if (column < 0 || column > XlsxCellRef::MaxColumn)
                     continue;
                 if ((sharedIndex >= 0 && tooLong.contains(sharedIndex))
                     || (value.typeId() == QMetaType::QString && value.toString().size() > MaxCellCharacters))
                     refuseLongCell(rowNumber, XlsxCellRef::columnLetters(column));
                 lastColumn = column;
-                if (column < width) {
-                    if (cells.size() <= column)
-                        cells.resize(column + 1, QString());
-                    cells[column] = value;
+                if (!headerRead) {
+                    // the header row may use every column
+                    if (headerCells.size() <= column)
+                        headerCells.resize(column + 1, QString());
+                    headerCells[column] = value;
+                } else if (!emptyCell(value)) {
+                    filled = true;
+                    if (column < int(held.size()) && held[size_t(column)] >= 0)
+                        cells.emplace_back(column, value);
                 }
             }
         } else if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row")) {
             previousRow = rowNumber;
             if (!headerRead) {
                 headerRead = true;
-                for (const QVariant &cell : std::as_const(cells))
-                    table.headers.append(headerText(cell));
-                width = int(table.headers.size());
+                held.assign(size_t(headerCells.size()), -1);
+                for (qsizetype i = 0; i < headerCells.size(); ++i) {
+                    const QString header = headerText(headerCells.at(i));
+                    table.headers.append(header);
+                    if (!header.isEmpty() && (!keep || keep(header)))
+                        held[size_t(i)] = int(i);
+                }
+                headerCells.clear();
                 continue;
             }
-            if (std::all_of(cells.cbegin(), cells.cend(), emptyCell))
+            // A row filled only outside the list's columns still counts (the import reports it).
+            if (!filled)
                 continue;
+            if (table.records.size() == MaxRows)
+                refuseTooManyRows();
+            cellCount += qsizetype(cells.size());
+            if (cellCount > MaxCells)
+                refuseTooManyCells();
             XlsxRecord record;
             record.rowNumber = rowNumber;
-            for (int i = 0; i < width; ++i) {
-                const QString &header = table.headers.at(i);
-                if (!header.isEmpty())
-                    record.values.insert(header, i < cells.size() ? cells.at(i) : QVariant(QString()));
-            }
+            for (auto &[column, value] : cells)
+                record.values.insert(table.headers.at(column), std::move(value));
             table.records.append(std::move(record));
         }
     }
+    part.rethrow();
     finish(xml);
     return table;
 }
@@ -376,6 +428,11 @@ QString XlsxReader::firstSheetName(const QStringList &entryNames)
 
 XlsxTable XlsxReader::read(QByteArrayView file, qint64 entryLimit)
 {
+    return read(file, {}, entryLimit);
+}
+
+XlsxTable XlsxReader::read(QByteArrayView file, const ColumnFilter &keep, qint64 entryLimit)
+{
     try {
         const ZipDirectory archive(file);
         QStringList names;
@@ -386,6 +443,8 @@ XlsxTable XlsxReader::read(QByteArrayView file, qint64 entryLimit)
             fail(tr_key("Workbook has no worksheets."), QStringLiteral("XLSX_NO_SHEET"));
         const ZipEntryInfo &sheetEntry = *archive.find(sheet);
         const LongCell inSheet = findLongCell(file, sheetEntry, entryLimit, "c");
+        if (inSheet.pastLastRow) // counted from the compressed stream, before anything is held
+            refuseTooManyRows();
         if (inSheet.index >= 0)
             refuseLongCell(inSheet.row, inSheet.reference);
         QStringList strings;
@@ -395,12 +454,15 @@ XlsxTable XlsxReader::read(QByteArrayView file, qint64 entryLimit)
             if (inStrings.index >= 0) {
                 // The sheet is small enough to read: it names the cell that uses the string.
                 tooLong.insert(inStrings.index);
-                sheetTable(archive.read(sheetEntry, entryLimit), {}, tooLong);
+                ZipEntryDevice sheetPart(file, sheetEntry, entryLimit);
+                sheetTable(sheetPart, {}, tooLong, keep);
                 refuseLargePart(); // no cell uses it
             }
-            strings = sharedStrings(archive.read(*shared, entryLimit), tooLong);
+            ZipEntryDevice stringsPart(file, *shared, entryLimit);
+            strings = sharedStrings(stringsPart, tooLong);
         }
-        return sheetTable(archive.read(sheetEntry, entryLimit), strings, tooLong);
+        ZipEntryDevice sheetPart(file, sheetEntry, entryLimit);
+        return sheetTable(sheetPart, strings, tooLong, keep);
     } catch (const AppError &error) {
         if (error.code().startsWith(QLatin1String("XLSX_")))
             throw;

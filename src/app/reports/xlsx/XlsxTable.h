@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-// One row of a read sheet under its headers: each non-empty header to its cell (a text or a
-// number; "" when the row has no cell there), with the sheet's own row number.
+// One row of a read sheet under its headers: each non-empty header to its filled cell (a text
+// or a number; a header whose cell is empty is absent), with the sheet's own row number.
 struct XlsxRecord
 {
     int rowNumber = 0;

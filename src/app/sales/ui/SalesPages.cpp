@@ -8,7 +8,7 @@
 
 void registerSalesPages()
 {
-    Router::registerPage(QStringLiteral("sales.index"), &SalesPage::create);
-    Router::registerPage(QStringLiteral("sales-returns.index"), &SalesReturnsPage::create);
+    Router::registerPage(QStringLiteral("sales.index"), {QStringLiteral("sales.list")}, &SalesPage::create);
+    Router::registerPage(QStringLiteral("sales-returns.index"), {QStringLiteral("sales_returns.list")}, &SalesReturnsPage::create);
     TillRefundOpener::install(&RefundDialog::openSale);
 }

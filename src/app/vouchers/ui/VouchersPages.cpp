@@ -7,7 +7,7 @@
 
 void registerVouchersPages()
 {
-    Router::registerPage(QStringLiteral("vouchers.index"), &VouchersPage::create);
+    Router::registerPage(QStringLiteral("vouchers.index"), {QStringLiteral("vouchers.list")}, &VouchersPage::create);
     ContactsPage::setVoucherOpener([](PageSession &session, const SqlRow &contact, QWidget *parent,
                                       std::function<void()> saved) {
         auto *form = new VoucherForm(session, nullptr, std::nullopt, contact, parent);

@@ -27,7 +27,7 @@ void showNotice(const WhatsappNotice &notice)
 
 void registerWhatsappPages()
 {
-    Router::registerPage(QStringLiteral("whatsapp.index"), &WhatsappPage::create);
+    Router::registerPage(QStringLiteral("whatsapp.index"), {QStringLiteral("whatsapp.list")}, &WhatsappPage::create);
     MenuModel::setWhatsappAvailable(WhatsappFeature::supported());
     WhatsappStore::setNoticeSink(&showNotice);
     // The till only starts the message; the store turns every failure into its log row.

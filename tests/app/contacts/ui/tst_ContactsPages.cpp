@@ -101,7 +101,7 @@ private slots:
         fixture.signInOnboardedAdmin();
         addContact("customer", "Huda");
         fixture.session->auth().logout();
-        const qint64 role = ScreenFixture::addRole("Viewer", {"customers.view"});
+        const qint64 role = ScreenFixture::addRole("Viewer", {"customers.list", "customers.view"});
         ScreenFixture::addUser("viewer", "secret1", false, role);
         fixture.session->auth().login("viewer", "secret1");
         fixture.show(QSize(1366, 768));

@@ -128,7 +128,7 @@ private slots:
             QCOMPARE(table.records[0].values["Name"], QVariant(" Tea "));
             QCOMPARE(table.records[0].values["Price"], QVariant(5.25));
             QCOMPARE(table.records[0].values["Code"], QVariant(6281234567890.0));
-            QCOMPARE(table.records[0].values["2026"], QVariant(QString()));
+            QVERIFY(!table.records[0].values.contains("2026")); // an empty cell is not held
             QCOMPARE(table.records[1].rowNumber, 7);
             QCOMPARE(table.records[1].values["Price"], QVariant("1,000"));
             QCOMPARE(table.records[1].values["2026"], QVariant(1.0));
@@ -169,7 +169,14 @@ private slots:
         QCOMPARE(table.records.size(), 2);
         QCOMPARE(table.records[0].values["Name"], QVariant(QStringLiteral("قهوة & <شاي>")));
         QCOMPARE(table.records[0].values["Price"], QVariant(7.5));
-        QCOMPARE(table.records[1].values["Price"], QVariant(QString()));
+        QVERIFY(!table.records[1].values.contains("Price"));
+        // Only the columns a list knows are held; a row filled elsewhere only is kept empty.
+        sheet.columns.append({"Remarks", "remarks", "text"});
+        sheet.rows.append({{"remarks", "only here"}});
+        const XlsxTable known = XlsxReader::read(XlsxWriter::buildXlsx(sheet), [](const QString &header) { return header == "Name"; });
+        QCOMPARE(known.records.size(), 3);
+        QCOMPARE(known.records[0].values.keys(), QStringList({"Name"}));
+        QVERIFY(known.records[2].values.isEmpty());
     }
 
     void openpyxlWorkbooks_data()

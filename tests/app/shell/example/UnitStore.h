@@ -9,7 +9,8 @@ class UnitStore : public ListStore
 
 public:
     explicit UnitStore(QObject *parent = nullptr)
-        : ListStore({.table = QStringLiteral("units"), .searchColumns = {QStringLiteral("name"), QStringLiteral("short_name")}},
+        : ListStore({.table = QStringLiteral("units"), .searchColumns = {QStringLiteral("name"), QStringLiteral("short_name")},
+                   .listRight = QStringLiteral("units.list")},
                     parent)
     {
     }

@@ -36,5 +36,5 @@ QWidget *UnitsPage::create(PageSession &session, const RouteLocation &, QWidget 
 
 void registerExamplePages()
 {
-    Router::registerPage(QStringLiteral("units.index"), &UnitsPage::create);
+    Router::registerPage(QStringLiteral("units.index"), {QStringLiteral("units.list")}, &UnitsPage::create);
 }

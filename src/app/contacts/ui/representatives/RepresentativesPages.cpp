@@ -5,5 +5,5 @@
 
 void registerRepresentativesPages()
 {
-    Router::registerPage(QStringLiteral("representatives.index"), &RepresentativesPage::create);
+    Router::registerPage(QStringLiteral("representatives.index"), {QStringLiteral("representatives.list")}, &RepresentativesPage::create);
 }

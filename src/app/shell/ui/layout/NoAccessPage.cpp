@@ -2,7 +2,9 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/MenuModel.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/Route.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/layout/ShellStyle.h"
@@ -38,5 +40,17 @@ QWidget *NoAccessPage::frame(PageSession &session, const QString &title, const Q
         layout->setContent(build(layout));
     else
         layout->setContent(new NoAccessPage(layout));
+    return layout;
+}
+
+QWidget *NoAccessPage::create(PageSession &session, const RouteLocation &location, QWidget *parent)
+{
+    auto *layout = new DashboardLayout(session, parent);
+    QStringList crumbs{t(QStringLiteral("Home"))};
+    const QString label = MenuModel::labelKeyFor(location.name);
+    if (!label.isEmpty() && location.name != QLatin1String("home"))
+        crumbs.append(t(label));
+    layout->setBreadcrumbs(crumbs);
+    layout->setContent(new NoAccessPage(layout));
     return layout;
 }

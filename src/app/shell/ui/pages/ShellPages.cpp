@@ -1,6 +1,8 @@
 #include "app/shell/ui/pages/ShellPages.h"
 
+#include "app/shell/MenuModel.h"
 #include "app/shell/Router.h"
+#include "app/shell/ui/layout/NoAccessPage.h"
 #include "app/shell/ui/layout/PlaceholderPage.h"
 #include "app/shell/ui/layout/TileMenuPage.h"
 #include "app/shell/ui/onboarding/Welcome.h"
@@ -11,16 +13,17 @@
 
 void registerShellPages()
 {
-    Router::registerPage(QStringLiteral("login"), &Login::create);
-    Router::registerPage(QStringLiteral("register"), &Register::create);
-    Router::registerPage(QStringLiteral("forgot-password"), &ForgotPassword::create);
-    Router::registerPage(QStringLiteral("profile"), &Profile::create);
-    Router::registerPage(QStringLiteral("welcome"), &Welcome::create);
-    Router::registerPage(QStringLiteral("menu.index"), &TileMenuPage::create);
+    Router::registerNoAccessPage(&NoAccessPage::create);
+    Router::registerPage(QStringLiteral("login"), {}, &Login::create);
+    Router::registerPage(QStringLiteral("register"), {}, &Register::create);
+    Router::registerPage(QStringLiteral("forgot-password"), {}, &ForgotPassword::create);
+    Router::registerPage(QStringLiteral("profile"), {}, &Profile::create);
+    Router::registerPage(QStringLiteral("welcome"), {}, &Welcome::create);
+    Router::registerPage(QStringLiteral("menu.index"), {}, &TileMenuPage::create);
     for (const RouteDef &route : Router::routes()) {
         if (route.auth != RouteAuth::Required || !route.redirectTo.isEmpty())
             continue;
         if (!Router::pageFactory(route.name))
-            Router::registerPage(route.name, &PlaceholderPage::create);
+            Router::registerPage(route.name, MenuModel::rightsOf(route.name), &PlaceholderPage::create);
     }
 }
