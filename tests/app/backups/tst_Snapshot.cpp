@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(meta.value("format").toString(), QString("quvenda-backup"));
         QCOMPARE(meta.value("formatVersion").toInt(), 1);
         QCOMPARE(meta.value("dialect").toString(), QString("sqlite"));
-        QCOMPARE(meta.value("schemaVersion").toString(), QString("055_add_expense_date_index"));
+        QCOMPARE(meta.value("schemaVersion").toString(), QString("060_add_product_text_index"));
         QVERIFY(meta.value("createdAt").toString().endsWith('Z'));
         const QJsonObject tables = snapshot.value("tables").toObject();
         QCOMPARE(tables.size(), 52);

@@ -110,14 +110,14 @@ private slots:
     void migrationsRunOnceAndResumeAfterAnInterruption()
     {
         TestDataDir dir;
-        QCOMPARE(MigrationRunner::migrate().size(), 56);
+        QCOMPARE(MigrationRunner::migrate().size(), 57);
         QCOMPARE(MigrationRunner::migrate().size(), 0);
         // DDL commits on its own: a start cut short leaves work done but unrecorded. The next
         // start runs those migrations again over what they already did.
         auto db = QueryBuilder::open();
         db->execute("DELETE FROM migrations WHERE name >= ?", {QStringLiteral("040")});
         QCOMPARE(MigrationRunner::migrate().size(), 16);
-        QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), 56);
+        QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), 57);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM branches").first().toInt("c"), 1);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM settings").first().toInt("c"), 1);
         // Marketers and partners pass the replaced type check; anything else does not.

@@ -129,12 +129,18 @@ private slots:
         auto db = QueryBuilder::open();
 
         const QStringList recorded = names(*db);
-        QCOMPARE(recorded.size(), 56);
+        QCOMPARE(recorded.size(), 57);
         QCOMPARE(recorded, ran);
         QCOMPARE(recorded.first(), QString("000_create_roles_and_permissions_table"));
-        QCOMPARE(recorded.last(), QString("055_add_expense_date_index"));
-        for (int i = 0; i < recorded.size(); ++i)
-            QCOMPARE(recorded.at(i).left(4), QString::asprintf("%03d_", i));
+        QCOMPARE(recorded.last(), QString("060_add_product_text_index"));
+        // Numbered upwards, each number once (numbers left free for other steps may be missing).
+        for (int i = 0; i < recorded.size(); ++i) {
+            QCOMPARE(recorded.at(i).at(3), QChar('_'));
+            bool numbered = false;
+            QVERIFY(recorded.at(i).left(3).toInt(&numbered) >= i && numbered);
+            if (i > 0)
+                QVERIFY(recorded.at(i).left(3) > recorded.at(i - 1).left(3));
+        }
 
         const SqlRows branches = db->select("SELECT * FROM branches");
         QCOMPARE(branches.size(), 1);
@@ -165,7 +171,8 @@ private slots:
             tables << row.text("name");
         const QStringList expected{
             "branch_settings", "branch_user", "branches", "brands", "categories", "category_printers", "contacts",
-            "digital_scales", "expense_categories", "expenses", "installment_contract_items", "installment_contracts",
+            "digital_scales", "expense_categories", "expenses", "fts_products", "fts_products_config", "fts_products_data",
+            "fts_products_docsize", "fts_products_idx", "installment_contract_items", "installment_contracts",
             "installment_plan_items", "installment_plan_products", "installment_plans", "migrations", "modifiers",
             "offer_branches", "offer_tiers", "offers", "payments", "permissions", "product_branches",
             "product_combo_items", "product_modifiers", "product_offers", "product_units",
@@ -178,7 +185,7 @@ private slots:
 
         // A second start finds everything recorded and runs nothing.
         QCOMPARE(MigrationRunner::migrate(), QStringList());
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
     }
 
     void resumesAfterTheLastRecorded()
@@ -189,8 +196,9 @@ private slots:
         QCOMPARE(MigrationRunner::migrate(),
                  QStringList({"049_add_whatsapp_messages", "050_add_representatives", "051_add_installment_plans",
                               "052_add_stock_sum_index", "053_add_listing_indexes",
-                              "054_add_contact_document_indexes", "055_add_expense_date_index"}));
-        QCOMPARE(names(*db).size(), 56);
+                              "054_add_contact_document_indexes", "055_add_expense_date_index",
+                              "060_add_product_text_index"}));
+        QCOMPARE(names(*db).size(), 57);
     }
 
     // Databases recorded before a contacts rebuild: nothing that refers to a contact may be
@@ -221,7 +229,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
         const auto after = contactReferences(*db);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QVERIFY2(after.value(it.key()) == it.value(),
@@ -305,7 +313,7 @@ private slots:
 
         MigrationRunner::migrate();
 
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
         const SqlRows broken = db->select("PRAGMA foreign_key_check");
         QCOMPARE(broken.size(), 1);
         QCOMPARE(broken.first().text("table"), QString("products"));
@@ -372,7 +380,7 @@ private slots:
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("recorded"); // steps recorded after the kill
         QTest::newRow("inside a step") << "inside" << 21;
-        QTest::newRow("after the last step") << "after" << 56;
+        QTest::newRow("after the last step") << "after" << 57;
     }
 
     // The steps commit without a sync each (one at the end): a program killed at any point
@@ -396,7 +404,7 @@ private slots:
             QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 0);
         // The next start resumes where the killed one stopped.
         MigrationRunner::runMigrations(*db);
-        QCOMPARE(names(*db).size(), 56);
+        QCOMPARE(names(*db).size(), 57);
         QCOMPARE(scalar(*db, "SELECT count(*) FROM sqlite_master WHERE name = 'branch_settings'").toInt(), 1);
         QVERIFY(db->select("PRAGMA foreign_key_check").isEmpty());
     }
