@@ -17,12 +17,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QEventLoop>
+#include <QThread>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -114,6 +117,21 @@ struct Till
     }
 };
 
+// Until the worker's whole list has landed, asleep in the event loop meanwhile: a loop that
+// polls would take a core from the worker it waits for.
+void waitForWholeList(TillPage *page)
+{
+    TillProductStore &store = page->till().products();
+    if (!store.loadingAll())
+        return;
+    QEventLoop loop;
+    QObject::connect(&store, &TillProductStore::loadingChanged, &loop, [&loop, &store] {
+        if (!store.loadingAll())
+            loop.quit();
+    });
+    loop.exec();
+}
+
 // Leaves the till and lets a whole-list read still on a worker end, untimed.
 void leaveTill(Till &till)
 {
@@ -159,8 +177,7 @@ void BM_OpenTillWholeList(benchmark::State &state)
         TillPage *page = reopen(state, till);
         if (!page)
             break;
-        while (page->till().products().loadingAll())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        waitForWholeList(page);
         page->repaint();
         benchmark::DoNotOptimize(page->till().products().filtered().size());
     }
@@ -172,8 +189,7 @@ void BM_RowsAfterSale(benchmark::State &state)
 {
     Till &till = Till::instance();
     TillPage *page = till.open();
-    while (page->till().products().loadingAll())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitForWholeList(page);
     std::mt19937 random(7);
     for (auto _ : state) {
         QList<qint64> sold;
@@ -256,8 +272,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average: %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2], QThread::idealThreadCount());
+    // Five runs of each in random turns with the others (the whole list beside its bare rows);
+    // the medians compared.
     RunTimes times;
-    times.runAll(argc, argv);
+    times.runInterleaved(argc, argv, 5);
     Till::slot().reset();
     const double open = times.of("BM_OpenTill");
     const double whole = times.of("BM_OpenTillWholeList");

@@ -116,7 +116,7 @@ private slots:
         // start runs those migrations again over what they already did.
         auto db = QueryBuilder::open();
         db->execute("DELETE FROM migrations WHERE name >= ?", {QStringLiteral("040")});
-        QCOMPARE(MigrationRunner::migrate().size(), 16);
+        QCOMPARE(MigrationRunner::migrate().size(), 17);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM migrations").first().toInt("c"), 57);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM branches").first().toInt("c"), 1);
         QCOMPARE(db->select("SELECT COUNT(*) AS c FROM settings").first().toInt("c"), 1);
