@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
-#include <QEventLoop>
 #include <QThread>
 #include <QThreadPool>
 
@@ -117,19 +116,13 @@ struct Till
     }
 };
 
-// Until the worker's whole list has landed, asleep in the event loop meanwhile: a loop that
-// polls would take a core from the worker it waits for.
+// Until the worker's whole list has landed, asleep in the event loop meanwhile (the worker's
+// hand-over is an event that wakes it): a loop that polls would take a core from the worker
+// it waits for.
 void waitForWholeList(TillPage *page)
 {
-    TillProductStore &store = page->till().products();
-    if (!store.loadingAll())
-        return;
-    QEventLoop loop;
-    QObject::connect(&store, &TillProductStore::loadingChanged, &loop, [&loop, &store] {
-        if (!store.loadingAll())
-            loop.quit();
-    });
-    loop.exec();
+    while (page->till().products().loadingAll())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Leaves the till and lets a whole-list read still on a worker end, untimed.
