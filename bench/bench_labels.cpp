@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "support/RunTimes.h"
 
@@ -21,6 +22,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -75,6 +77,8 @@ QJsonObject labelOptions()
             {"store_name", "Corner"}};
 }
 
+// A term a tenth of the products hold ("Product 05"), and one every product holds
+// ("Product"), which the page answers by the scan as before.
 void BM_LabelSearchPage(benchmark::State &state)
 {
     shop();
@@ -82,6 +86,14 @@ void BM_LabelSearchPage(benchmark::State &state)
         benchmark::DoNotOptimize(labelrows::searchProducts(QStringLiteral("Product 05"), 0, 30).size());
 }
 
+void BM_LabelSearchPageCommon(benchmark::State &state)
+{
+    shop();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(labelrows::searchProducts(QStringLiteral("Product"), 0, 30).size());
+}
+
+// The plain statement: every product read and matched.
 void BM_RawLabelSearchPage(benchmark::State &state)
 {
     sqlite3 *db = shop().raw;
@@ -164,8 +176,9 @@ void BM_CatalogColumnList500(benchmark::State &state)
     }
 }
 
-BENCHMARK(BM_RawLabelSearchPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LabelSearchPage)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RawLabelSearchPage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LabelSearchPage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_LabelSearchPageCommon)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_RawLabelsPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LabelsPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatalogColumnList500)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -175,13 +188,21 @@ BENCHMARK(BM_CatalogColumnList500)->Unit(benchmark::kMillisecond)->Iterations(3)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average: %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2], QThread::idealThreadCount());
+    // Each benchmark in five runs taken in random turns with the others; the medians compared.
     RunTimes times;
-    times.runAll(argc, argv);
+    times.runInterleaved(argc, argv, 5);
     const double rawSearch = times.of("BM_RawLabelSearchPage"), rawPdf = times.of("BM_RawLabelsPdf");
-    if (rawSearch > 0 && rawPdf > 0)
-        std::printf("\nlabels/raw: search page %.2f ms (%.2fx, target < 20 ms), 200 labels to PDF %.0f ms (%.2fx, target < 2000 ms), "
-                    "500-product column list catalogue %.0f ms (target < 3000 ms)\n",
-                    times.of("BM_LabelSearchPage"), times.of("BM_LabelSearchPage") / rawSearch, times.of("BM_LabelsPdf"),
-                    times.of("BM_LabelsPdf") / rawPdf, times.of("BM_CatalogColumnList500"));
+    if (rawSearch > 0)
+        std::printf("\nlabel search page: %.2f ms (target < 20 ms), the plain statement %.2f ms (%.2fx); a term every "
+                    "product holds %.2f ms (%.2fx)\n",
+                    times.of("BM_LabelSearchPage"), rawSearch, times.of("BM_LabelSearchPage") / rawSearch,
+                    times.of("BM_LabelSearchPageCommon"), times.of("BM_LabelSearchPageCommon") / rawSearch);
+    if (rawPdf > 0)
+        std::printf("200 labels to PDF %.0f ms (%.2fx, target < 2000 ms), 500-product column list catalogue %.0f ms "
+                    "(target < 3000 ms)\n",
+                    times.of("BM_LabelsPdf"), times.of("BM_LabelsPdf") / rawPdf, times.of("BM_CatalogColumnList500"));
     return 0;
 }

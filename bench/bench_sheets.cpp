@@ -9,6 +9,7 @@
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/ProductSheetImport.h"
 #include "app/sheets/SheetEntities.h"
+#include "app/sheets/SheetExportRows.h"
 #include "support/ShellFixture.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,22 @@ void BM_ExportProducts(benchmark::State &state)
     exportBytes = QFileInfo(fileStore().fullPath("exports/" + ListSheets::exportName(products) + ".xlsx")).size();
 }
 
+// The export's phases on their own: its rows read through the store, and the workbook built
+// from them in memory (the rest of the export is the file save).
+void BM_ExportRows(benchmark::State &state)
+{
+    const SheetEntity &products = SheetEntities::find("products");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SheetExportRows::rows(products, {}).size());
+}
+
+void BM_ExportBytes(benchmark::State &state)
+{
+    const SheetEntity &products = SheetEntities::find("products");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ListSheets::exportBytes(products, {}).size());
+}
+
 // Raw SQLite: the same rows with their link names and stock, every value read.
 void BM_RawReadProducts(benchmark::State &state)
 {
@@ -149,6 +166,8 @@ void BM_RawInsertProducts(benchmark::State &state)
 }
 
 BENCHMARK(BM_ExportProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_RawReadProducts)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportProducts)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RawInsertProducts)->Unit(benchmark::kMillisecond)->Iterations(1);

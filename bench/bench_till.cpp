@@ -17,12 +17,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QThread>
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -114,6 +116,15 @@ struct Till
     }
 };
 
+// Until the worker's whole list has landed, asleep in the event loop meanwhile (the worker's
+// hand-over is an event that wakes it): a loop that polls would take a core from the worker
+// it waits for.
+void waitForWholeList(TillPage *page)
+{
+    while (page->till().products().loadingAll())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Leaves the till and lets a whole-list read still on a worker end, untimed.
 void leaveTill(Till &till)
 {
@@ -159,8 +170,7 @@ void BM_OpenTillWholeList(benchmark::State &state)
         TillPage *page = reopen(state, till);
         if (!page)
             break;
-        while (page->till().products().loadingAll())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        waitForWholeList(page);
         page->repaint();
         benchmark::DoNotOptimize(page->till().products().filtered().size());
     }
@@ -172,8 +182,7 @@ void BM_RowsAfterSale(benchmark::State &state)
 {
     Till &till = Till::instance();
     TillPage *page = till.open();
-    while (page->till().products().loadingAll())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    waitForWholeList(page);
     std::mt19937 random(7);
     for (auto _ : state) {
         QList<qint64> sold;
@@ -256,8 +265,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average: %.2f %.2f %.2f on %d cores\n", load[0], load[1], load[2], QThread::idealThreadCount());
+    // Five runs of each in random turns with the others (the whole list beside its bare rows);
+    // the medians compared.
     RunTimes times;
-    times.runAll(argc, argv);
+    times.runInterleaved(argc, argv, 5);
     Till::slot().reset();
     const double open = times.of("BM_OpenTill");
     const double whole = times.of("BM_OpenTillWholeList");

@@ -16,9 +16,13 @@ constexpr auto ServerKeys =
     "ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME "
     "AND r.TABLE_NAME = k.TABLE_NAME WHERE k.TABLE_SCHEMA = DATABASE() AND k.REFERENCED_TABLE_NAME IS NOT NULL ";
 
+// The migration list, the engine's own tables and the full-text indexes (fts_*, derived from
+// their tables and rebuilt with them: a backup holds no copy, a restore refills them through
+// their triggers).
 bool isBookkeeping(const QString &table)
 {
-    return table.isEmpty() || table == QLatin1String("migrations") || table.startsWith(QLatin1String("sqlite_"));
+    return table.isEmpty() || table == QLatin1String("migrations") || table.startsWith(QLatin1String("sqlite_"))
+           || table.startsWith(QLatin1String("fts_"));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ public:
     // Through the application's shared connection.
     static SchemaReader shared();
 
-    // Every table but the migration bookkeeping and the engine's own, by name.
+    // Every table but the migration bookkeeping, the engine's own and the full-text indexes
+    // (fts_*), by name.
     QStringList tables() const;
     bool hasTable(const QString &table) const;
     // The table's columns in their declared order.

@@ -1,6 +1,7 @@
 #include "app/pos/TillProductReader.h"
 
 #include "app/catalog/StockQuantities.h"
+#include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
 #include "app/offers/OfferKinds.h"
 #include "app/offers/OfferSql.h"
@@ -14,6 +15,9 @@ namespace {
 
 // Ids bound per IN list, well under every dialect's limit on bound values.
 constexpr qsizetype kIdsPerStatement = 5'000;
+// Product ids per range of the whole-list read's stock sums: a few milliseconds each (some
+// 20 ledger rows a product), so a scan at the till never waits long behind the worker.
+constexpr qint64 kStockIdsPerRange = 2'000;
 
 using StockMap = QHash<qint64, double>;
 
@@ -192,7 +196,7 @@ inline char16_t inCodePointOrder(char16_t unit)
 // Turns the row query's answer into tiles: reads what the rows' figures need for exactly
 // these products (variants, combo items, the stock of all of them, unit and modifier counts)
 // and the search text.
-void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &products) const
+void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &products, const WholeFigures *whole) const
 {
     QList<qint64> ids;
     QList<qint64> variations;
@@ -209,14 +213,18 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     }
     const QList<VariantRow> variantRows = variantsOf(variations);
     const QList<ComboItem> items = itemsOf(combos);
-    QList<qint64> stocked = ids;
-    for (const VariantRow &variant : variantRows)
-        stocked.append(variant.id);
-    for (const ComboItem &item : items)
-        stocked.append(item.componentId);
-    std::sort(stocked.begin(), stocked.end());
-    stocked.erase(std::unique(stocked.begin(), stocked.end()), stocked.end());
-    const StockMap stock = stockOf(stocked);
+    StockMap own;
+    if (!whole) {
+        QList<qint64> stocked = ids;
+        for (const VariantRow &variant : variantRows)
+            stocked.append(variant.id);
+        for (const ComboItem &item : items)
+            stocked.append(item.componentId);
+        std::sort(stocked.begin(), stocked.end());
+        stocked.erase(std::unique(stocked.begin(), stocked.end()), stocked.end());
+        own = stockOf(stocked);
+    }
+    const StockMap &stock = whole ? whole->stock : own;
 
     QHash<qint64, VariantFigures> variants;
     for (const VariantRow &row : variantRows) {
@@ -258,7 +266,7 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
         product.minStockLevel = row.toDouble(MinStockLevel);
         product.unitShortName = row.text(UnitShortName);
         product.unitName = row.text(UnitName);
-        product.hasAnyOffer = row.toInt(m_hasAnyOffer) == 1;
+        product.hasAnyOffer = whole ? whole->anyOffer.contains(product.id) : row.toInt(m_hasAnyOffer) == 1;
         product.unitsCount = units.value(product.id);
         product.modifiersCount = modifiers.value(product.id);
         // The search keys: name, SKU, barcode (and the variants' SKUs) on lines of their own,
@@ -293,7 +301,18 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
             product.stockQuantity = stock.value(product.id);
         }
         product.searchText = std::move(search).toLower();
-        if (row.toInt(m_hasOffer) == 1) {
+        if (whole) {
+            // The row the row query would have given: its own columns and the offer's.
+            const auto offer = whole->offers.constFind(product.id);
+            if (offer != whole->offers.constEnd()) {
+                QVariantMap offerRow = row.toMap();
+                for (auto it = offer->cbegin(); it != offer->cend(); ++it)
+                    offerRow.insert(it.key(), it.value());
+                offerRow.insert(QStringLiteral("has_any_offer"), qlonglong(product.hasAnyOffer ? 1 : 0));
+                offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
+                offerRows.append(offerRow);
+            }
+        } else if (row.toInt(m_hasOffer) == 1) {
             QVariantMap offerRow = row.toMap();
             offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
             offerRows.append(offerRow);
@@ -309,23 +328,39 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
 }
 
 TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiteral("products as p"))),
-    m_listed(QueryBuilder::table(QStringLiteral("products as p"))), m_images(QueryBuilder::table(QStringLiteral("products as p")))
+    m_bare(QueryBuilder::table(QStringLiteral("products as p"))), m_listed(QueryBuilder::table(QStringLiteral("products as p"))),
+    m_images(QueryBuilder::table(QStringLiteral("products as p")))
 {
+    // One moment for every offer rule of this reader.
+    const QString now = stamp::nowLocal();
+    const SqlStatement activeOffers = offers::activeProductOffersSql(now);
     m_rows.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
-        .leftJoinSub(offers::activeProductOffersSql(), QStringLiteral("ofr.product_id"), QStringLiteral("="), QStringLiteral("p.id"));
+        .leftJoinSub(activeOffers, QStringLiteral("ofr.product_id"), QStringLiteral("="), QStringLiteral("p.id"));
+    m_bare.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"));
     QStringList columns{QStringLiteral("p.id"), QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
                         QStringLiteral("p.category_id"), QStringLiteral("p.brand_id"), QStringLiteral("p.warranty_id"),
                         QStringLiteral("p.sale_price"), QStringLiteral("p.wholesale_price"), QStringLiteral("p.allow_stock"),
                         QStringLiteral("p.min_stock_level"), QStringLiteral("p.product_type"),
                         QStringLiteral("u.short_name AS unit_short_name"), QStringLiteral("u.name AS unit_name")};
     Q_ASSERT(columns.size() == OfferColumns);
+    m_bare.select(columns);
+    listed(m_bare);
     columns.append(offers::OFFER_COLUMNS);
     m_hasOffer = int(columns.indexOf(QStringLiteral("CASE WHEN ofr.product_id IS NULL THEN 0 ELSE 1 END AS has_offer")));
     Q_ASSERT(m_hasOffer >= 0);
     m_hasAnyOffer = int(columns.size());
     m_rows.select(columns);
-    const SqlStatement anyOffer = offers::hasAnyOfferSql(QString(), offers::OfferBranch::active(), QStringLiteral("p.id"));
+    const SqlStatement anyOffer = offers::hasAnyOfferSql(now, offers::OfferBranch::active(), QStringLiteral("p.id"));
     m_rows.selectRaw(anyOffer.sql, anyOffer.values);
+    // The whole-list read asks the same two questions once for every product: the offers'
+    // columns, and the offer test over the products some offer names (no other product has one).
+    m_offerRows = {QStringLiteral("SELECT ofr.product_id AS product_id, %1 FROM %2").arg(offers::OFFER_COLUMNS.join(QStringLiteral(", ")), activeOffers.sql),
+                   activeOffers.values};
+    const SqlStatement named = offers::hasAnyOfferSql(now, offers::OfferBranch::active(), QStringLiteral("x.id"));
+    m_offeredIds = {QStringLiteral("SELECT x.id AS id, %1 FROM (SELECT product_id AS id FROM product_offers UNION SELECT "
+                                   "get_product_id FROM offers WHERE get_product_id IS NOT NULL) x")
+                        .arg(named.sql),
+                    named.values};
     listed(m_rows);
     listed(m_listed.select(QStringLiteral("p.id")));
     listed(m_images.select(QStringLiteral("p.id"), QStringLiteral("p.image")))
@@ -333,9 +368,9 @@ TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiter
         .where(QStringLiteral("p.image"), QStringLiteral("!="), QString());
 }
 
-QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit, Order order) const
+QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit, Order order, bool bare) const
 {
-    QueryBuilder query = m_rows;
+    QueryBuilder query = bare ? m_bare : m_rows;
     // In the grid's order the server too compares names by code point (its collation holds
     // "apple" and "Apple" equal), so a page ends where `before` says and a row merged in
     // memory lands where the next page would put it. No server index holds that order: it
@@ -372,16 +407,47 @@ QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSiz
     // That is the grid's order on SQLite; the server's collation orders names without case
     // or accents, so there the whole list is sorted once at the end. Slices in the grid's
     // order would each sort every top-level product on the server.
+    const WholeFigures whole = readWholeFigures(stop);
     while (!stop.stop_requested()) {
         const qsizetype before = products.size();
         const TillProduct *last = products.isEmpty() ? nullptr : &products.constLast();
-        assemble(pageQuery(last, sliceSize, Order::Engine).get(), products);
+        assemble(pageQuery(last, sliceSize, Order::Engine, true).get(), products, &whole);
         if (products.size() - before < sliceSize)
             break;
     }
     if (!std::is_sorted(products.cbegin(), products.cend(), TillProductReader::before))
         std::sort(products.begin(), products.end(), TillProductReader::before);
     return products;
+}
+
+TillProductReader::WholeFigures TillProductReader::readWholeFigures(std::stop_token stop) const
+{
+    WholeFigures figures;
+    // The ledger summed product by product in ranges of ids along its index, the same sums
+    // as the look-up by ids of a page gives, at the cost of reading the rows in order.
+    const QVariant top = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("product_id"));
+    const qint64 last = top.isNull() ? 0 : top.toLongLong();
+    for (qint64 from = 0; from <= last && !stop.stop_requested(); from += kStockIdsPerRange) {
+        const SqlRows rows = QueryBuilder::table(QStringLiteral("stock_movements as sm"))
+                                 .select(QStringLiteral("sm.product_id"))
+                                 .selectRaw(QStringLiteral("SUM(%1) AS qty").arg(StockQuantities::signedQuantity(QStringLiteral("sm"))))
+                                 .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)
+                                 .where(QStringLiteral("sm.product_id"), QStringLiteral("<"), from + kStockIdsPerRange)
+                                 .groupBy(QStringLiteral("sm.product_id"))
+                                 .get();
+        for (const SqlRow &row : rows)
+            figures.stock.insert(row.toInt(0), row.toDouble(1));
+    }
+    const auto connection = QueryBuilder::open();
+    for (const SqlRow &row : connection->select(m_offerRows.sql, m_offerRows.values)) {
+        QVariantMap columns = row.toMap();
+        columns.remove(QStringLiteral("product_id"));
+        figures.offers.insert(row.toInt(0), std::move(columns));
+    }
+    for (const SqlRow &row : connection->select(m_offeredIds.sql, m_offeredIds.values))
+        if (row.toInt(1) == 1)
+            figures.anyOffer.insert(row.toInt(0));
+    return figures;
 }
 
 QList<TillProduct> TillProductReader::readPage(const TillProduct *last, qint64 limit) const
@@ -430,7 +496,7 @@ SqlStatement TillProductReader::pageStatement(const TillProduct *last, qint64 li
 
 SqlStatement TillProductReader::sliceStatement(const TillProduct *last, qint64 limit) const
 {
-    return pageQuery(last, limit, Order::Engine).toGet();
+    return pageQuery(last, limit, Order::Engine, true).toGet();
 }
 
 SqlStatement TillProductReader::rowsStatement(const QList<qint64> &ids) const

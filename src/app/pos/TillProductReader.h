@@ -6,6 +6,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+#include <QVariantMap>
 
 #include <stop_token>
 
@@ -56,12 +58,27 @@ private:
     // Names in the grid's order (code point by code point on every engine), or in the
     // engine's own, which its name index holds.
     enum class Order { Grid, Engine };
-    QueryBuilder pageQuery(const TillProduct *last, qint64 limit, Order order) const;
+    // What the whole-list read looks up once instead of per row or per slice: every
+    // product's stock, the valid price offers and the products any valid offer names.
+    struct WholeFigures
+    {
+        QHash<qint64, double> stock;
+        QHash<qint64, QVariantMap> offers; // by product: the offer columns of the row query
+        QSet<qint64> anyOffer;
+    };
+    WholeFigures readWholeFigures(std::stop_token stop) const;
+
+    // `bare`: without the offer columns (the whole-list read takes them from WholeFigures).
+    QueryBuilder pageQuery(const TillProduct *last, qint64 limit, Order order, bool bare = false) const;
     QueryBuilder rowsQuery(const QList<qint64> &ids) const;
-    // Appends the tiles of the row query's answer to `products`.
-    void assemble(const SqlRows &rows, QList<TillProduct> &products) const;
+    // Appends the tiles of the row query's answer to `products`; with `whole`, the answer of
+    // the bare row query, its figures taken from there.
+    void assemble(const SqlRows &rows, QList<TillProduct> &products, const WholeFigures *whole = nullptr) const;
 
     QueryBuilder m_rows;   // the row query, unrestricted and unordered
+    QueryBuilder m_bare;   // the same without its offer columns
+    SqlStatement m_offerRows;   // every valid price offer's columns, by product
+    SqlStatement m_offeredIds;  // (id, has_any_offer) of every product an offer names
     QueryBuilder m_listed; // the listed products' ids
     QueryBuilder m_images; // the listed products' images
     int m_hasOffer = 0;    // positions of the two offer flags in the row query

@@ -1,5 +1,6 @@
 #include "app/printing/LabelRows.h"
 
+#include "app/catalog/ProductTextSearch.h"
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
@@ -93,10 +94,13 @@ QList<LabelRow> searchProducts(const QString &term, qint64 offset, qint64 limit)
     QueryBuilder query = productQuery();
     StockQuantities::joinBranchProducts(query);
     query.where(QStringLiteral("p.barcode"), QStringLiteral("!="), QStringLiteral("")).where(QStringLiteral("p.is_active"), 1);
-    if (!term.isEmpty())
+    if (!term.isEmpty()) {
+        // The index only narrows the rows read: the same contains-match decides.
+        ProductTextSearch::narrow(query, term);
         query.group([&term](QueryBuilder &q) {
             q.like(QStringLiteral("p.name"), term).orLike(QStringLiteral("p.sku"), term).orLike(QStringLiteral("p.barcode"), term);
         });
+    }
     query.orderByAsc(QStringLiteral("p.name")).orderByAsc(QStringLiteral("p.id")).limit(limit).offset(offset);
     QList<LabelRow> rows;
     for (const SqlRow &row : query.get())

@@ -111,8 +111,9 @@ private slots:
         auto lite = SqlConnection::open(sqlitePath(dir));
 
         QStringList liteTables;
+        // The full-text indexes (fts_*) are SQLite's own: the server build scans instead.
         for (const SqlRow &row : lite->select("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                              "'sqlite_%' ORDER BY name"))
+                                              "'sqlite_%' AND name NOT LIKE 'fts\\_%' ESCAPE '\\' ORDER BY name"))
             liteTables.append(row.text("name"));
         QStringList serverTables;
         for (const SqlRow &row : server->select("SELECT TABLE_NAME AS name FROM information_schema.TABLES WHERE "

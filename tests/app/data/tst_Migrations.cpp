@@ -171,7 +171,8 @@ private slots:
             tables << row.text("name");
         const QStringList expected{
             "branch_settings", "branch_user", "branches", "brands", "categories", "category_printers", "contacts",
-            "digital_scales", "expense_categories", "expenses", "installment_contract_items", "installment_contracts",
+            "digital_scales", "expense_categories", "expenses", "fts_products", "fts_products_config", "fts_products_data",
+            "fts_products_docsize", "fts_products_idx", "installment_contract_items", "installment_contracts",
             "installment_plan_items", "installment_plan_products", "installment_plans", "migrations", "modifiers",
             "offer_branches", "offer_tiers", "offers", "payments", "permissions", "product_branches",
             "product_combo_items", "product_modifiers", "product_offers", "product_units",

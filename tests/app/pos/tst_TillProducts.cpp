@@ -6,6 +6,8 @@
 #include "app/pos/TillProductStore.h"
 
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -155,6 +157,71 @@ private slots:
     }
 
     void cleanup() { TillProductStore::setInlineLoadLimit(TillProductStore::INLINE_LOAD_LIMIT); }
+
+    // The whole list looks its stock and offers up once for every product; each tile must be
+    // the one a read by id gives: price offers (the newest valid one, tiered with its tiers),
+    // an offer naming a product as its reward, expired and inactive offers, variants, combos.
+    void wholeReadEqualsReadById()
+    {
+        SaleFixture f;
+        const Shop shop = fillShop();
+        const auto offer = [](const QString &name, const QString &type, double value, const QVariant &endsAt = {},
+                              int active = 1, const QVariant &reward = {}) {
+            return QueryBuilder::table("offers")
+                .insert({{"name", name}, {"offer_type", type}, {"value", value}, {"is_active", active}, {"ends_at", endsAt},
+                         {"get_product_id", reward}})
+                .lastInsertId;
+        };
+        const auto assign = [](qint64 offerId, qint64 product) {
+            QueryBuilder::table("product_offers").insert({{"offer_id", offerId}, {"product_id", product}});
+        };
+        assign(offer("Older", "fixed_discount", 1), shop.tea);
+        assign(offer("Tea week", "percentage_discount", 10), shop.tea);
+        const qint64 tiered = offer("Cups", "tiered_discount", 0);
+        assign(tiered, shop.cup);
+        QueryBuilder::table("offer_tiers")
+            .pulckInsert({{{"offer_id", tiered}, {"min_quantity", 2}, {"discount_type", "percentage"}, {"discount_value", 5}},
+                          {{"offer_id", tiered}, {"min_quantity", 6}, {"discount_type", "percentage"}, {"discount_value", 12}}});
+        assign(offer("Shirts", "fixed_price", 25), shop.shirt);
+        assign(offer("Over", "percentage_discount", 50, "2001-01-01 00:00:00"), shop.box);
+        assign(offer("Off", "percentage_discount", 50, {}, 0), shop.saucer);
+        offer("Saucer free", "buy_product_get_product", 0, {}, 1, shop.saucer);
+
+        const auto described = [](const QList<TillProduct> &products) {
+            QStringList lines;
+            for (const TillProduct &p : products)
+                lines << QStringList{QString::number(p.id), p.name, p.sku, p.barcode, p.productType, p.categoryId.toString(),
+                                     p.brandId.toString(), p.warrantyId.toString(), QString::number(p.salePrice),
+                                     p.wholesalePrice.toString(), QString::number(p.allowStock), QString::number(p.stockQuantity),
+                                     QString::number(p.minStockLevel), p.unitShortName, p.unitName,
+                                     QString::number(p.variantCount), QString::number(p.variantMinPrice),
+                                     QString::number(p.variantMaxPrice), QString::number(p.variantWholesaleCount),
+                                     QString::number(p.variantMinWholesalePrice), QString::number(p.variantMaxWholesalePrice),
+                                     QString::number(p.componentCount), QString::number(p.unitsCount),
+                                     QString::number(p.modifiersCount), QString::number(p.hasAnyOffer),
+                                     p.offer ? QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(p.offer->toMap())).toJson(QJsonDocument::Compact)) : "-",
+                                     QString::number(p.offerPrice.value_or(-1)), QString::number(p.offerMinPrice.value_or(-1)),
+                                     QString::number(p.offerMaxPrice.value_or(-1)), p.searchText}
+                             .join('|');
+            return lines;
+        };
+        const TillProductReader reader;
+        const QList<TillProduct> whole = reader.readAll({}, 3);
+        QList<qint64> ids;
+        for (const TillProduct &product : whole)
+            ids << product.id;
+        QCOMPARE(described(whole), described(reader.readIds(ids)));
+        // The figures themselves, so both reads cannot go wrong alike.
+        const auto find = [&whole](qint64 id) { return *std::find_if(whole.begin(), whole.end(), [id](const TillProduct &p) { return p.id == id; }); };
+        QCOMPARE(find(shop.tea).offer->offerName, QString("Tea week"));
+        QCOMPARE(find(shop.cup).offer->offerTiers.size(), 2);
+        QVERIFY(find(shop.shirt).offer.has_value());
+        QVERIFY(!find(shop.box).offer.has_value());
+        QVERIFY(!find(shop.saucer).offer.has_value());
+        QVERIFY(find(shop.saucer).hasAnyOffer);
+        QVERIFY(!find(shop.box).hasAnyOffer);
+        QCOMPARE(find(shop.shirt).stockQuantity, 7.0);
+    }
 
     void slicedReadEqualsOneRead()
     {
