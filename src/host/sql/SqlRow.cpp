@@ -120,9 +120,10 @@ const QVariant *SqlRow::cellIfAny(const QString &column) const
 const QVariant *SqlRow::cell(const QString &column) const
 {
     const QVariant *found = cellIfAny(column);
-    // A row with no shape at all is the empty row a failed look-up hands back: every read of it
-    // is absent by design.
-    if (!found && m_shape && checkedReads())
+    // A row with no shape at all is the empty row a failed look-up hands back, and a row
+    // shorter than its shape has nothing past its end: both read as absent by design. Only a
+    // name the statement never selected is a fault.
+    if (!found && m_shape && checkedReads() && m_shape->find(column) < 0)
         missHandler().load()(column, m_shape.get());
     return found;
 }

@@ -306,7 +306,13 @@ void ReportPage::buildTable()
         DataTableColumn made;
         made.title = column.header;
         made.field = column.field;
-        made.value = [column](const SqlRow &row) -> QVariant { return cellText(column, row.value(column.field)); };
+        // The store is the session's: while the next report's page takes it over, this page's
+        // table may still be asked for cells of that report's rows, which are not its own.
+        made.value = [this, column](const SqlRow &row) -> QVariant {
+            if (m_store->reportId() != m_reportId)
+                return {};
+            return cellText(column, row.value(column.field));
+        };
         m_table->addColumn(made);
     }
     QTableView *view = m_table->view();
@@ -318,7 +324,8 @@ void ReportPage::buildTable()
             view->setItemDelegateForColumn(i, new OfferTagDelegate(
                                                   [this](int index) {
                                                       const SqlRows &rows = m_store->data();
-                                                      const QString severity = index >= 0 && index < rows.size()
+                                                      const bool own = m_store->reportId() == m_reportId;
+                                                      const QString severity = own && index >= 0 && index < rows.size()
                                                                                    ? severityOf(rows.at(index))
                                                                                    : QStringLiteral("warn");
                                                       return OfferTagDelegate::Tag{OfferTagDelegate::tone(severity), {}};
