@@ -10,6 +10,7 @@
 #include "app/data/MigrationRunner.h"
 #include "app/data/SharedConnection.h"
 #include "host/sql/SqlService.h"
+#include "support/Median.h"
 #include "support/YearDataset.h"
 
 #include <QCoreApplication>
@@ -34,15 +35,6 @@ long peakKb()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // One operation in this process; prints "<ms> <peak kB> <name>".

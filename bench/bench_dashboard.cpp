@@ -15,6 +15,7 @@
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
 
@@ -37,15 +38,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 struct YearShop
 {

@@ -7,6 +7,7 @@
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/SharedConnection.h"
+#include "support/Median.h"
 #include "support/TestDataDir.h"
 
 #include <QCoreApplication>
@@ -23,15 +24,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 // A product with `receipts` deliveries of one unit, then `sold` units sold, in one branch.
 qint64 product(const QString &name, int receipts, int sold)

@@ -14,6 +14,7 @@
 #include "app/reports/ReportRunner.h"
 #include "app/reports/SqlReports.h"
 #include "app/reports/xlsx/XlsxWriter.h"
+#include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
 
@@ -86,15 +87,6 @@ double bestOf(int times, Run &&run)
         best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
     }
     return best;
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double load()

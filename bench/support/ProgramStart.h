@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Median.h"
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -88,14 +89,7 @@ public:
         return times;
     }
 
-    static double median(std::vector<double> values)
-    {
-        if (values.empty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        const std::size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-    }
+    static double median(std::vector<double> values) { return ::median(std::move(values)); }
 
 private:
     QProcessEnvironment environment() const
