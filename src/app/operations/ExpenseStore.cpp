@@ -12,6 +12,7 @@
 #include "app/shell/DateRule.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/StoredText.h"
 
 #include <cmath>
@@ -114,7 +115,11 @@ double ExpenseStore::amountOf(const QVariant &value)
 
 SqlRecord ExpenseStore::fieldsOf(const QVariantMap &form) const
 {
+    // An expense is paid now, by one of the methods that take money (the form offers each of
+    // them, whatever the till allows); a method the program does not know is refused.
     const QString method = form.value(QStringLiteral("payment_method")).toString().trimmed();
+    const QString paidBy = method.isEmpty() ? QString(PaymentMethods::Cash) : method;
+    PaymentMethods::require(PaymentMethods::paying(), paidBy);
     const QVariant title = form.value(QStringLiteral("title")).toString().trimmed();
     const QVariant reference = textOrNull(form.value(QStringLiteral("reference")));
     const QVariant notes = textOrNull(form.value(QStringLiteral("notes")));
@@ -129,7 +134,7 @@ SqlRecord ExpenseStore::fieldsOf(const QVariantMap &form) const
             {"category_id", idOrNull(form.value(QStringLiteral("category_id")))},
             {"supplier_id", idOrNull(form.value(QStringLiteral("supplier_id")))},
             {"amount", amount},
-            {"payment_method", method.isEmpty() ? QStringLiteral("cash") : method},
+            {"payment_method", paidBy},
             {"expense_date", date},
             {"reference", reference},
             {"notes", notes}};

@@ -8,7 +8,7 @@
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/FigureRule.h"

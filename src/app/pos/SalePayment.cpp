@@ -7,7 +7,7 @@
 #include "app/pos/SaleRecords.h"
 #include "app/payments/CreditLimitError.h"
 #include "app/payments/CreditLimitText.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"

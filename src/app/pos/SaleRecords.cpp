@@ -1,7 +1,7 @@
 #include "app/pos/SaleRecords.h"
 
 #include "app/data/QueryBuilder.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"

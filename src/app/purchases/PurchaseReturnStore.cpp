@@ -12,7 +12,7 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/printing/PrintFormat.h"
 #include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseReturnTotals.h"

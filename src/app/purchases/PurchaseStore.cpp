@@ -13,7 +13,7 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseTotals.h"
 #include "app/shell/AuthStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -6,7 +6,7 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/operations/ShiftStore.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/FigureRule.h"

@@ -201,6 +201,39 @@ private slots:
         }
     }
 
+    // Every method that takes money is taken (the form offers them whatever the till allows);
+    // a word the program does not know is refused and nothing is stored.
+    void methods_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("cash") << "cash" << "cash";
+        QTest::newRow("card") << "card" << "card";
+        QTest::newRow("transfer") << "transfer" << "transfer";
+        QTest::newRow("blank is cash") << "" << "cash";
+        QTest::newRow("deferred") << "deferred" << QString();
+        QTest::newRow("unknown") << "bitcoin" << QString();
+        QTest::newRow("another case") << "CASH" << QString();
+    }
+    void methods()
+    {
+        QFETCH(QString, method);
+        QFETCH(QString, stored);
+        LedgerFixture fx;
+        Translator::instance().setLocale(QStringLiteral("en"));
+        fx.session->store<ShiftStore>().start(0);
+        ExpenseStore store(*fx.session);
+        qint64 id = 0;
+        const QString error = LedgerFixture::errorOf([&] { id = store.createOrUpdate(expenseForm(20, method)); });
+        if (stored.isEmpty()) {
+            QVERIFY2(error.contains(QStringLiteral("is not enabled")), qPrintable(error));
+            QCOMPARE(expenseCount(), qint64(0));
+        } else {
+            QCOMPARE(error, QString());
+            QCOMPARE(store.findWithJoins(id)->text("payment_method"), stored);
+        }
+    }
+
     void failureLeavesNeitherRowNorTotal_data()
     {
         QTest::addColumn<QString>("trigger");

@@ -10,6 +10,7 @@
 #include "app/operations/ui/ListFilters.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/ConfirmDialog.h"
@@ -45,9 +46,10 @@ QColor methodTone(const QVariant &method)
 
 SelectOptions ExpensesPage::methodOptions()
 {
-    return {{QStringLiteral("cash"), t("Cash"), {}, {}},
-            {QStringLiteral("card"), t("Card"), {}, {}},
-            {QStringLiteral("transfer"), t("Transfer"), {}, {}}};
+    SelectOptions options;
+    for (const QString &method : PaymentMethods::paying())
+        options.append({method, PaymentMethods::label(method), {}, {}});
+    return options;
 }
 
 QString ExpensesPage::methodLabel(const QVariant &method)

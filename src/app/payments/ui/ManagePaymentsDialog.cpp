@@ -8,7 +8,7 @@
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PaymentFormRules.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/payments/PaymentStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"

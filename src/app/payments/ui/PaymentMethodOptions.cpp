@@ -1,6 +1,6 @@
 #include "app/payments/ui/PaymentMethodOptions.h"
 
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 
 #include <algorithm>
 

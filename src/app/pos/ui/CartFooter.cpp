@@ -1,7 +1,7 @@
 #include "app/pos/ui/CartFooter.h"
 
 #include "app/i18n/Translator.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/pos/TillHintText.h"
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"

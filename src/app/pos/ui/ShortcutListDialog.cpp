@@ -1,7 +1,7 @@
 #include "app/pos/ui/ShortcutListDialog.h"
 
 #include "app/i18n/Translator.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/KeyboardShortcuts.h"
 #include "app/shell/PageSession.h"

@@ -1,7 +1,7 @@
 #include "app/pos/ui/TillPage.h"
 
 #include "app/i18n/Translator.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/KeystrokeBuffer.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanResult.h"

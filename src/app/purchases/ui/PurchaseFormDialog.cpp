@@ -9,7 +9,7 @@
 #include "app/payments/CreditLimitText.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/purchases/PurchaseTotals.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchaseLineDelegate.h"
 #include "app/purchases/ui/PurchaseLinePages.h"

@@ -3,7 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintFormat.h"
 #include "app/purchases/PurchaseReturnStore.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchasesPage.h"
 #include "app/shell/Formatting.h"

@@ -10,7 +10,7 @@
 #include "app/sales/SaleReturnFigures.h"
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"

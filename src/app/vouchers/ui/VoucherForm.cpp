@@ -4,7 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"

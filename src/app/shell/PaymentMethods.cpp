@@ -1,4 +1,4 @@
-#include "app/payments/PaymentMethods.h"
+#include "app/shell/PaymentMethods.h"
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
