@@ -43,11 +43,7 @@ struct YearShop
     std::unique_ptr<PageSession> session;
     YearShop()
     {
-        const QString source = YearDataset::ensure(YearDataset::yearPath());
-        QFile::remove(dir.databasePath());
-        if (!QFile::copy(source, dir.databasePath()))
-            throw std::runtime_error("could not copy the year file");
-        QFile::setPermissions(dir.databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        YearDataset::copyTo(YearDataset::yearPath(), dir.databasePath());
         LocalStorage::shared().clear();
         session = std::make_unique<PageSession>();
         session->openDatabase();

@@ -822,3 +822,12 @@ QString YearDataset::ensure(const QString &path, const YearDatasetOptions &optio
         build(path, options);
     return path;
 }
+
+void YearDataset::copyTo(const QString &source, const QString &target, const YearDatasetOptions &options)
+{
+    ensure(source, options);
+    QFile::remove(target);
+    if (!QFile::copy(source, target))
+        throw std::runtime_error("could not copy the year file " + source.toStdString());
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}

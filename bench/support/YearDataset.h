@@ -54,4 +54,7 @@ public:
 
     // `path` when it exists, else a build of it with `options`; for a benchmark's set-up.
     static QString ensure(const QString &path, const YearDatasetOptions &options = {});
+    // A writable copy of the shared file `source` (built first when missing) at `target`, for
+    // a benchmark that migrates or writes. Throws std::runtime_error when it cannot copy.
+    static void copyTo(const QString &source, const QString &target, const YearDatasetOptions &options = {});
 };

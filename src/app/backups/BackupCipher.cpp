@@ -38,6 +38,22 @@ QByteArray deriveKey(const QString &passphrase, const unsigned char *salt)
     return key;
 }
 
+// A context keyed for AES-256-GCM with the file's salt (the key) and IV, both ways.
+void startCipher(CipherContext &c, bool encrypt, const QString &passphrase, const unsigned char *salt,
+                 const unsigned char *iv)
+{
+    const QByteArray key = deriveKey(passphrase, salt);
+    if (!c.ctx)
+        unavailable();
+    const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
+    const int way = encrypt ? 1 : 0;
+    const bool ok = EVP_CipherInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, way) == 1
+                    && EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, BackupCipher::IvSize, nullptr) == 1
+                    && EVP_CipherInit_ex(c.ctx, nullptr, nullptr, keyBytes, iv, way) == 1;
+    if (!ok)
+        unavailable();
+}
+
 // EVP takes lengths as int: run long inputs through in pieces.
 bool runCipher(EVP_CIPHER_CTX *ctx, bool encrypt, const unsigned char *in, qsizetype length, unsigned char *out)
 {
@@ -87,12 +103,8 @@ QByteArray BackupCipher::encryptBackup(QByteArrayView archive, const QString &pa
     unsigned char *iv = salt + SaltSize;
     if (RAND_bytes(salt, SaltSize + IvSize) != 1)
         unavailable();
-    const QByteArray key = deriveKey(passphrase, salt);
     CipherContext c;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, IvSize, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), iv) != 1)
-        unavailable();
+    startCipher(c, true, passphrase, salt, iv);
     unsigned char *body = out + HeaderSize;
     int tail = 0;
     if (!runCipher(c.ctx, true, reinterpret_cast<const unsigned char *>(archive.data()), archive.size(), body)
@@ -113,13 +125,8 @@ QByteArray BackupCipher::decryptBackup(QByteArrayView file, const QString &passp
     const qsizetype bodySize = file.size() - HeaderSize - TagSize;
     if (bodySize < 0)
         throw AppError(decryptFailedMessage(), QStringLiteral("BACKUP_TRUNCATED"));
-    const QByteArray key = deriveKey(passphrase, in + SignatureSize);
     CipherContext c;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, IvSize, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              in + SignatureSize + SaltSize) != 1)
-        unavailable();
+    startCipher(c, false, passphrase, in + SignatureSize, in + SignatureSize + SaltSize);
     QByteArray archive(bodySize, Qt::Uninitialized);
     auto *out = reinterpret_cast<unsigned char *>(archive.data());
     QByteArray tag(reinterpret_cast<const char *>(in + HeaderSize + bodySize), TagSize);
@@ -144,12 +151,8 @@ void BackupCipher::encryptBackup(QIODevice &archive, QIODevice &out, const QStri
     unsigned char *iv = salt + SaltSize;
     if (RAND_bytes(salt, SaltSize + IvSize) != 1)
         unavailable();
-    const QByteArray key = deriveKey(passphrase, salt);
     CipherContext c;
-    if (!c.ctx || EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, IvSize, nullptr) != 1
-        || EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()), iv) != 1)
-        unavailable();
+    startCipher(c, true, passphrase, salt, iv);
     writeAll(out, header, HeaderSize);
     QByteArray in(StreamPiece, Qt::Uninitialized);
     QByteArray sealed(StreamPiece + 16, Qt::Uninitialized);
@@ -184,13 +187,8 @@ void BackupCipher::decryptBackup(QIODevice &file, QIODevice &out, const QString 
     qint64 left = size - HeaderSize - TagSize;
     if (left < 0)
         throw AppError(decryptFailedMessage(), QStringLiteral("BACKUP_TRUNCATED"));
-    const QByteArray key = deriveKey(passphrase, header + SignatureSize);
     CipherContext c;
-    if (!c.ctx || EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
-        || EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, IvSize, nullptr) != 1
-        || EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              header + SignatureSize + SaltSize) != 1)
-        unavailable();
+    startCipher(c, false, passphrase, header + SignatureSize, header + SignatureSize + SaltSize);
     QByteArray in(StreamPiece, Qt::Uninitialized);
     QByteArray opened(StreamPiece + 16, Qt::Uninitialized);
     auto *openedBytes = reinterpret_cast<unsigned char *>(opened.data());

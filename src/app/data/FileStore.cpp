@@ -227,6 +227,18 @@ QString FileStore::fullPath(const QString &path) const
     return resolve(path);
 }
 
+QString FileStore::existingFile(const QString &path) const
+{
+    if (path.isEmpty())
+        return {};
+    try {
+        const QString full = resolve(path);
+        return QFileInfo(full).isFile() ? full : QString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 QUrl FileStore::url(const QString &path) const
 {
     if (path.isEmpty())

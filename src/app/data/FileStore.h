@@ -39,6 +39,9 @@ public:
     bool exists(const QString &path) const;
     QString rename(const QString &oldPath, const QString &newPath) const;
     QString fullPath(const QString &path) const;
+    // The full path of a stored file that is there, else empty: an empty name, a name the
+    // folder refuses, a file since removed (a picture whose placeholder is shown instead).
+    QString existingFile(const QString &path) const;
     // A URL that widgets can load (file: scheme); empty for an empty path.
     QUrl url(const QString &path) const;
     // Stores an upload as "uploads/<folder>/<ms>_<name>" (or "<ms>_<name>" without a folder)

@@ -10,7 +10,6 @@
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"
 
-#include <QFileInfo>
 #include <QPushButton>
 #include "app/shell/ui/CellText.h"
 #include "app/shell/ui/DataTable.h"
@@ -20,18 +19,7 @@
 namespace {
 
 // The account's picture on disk, or empty for the placeholder (no avatar, or its file gone).
-QString avatarPath(const SqlRow &row)
-{
-    const QString avatar = row.text("avatar");
-    if (avatar.isEmpty())
-        return {};
-    try {
-        const QString path = fileStore().fullPath(avatar);
-        return QFileInfo(path).isFile() ? path : QString();
-    } catch (const std::exception &) {
-        return {};
-    }
-}
+QString avatarPath(const SqlRow &row) { return fileStore().existingFile(row.text("avatar")); }
 
 QString roleText(const SqlRow &row)
 {

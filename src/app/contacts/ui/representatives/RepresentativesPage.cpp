@@ -23,7 +23,6 @@
 #include "app/shell/ui/layout/Avatar.h"
 #include "app/shell/ui/layout/NoAccessPage.h"
 
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
@@ -47,18 +46,7 @@ QString locationText(const SqlRow &row)
 }
 
 // The account's picture on disk, or empty for the placeholder (no avatar, or its file gone).
-QString avatarPath(const SqlRow &row)
-{
-    const QString avatar = row.text("avatar");
-    if (avatar.isEmpty())
-        return {};
-    try {
-        const QString path = fileStore().fullPath(avatar);
-        return QFileInfo(path).isFile() ? path : QString();
-    } catch (const std::exception &) {
-        return {};
-    }
-}
+QString avatarPath(const SqlRow &row) { return fileStore().existingFile(row.text("avatar")); }
 
 } // namespace
 
