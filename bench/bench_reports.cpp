@@ -328,7 +328,7 @@ Figures measure(const QString &label, const QString &path)
             const QVariantList values{filters.value("from"), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
             const QString hand = handWritten(report.id);
             if (qEnvironmentVariableIsSet("QUVENDA_BENCH_SQL") && days == 365)
-                if (const std::optional<ReportStatement> statement = SqlReports::build(report.id, filters))
+                if (const std::optional<ReportStatement> statement = ReportCatalog::statement(report.id, filters))
                     std::printf("%s\n", qPrintable(statement->oneStatement ? SqlReports::pageWithTotalsSql(*statement, {10, 0, true})
                                                                           : SqlReports::pageSql(*statement, {10, 0, true})));
             std::vector<double> ours, theirs;
@@ -352,7 +352,7 @@ Figures measure(const QString &label, const QString &path)
                 }
             }
             if (!only.isEmpty())
-                if (const std::optional<ReportStatement> statement = SqlReports::build(report.id, filters)) {
+                if (const std::optional<ReportStatement> statement = ReportCatalog::statement(report.id, filters)) {
                     QVariantList pageValues = statement->params;
                     pageValues << qint64(10) << qint64(0);
                     std::vector<double> plain;

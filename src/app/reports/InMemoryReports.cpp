@@ -46,25 +46,6 @@ QString methodLabel(const QVariant &method)
 
 } // namespace
 
-ReportRows InMemoryReports::run(const QString &id, const QVariantMap &filters)
-{
-    if (id == QLatin1String("daily-sales"))
-        return dailySales(filters);
-    if (id == QLatin1String("profit"))
-        return profit(filters);
-    if (id == QLatin1String("low-stock"))
-        return lowStock(filters);
-    if (id == QLatin1String("near-expiry"))
-        return nearExpiry(filters);
-    if (id == QLatin1String("vat"))
-        return vat(filters);
-    if (id == QLatin1String("payment-methods"))
-        return paymentMethods(filters);
-    if (id == QLatin1String("tables"))
-        return tables(filters);
-    return {};
-}
-
 ReportRows InMemoryReports::dailySales(const QVariantMap &filters)
 {
     const SqlRows sales = select(byDay(

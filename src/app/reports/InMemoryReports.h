@@ -6,13 +6,11 @@
 #include <QVariantMap>
 
 // The seven reports whose grouped rows are few (a row a day, a method, a table, or at most
-// 5,000 batches): read whole, merged and sorted here, then paged from memory.
+// 5,000 batches): read whole, merged and sorted here, then paged from memory. Each is named
+// by its row of ReportCatalog's registry.
 class InMemoryReports
 {
 public:
-    // The rows of `id` sorted by the filters; empty for any other id.
-    static ReportRows run(const QString &id, const QVariantMap &filters);
-
     static ReportRows dailySales(const QVariantMap &filters);
     static ReportRows profit(const QVariantMap &filters);
     static ReportRows lowStock(const QVariantMap &filters);

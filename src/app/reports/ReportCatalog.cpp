@@ -2,8 +2,28 @@
 
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
+#include "app/reports/InMemoryReports.h"
+#include "app/reports/SqlReports.h"
 
 namespace {
+
+// How a report's rows are read: one statement the database pages and sums, or every row
+// computed here and paged from memory. Exactly one of the two is set.
+struct Source
+{
+    ReportStatement (*sql)(const QVariantMap &filters) = nullptr;
+    ReportRows (*memory)(const QVariantMap &filters) = nullptr;
+};
+
+Source paged(ReportStatement (*build)(const QVariantMap &filters))
+{
+    return {build, nullptr};
+}
+
+Source inMemory(ReportRows (*compute)(const QVariantMap &filters))
+{
+    return {nullptr, compute};
+}
 
 struct ColumnDef
 {
@@ -21,9 +41,15 @@ struct SummaryDef
     const char *type;
 };
 
+// One report: its catalogue entry, how its rows are read and what its page shows.
 struct Def
 {
     const char *id;
+    const char *title;       // message key
+    const char *icon;
+    const char *ability;     // the permission needed to see it
+    const char *gate;        // settings key that must be on; empty: none
+    Source source;
     bool range;
     int cards;
     const char *search;      // field, empty: no search
@@ -37,14 +63,16 @@ struct Def
 const QList<Def> &defs()
 {
     static const QList<Def> list{
-        {"daily-sales", true, 0, "", "", "date", false,
+        {"daily-sales", tr_key("Daily Sales Report"), "pi pi-calendar", "reports.daily_sales", "",
+         inMemory(&InMemoryReports::dailySales), true, 0, "", "", "date", false,
          {{"date", tr_key("Date"), "date", "asc"}, {"invoices", tr_key("Invoices"), "number", "desc"},
           {"subtotal", tr_key("Subtotal"), "money", "desc"}, {"tax", tr_key("Tax"), "money", "desc"},
           {"discount", tr_key("Discount"), "money", "desc"}, {"total", tr_key("Total"), "money", "desc"},
           {"returns", tr_key("Returns"), "money", "desc"}, {"net", tr_key("Net"), "money", "desc"}},
          {{tr_key("Invoices"), "sum", "invoices", "number"}, {tr_key("Total"), "sum", "total", "money"},
           {tr_key("Returns"), "sum", "returns", "money"}, {tr_key("Net"), "sum", "net", "money"}}},
-        {"product-sales", true, 0, "product", tr_key("Search products"), "profit", true,
+        {"product-sales", tr_key("Product Sales Report"), "pi pi-tags", "reports.product_sales", "",
+         paged(&SqlReports::productSales), true, 0, "product", tr_key("Search products"), "profit", true,
          {{"product", tr_key("Product"), "text", "asc"}, {"qty", tr_key("Qty Sold"), "qty", "desc"},
           {"sales", tr_key("Sales"), "money", "desc"}, {"returns", tr_key("Returns"), "money", "desc"},
           {"cost", tr_key("Cost"), "money", "desc"}, {"profit", tr_key("Profit"), "money", "desc"},
@@ -52,7 +80,8 @@ const QList<Def> &defs()
          {{tr_key("Qty Sold"), "sum", "qty", "qty"}, {tr_key("Sales"), "sum", "sales", "money"},
           {tr_key("Returns"), "sum", "returns", "money"}, {tr_key("Net Sales"), "sum", "net", "money"},
           {tr_key("Profit"), "sum", "profit", "money"}}},
-        {"profit", true, 0, "", "", "net", false,
+        {"profit", tr_key("Profit Report"), "pi pi-chart-line", "reports.profit", "",
+         inMemory(&InMemoryReports::profit), true, 0, "", "", "net", false,
          {{"date", tr_key("Date"), "date", "asc"}, {"sales", tr_key("Sales"), "money", "desc"},
           {"returns", tr_key("Returns"), "money", "desc"}, {"cogs", tr_key("COGS"), "money", "desc"},
           {"expenses", tr_key("Expenses"), "money", "desc"}, {"net", tr_key("Net Profit"), "money", "desc"},
@@ -60,48 +89,57 @@ const QList<Def> &defs()
          {{tr_key("Sales"), "sum", "sales", "money"}, {tr_key("Returns"), "sum", "returns", "money"},
           {tr_key("COGS"), "sum", "cogs", "money"}, {tr_key("Expenses"), "sum", "expenses", "money"},
           {tr_key("Net Profit"), "sum", "net", "money"}, {tr_key("Margin"), "ratio", "net/net_revenue", "percent"}}},
-        {"current-stock", false, 0, "product", tr_key("Search products"), "product", true,
+        {"current-stock", tr_key("Current Stock Report"), "pi pi-box", "reports.current_stock", "allow_stock",
+         paged(&SqlReports::currentStock), false, 0, "product", tr_key("Search products"), "product", true,
          {{"product", tr_key("Product"), "text", "asc"}, {"category", tr_key("Category"), "text", "asc"},
           {"qty", tr_key("Stock Qty"), "qty", "desc"}, {"cost", tr_key("Cost Price"), "money", "desc"},
           {"value", tr_key("Stock Value"), "money", "desc"}},
          {{tr_key("Products"), "count", "", "number"}, {tr_key("Stock Qty"), "sum", "qty", "qty"},
           {tr_key("Stock Value"), "sum", "value", "money"}}},
-        {"low-stock", false, 0, "product", tr_key("Search products"), "product", true,
+        {"low-stock", tr_key("Low Stock Report"), "pi pi-exclamation-triangle", "reports.low_stock", "allow_stock",
+         inMemory(&InMemoryReports::lowStock), false, 0, "product", tr_key("Search products"), "product", true,
          {{"product", tr_key("Product"), "text", "asc"}, {"qty", tr_key("Stock Qty"), "qty", "desc"},
           {"min", tr_key("Min Level"), "qty", "desc"}, {"shortage", tr_key("Shortage"), "qty", "desc"},
           {"status", tr_key("Status"), "badge", ""}},
          {{tr_key("Low Stock Items"), "count", "", "number"}, {tr_key("Total Shortage"), "sum", "shortage", "qty"}}},
-        {"near-expiry", false, 0, "product", tr_key("Search products"), "expiry_date", true,
+        {"near-expiry", tr_key("Nearest Expiry Report"), "pi pi-calendar-times", "reports.near_expiry", "allow_expiry",
+         inMemory([](const QVariantMap &filters) { return InMemoryReports::nearExpiry(filters); }), false, 0, "product",
+         tr_key("Search products"), "expiry_date", true,
          {{"product", tr_key("Product"), "text", "asc"}, {"qty", tr_key("Quantity"), "qty", "desc"},
           {"packing_date", tr_key("Packing Date"), "date", ""}, {"expiry_date", tr_key("Expiry Date"), "date", "asc"},
           {"days_left", tr_key("Days To Expiry"), "number", "asc"},
           {"min", tr_key("Min Expiry Level (days)"), "number", ""}, {"status", tr_key("Status"), "badge", ""}},
          {{tr_key("Near Expiry Items"), "count", "", "number"}, {tr_key("Expired Items"), "sum", "is_expired", "number"}}},
-        {"customer-due", false, 0, "customer", tr_key("Search customers"), "due", false,
+        {"customer-due", tr_key("Customer Due Report"), "pi pi-user", "reports.customer_due", "allow_payment_deferred",
+         paged(&SqlReports::customerDue), false, 0, "customer", tr_key("Search customers"), "due", false,
          {{"customer", tr_key("Customer"), "text", "asc"}, {"phone", tr_key("Phone"), "text", ""},
           {"mobile", tr_key("Mobile"), "text", ""}, {"total", tr_key("Total Sales"), "money", "desc"},
           {"paid", tr_key("Paid"), "money", "desc"}, {"due", tr_key("Due"), "money", "desc"}},
          {{tr_key("Customers"), "count", "", "number"}, {tr_key("Total Sales"), "sum", "total", "money"},
           {tr_key("Due"), "sum", "due", "money"}}},
-        {"supplier-due", false, 0, "supplier", tr_key("Search suppliers"), "due", false,
+        {"supplier-due", tr_key("Supplier Due Report"), "pi pi-truck", "reports.supplier_due", "allow_payment_deferred",
+         paged(&SqlReports::supplierDue), false, 0, "supplier", tr_key("Search suppliers"), "due", false,
          {{"supplier", tr_key("Supplier"), "text", "asc"}, {"phone", tr_key("Phone"), "text", ""},
           {"mobile", tr_key("Mobile"), "text", ""}, {"total", tr_key("Total Purchases"), "money", "desc"},
           {"due", tr_key("Due"), "money", "desc"}},
          {{tr_key("Suppliers"), "count", "", "number"}, {tr_key("Total Purchases"), "sum", "total", "money"},
           {tr_key("Due"), "sum", "due", "money"}}},
-        {"cash-register", true, 0, "", "", "date", false,
+        {"cash-register", tr_key("Cash Register Report"), "pi pi-wallet", "reports.cash_register", "allow_shift",
+         paged(&SqlReports::cashRegister), true, 0, "", "", "date", false,
          {{"date", tr_key("Date"), "date", "desc"}, {"cashier", tr_key("Cashier"), "text", "asc"},
           {"opening", tr_key("Opening Balance"), "money", "desc"}, {"cash_sales", tr_key("Cash Sales"), "money", "desc"},
           {"cash_in", tr_key("Cash In"), "money", "desc"}, {"cash_out", tr_key("Cash Out"), "money", "desc"},
           {"closing", tr_key("Total Cash in Safe"), "money", "desc"}},
          {{tr_key("Cash Sales"), "sum", "cash_sales", "money"}, {tr_key("Cash In"), "sum", "cash_in", "money"},
           {tr_key("Cash Out"), "sum", "cash_out", "money"}, {tr_key("Total Cash in Safe"), "sum", "closing", "money"}}},
-        {"expense", true, 0, "title", tr_key("Search expenses"), "date", false,
+        {"expense", tr_key("Expense Report"), "pi pi-money-bill", "reports.expense", "",
+         paged(&SqlReports::expense), true, 0, "title", tr_key("Search expenses"), "date", false,
          {{"date", tr_key("Date"), "date", "desc"}, {"number", tr_key("Expense Number"), "text", ""},
           {"title", tr_key("Title"), "text", "asc"}, {"category", tr_key("Category"), "text", "asc"},
           {"payment_method", tr_key("Payment Method"), "text", ""}, {"amount", tr_key("Amount"), "money", "desc"}},
          {{tr_key("Expenses"), "count", "", "number"}, {tr_key("Amount"), "sum", "amount", "money"}}},
-        {"vat", true, 0, "", "", "date", false,
+        {"vat", tr_key("VAT Report"), "pi pi-percentage", "reports.vat", "allow_tax",
+         inMemory(&InMemoryReports::vat), true, 0, "", "", "date", false,
          {{"date", tr_key("Date"), "date", "asc"}, {"output_vat", tr_key("Output VAT"), "money", "desc"},
           {"sales_returns_vat", tr_key("Sales Returns VAT"), "money", "desc"},
           {"input_vat", tr_key("Input VAT"), "money", "desc"},
@@ -109,33 +147,38 @@ const QList<Def> &defs()
           {"net_vat", tr_key("Net VAT"), "money", "desc"}},
          {{tr_key("Output VAT"), "sum", "output_vat", "money"}, {tr_key("Input VAT"), "sum", "input_vat", "money"},
           {tr_key("Net VAT Payable"), "sum", "net_vat", "money"}}},
-        {"purchase", true, 0, "supplier", tr_key("Search suppliers"), "date", false,
+        {"purchase", tr_key("Purchase Report"), "pi pi-shopping-bag", "reports.purchase", "",
+         paged(&SqlReports::purchase), true, 0, "supplier", tr_key("Search suppliers"), "date", false,
          {{"date", tr_key("Date"), "date", "desc"}, {"number", tr_key("Purchase Number"), "text", ""},
           {"supplier", tr_key("Supplier"), "text", "asc"}, {"subtotal", tr_key("Subtotal"), "money", "desc"},
           {"tax", tr_key("Tax"), "money", "desc"}, {"total", tr_key("Total"), "money", "desc"},
           {"returns", tr_key("Returns"), "money", "desc"}, {"net", tr_key("Net"), "money", "desc"}},
          {{tr_key("Purchases"), "count", "", "number"}, {tr_key("Total"), "sum", "total", "money"},
           {tr_key("Returns"), "sum", "returns", "money"}, {tr_key("Net"), "sum", "net", "money"}}},
-        {"sales-return", true, 0, "", "", "date", false,
+        {"sales-return", tr_key("Sales Return Report"), "pi pi-undo", "reports.sales_return", "",
+         paged(&SqlReports::salesReturn), true, 0, "", "", "date", false,
          {{"date", tr_key("Date"), "date", "desc"}, {"number", tr_key("Return Number"), "text", ""},
           {"sale", tr_key("Sale"), "text", ""}, {"customer", tr_key("Customer"), "text", "asc"},
           {"items", tr_key("Items"), "number", "desc"}, {"refund", tr_key("Refund Total"), "money", "desc"}},
          {{tr_key("Returns"), "count", "", "number"}, {tr_key("Items"), "sum", "items", "number"},
           {tr_key("Refund Total"), "sum", "refund", "money"}}},
-        {"payment-methods", true, 0, "", "", "amount", false,
+        {"payment-methods", tr_key("Payment Methods Report"), "pi pi-credit-card", "reports.payment_methods", "",
+         inMemory(&InMemoryReports::paymentMethods), true, 0, "", "", "amount", false,
          {{"method", tr_key("Payment Method"), "text", "asc"}, {"transactions", tr_key("Transactions"), "number", "desc"},
           {"amount", tr_key("Amount"), "money", "desc"}, {"returns", tr_key("Returns"), "money", "desc"},
           {"net", tr_key("Net"), "money", "desc"}, {"share", tr_key("Share"), "percent", "desc"}},
          {{tr_key("Transactions"), "sum", "transactions", "number"}, {tr_key("Amount"), "sum", "amount", "money"},
           {tr_key("Returns"), "sum", "returns", "money"}, {tr_key("Net"), "sum", "net", "money"}}},
-        {"deliveries", true, 0, "delivery", tr_key("Search delivery personnel"), "total", false,
+        {"deliveries", tr_key("Deliveries Report"), "pi pi-truck", "reports.deliveries", "allow_delivery",
+         paged(&SqlReports::deliveries), true, 0, "delivery", tr_key("Search delivery personnel"), "total", false,
          {{"delivery", tr_key("Delivery Person"), "text", "asc"}, {"mobile", tr_key("Mobile"), "text", ""},
           {"orders", tr_key("Delivered Orders"), "number", "desc"}, {"total", tr_key("Total"), "money", "desc"},
           {"collected", tr_key("Collected"), "money", "desc"}, {"due", tr_key("Outstanding"), "money", "desc"}},
          {{tr_key("Delivery Personnel"), "count", "", "number"}, {tr_key("Delivered Orders"), "sum", "orders", "number"},
           {tr_key("Total"), "sum", "total", "money"}, {tr_key("Collected"), "sum", "collected", "money"},
           {tr_key("Outstanding"), "sum", "due", "money"}}},
-        {"marketers", true, 4, "marketer", tr_key("Search marketers"), "profit", false,
+        {"marketers", tr_key("Marketers Report"), "pi pi-megaphone", "reports.marketers", "allow_marketers",
+         paged(&SqlReports::marketers), true, 4, "marketer", tr_key("Search marketers"), "profit", false,
          {{"marketer", tr_key("Marketer"), "text", "asc"}, {"mobile", tr_key("Mobile"), "text", ""},
           {"rate", tr_key("Commission Rate"), "text", ""}, {"orders", tr_key("Orders"), "number", "desc"},
           {"total", tr_key("Total Sales"), "money", "desc"}, {"profit", tr_key("Net Profit"), "money", "desc"},
@@ -145,7 +188,8 @@ const QList<Def> &defs()
           {tr_key("Total Sales"), "sum", "total", "money"}, {tr_key("Net Profit"), "sum", "profit", "money"},
           {tr_key("Commission"), "sum", "commission", "money"}, {tr_key("Paid Commission"), "sum", "paid", "money"},
           {tr_key("Unpaid Commission"), "sum", "unpaid", "money"}, {tr_key("Revenue"), "sum", "revenue", "money"}}},
-        {"partners", true, 4, "partner", tr_key("Search partners"), "profit", false,
+        {"partners", tr_key("Partners Report"), "pi pi-briefcase", "reports.partners", "allow_partners",
+         paged(&SqlReports::partners), true, 4, "partner", tr_key("Search partners"), "profit", false,
          {{"partner", tr_key("Partner"), "text", "asc"}, {"mobile", tr_key("Mobile"), "text", ""},
           {"rate", tr_key("Commission Rate"), "text", ""}, {"orders", tr_key("Orders"), "number", "desc"},
           {"total", tr_key("Total Sales"), "money", "desc"}, {"profit", tr_key("Net Profit"), "money", "desc"},
@@ -153,7 +197,9 @@ const QList<Def> &defs()
           {"unpaid", tr_key("Unpaid Commission"), "money", "desc"}},
          {{tr_key("Partners"), "count", "", "number"}, {tr_key("Commission"), "sum", "commission", "money"},
           {tr_key("Paid Commission"), "sum", "paid", "money"}, {tr_key("Unpaid Commission"), "sum", "unpaid", "money"}}},
-        {"representatives", true, 4, "representative", tr_key("Search representatives"), "net", false,
+        {"representatives", tr_key("Representatives Report"), "pi pi-map-marker", "reports.representatives",
+         "allow_representatives",
+         paged(&SqlReports::representatives), true, 4, "representative", tr_key("Search representatives"), "net", false,
          {{"representative", tr_key("Sales Representative"), "text", "asc"}, {"mobile", tr_key("Mobile"), "text", ""},
           {"rate", tr_key("Commission Rate"), "text", ""}, {"orders", tr_key("Orders"), "number", "desc"},
           {"total", tr_key("Total Sales"), "money", "desc"}, {"returns", tr_key("Returns"), "money", "desc"},
@@ -164,7 +210,9 @@ const QList<Def> &defs()
           {tr_key("Net"), "sum", "net", "money"}, {tr_key("Net Profit"), "sum", "profit", "money"},
           {tr_key("Commission"), "sum", "commission", "money"}, {tr_key("Paid Commission"), "sum", "paid", "money"},
           {tr_key("Unpaid Commission"), "sum", "unpaid", "money"}}},
-        {"offers", true, 0, "offer", tr_key("Search offers"), "discount", false,
+        {"offers", tr_key("Offers Report"), "pi pi-gift", "reports.offers", "",
+         paged([](const QVariantMap &filters) { return SqlReports::offers(filters); }), true, 0, "offer",
+         tr_key("Search offers"), "discount", false,
          {{"offer", tr_key("Offer"), "text", "asc"}, {"type", tr_key("Type"), "text", ""},
           {"value", tr_key("Value"), "text", ""}, {"start", tr_key("Start Date"), "text", ""},
           {"end", tr_key("End Date"), "text", ""}, {"status", tr_key("Status"), "badge", ""},
@@ -174,7 +222,8 @@ const QList<Def> &defs()
          {{tr_key("Offers"), "count", "", "number"}, {tr_key("Qty Sold"), "sum", "qty", "qty"},
           {tr_key("Orders"), "sum", "orders", "number"}, {tr_key("Revenue"), "sum", "revenue", "money"},
           {tr_key("Discount"), "sum", "discount", "money"}}},
-        {"tables", true, 0, "table", tr_key("Search tables"), "total", false,
+        {"tables", tr_key("Tables Report"), "pi pi-table", "reports.tables", "allow_tables",
+         inMemory(&InMemoryReports::tables), true, 0, "table", tr_key("Search tables"), "total", false,
          {{"table", tr_key("Dining Table"), "text", "asc"}, {"status", tr_key("Status"), "badge", ""},
           {"orders", tr_key("Orders"), "number", "desc"}, {"total", tr_key("Total Sales"), "money", "desc"},
           {"discount", tr_key("Discount"), "money", "desc"}},
@@ -196,29 +245,13 @@ const Def *defOf(const QString &id)
 
 const QList<ReportDescriptor> &ReportCatalog::reports()
 {
-    static const QList<ReportDescriptor> list{
-        {"daily-sales", tr_key("Daily Sales Report"), "pi pi-calendar", "reports.daily_sales", ""},
-        {"product-sales", tr_key("Product Sales Report"), "pi pi-tags", "reports.product_sales", ""},
-        {"profit", tr_key("Profit Report"), "pi pi-chart-line", "reports.profit", ""},
-        {"current-stock", tr_key("Current Stock Report"), "pi pi-box", "reports.current_stock", "allow_stock"},
-        {"low-stock", tr_key("Low Stock Report"), "pi pi-exclamation-triangle", "reports.low_stock", "allow_stock"},
-        {"near-expiry", tr_key("Nearest Expiry Report"), "pi pi-calendar-times", "reports.near_expiry", "allow_expiry"},
-        {"customer-due", tr_key("Customer Due Report"), "pi pi-user", "reports.customer_due", "allow_payment_deferred"},
-        {"supplier-due", tr_key("Supplier Due Report"), "pi pi-truck", "reports.supplier_due", "allow_payment_deferred"},
-        {"cash-register", tr_key("Cash Register Report"), "pi pi-wallet", "reports.cash_register", "allow_shift"},
-        {"expense", tr_key("Expense Report"), "pi pi-money-bill", "reports.expense", ""},
-        {"vat", tr_key("VAT Report"), "pi pi-percentage", "reports.vat", "allow_tax"},
-        {"purchase", tr_key("Purchase Report"), "pi pi-shopping-bag", "reports.purchase", ""},
-        {"sales-return", tr_key("Sales Return Report"), "pi pi-undo", "reports.sales_return", ""},
-        {"payment-methods", tr_key("Payment Methods Report"), "pi pi-credit-card", "reports.payment_methods", ""},
-        {"deliveries", tr_key("Deliveries Report"), "pi pi-truck", "reports.deliveries", "allow_delivery"},
-        {"marketers", tr_key("Marketers Report"), "pi pi-megaphone", "reports.marketers", "allow_marketers"},
-        {"partners", tr_key("Partners Report"), "pi pi-briefcase", "reports.partners", "allow_partners"},
-        {"representatives", tr_key("Representatives Report"), "pi pi-map-marker", "reports.representatives",
-         "allow_representatives"},
-        {"offers", tr_key("Offers Report"), "pi pi-gift", "reports.offers", ""},
-        {"tables", tr_key("Tables Report"), "pi pi-table", "reports.tables", "allow_tables"},
-    };
+    static const QList<ReportDescriptor> list = [] {
+        QList<ReportDescriptor> made;
+        for (const Def &def : defs())
+            made.append({QString::fromLatin1(def.id), QString::fromUtf8(def.title), QString::fromLatin1(def.icon),
+                         QString::fromLatin1(def.ability), QString::fromLatin1(def.gate)});
+        return made;
+    }();
     return list;
 }
 
@@ -237,8 +270,24 @@ const ReportDescriptor *ReportCatalog::find(const QString &id)
 
 bool ReportCatalog::isInMemory(const QString &id)
 {
-    static const QStringList ids{"daily-sales", "profit", "low-stock", "near-expiry", "vat", "payment-methods", "tables"};
-    return ids.contains(id);
+    const Def *def = defOf(id);
+    return def && def->source.memory;
+}
+
+std::optional<ReportStatement> ReportCatalog::statement(const QString &id, const QVariantMap &filters)
+{
+    const Def *def = defOf(id);
+    if (!def || !def->source.sql)
+        return std::nullopt;
+    return def->source.sql(filters);
+}
+
+ReportRows ReportCatalog::memoryRows(const QString &id, const QVariantMap &filters)
+{
+    const Def *def = defOf(id);
+    if (!def || !def->source.memory)
+        return {};
+    return def->source.memory(filters);
 }
 
 ReportDefinition ReportCatalog::definition(const QString &id, const Options &options)

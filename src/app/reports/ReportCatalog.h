@@ -1,11 +1,17 @@
 #pragma once
 
 #include "app/reports/ReportDefinition.h"
+#include "app/reports/ReportRow.h"
+#include "app/reports/ReportStatement.h"
+
+#include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
-// The twenty reports: their catalogue entries and the definitions the report page is built
-// from (period, filters, typed columns, sort options, summary cards).
+// The twenty reports, one registry row each: the catalogue entry, the builder of its rows and
+// the definition the report page is built from (period, filters, typed columns, sort
+// options, summary cards).
 class ReportCatalog
 {
 public:
@@ -33,4 +39,8 @@ public:
                           const std::function<bool(const QString &)> &gate);
     // Whether the in-memory runner computes the report (all others are paged in SQL).
     static bool isInMemory(const QString &id);
+    // The one statement of a report paged in SQL; none for the others and an unknown id.
+    static std::optional<ReportStatement> statement(const QString &id, const QVariantMap &filters);
+    // Every row of a report computed in memory, sorted by the filters; empty for the others.
+    static ReportRows memoryRows(const QString &id, const QVariantMap &filters);
 };

@@ -1,15 +1,14 @@
 #include "app/reports/ReportRunner.h"
 
-#include "app/reports/InMemoryReports.h"
 #include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportQueries.h"
 #include "app/reports/SqlReports.h"
 
 ReportRows ReportRunner::runReport(const QString &id, const QVariantMap &filters)
 {
-    if (const std::optional<ReportStatement> statement = SqlReports::build(id, filters))
+    if (const std::optional<ReportStatement> statement = ReportCatalog::statement(id, filters))
         return SqlReports::pagedReport(*statement, {}).data;
-    return InMemoryReports::run(id, filters);
+    return ReportCatalog::memoryRows(id, filters);
 }
 
 ReportRows ReportRunner::slice(const ReportRows &rows, qint64 offset, std::optional<qint64> limit)
@@ -21,12 +20,12 @@ ReportRows ReportRunner::slice(const ReportRows &rows, qint64 offset, std::optio
 
 ReportResult ReportRunner::loadReportPage(const QString &id, const QVariantMap &filters, const ReportPageRequest &request)
 {
-    if (const std::optional<ReportStatement> statement = SqlReports::build(id, filters))
+    if (const std::optional<ReportStatement> statement = ReportCatalog::statement(id, filters))
         return SqlReports::pagedReport(*statement, request);
     ReportResult result;
     if (!ReportCatalog::isInMemory(id))
         return result;
-    ReportRows rows = InMemoryReports::run(id, filters);
+    ReportRows rows = ReportCatalog::memoryRows(id, filters);
     result.data = slice(rows, request.offset, request.limit);
     if (request.withAggregates) {
         result.total = rows.size();

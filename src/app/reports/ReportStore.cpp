@@ -216,7 +216,7 @@ void ReportStore::loadInBackground(const QString &reportId, const QVariantMap &f
     PageRead read{reportId, filters, {perPage(), 0, true}, std::nullopt};
     try {
         checkRight(reportId);
-        read.statement = SqlReports::build(reportId, filters);
+        read.statement = ReportCatalog::statement(reportId, filters);
     } catch (...) {
         takeFailure(std::current_exception());
         return;
@@ -243,7 +243,7 @@ void ReportStore::loadPage()
         return;
     }
     checkRight(m_reportId);
-    PageRead read{m_reportId, m_params, {perPage(), offset, false}, SqlReports::build(m_reportId, m_params)};
+    PageRead read{m_reportId, m_params, {perPage(), offset, false}, ReportCatalog::statement(m_reportId, m_params)};
     const int generation = m_loadGeneration;
     const int pageGeneration = ++m_pageGeneration;
     runInBackground(this, std::move(read), [this, generation, pageGeneration](PageAnswer answer) {

@@ -164,45 +164,6 @@ ReportStatement dueReport(const QVariantMap &filters, const DueSource &source, c
 
 } // namespace
 
-bool SqlReports::has(const QString &id)
-{
-    static const QStringList ids{"product-sales", "current-stock", "customer-due", "supplier-due", "cash-register",
-                                 "expense", "purchase", "sales-return", "deliveries", "marketers", "partners",
-                                 "representatives", "offers"};
-    return ids.contains(id);
-}
-
-std::optional<ReportStatement> SqlReports::build(const QString &id, const QVariantMap &filters)
-{
-    if (id == QLatin1String("product-sales"))
-        return productSales(filters);
-    if (id == QLatin1String("current-stock"))
-        return currentStock(filters);
-    if (id == QLatin1String("customer-due"))
-        return customerDue(filters);
-    if (id == QLatin1String("supplier-due"))
-        return supplierDue(filters);
-    if (id == QLatin1String("cash-register"))
-        return cashRegister(filters);
-    if (id == QLatin1String("expense"))
-        return expense(filters);
-    if (id == QLatin1String("purchase"))
-        return purchase(filters);
-    if (id == QLatin1String("sales-return"))
-        return salesReturn(filters);
-    if (id == QLatin1String("deliveries"))
-        return deliveries(filters);
-    if (id == QLatin1String("marketers"))
-        return marketers(filters);
-    if (id == QLatin1String("partners"))
-        return partners(filters);
-    if (id == QLatin1String("representatives"))
-        return representatives(filters);
-    if (id == QLatin1String("offers"))
-        return offers(filters);
-    return std::nullopt;
-}
-
 QString SqlReports::pageSql(const ReportStatement &statement, const ReportPageRequest &request)
 {
     QString sql = QStringLiteral("SELECT ") + statement.cols + QLatin1Char(' ') + statement.from;

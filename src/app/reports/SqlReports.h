@@ -6,16 +6,12 @@
 #include <QDateTime>
 #include <QVariantMap>
 
-#include <optional>
-
 // The thirteen reports whose rows can be many (one per product, contact, shift, document,
 // person or offer): each a builder of one statement, paged and summed by the database.
+// ReportCatalog's registry names the builder of each report.
 class SqlReports
 {
 public:
-    static bool has(const QString &id);
-    // The statement of `id` for the filters; none for an id that is not paged in SQL.
-    static std::optional<ReportStatement> build(const QString &id, const QVariantMap &filters);
     // The page (LIMIT/OFFSET when a limit is given) and, when asked, the row count and sums
     // over the whole report.
     static ReportResult pagedReport(const ReportStatement &statement, const ReportPageRequest &request);

@@ -36,8 +36,13 @@ private slots:
             QCOMPARE(route->report, report.id);
             QCOMPARE(ReportCatalog::find(report.id), &report);
             QVERIFY(!ReportCatalog::definition(report.id, {}).columns.isEmpty());
+            // Each row reads its report one way: a statement, or rows computed in memory.
+            QVERIFY2(ReportCatalog::isInMemory(report.id) != ReportCatalog::statement(report.id, {}).has_value(),
+                     qPrintable(report.id));
         }
         QVERIFY(!ReportCatalog::find("nope"));
+        QVERIFY(!ReportCatalog::statement("nope", {}));
+        QVERIFY(ReportCatalog::memoryRows("nope", {}).isEmpty());
     }
 
     void productCodesFollowTheProduct_data()
