@@ -30,6 +30,7 @@
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/SearchInput.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -368,10 +369,15 @@ void ReportPage::fitColumns()
     const int count = header->count();
     if (count == 0)
         return;
+    // The totals are sums of the rows and bold: often the widest figure of their column.
+    const QStringList totals = footerTexts();
+    QFont bold = m_footer ? m_footer->font() : view->font();
+    bold.setBold(true);
+    const QFontMetrics totalMetrics(bold);
     QList<int> needs;
     int sum = 0;
     for (int i = 0; i < count; ++i) {
-        int cells = 0;
+        int cells = totalMetrics.horizontalAdvance(totals.value(i));
         const QAbstractItemModel *model = view->model();
         for (int row = 0; row < model->rowCount(); ++row)
             cells = std::max(cells, view->fontMetrics().horizontalAdvance(model->index(row, i).data().toString()));

@@ -17,6 +17,7 @@
 #include "support/TestPrinter.h"
 #include "support/WidgetTestCase.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -105,23 +106,34 @@ private slots:
     }
 
     // A laptop's screen: wide reports show every header whole (fitted or scrolled to), and
-    // the totals row is in the window without scrolling the page, whatever the cards.
+    // the totals row is in the window without scrolling the page, whatever the cards, with
+    // every total whole (a shop's year sums to figures wider than any of its rows).
     void fitsALaptop_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("id");
-        for (const char *locale : {"ar", "en"})
+        // Every sale line's total, with long product names, so that the columns no longer fit
+        // and take their widest figure; 0: the shop as it is.
+        QTest::addColumn<double>("lineTotal");
+        for (const char *locale : {"ar", "en"}) {
             for (const char *id : {"product-sales", "profit", "deliveries", "marketers", "representatives", "offers"})
-                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id);
+                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id) << 0.0;
+            QTest::addRow("%s-product-sales-wide-totals", locale) << QString(locale) << QString("product-sales") << 3e11;
+        }
     }
     void fitsALaptop()
     {
         QFETCH(QString, locale);
         QFETCH(QString, id);
+        QFETCH(double, lineTotal);
         Shop shop(locale);
         for (const char *key : {"allow_delivery", "allow_marketers", "allow_representatives"})
             shop.fixture.session->settings().set(key, true);
         shop.fixture.session->settings().load(true);
+        if (lineTotal > 0) {
+            QueryBuilder::open()->execute("UPDATE sale_items SET line_total = ?", {lineTotal});
+            QueryBuilder::open()->execute("UPDATE products SET name = name || ' Family Pack of Twelve, Assorted Flavours'");
+        }
         ReportPage *page = shop.open(id);
         QVERIFY(page);
         QTRY_VERIFY(!page->loadPending());
@@ -132,6 +144,15 @@ private slots:
         QTableWidget *footer = page->footer();
         const QRect totals(footer->mapTo(window, QPoint()), footer->size());
         QVERIFY2(footer->isVisible() && window->rect().contains(totals), qPrintable(QStringLiteral("totals at %1").arg(totals.bottom())));
+        for (int column = 0; column < footer->columnCount(); ++column) {
+            const QTableWidgetItem *item = footer->item(0, column);
+            if (!item)
+                continue;
+            // The theme pads a cell 10 px a side; the style keeps 3 px more round the text.
+            const int needed = QFontMetrics(item->font()).horizontalAdvance(item->text()) + 2 * (10 + 3);
+            QVERIFY2(footer->columnWidth(column) >= needed,
+                     qPrintable(QStringLiteral("total %1: %2 < %3").arg(item->text()).arg(footer->columnWidth(column)).arg(needed)));
+        }
         QTableView *view = page->table()->view();
         QHeaderView *header = view->horizontalHeader();
         for (int section = 0; section < header->count(); ++section) {
