@@ -148,8 +148,9 @@ void BM_DataTableSearch(benchmark::State &state)
 BENCHMARK(BM_DataTableSearch)->Unit(benchmark::kMillisecond);
 
 // The total of a list page, a full count of the 100,000 rows, on the application's
-// connection with SQLite's default page cache (2,000 KiB) and with the one the data store
-// sets (kSqliteCacheKiB). Pages that do not fit the cache are read again on every count.
+// connection with SQLite's default page cache (2,000 KiB), with the one the data store sets
+// (kSqliteCacheKiB) and with 32 MiB. Pages that do not fit the cache are read again on every
+// count.
 void BM_CountWithPageCache(benchmark::State &state)
 {
     Fixture::instance();
@@ -161,7 +162,7 @@ void BM_CountWithPageCache(benchmark::State &state)
     connection->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
     state.counters["cache_KiB"] = double(state.range(0));
 }
-BENCHMARK(BM_CountWithPageCache)->Arg(2000)->Arg(kSqliteCacheKiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountWithPageCache)->Arg(2000)->Arg(kSqliteCacheKiB)->Arg(32 * 1024)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
