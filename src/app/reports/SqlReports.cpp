@@ -3,6 +3,7 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/data/DbDriver.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
@@ -200,11 +201,25 @@ QString SqlReports::pageWithTotalsSql(const ReportStatement &statement, const Re
     for (const QString *piece : {&statement.where, &statement.group})
         if (!piece->isEmpty())
             inner += QLatin1Char(' ') + *piece;
-    QStringList totals{QStringLiteral("COUNT(*) OVER () AS _count")};
-    for (const QString &field : statement.aggSums)
-        totals.append(QStringLiteral("SUM(report_rows.%1) OVER () * 1e0 AS _sum_%1").arg(field));
-    QString sql = QStringLiteral("SELECT report_rows.*, ") + totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
-                  inner + QStringLiteral(") report_rows");
+    QString sql;
+    if (dbDialect() == SqlDialect::Sqlite) {
+        // SQLite builds a table named twice once. Summed in a pass of their own, the rows are
+        // then sorted for the page alone, a sort that keeps only the rows the page returns,
+        // where window sums hold every row and sort them all.
+        QStringList totals{QStringLiteral("COUNT(*) AS _count")};
+        for (const QString &field : statement.aggSums)
+            totals.append(QStringLiteral("SUM(%1) * 1e0 AS _sum_%1").arg(field));
+        sql = QStringLiteral("WITH report_rows AS (") + inner +
+              QStringLiteral(") SELECT report_rows.*, report_totals.* FROM report_rows, (SELECT ") +
+              totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM report_rows) report_totals");
+    } else {
+        // A server may build a table named twice twice: the sums ride as window sums instead.
+        QStringList totals{QStringLiteral("COUNT(*) OVER () AS _count")};
+        for (const QString &field : statement.aggSums)
+            totals.append(QStringLiteral("SUM(report_rows.%1) OVER () * 1e0 AS _sum_%1").arg(field));
+        sql = QStringLiteral("SELECT report_rows.*, ") + totals.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+              inner + QStringLiteral(") report_rows");
+    }
     if (!statement.order.isEmpty())
         sql += QStringLiteral(" ORDER BY _sort_key %1, _sort_tie %1").arg(statement.order.dir);
     if (request.limit)
