@@ -29,6 +29,9 @@ struct ReportStatement
     ReportOrder order;
     SqlValues params;
     QString aggCols;         // the per-row columns summed; `cols` when empty
+    // The rows' FROM for the totals, without joins that only add shown columns (binding what
+    // `from` binds); `from` when empty.
+    QString aggFrom;
     QStringList aggSums;     // fields summed over the rows
     std::function<ReportRow(const SqlRow &)> map; // none: the row as the database gave it
     // The page and the totals read in one statement (the totals as window sums over the

@@ -182,7 +182,7 @@ QString SqlReports::aggregateSql(const ReportStatement &statement)
     for (const QString &field : statement.aggSums)
         sums.append(QStringLiteral("SUM(%1) * 1e0 AS %1").arg(field));
     QString inner = QStringLiteral("SELECT ") + (statement.aggCols.isEmpty() ? statement.cols : statement.aggCols) +
-                    QLatin1Char(' ') + statement.from;
+                    QLatin1Char(' ') + (statement.aggFrom.isEmpty() ? statement.from : statement.aggFrom);
     for (const QString *piece : {&statement.where, &statement.group})
         if (!piece->isEmpty())
             inner += QLatin1Char(' ') + *piece;
@@ -477,6 +477,8 @@ ReportStatement SqlReports::salesReturn(const QVariantMap &filters)
                                               {"refund", "COALESCE(sr.grand_total, 0)"}},
                                              QStringLiteral("date"), QStringLiteral("sr.id"));
     statement.aggCols = QStringLiteral("%1 AS items, COALESCE(sr.grand_total, 0) AS refund").arg(items);
+    // The totals need neither the customer nor the sale: a year's returns would look each up.
+    statement.aggFrom = QStringLiteral("FROM sale_returns sr");
     statement.aggSums = {"items", "refund"};
     statement.map = [](const SqlRow &row) {
         ReportRow out = pick(row, {"date"}, {"items"}, {"refund"});
