@@ -1,7 +1,6 @@
 #include "app/pos/ui/TillPage.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/shell/KeystrokeBuffer.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanResult.h"
@@ -174,13 +173,10 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
         [&settings] { return settings.keyboardShortcuts(); },
         [this, &settings](const QString &action) {
             const ShortcutAction *info = shortcuts::actionByKey(action);
-            if (!info || QLatin1String(info->scope) != QLatin1String("pos"))
+            if (!info || QLatin1String(info->scope) != QLatin1String("pos") || !shortcuts::isAvailable(settings, action))
                 return false;
-            if (action == QLatin1String("manage_tables"))
-                return settings.allowTables() && !dialogOpen();
-            if (action.startsWith(QLatin1String("pay_")))
-                return PaymentMethods::isEnabled(settings, action.mid(4));
-            return !dialogOpen();
+            // A payment key pays even over an open dialog; every other key waits for it to close.
+            return isPayAction(action) || !dialogOpen();
         },
         this, this);
     connect(m_shortcuts, &ShortcutListener::activated, this, &TillPage::runAction);
