@@ -90,18 +90,11 @@ VouchersPage::VouchersPage(PageSession &session, QWidget *parent)
     : ListPage(t("Vouchers"), new VoucherStore(session), parent), m_session(session)
 {
     setObjectName(QStringLiteral("vouchersPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     buildColumns();
     DataTable *list = table();
-    const auto right = [](const char *permission) {
-        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
-    };
-    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right("vouchers.view"));
-    list->addPrintAction([this](const SqlRow &row) { print(row); }, right("vouchers.view"));
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight("vouchers.view"));
+    list->addPrintAction([this](const SqlRow &row) { print(row); }, rowRight("vouchers.view"));
     list->addEditAction([this](const SqlRow &row) { openForm(row); },
                         [](const SqlRow &row) { return hasPermission(QStringLiteral("vouchers.edit")) && !isCancelled(row); });
     list->addRowAction({QStringLiteral("cancelVoucher"), t("Cancel Voucher"), QStringLiteral("times-circle"),
@@ -177,15 +170,6 @@ void VouchersPage::buildFilters()
                         {QStringLiteral("transfer"), t("Transfer"), {}, {}}});
     filters->addDateRange();
     table()->setFiltersWidget(filters);
-}
-
-void VouchersPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
 }
 
 QDialog *VouchersPage::openForm(const std::optional<SqlRow> &voucher)

@@ -35,7 +35,6 @@ public:
 private:
     void buildColumns();
     void buildFilters();
-    void reload();
 
     PageSession &m_session;
 };
