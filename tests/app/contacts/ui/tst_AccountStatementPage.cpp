@@ -2,7 +2,7 @@
 #include "app/contacts/ui/AccountStatementExport.h"
 #include "app/contacts/ui/AccountStatementPage.h"
 #include "app/contacts/ui/AccountStatementPrint.h"
-#include "app/contacts/ui/ContactsPages.h"
+#include "app/contacts/ui/ContactsRoutes.h"
 #include "app/core/Clock.h"
 #include "app/data/FileStore.h"
 #include "app/data/QueryBuilder.h"

@@ -1,4 +1,4 @@
-#include "app/reports/ui/ReportsPages.h"
+#include "app/reports/ui/ReportsRoutes.h"
 
 #include "app/reports/ui/DashboardPage.h"
 #include "app/reports/ui/ReportPage.h"

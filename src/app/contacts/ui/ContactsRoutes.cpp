@@ -1,4 +1,4 @@
-#include "app/contacts/ui/ContactsPages.h"
+#include "app/contacts/ui/ContactsRoutes.h"
 
 #include "app/contacts/ContactPageKind.h"
 #include "app/contacts/ContactSearchOptions.h"

@@ -1,4 +1,4 @@
-#include "app/admin/ui/AdminPages.h"
+#include "app/admin/ui/AdminRoutes.h"
 
 #include "app/admin/ui/BranchesPage.h"
 #include "app/admin/ui/CompanySettingsPage.h"

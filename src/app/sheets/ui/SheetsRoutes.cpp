@@ -1,4 +1,4 @@
-#include "app/sheets/ui/SheetsPages.h"
+#include "app/sheets/ui/SheetsRoutes.h"
 
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/ui/ProductsPage.h"

@@ -1,4 +1,4 @@
-#include "app/pos/ui/PosPages.h"
+#include "app/pos/ui/PosRoutes.h"
 
 #include "app/pos/ui/PriceCheckerDialog.h"
 #include "app/pos/ui/TillPage.h"

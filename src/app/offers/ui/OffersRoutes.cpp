@@ -1,4 +1,4 @@
-#include "app/offers/ui/OffersPages.h"
+#include "app/offers/ui/OffersRoutes.h"
 
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferStore.h"

@@ -1,4 +1,4 @@
-#include "app/backups/ui/BackupsPages.h"
+#include "app/backups/ui/BackupsRoutes.h"
 
 #include "app/backups/AutoBackupService.h"
 #include "app/backups/ui/BackupsPage.h"

@@ -1,4 +1,4 @@
-#include "app/printing/ui/PrintingPages.h"
+#include "app/printing/ui/PrintingRoutes.h"
 
 #include "app/printing/CatalogDocument.h"
 #include "app/printing/CatalogStore.h"

@@ -1,4 +1,4 @@
-#include "app/purchases/ui/PurchasesPages.h"
+#include "app/purchases/ui/PurchasesRoutes.h"
 
 #include "app/purchases/ui/PurchaseReturnsPage.h"
 #include "app/purchases/ui/PurchasesPage.h"

@@ -1,4 +1,4 @@
-#include "app/sales/ui/SalesPages.h"
+#include "app/sales/ui/SalesRoutes.h"
 
 #include "app/pos/ui/TillRefundOpener.h"
 #include "app/sales/ui/RefundDialog.h"

@@ -1,4 +1,4 @@
-#include "app/whatsapp/ui/WhatsappPages.h"
+#include "app/whatsapp/ui/WhatsappRoutes.h"
 
 #include "app/pos/AfterSaleSequence.h"
 #include "app/shell/MenuModel.h"

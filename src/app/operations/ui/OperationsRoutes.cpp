@@ -1,4 +1,4 @@
-#include "app/operations/ui/OperationsPages.h"
+#include "app/operations/ui/OperationsRoutes.h"
 
 #include "app/operations/ui/ExpenseCategoriesPage.h"
 #include "app/operations/ui/ExpensesPage.h"

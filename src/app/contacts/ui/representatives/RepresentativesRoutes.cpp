@@ -1,4 +1,4 @@
-#include "app/contacts/ui/representatives/RepresentativesPages.h"
+#include "app/contacts/ui/representatives/RepresentativesRoutes.h"
 
 #include "app/contacts/ui/representatives/RepresentativesPage.h"
 #include "app/shell/Router.h"

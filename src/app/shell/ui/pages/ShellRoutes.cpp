@@ -1,4 +1,4 @@
-#include "app/shell/ui/pages/ShellPages.h"
+#include "app/shell/ui/pages/ShellRoutes.h"
 
 #include "app/shell/MenuModel.h"
 #include "app/shell/Router.h"

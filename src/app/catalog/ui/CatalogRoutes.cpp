@@ -1,4 +1,4 @@
-#include "app/catalog/ui/CatalogPages.h"
+#include "app/catalog/ui/CatalogRoutes.h"
 
 #include "app/catalog/MasterDataEntity.h"
 #include "app/catalog/ui/MasterDataPage.h"

@@ -1,4 +1,4 @@
-#include "app/vouchers/ui/VouchersPages.h"
+#include "app/vouchers/ui/VouchersRoutes.h"
 
 #include "app/contacts/ui/ContactsPage.h"
 #include "app/shell/Router.h"
