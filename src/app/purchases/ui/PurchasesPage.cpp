@@ -2,10 +2,10 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/ShiftStore.h"
-#include "app/operations/ui/ListFilters.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/printing/ui/PurchaseLabelsOpener.h"

@@ -3,7 +3,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportOutput.h"
 #include "app/reports/ReportStore.h"

@@ -6,7 +6,7 @@
 #include "app/operations/ui/ExpenseCategoriesPage.h"
 #include "app/operations/ui/ExpenseFormDialog.h"
 #include "app/operations/ui/ExpensesPage.h"
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/operations/ui/OperationsRoutes.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"

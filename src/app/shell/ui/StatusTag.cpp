@@ -1,4 +1,4 @@
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/StatusTag.h"
 
 #include "app/shell/ui/UiTheme.h"
 

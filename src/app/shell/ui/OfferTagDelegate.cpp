@@ -1,6 +1,6 @@
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 
-#include "app/offers/ui/OfferIcons.h"
+#include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QApplication>
@@ -11,7 +11,8 @@ constexpr int kIcon = 14;
 constexpr int kPadding = 10;
 } // namespace
 
-OfferTagDelegate::OfferTagDelegate(TagOf tagOf, QObject *parent) : QStyledItemDelegate(parent), m_tagOf(std::move(tagOf))
+OfferTagDelegate::OfferTagDelegate(TagOf tagOf, QObject *parent, IconSet icons)
+    : QStyledItemDelegate(parent), m_tagOf(std::move(tagOf)), m_icons(icons ? std::move(icons) : IconSet(&KitIcons::pixmap))
 {
 }
 
@@ -68,7 +69,7 @@ void OfferTagDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QRect textBox = box.adjusted(kPadding, 0, -kPadding, 0);
     if (!tag.icon.isEmpty()) {
         const int iconX = rtl ? textBox.right() - kIcon : textBox.left();
-        const QPixmap pixmap = OfferIcons::pixmap(tag.icon, ink, kIcon, painter->device()->devicePixelRatioF());
+        const QPixmap pixmap = m_icons(tag.icon, ink, kIcon, painter->device()->devicePixelRatioF());
         painter->drawPixmap(iconX, box.top() + (box.height() - kIcon) / 2, pixmap);
         textBox = rtl ? textBox.adjusted(0, 0, -iconSpace, 0) : textBox.adjusted(iconSpace, 0, 0, 0);
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
-// Paints a DataTable cell as a soft tag in a tone of its row (the offer's kind, its status),
-// with an optional icon before the text.
+// Paints a DataTable cell as a soft tag in a tone of its row (an offer's kind, a document's
+// status, a payment method), with an optional icon before the text. The icons are the kit's
+// unless the page hands over a set of its own (the offers page its offer icons).
 class OfferTagDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -15,11 +17,13 @@ public:
     struct Tag
     {
         QColor tone;
-        QString icon; // OfferIcons name, or empty
+        QString icon; // a name of the delegate's icon set, or empty
     };
     using TagOf = std::function<Tag(int row)>;
+    using IconSet = std::function<QPixmap(const QString &name, const QColor &ink, int size, qreal devicePixelRatio)>;
 
-    OfferTagDelegate(TagOf tagOf, QObject *parent = nullptr);
+    // Without `icons`, the kit's icons (KitIcons::pixmap).
+    OfferTagDelegate(TagOf tagOf, QObject *parent = nullptr, IconSet icons = {});
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -28,4 +32,5 @@ public:
 
 private:
     TagOf m_tagOf;
+    IconSet m_icons;
 };

@@ -1,4 +1,4 @@
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ListStore.h"
