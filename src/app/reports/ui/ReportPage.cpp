@@ -7,7 +7,7 @@
 #include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportOutput.h"
 #include "app/reports/ReportStore.h"
-#include "app/reports/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxFile.h"
 #include "app/reports/ui/ReportCellDelegate.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"

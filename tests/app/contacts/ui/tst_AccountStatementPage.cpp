@@ -9,7 +9,7 @@
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/PrintLayout.h"
 #include "app/reports/xlsx/XlsxPython.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/printing/HostPrinting.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ListStore.h"

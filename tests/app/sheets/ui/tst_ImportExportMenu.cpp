@@ -16,8 +16,8 @@
 #include "app/contacts/ui/ContactsPage.h"
 #include "app/contacts/ui/ContactsRoutes.h"
 #include "app/shell/ui/layout/RouterView.h"
-#include "app/reports/xlsx/XlsxReader.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxReader.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/ToastService.h"
 

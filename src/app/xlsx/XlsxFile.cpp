@@ -1,6 +1,6 @@
-#include "app/reports/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxFile.h"
 
-#include "app/backups/ExportFiles.h"
+#include "app/exports/ExportFiles.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 

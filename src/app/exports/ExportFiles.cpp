@@ -1,4 +1,4 @@
-#include "app/backups/ExportFiles.h"
+#include "app/exports/ExportFiles.h"
 
 #include "app/core/AppError.h"
 #include "app/data/FileStore.h"

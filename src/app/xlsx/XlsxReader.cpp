@@ -1,12 +1,12 @@
-#include "app/reports/xlsx/XlsxReader.h"
+#include "app/xlsx/XlsxReader.h"
 
 #include "app/archive/ZipDirectory.h"
 #include "app/archive/ZipEntryStream.h"
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/reports/xlsx/XlsxCellRef.h"
-#include "app/reports/xlsx/ZipEntryDevice.h"
+#include "app/xlsx/XlsxCellRef.h"
+#include "app/xlsx/ZipEntryDevice.h"
 
 #include <QSet>
 #include <QXmlStreamReader>

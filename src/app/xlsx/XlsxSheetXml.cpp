@@ -1,7 +1,7 @@
-#include "app/reports/xlsx/XlsxSheetXml.h"
+#include "app/xlsx/XlsxSheetXml.h"
 
 #include "app/core/Numbers.h"
-#include "app/reports/xlsx/XlsxCellRef.h"
+#include "app/xlsx/XlsxCellRef.h"
 
 #include <algorithm>
 #include <charconv>

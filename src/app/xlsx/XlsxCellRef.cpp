@@ -1,4 +1,4 @@
-#include "app/reports/xlsx/XlsxCellRef.h"
+#include "app/xlsx/XlsxCellRef.h"
 
 QString XlsxCellRef::columnLetters(int column)
 {

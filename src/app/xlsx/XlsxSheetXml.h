@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reports/xlsx/XlsxColumn.h"
+#include "app/xlsx/XlsxColumn.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/reports/xlsx/XlsxListSheet.h"
-#include "app/reports/xlsx/XlsxReportSheet.h"
+#include "app/xlsx/XlsxListSheet.h"
+#include "app/xlsx/XlsxReportSheet.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/reports/xlsx/ZipEntryDevice.h"
+#include "app/xlsx/ZipEntryDevice.h"
 
 #include "app/archive/ZipFormat.h"
 

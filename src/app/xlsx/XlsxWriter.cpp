@@ -1,8 +1,8 @@
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 
 #include "app/archive/ZipWriter.h"
-#include "app/reports/xlsx/XlsxCellRef.h"
-#include "app/reports/xlsx/XlsxSheetXml.h"
+#include "app/xlsx/XlsxCellRef.h"
+#include "app/xlsx/XlsxSheetXml.h"
 
 #include <QDateTime>
 
