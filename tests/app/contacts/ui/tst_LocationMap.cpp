@@ -6,7 +6,7 @@
 #include "app/contacts/ui/representatives/LocationCellDelegate.h"
 #include "app/contacts/ui/representatives/RepresentativesPage.h"
 #include "app/contacts/ui/representatives/RepresentativesRoutes.h"
-#include "app/contacts/ui/representatives/TileDiskCache.h"
+#include "app/contacts/TileDiskCache.h"
 #include "app/shell/MapDrawState.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"

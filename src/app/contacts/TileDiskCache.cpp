@@ -1,4 +1,4 @@
-#include "app/contacts/ui/representatives/TileDiskCache.h"
+#include "app/contacts/TileDiskCache.h"
 
 #include <QUrlQuery>
 
