@@ -13,7 +13,7 @@
 #include "app/reports/ReportQueries.h"
 #include "app/reports/ReportRunner.h"
 #include "app/reports/SqlReports.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"

@@ -2,7 +2,7 @@
 // built) and Save (every key in one transaction) against bare SQL upserts of the same keys
 // in one transaction, and one catalogue preview render through the installed builder.
 #include "app/admin/SystemSettingsForm.h"
-#include "app/admin/ui/AdminPages.h"
+#include "app/admin/ui/AdminRoutes.h"
 #include "app/admin/ui/SystemSettingsPage.h"
 #include "app/core/Clock.h"
 #include "app/shell/CatalogPreviewSource.h"

@@ -5,7 +5,7 @@
 #include "app/data/FileStore.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/ProductSheetImport.h"
 #include "app/sheets/SheetEntities.h"

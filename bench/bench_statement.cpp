@@ -6,7 +6,7 @@
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/operations/ExpenseStore.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"

@@ -7,7 +7,7 @@
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
 #include "app/pos/ui/CartLineRow.h"
-#include "app/pos/ui/PosPages.h"
+#include "app/pos/ui/PosRoutes.h"
 #include "app/pos/ui/TillPage.h"
 #include "host/config/AppPaths.h"
 #include "support/ScreenFixture.h"

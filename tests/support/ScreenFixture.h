@@ -13,7 +13,7 @@
 #include "app/shell/ToolStore.h"
 #include "app/shell/ui/layout/AppLogo.h"
 #include "app/shell/ui/layout/RouterView.h"
-#include "app/shell/ui/pages/ShellPages.h"
+#include "app/shell/ui/pages/ShellRoutes.h"
 #include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/ToastService.h"
 #include "support/TestDataDir.h"

@@ -32,17 +32,6 @@ const QStringList &switchKeys()
     return keys;
 }
 
-// The feature that shows a shortcut action, or none.
-QString actionFeature(const QString &action)
-{
-    static const QHash<QString, QString> features{
-        {"price_check", "allow_barcode_scan"},        {"manage_tables", "allow_tables"},
-        {"pay_cash", "allow_payment_cash"},           {"pay_card", "allow_payment_card"},
-        {"pay_transfer", "allow_payment_transfer"},   {"pay_deferred", "allow_payment_deferred"},
-    };
-    return features.value(action);
-}
-
 QString storedProvider(const SettingStore &settings)
 {
     return settings.value(QStringLiteral("map_provider")).toString() == QLatin1String("google") ? QStringLiteral("google")
@@ -186,7 +175,7 @@ QStringList SystemSettingsForm::shownActions() const
 {
     QStringList shown;
     for (const ShortcutAction &action : SHORTCUT_ACTIONS) {
-        const QString feature = actionFeature(QLatin1String(action.key));
+        const QString feature = shortcuts::actionFeature(QLatin1String(action.key));
         if (feature.isEmpty() || isOn(feature))
             shown << QLatin1String(action.key);
     }

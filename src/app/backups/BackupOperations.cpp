@@ -6,7 +6,7 @@
 #include "app/backups/BackupNames.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/backups/BackupStorageProvider.h"
-#include "app/backups/ExportFiles.h"
+#include "app/exports/ExportFiles.h"
 #include "app/backups/LocalBackupStorage.h"
 #include "app/backups/PieceRelay.h"
 #include "app/backups/SnapshotReadConnection.h"

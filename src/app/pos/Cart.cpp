@@ -2,6 +2,7 @@
 
 #include "app/core/Numbers.h"
 #include "app/offers/ActiveCartOffers.h"
+#include "app/pos/RowText.h"
 
 #include <QSet>
 
@@ -29,14 +30,6 @@ std::optional<double> finite(const QVariant &value)
     bool ok = false;
     const double n = value.toDouble(&ok);
     return ok && std::isfinite(n) ? std::optional<double>(n) : std::nullopt;
-}
-
-QString firstText(std::initializer_list<QVariant> values)
-{
-    for (const QVariant &value : values)
-        if (!value.isNull() && !value.toString().isEmpty())
-            return value.toString();
-    return {};
 }
 
 } // namespace
@@ -276,12 +269,12 @@ bool Cart::addToCart(const QVariantMap &product, const std::optional<QVariantMap
     line.productUnitId = unitId;
     line.unitFactor = factor;
     line.productName = product.value("name").toString();
-    line.productType = firstText({product.value("product_type")});
+    line.productType = RowText::first({product.value("product_type")});
     if (line.productType.isEmpty())
         line.productType = QStringLiteral("single");
-    line.unitShortName = base ? firstText({product.value("unit_short_name"), product.value("unit_name")})
-                              : firstText({unitOption->value("unit_name"), unitOption->value("unit_short_name")});
-    line.image = firstText({product.value("image"), product.value("parent_image")});
+    line.unitShortName = base ? RowText::first({product.value("unit_short_name"), product.value("unit_name")})
+                              : RowText::first({unitOption->value("unit_name"), unitOption->value("unit_short_name")});
+    line.image = RowText::first({product.value("image"), product.value("parent_image")});
     if (line.image.toString().isEmpty())
         line.image = QVariant();
     line.allowStock = keepsStock;
@@ -318,11 +311,11 @@ bool Cart::addScaleItem(const QVariantMap &product, double quantity, std::option
     line.productId = productId;
     line.parentId = product.value("parent_id");
     line.productName = product.value("name").toString();
-    line.productType = firstText({product.value("product_type")});
+    line.productType = RowText::first({product.value("product_type")});
     if (line.productType.isEmpty())
         line.productType = QStringLiteral("single");
-    line.unitShortName = firstText({product.value("unit_short_name"), product.value("unit_name")});
-    line.image = firstText({product.value("image"), product.value("parent_image")});
+    line.unitShortName = RowText::first({product.value("unit_short_name"), product.value("unit_name")});
+    line.image = RowText::first({product.value("image"), product.value("parent_image")});
     if (line.image.toString().isEmpty())
         line.image = QVariant();
     line.allowStock = keepsStock;
@@ -426,7 +419,7 @@ void Cart::updateCartUnit(int index, const QVariantMap &option)
     line->unitFactor = number(option.value("unit_factor", option.value("factor", 1)), 1);
     if (line->unitFactor == 0)
         line->unitFactor = 1;
-    const QString name = firstText({option.value("unit_name"), option.value("unit_short_name")});
+    const QString name = RowText::first({option.value("unit_name"), option.value("unit_short_name")});
     if (!name.isEmpty())
         line->unitShortName = name;
     line->unitIsFraction = number(option.value("unit_is_fraction")) == 1;

@@ -3,18 +3,7 @@
 #include "app/core/Numbers.h"
 #include "app/offers/OfferKinds.h"
 #include "app/offers/PriceOffer.h"
-
-namespace {
-
-QString firstText(std::initializer_list<QVariant> values)
-{
-    for (const QVariant &value : values)
-        if (!value.isNull() && !value.toString().isEmpty())
-            return value.toString();
-    return {};
-}
-
-} // namespace
+#include "app/pos/RowText.h"
 
 PriceCheckRecord PriceCheckRecord::from(const QVariantMap &row, bool allowStock, bool allowTax)
 {
@@ -23,12 +12,12 @@ PriceCheckRecord PriceCheckRecord::from(const QVariantMap &row, bool allowStock,
     const bool hasParent = !row.value("parent_id").isNull() && num::fromValue(row.value("parent_id")) > 0;
     record.variationParent = type == QLatin1String("variation") && !hasParent;
     record.name = row.value("name").toString();
-    record.image = firstText({row.value("image"), row.value("parent_image")});
+    record.image = RowText::first({row.value("image"), row.value("parent_image")});
     record.categoryName = row.value("category_name").toString();
     record.brandName = row.value("brand_name").toString();
     const QVariantMap unit = row.value("matched_unit").toMap();
     const bool matchedUnit = !unit.isEmpty();
-    record.unitLabel = firstText({unit.value("unit_name"), row.value("unit_short_name"), row.value("unit_name")});
+    record.unitLabel = RowText::first({unit.value("unit_name"), row.value("unit_short_name"), row.value("unit_name")});
     record.price = matchedUnit ? num::fromValue(unit.value("unit_price")) : num::fromValue(row.value("sale_price"));
     const bool priceOffer = offers::hasOffer(row) && offers::isPriceOffer(row.value("offer_type").toString());
     record.offerActive = priceOffer && !record.variationParent;

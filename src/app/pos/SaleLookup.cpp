@@ -5,6 +5,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/offers/OfferSql.h"
 #include "app/offers/PriceOffer.h"
+#include "app/pos/RowText.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ std::optional<QVariantMap> firstProduct(QueryBuilder query)
     QVariantMap product = rows.first().toMap();
     offers::attachOfferTiers(product);
     return product;
-}
-
-QString firstText(std::initializer_list<QVariant> values)
-{
-    for (const QVariant &value : values)
-        if (!value.isNull() && !value.toString().isEmpty())
-            return value.toString();
-    return {};
 }
 
 } // namespace
@@ -105,7 +98,7 @@ std::optional<QVariantMap> SaleLookup::findByCode(const QString &rawCode)
                                 {"unit_factor", factor == 0 ? 1.0 : factor},
                                 {"unit_price", pack.toDouble("sale_price")},
                                 {"wholesale_price", pack.value("wholesale_price")},
-                                {"unit_name", firstText({pack.value("unit_short_name"), pack.value("unit_name")})},
+                                {"unit_name", RowText::first({pack.value("unit_short_name"), pack.value("unit_name")})},
                                 {"unit_is_fraction", pack.toInt("unit_is_fraction") == 1 ? 1 : 0}});
     return product;
 }
@@ -117,7 +110,7 @@ QList<QVariantMap> SaleLookup::loadProductUnits(const QVariantMap &product)
     QList<QVariantMap> units;
     units.append({{"product_unit_id", QVariant()},
                   {"unit_factor", 1.0},
-                  {"unit_name", firstText({product.value("unit_name"), product.value("unit_short_name")})},
+                  {"unit_name", RowText::first({product.value("unit_name"), product.value("unit_short_name")})},
                   {"unit_price", offer ? offers::offerUnitPrice(salePrice, *offer) : salePrice},
                   {"original_price", salePrice},
                   {"wholesale_price", product.value("wholesale_price")},

@@ -6,6 +6,7 @@
 #include "app/printing/EscPosBuilder.h"
 #include "app/printing/LogoRaster.h"
 #include "app/printing/PrintFormat.h"
+#include "app/printing/ShiftReportLines.h"
 #include "app/shell/Formatting.h"
 
 #include <cmath>
@@ -184,57 +185,24 @@ QByteArray EscPosDocument::shiftReport(const ShiftReport &shift, const PrintSett
 {
     const int digits = settings.effectiveDigits();
     const bool rtl = Translator::instance().isRtl();
-    const auto money = [&](double value) { return printfmt::formatAmount(value, settings.currency, digits); };
-    const auto when = [](const QVariant &value) { return formatDateTime(value).value_or(QStringLiteral("-")); };
 
     EscPosBuilder out = start(settings);
     header(out, settings, t(QStringLiteral("Shift Report")));
-
-    out.columns(settings.label(QStringLiteral("Shift")), numbering::formatShiftNumber(shift.shiftNumber), rtl);
-    if (!shift.cashierName.isEmpty())
-        out.columns(settings.label(QStringLiteral("Cashier")), shift.cashierName, rtl);
-    out.columns(settings.label(QStringLiteral("Start Time")), when(shift.startTime), rtl);
-    out.columns(settings.label(QStringLiteral("End Time")), when(shift.endTime), rtl);
+    for (const auto &[label, value] : ShiftReportLines::details(shift, settings))
+        out.columns(label, value, rtl);
     out.rule();
 
-    const auto section = [&](const char *key) { out.bold(true).text(t(QString::fromLatin1(key))).bold(false); };
-    const auto figure = [&](const QString &text, double value, bool minus = false) {
-        out.columns(text, (minus ? QStringLiteral("- ") : QString()) + money(value), rtl);
-    };
-    const auto line = [&](const char *key, double value, bool minus = false) { figure(t(QString::fromLatin1(key)), value, minus); };
-
-    section("Sales Summary");
-    line("Total Sales", shift.totalSales);
-    if (shift.totalSalesRefunds > 0)
-        line("Total Sales Refunds", shift.totalSalesRefunds, true);
-    line("Net Sales", shift.netSales);
-    line("Cash Sales Total", shift.cashSalesTotal);
-    line("Card Sales Total", shift.cardSalesTotal);
-    line("Transfer Sales Total", shift.transferSalesTotal);
-    if (shift.totalExpenses > 0 || shift.totalPurchases > 0) {
-        section("Other");
-        if (shift.totalExpenses > 0)
-            line("Total Expenses", shift.totalExpenses);
-        if (shift.totalPurchases > 0)
-            line("Total Purchases", shift.totalPurchases);
-    }
-    section("Cash Drawer");
-    line("Opening Balance", shift.openingBalance);
-    line("Cash Sales Total", shift.cashSalesTotal);
-    if (shift.cashIn > 0)
-        line("Cash In", shift.cashIn);
-    if (shift.cashOut > 0)
-        line("Cash Out", shift.cashOut, true);
-    out.bold(true);
-    line("Total Cash in Safe", shift.cashInSafe);
-    out.bold(false);
-    if (shift.closingCash) {
-        const double difference = shift.cashDifference.value_or(0);
-        line("Counted Cash", *shift.closingCash);
-        out.bold(true);
-        figure(QStringLiteral("%1 (%2)").arg(t(QStringLiteral("Cash Difference")), t(ShiftReport::differenceStatus(difference))),
-               std::fabs(difference), difference < 0);
-        out.bold(false);
+    for (const ShiftReportLines::Line &line : ShiftReportLines::figures(shift)) {
+        if (line.section) {
+            out.bold(true).text(line.text).bold(false);
+            continue;
+        }
+        const QString amount = printfmt::formatAmount(line.amount, settings.currency, digits);
+        if (line.grand)
+            out.bold(true);
+        out.columns(line.text, (line.minus ? QStringLiteral("- ") : QString()) + amount, rtl);
+        if (line.grand)
+            out.bold(false);
     }
     out.rule();
     footer(out, settings);

@@ -2,9 +2,9 @@
 
 #include "app/contacts/ContactRules.h"
 #include "app/i18n/Translator.h"
-#include "app/reports/xlsx/XlsxFile.h"
-#include "app/reports/xlsx/XlsxReader.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxReader.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/sheets/SheetExportRows.h"
 #include "app/sheets/SheetImportConverter.h"
 #include "app/shell/StoreRights.h"

@@ -1,5 +1,7 @@
 #include "app/shell/KeyboardShortcuts.h"
 
+#include "app/shell/SettingStore.h"
+
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,21 +10,25 @@
 #include <QStringList>
 
 const QList<ShortcutAction> SHORTCUT_ACTIONS = {
-    {"price_check", "pi pi-qrcode", "Price Checker", "Open the full-screen price checker from any screen", "global", "F1"},
-    {"focus_search", "pi pi-search", "Focus Search", "Move the cursor to the product search box", "pos", "F2"},
-    {"new_customer", "pi pi-user-plus", "Add Customer", "Open the quick add-customer dialog", "pos", "F3"},
-    {"clear_cart", "pi pi-trash", "Clear Cart", "Empty the current cart (asks to confirm)", "pos", "F4"},
-    {"hold_sale", "pi pi-pause", "Hold Sale", "Suspend the current sale to resume later", "pos", "F6"},
-    {"held_sales", "pi pi-list", "Held Sales", "Open the list of suspended sales", "pos", "F7"},
-    {"recent_invoices", "pi pi-print", "Recent Invoices", "Open recent invoices to reprint", "pos", "F8"},
+    {"price_check", "pi pi-qrcode", "Price Checker", "Open the full-screen price checker from any screen", "global",
+     "F1", "allow_barcode_scan"},
+    {"focus_search", "pi pi-search", "Focus Search", "Move the cursor to the product search box", "pos", "F2", ""},
+    {"new_customer", "pi pi-user-plus", "Add Customer", "Open the quick add-customer dialog", "pos", "F3", ""},
+    {"clear_cart", "pi pi-trash", "Clear Cart", "Empty the current cart (asks to confirm)", "pos", "F4", ""},
+    {"hold_sale", "pi pi-pause", "Hold Sale", "Suspend the current sale to resume later", "pos", "F6", ""},
+    {"held_sales", "pi pi-list", "Held Sales", "Open the list of suspended sales", "pos", "F7", ""},
+    {"recent_invoices", "pi pi-print", "Recent Invoices", "Open recent invoices to reprint", "pos", "F8", ""},
     {"print_last_invoice", "pi pi-print", "Print Last Invoice", "Reprint the most recently created invoice", "pos",
-     "Ctrl+Enter"},
-    {"manage_tables", "pi pi-th-large", "Manage tables", "Open the tables floor manager", "pos", "Ctrl+Shift+M"},
-    {"pay_cash", "pi pi-money-bill", "Pay Cash", "Complete the sale paying by cash", "pos", "F9"},
-    {"pay_card", "pi pi-credit-card", "Pay Card", "Complete the sale paying by card", "pos", "F10"},
+     "Ctrl+Enter", ""},
+    {"manage_tables", "pi pi-th-large", "Manage tables", "Open the tables floor manager", "pos", "Ctrl+Shift+M",
+     "allow_tables"},
+    {"pay_cash", "pi pi-money-bill", "Pay Cash", "Complete the sale paying by cash", "pos", "F9", "allow_payment_cash"},
+    {"pay_card", "pi pi-credit-card", "Pay Card", "Complete the sale paying by card", "pos", "F10",
+     "allow_payment_card"},
     {"pay_transfer", "pi pi-arrow-right-arrow-left", "Pay Transfer", "Complete the sale paying by bank transfer", "pos",
-     "F11"},
-    {"pay_deferred", "pi pi-clock", "Pay Deferred", "Complete the sale as deferred (pay later)", "pos", "Ctrl+D"},
+     "F11", "allow_payment_transfer"},
+    {"pay_deferred", "pi pi-clock", "Pay Deferred", "Complete the sale as deferred (pay later)", "pos", "Ctrl+D",
+     "allow_payment_deferred"},
 };
 
 namespace shortcuts {
@@ -199,6 +205,18 @@ const ShortcutAction *actionByKey(const QString &key)
             return &action;
     }
     return nullptr;
+}
+
+QString actionFeature(const QString &action)
+{
+    const ShortcutAction *known = actionByKey(action);
+    return known ? QString::fromLatin1(known->feature) : QString();
+}
+
+bool isAvailable(const SettingStore &settings, const QString &action)
+{
+    const QString feature = actionFeature(action);
+    return feature.isEmpty() || settings.value(feature).toBool();
 }
 
 } // namespace shortcuts

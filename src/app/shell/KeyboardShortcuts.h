@@ -6,6 +6,7 @@
 
 class QJsonObject;
 class QKeyEvent;
+class SettingStore;
 
 // One action of the till that a key combination can run.
 struct ShortcutAction
@@ -16,6 +17,7 @@ struct ShortcutAction
     const char *hint;    // message key
     const char *scope;   // "global" works on every page, "pos" on the till only
     const char *defaultCombo;
+    const char *feature; // the setting switch the action needs, "" when it needs none
 };
 
 // The thirteen actions in their fixed order; the order decides which action wins a clash.
@@ -47,5 +49,10 @@ ShortcutBindings effectiveBindings(const QString &storedJson);
 ShortcutBindings effectiveBindings(const QJsonObject &stored);
 ShortcutBindings defaultBindings();
 const ShortcutAction *actionByKey(const QString &key);
+
+// The one rule for which actions a shop has switched on: the settings page asks it of the
+// form being edited, the till's key listener and its list of keys of the stored settings.
+QString actionFeature(const QString &action);
+bool isAvailable(const SettingStore &settings, const QString &action);
 
 } // namespace shortcuts

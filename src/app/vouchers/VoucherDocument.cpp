@@ -6,6 +6,7 @@
 #include "app/printing/DocumentFrame.h"
 #include "app/printing/PrintFormat.h"
 #include "app/vouchers/AmountInWords.h"
+#include "app/vouchers/VoucherLabels.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -22,26 +23,6 @@
 namespace {
 
 using printfmt::escapeHtml;
-
-QString kindLabel(const QString &kind)
-{
-    if (kind == QLatin1String("sale"))
-        return t("Sales Invoice");
-    if (kind == QLatin1String("purchase"))
-        return t("Purchase");
-    if (kind == QLatin1String("sale_return"))
-        return t("Sales Return");
-    return t("Purchase Return");
-}
-
-QString methodLabel(const QString &method)
-{
-    if (method == QLatin1String("cash"))
-        return t("Cash");
-    if (method == QLatin1String("card"))
-        return t("Card");
-    return t("Transfer");
-}
 
 QString partyName(const SqlRow &voucher)
 {
@@ -196,7 +177,7 @@ QString VoucherDocument::build(const Input &input)
     rows.append({t("Amount In Words"),
                  amountInWords(num::fromValue(voucher.value("amount")), currency, digits,
                                arabicWords ? QStringLiteral("ar") : QStringLiteral("en"))});
-    rows.append({t("Payment Method"), methodLabel(voucher.text("payment_method"))});
+    rows.append({t("Payment Method"), VoucherLabels::method(voucher.text("payment_method"))});
     if (!voucher.text("reference").trimmed().isEmpty())
         rows.append({t("Reference"), voucher.text("reference")});
     if (!voucher.text("notes").trimmed().isEmpty())
@@ -215,7 +196,7 @@ QString VoucherDocument::build(const Input &input)
                     .arg(start, escapeHtml(t("Type")), escapeHtml(t("Number")), end, escapeHtml(t("Amount")));
         for (const SettledDocument &document : input.allocations)
             html += QStringLiteral("<tr><td align=\"%1\">%2</td><td align=\"%1\">%3</td><td align=\"%4\" class=\"num\">%5</td></tr>")
-                        .arg(start, escapeHtml(kindLabel(document.payableType)),
+                        .arg(start, escapeHtml(VoucherLabels::kind(document.payableType)),
                              escapeHtml(DocumentFrame::isolateValue(document.docNumber.isEmpty() ? QStringLiteral("-")
                                                                                                  : document.docNumber)),
                              end, money(document.amount));

@@ -11,7 +11,7 @@
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
 #include "app/purchases/PurchaseStore.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/sheets/ContactSheetImport.h"
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/ProductSheetImport.h"

@@ -1,4 +1,4 @@
-#include "app/admin/ui/AdminPages.h"
+#include "app/admin/ui/AdminRoutes.h"
 #include "app/admin/ui/CatalogDesignCard.h"
 #include "app/admin/ui/CatalogPreviewView.h"
 #include "app/admin/ui/SettingCard.h"

@@ -1,7 +1,7 @@
-#include "app/backups/ExportFiles.h"
+#include "app/exports/ExportFiles.h"
 #include "app/core/AppError.h"
 #include "app/data/FileStore.h"
-#include "app/reports/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxFile.h"
 #include "support/TestDataDir.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/reports/xlsx/XlsxTable.h"
+#include "app/xlsx/XlsxTable.h"
 
 #include <QStringList>
 #include <QVariantList>

@@ -1,8 +1,8 @@
 #include "app/contacts/ui/AccountStatementExport.h"
 
 #include "app/i18n/Translator.h"
-#include "app/reports/xlsx/XlsxFile.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxWriter.h"
 #include "app/shell/Formatting.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/contacts/AccountStatement.h"
-#include "app/reports/xlsx/XlsxListSheet.h"
+#include "app/xlsx/XlsxListSheet.h"
 
 #include <optional>
 

@@ -6,7 +6,7 @@
 #include "app/contacts/ui/StatementCellDelegate.h"
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintDispatch.h"
-#include "app/reports/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxFile.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"

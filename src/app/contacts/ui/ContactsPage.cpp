@@ -59,11 +59,7 @@ ContactsPage::ContactsPage(PageSession &session, const ContactPageKind &kind, QW
 {
     setObjectName(QStringLiteral("contactsPage"));
     session.store<ContactStore>().setContactType(kind.contactType);
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     addColumns();
     addRowMenu();
     if (const ImportExportFactory &factory = importExport())
@@ -156,9 +152,8 @@ void ContactsPage::addRowMenu()
 {
     DataTable *list = table();
     const ContactPageKind &kind = m_kind;
-    const auto right = [](const QString &permission) { return [permission](const SqlRow &) { return hasPermission(permission); }; };
-    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right(kind.permission("view")));
-    list->addEditAction([this](const SqlRow &row) { openContactForm(row); }, right(kind.permission("edit")));
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight(kind.permission("view")));
+    list->addEditAction([this](const SqlRow &row) { openContactForm(row); }, rowRight(kind.permission("edit")));
     if (!kind.paymentLabel.isEmpty()) {
         list->addRowAction({QStringLiteral("pay"), t(kind.paymentLabel), QStringLiteral("plus"),
                             [this](const SqlRow &row) { openVoucher(row); },
@@ -167,13 +162,13 @@ void ContactsPage::addRowMenu()
     }
     if (kind.accountStatement) {
         list->addRowAction({QStringLiteral("statement"), t("Account Statement"), QStringLiteral("note"),
-                            [this](const SqlRow &row) { openAccountStatement(row); }, right(kind.permission("view")), false});
+                            [this](const SqlRow &row) { openAccountStatement(row); }, rowRight(kind.permission("view")), false});
     }
     if (kind.commission) {
         list->addRowAction({QStringLiteral("payCommissions"), t("Pay Commissions"), QStringLiteral("check-circle"),
-                            [this](const SqlRow &row) { openPayCommissions(row); }, right(kind.permission("edit")), false});
+                            [this](const SqlRow &row) { openPayCommissions(row); }, rowRight(kind.permission("edit")), false});
     }
-    list->addDeleteAction(right(kind.permission("delete")));
+    list->addDeleteAction(rowRight(kind.permission("delete")));
 }
 
 QDialog *ContactsPage::openContactForm(const std::optional<SqlRow> &contact)
@@ -181,7 +176,7 @@ QDialog *ContactsPage::openContactForm(const std::optional<SqlRow> &contact)
     m_session.store<ContactStore>().setContactType(m_kind.contactType);
     auto *dialog = new ContactForm(m_session, contact, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ContactForm::saved, this, &ContactsPage::reload);
+    connect(dialog, &ContactForm::saved, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }
@@ -206,7 +201,7 @@ void ContactsPage::openPayCommissions(const SqlRow &contact)
                                                                      : CommissionPayForm::Mode::Marketer;
     auto *drawer = new PayCommissionDrawer(m_session, mode, contact, window());
     drawer->deleteWhenClosed();
-    connect(drawer, &PayCommissionDrawer::paid, this, &ContactsPage::reload);
+    connect(drawer, &PayCommissionDrawer::paid, this, &ListPage::reload);
     drawer->open();
 }
 
@@ -214,15 +209,6 @@ void ContactsPage::openVoucher(const SqlRow &contact)
 {
     if (const VoucherOpener &opener = voucherOpener())
         opener(m_session, contact, this, [this] { reload(); });
-}
-
-void ContactsPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
 }
 
 QWidget *ContactsPage::create(PageSession &session, const RouteLocation &location, QWidget *parent)

@@ -47,7 +47,6 @@ public:
 private:
     void addColumns();
     void addRowMenu();
-    void reload();
 
     PageSession &m_session;
     const ContactPageKind &m_kind;

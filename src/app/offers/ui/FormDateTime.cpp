@@ -4,6 +4,7 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/FieldButton.h"
+#include "app/shell/ui/PickerFooter.h"
 
 #include <QCalendarWidget>
 #include <QFrame>
@@ -48,21 +49,11 @@ FormDateTime::FormDateTime(const QString &name, QWidget *parent) : FormField(nam
     clock->addWidget(time);
     clock->addStretch();
     column->addLayout(clock);
-    auto *bar = new QHBoxLayout;
-    auto *clearButton = new QPushButton(t("Clear"));
-    clearButton->setObjectName(QStringLiteral("dateTimeClear"));
-    clearButton->setProperty("variant", "outlined");
-    auto *applyButton = new QPushButton(t("Apply"));
-    applyButton->setObjectName(QStringLiteral("dateTimeApply"));
-    applyButton->setProperty("variant", "primary");
-    bar->addWidget(clearButton);
-    bar->addStretch();
-    bar->addWidget(applyButton);
-    column->addLayout(bar);
+    const PickerFooter footer = PickerFooter::addTo(column, QStringLiteral("dateTime"));
 
     connect(m_button, &FieldButton::clicked, this, &FormDateTime::openPicker);
-    connect(clearButton, &QPushButton::clicked, this, &FormDateTime::clear);
-    connect(applyButton, &QPushButton::clicked, this, &FormDateTime::apply);
+    connect(footer.clear, &QPushButton::clicked, this, &FormDateTime::clear);
+    connect(footer.apply, &QPushButton::clicked, this, &FormDateTime::apply);
     refresh();
 }
 

@@ -10,7 +10,8 @@
 #include "app/offers/ui/AssignProductsDialog.h"
 #include "app/offers/ui/OfferDetailsDialog.h"
 #include "app/offers/ui/OfferFormDialog.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/offers/ui/OfferIcons.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/ConfirmDialog.h"
@@ -97,7 +98,7 @@ OffersPage::OffersPage(OfferStore &store, OfferProductLookup products, QWidget *
                                                           OfferTagDelegate::tone(info ? info->severity : QString()),
                                                           info ? info->icon : QString()};
                                                   },
-                                                  list->view()));
+                                                  list->view(), &OfferIcons::pixmap));
     list->view()->setItemDelegateForColumn(6, new OfferTagDelegate(
                                                   [rowAt](int index) {
                                                       return OfferTagDelegate::Tag{statusTone(statusOf(rowAt(index))), {}};

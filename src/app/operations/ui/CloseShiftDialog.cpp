@@ -7,7 +7,7 @@
 #include "app/operations/ShiftStore.h"
 #include "app/operations/ui/FigureSection.h"
 #include "app/operations/ui/ShiftReportPrint.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"

@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/operations/ExpenseCategoryStore.h"
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/ActiveState.h"

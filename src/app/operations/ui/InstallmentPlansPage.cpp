@@ -2,14 +2,14 @@
 
 #include "app/i18n/Translator.h"
 #include "app/offers/ui/AssignProductsDialog.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/InstallmentPlanListStore.h"
 #include "app/operations/InstallmentPlanRules.h"
 #include "app/operations/InstallmentPlanStore.h"
 #include "app/operations/ui/InstallmentPlanDialog.h"
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/operations/ui/ScheduleBuilder.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -100,11 +100,7 @@ InstallmentPlansPage::InstallmentPlansPage(PageSession &session, QWidget *parent
     : ListPage(t("Installment Plans"), new InstallmentPlanListStore(session), parent), m_session(session)
 {
     setObjectName(QStringLiteral("installmentPlansPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     DataTable *list = table();
     list->addNameColumn(t("Plan Name"));
     list->addColumn(t("Down Payment %"), [](const SqlRow &row) { return percentCell(row.value("down_payment_percent")); });
@@ -124,14 +120,11 @@ InstallmentPlansPage::InstallmentPlansPage(PageSession &session, QWidget *parent
     list->view()->setItemDelegateForColumn(
         4, new OfferTagDelegate([](int) { return OfferTagDelegate::Tag{UiTheme::colors().info, {}}; }, list->view()));
 
-    const auto right = [](const char *permission) {
-        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
-    };
-    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right("installment_plans.view"));
-    list->addEditAction([this](const SqlRow &row) { openPlanForm(row); }, right("installment_plans.edit"));
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight("installment_plans.view"));
+    list->addEditAction([this](const SqlRow &row) { openPlanForm(row); }, rowRight("installment_plans.edit"));
     list->addRowAction({QStringLiteral("assign"), t("Assign Products"), QStringLiteral("plus"),
-                        [this](const SqlRow &row) { openAssign(row); }, right("installment_plans.edit"), false});
-    list->addDeleteAction(right("installment_plans.delete"));
+                        [this](const SqlRow &row) { openAssign(row); }, rowRight("installment_plans.edit"), false});
+    list->addDeleteAction(rowRight("installment_plans.delete"));
     list->addNewButton([this] { openPlanForm(); }, hasPermission(QStringLiteral("installment_plans.create")));
 
     auto *filters = new ListFilters(*store());
@@ -139,20 +132,11 @@ InstallmentPlansPage::InstallmentPlansPage(PageSession &session, QWidget *parent
     list->setFiltersWidget(filters);
 }
 
-void InstallmentPlansPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
-}
-
 QDialog *InstallmentPlansPage::openPlanForm(const std::optional<SqlRow> &plan)
 {
     auto *dialog = new InstallmentPlanDialog(m_session, plan, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &InstallmentPlanDialog::saved, this, &InstallmentPlansPage::reload);
+    connect(dialog, &InstallmentPlanDialog::saved, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }
@@ -170,7 +154,7 @@ QDialog *InstallmentPlansPage::openAssign(const SqlRow &plan)
                                  },
                                  QString::fromLatin1(tr_key("Assign this installment plan to products. Search by name{codes}."))};
     auto *dialog = new AssignProductsDialog(std::move(assignment), OfferProductLookup::catalogue(), plan, this);
-    connect(dialog, &AssignProductsDialog::saved, this, &InstallmentPlansPage::reload);
+    connect(dialog, &AssignProductsDialog::saved, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }

@@ -26,7 +26,6 @@ public:
     static QString paymentsToolTip(const SqlRow &plan);
 
 private:
-    void reload();
 
     PageSession &m_session;
 };

@@ -2,14 +2,14 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/CashCountResult.h"
 #include "app/operations/ShiftListStore.h"
 #include "app/operations/ShiftStore.h"
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/operations/ui/ShiftFormDialog.h"
 #include "app/operations/ui/ShiftReportPrint.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -111,19 +111,16 @@ ShiftsPage::ShiftsPage(PageSession &session, QWidget *parent)
                                                   },
                                                   list->view()));
 
-    const auto right = [](const char *permission) {
-        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
-    };
-    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right("shifts.view"));
-    list->addPrintAction([this](const SqlRow &row) { print(row); }, right("shifts.view"));
-    list->addEditAction([this](const SqlRow &row) { openShiftForm(row); }, right("shifts.edit"));
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight("shifts.view"));
+    list->addPrintAction([this](const SqlRow &row) { print(row); }, rowRight("shifts.view"));
+    list->addEditAction([this](const SqlRow &row) { openShiftForm(row); }, rowRight("shifts.edit"));
     list->addRowAction({QStringLiteral("delete"), t("Delete Record"), QStringLiteral("trash"),
                         [this](const SqlRow &row) {
                             const QString name = row.isNull("shift_number") ? QStringLiteral("#") + row.text("id")
                                                                             : shiftName(row);
                             ConfirmDialog::askDelete(this, name, [this, row] { table()->deleteRow(row); });
                         },
-                        right("shifts.delete"), true});
+                        rowRight("shifts.delete"), true});
     list->addNewButton([this] { openShiftForm(); }, hasPermission(QStringLiteral("shifts.create")));
     buildFilters();
 }
@@ -148,13 +145,7 @@ QDialog *ShiftsPage::openShiftForm(const std::optional<SqlRow> &shift)
 {
     auto *dialog = new ShiftFormDialog(m_session, shift, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ShiftFormDialog::saved, this, [this] {
-        try {
-            store()->paginate();
-        } catch (const std::exception &error) {
-            ErrorToast::show(error);
-        }
-    });
+    connect(dialog, &ShiftFormDialog::saved, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }

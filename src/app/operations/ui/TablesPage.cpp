@@ -1,10 +1,10 @@
 #include "app/operations/ui/TablesPage.h"
 
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/TableStore.h"
-#include "app/operations/ui/ListFilters.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/ActiveState.h"

@@ -1,7 +1,6 @@
 #include "app/pos/ui/ShortcutListDialog.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/KeyboardShortcuts.h"
 #include "app/shell/PageSession.h"
@@ -14,21 +13,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-bool available(const SettingStore &settings, const QString &action)
-{
-    if (action == QLatin1String("price_check"))
-        return settings.allowBarcodeScan();
-    if (action == QLatin1String("manage_tables"))
-        return settings.allowTables();
-    if (action.startsWith(QLatin1String("pay_")))
-        return PaymentMethods::isEnabled(settings, action.mid(4));
-    return true;
-}
-
-} // namespace
 
 ShortcutListDialog::ShortcutListDialog(PageSession &session, QWidget *parent) : QDialog(parent)
 {
@@ -44,7 +28,7 @@ ShortcutListDialog::ShortcutListDialog(PageSession &session, QWidget *parent) : 
     const SettingStore &settings = session.settings();
     for (const auto &[action, combo] : settings.keyboardShortcuts()) {
         const ShortcutAction *info = shortcuts::actionByKey(action);
-        if (!info || combo.isEmpty() || !available(settings, action))
+        if (!info || combo.isEmpty() || !shortcuts::isAvailable(settings, action))
             continue;
         auto *icon = new QLabel;
         icon->setPixmap(KitIcons::icon(KitIcons::actionIcon(action), {}, 18).pixmap(18, 18));

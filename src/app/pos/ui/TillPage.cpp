@@ -1,7 +1,6 @@
 #include "app/pos/ui/TillPage.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/shell/KeystrokeBuffer.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScanResult.h"
@@ -33,7 +32,9 @@
 #include "app/pos/ui/ShortcutListDialog.h"
 #include "app/pos/ui/SaleHeaderFields.h"
 #include "app/pos/ui/TablesDialog.h"
+#include "app/pos/ui/TillButtons.h"
 #include "app/pos/ui/TillFiltersDialog.h"
+#include "app/pos/ui/TillGridPanel.h"
 #include "app/pos/ui/TillGridSkeleton.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/shell/Formatting.h"
@@ -74,36 +75,6 @@ constexpr int kWideScreen = 1280;
 constexpr int kSmallGridHeight = 420;
 constexpr int kTableListMargin = 4;
 
-// The kit's icon, else the menu set's.
-QIcon iconNamed(const QString &name)
-{
-    if (KitIcons::has(name))
-        return KitIcons::icon(name, UiTheme::colors().text, 16);
-    return QIcon(MenuIcons::pixmap(name, UiTheme::colors().text, 16, qApp->devicePixelRatio()));
-}
-
-QPushButton *headerButton(const QString &icon, const QString &text, const QString &tip = {})
-{
-    auto *button = new QPushButton(text);
-    button->setProperty("variant", "outlined");
-    button->setIcon(iconNamed(icon));
-    button->setToolTip(tip.isEmpty() ? text : tip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-QToolButton *toolButton(const QString &icon, const QString &tip)
-{
-    auto *button = new QToolButton;
-    button->setProperty("tool", true);
-    button->setIcon(iconNamed(icon));
-    button->setToolTip(tip);
-    button->setCheckable(true);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
 bool isPayAction(const QString &action)
 {
     return action.startsWith(QLatin1String("pay_"));
@@ -142,7 +113,16 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
     m_panels = new QHBoxLayout(this);
     m_panels->setContentsMargins(0, 0, 0, 0);
     m_panels->setSpacing(12);
-    m_gridPanel = buildGridPanel();
+    m_gridPanel = new TillGridPanel(session, *m_till, [this](const QString &code) { return handleScan(code); });
+    m_grid = m_gridPanel->grid();
+    m_search = m_gridPanel->search();
+    m_camera = m_gridPanel->camera();
+    connect(m_gridPanel, &TillGridPanel::shortcutsRequested, this, &TillPage::openShortcutList);
+    connect(m_gridPanel, &TillGridPanel::filtersRequested, this, &TillPage::openFilters);
+    connect(m_gridPanel, &TillGridPanel::columnsChosen, this, &TillPage::setGridColumns);
+    connect(m_gridPanel, &TillGridPanel::layoutModeChosen, this, &TillPage::setLayoutMode);
+    connect(m_gridPanel, &TillGridPanel::createProductRequested, this, &TillPage::createProductFromSearch);
+    connect(m_gridPanel, &TillGridPanel::productActivated, this, &TillPage::activateProduct);
     m_cartPanel = buildCartPanel();
     m_footerPanel = buildFooterPanel();
     m_panels->addWidget(m_gridPanel, 1);
@@ -153,16 +133,16 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
     TillProductStore &store = m_till->products();
     connect(&store, &TillProductStore::filterChanged, this, [this] {
         m_grid->reload();
-        refreshGridHeader();
+        m_gridPanel->refreshHeader();
     });
     connect(&store, &TillProductStore::productsChanged, this, [this] {
         m_grid->reload();
-        refreshGridHeader();
+        m_gridPanel->refreshHeader();
     });
-    connect(&store, &TillProductStore::loadingChanged, this, &TillPage::refreshGridHeader);
+    connect(&store, &TillProductStore::loadingChanged, m_gridPanel, &TillGridPanel::refreshHeader);
     connect(&store, &TillProductStore::imagesChanged, m_grid->viewport(), qOverload<>(&QWidget::update));
     connect(&store, &TillProductStore::imagesChanged, m_pictures, &ProductPictureCache::clear);
-    connect(&store, &TillProductStore::listsChanged, this, &TillPage::rebuildCategoryChips);
+    connect(&store, &TillProductStore::listsChanged, m_gridPanel, &TillGridPanel::rebuildCategoryChips);
     connect(m_till, &TillSession::changed, this, &TillPage::refreshCart);
     m_grid->tiles()->setOfferText([this](const TillProduct &product) {
         return tileOfferText(product, m_till->cart().cartOffers(), [](double value) { return formatMoney(value); });
@@ -174,13 +154,10 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
         [&settings] { return settings.keyboardShortcuts(); },
         [this, &settings](const QString &action) {
             const ShortcutAction *info = shortcuts::actionByKey(action);
-            if (!info || QLatin1String(info->scope) != QLatin1String("pos"))
+            if (!info || QLatin1String(info->scope) != QLatin1String("pos") || !shortcuts::isAvailable(settings, action))
                 return false;
-            if (action == QLatin1String("manage_tables"))
-                return settings.allowTables() && !dialogOpen();
-            if (action.startsWith(QLatin1String("pay_")))
-                return PaymentMethods::isEnabled(settings, action.mid(4));
-            return !dialogOpen();
+            // A payment key pays even over an open dialog; every other key waits for it to close.
+            return isPayAction(action) || !dialogOpen();
         },
         this, this);
     connect(m_shortcuts, &ShortcutListener::activated, this, &TillPage::runAction);
@@ -254,125 +231,14 @@ QWidget *TillPage::create(PageSession &session, const RouteLocation &, QWidget *
     return frame;
 }
 
-QWidget *TillPage::buildGridPanel()
+TillGridSkeleton *TillPage::gridSkeleton() const
 {
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("tillGridPanel"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(14, 12, 14, 8);
-    column->setSpacing(10);
+    return m_gridPanel->skeleton();
+}
 
-    auto *head = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(0);
-    m_title = new QLabel(t("Point of Sale"));
-    m_title->setObjectName(QStringLiteral("tillTitle"));
-    m_count = new QLabel;
-    m_count->setObjectName(QStringLiteral("tillSubtitle"));
-    titles->addWidget(m_title);
-    titles->addWidget(m_count);
-    // While the list loads the count would be wrong: a grey bar stands in its place.
-    m_countSkeleton = new QWidget;
-    m_countSkeleton->setObjectName(QStringLiteral("tillSkeletonBar"));
-    m_countSkeleton->setAttribute(Qt::WA_StyledBackground);
-    m_countSkeleton->setFixedSize(140, 12);
-    m_countSkeleton->hide();
-    titles->addWidget(m_countSkeleton);
-    head->addLayout(titles);
-    head->addStretch();
-    auto *shortcutsButton = toolButton(QStringLiteral("bolt"), t("Keyboard shortcuts"));
-    shortcutsButton->setCheckable(false);
-    connect(shortcutsButton, &QToolButton::clicked, this, &TillPage::openShortcutList);
-    head->addWidget(shortcutsButton);
-    m_shortcutsButton = shortcutsButton;
-    auto *columnsGroup = new QButtonGroup(this);
-    // 2 to 4 columns on wide screens, 1 or 2 on small ones: placePanels() shows the pair.
-    for (int n = 1; n <= 4; ++n) {
-        auto *button = toolButton(QStringLiteral("th-large"), t("{n} columns", {{"n", QString::number(n)}}));
-        button->setIcon({});
-        button->setText(QString::number(n));
-        button->setMinimumWidth(30);
-        columnsGroup->addButton(button);
-        m_columnButtons.append(button);
-        connect(button, &QToolButton::clicked, this, [this, n] { setGridColumns(n); });
-        head->addWidget(button);
-    }
-    m_twoPanels = toolButton(QStringLiteral("columns"), t("Two panels"));
-    m_threePanels = toolButton(QStringLiteral("bars"), t("Three panels"));
-    auto *modes = new QButtonGroup(this);
-    modes->addButton(m_twoPanels);
-    modes->addButton(m_threePanels);
-    connect(m_twoPanels, &QToolButton::clicked, this, [this] { setLayoutMode(QStringLiteral("2")); });
-    connect(m_threePanels, &QToolButton::clicked, this, [this] { setLayoutMode(QStringLiteral("3")); });
-    head->addWidget(m_twoPanels);
-    head->addWidget(m_threePanels);
-    column->addLayout(head);
-
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(8);
-    m_search = new QLineEdit;
-    m_search->setObjectName(QStringLiteral("tillSearch"));
-    m_search->setPlaceholderText(t("Search by name, SKU or barcode"));
-    SearchInput::limit(m_search);
-    m_search->setClearButtonEnabled(true);
-    m_search->addAction(KitIcons::icon(QStringLiteral("search"), {}, 16), QLineEdit::LeadingPosition);
-    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_till->products().setSearch(text); });
-    searchRow->addWidget(m_search, 1);
-    // The camera reads into the same path as a wedge scan and stays open for the next code.
-    m_camera = new BarcodeScanButton;
-    m_camera->setContinuous(true);
-    m_camera->setHandler([this](const QString &code) {
-        const ScanResult result = handleScan(code);
-        return ScanReply(result.ok, result.message);
-    });
-    searchRow->addWidget(m_camera);
-    m_filters = headerButton(QStringLiteral("filter"), t("Filters"));
-    connect(m_filters, &QPushButton::clicked, this, &TillPage::openFilters);
-    searchRow->addWidget(m_filters);
-    column->addLayout(searchRow);
-
-    m_chips = new QWidget;
-    m_chipRow = new QHBoxLayout(m_chips);
-    m_chipRow->setContentsMargins(0, 0, 0, 0);
-    m_chipRow->setSpacing(6);
-    auto *chipScroll = new QScrollArea;
-    chipScroll->setWidget(m_chips);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(40);
-    chipScroll->viewport()->setAutoFillBackground(false);
-    m_chips->setAutoFillBackground(false);
-    chipScroll->setObjectName(QStringLiteral("tillChips"));
-    column->addWidget(chipScroll);
-
-    m_grid = new ProductGrid(m_till->products());
-    m_grid->setColumns(TillLayoutPrefs(m_session.localStorage()).gridColumns());
-    connect(m_grid, &ProductGrid::productActivated, this, &TillPage::activateProduct);
-    connect(m_grid, &ProductGrid::removeOneRequested, this, [this](qint64 id) { m_till->removeOneByProduct(id); });
-    column->addWidget(m_grid, 1);
-    m_empty = new QWidget;
-    auto *emptyColumn = new QVBoxLayout(m_empty);
-    emptyColumn->addStretch();
-    m_noData = new QLabel(t("No Data"));
-    m_noData->setObjectName(QStringLiteral("tillEmpty"));
-    m_noData->setAlignment(Qt::AlignCenter);
-    emptyColumn->addWidget(m_noData);
-    m_addProduct = new QPushButton;
-    m_addProduct->setObjectName(QStringLiteral("tillAddProduct"));
-    m_addProduct->setIcon(KitIcons::icon(QStringLiteral("plus"), UiTheme::colors().primaryText, 16));
-    m_addProduct->setCursor(Qt::PointingHandCursor);
-    connect(m_addProduct, &QPushButton::clicked, this, &TillPage::createProductFromSearch);
-    emptyColumn->addWidget(m_addProduct, 0, Qt::AlignHCenter);
-    emptyColumn->addStretch();
-    m_empty->hide();
-    column->addWidget(m_empty, 1);
-    m_skeleton = new TillGridSkeleton;
-    m_skeleton->hide();
-    column->addWidget(m_skeleton, 1);
-    return panel;
+QPushButton *TillPage::addProductButton() const
+{
+    return m_gridPanel->addProductButton();
 }
 
 QWidget *TillPage::buildCartPanel()
@@ -391,11 +257,11 @@ QWidget *TillPage::buildCartPanel()
     m_itemsCount->setObjectName(QStringLiteral("tillCartHeader"));
     head->addWidget(m_itemsCount);
     head->addStretch();
-    m_heldButton = headerButton(QStringLiteral("clock"), QString(), t("Held Sales"));
-    m_holdButton = headerButton(QStringLiteral("bookmark"), t("Hold"));
-    m_noteButton = headerButton(QStringLiteral("note"), QString(), t("Note"));
-    m_recentButton = headerButton(QStringLiteral("receipt"), QString(), t("Latest invoices"));
-    m_clearButton = headerButton(QStringLiteral("trash"), QString(), t("Clear"));
+    m_heldButton = TillButtons::header(QStringLiteral("clock"), QString(), t("Held Sales"));
+    m_holdButton = TillButtons::header(QStringLiteral("bookmark"), t("Hold"));
+    m_noteButton = TillButtons::header(QStringLiteral("note"), QString(), t("Note"));
+    m_recentButton = TillButtons::header(QStringLiteral("receipt"), QString(), t("Latest invoices"));
+    m_clearButton = TillButtons::header(QStringLiteral("trash"), QString(), t("Clear"));
     for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
         head->addWidget(button);
     connect(m_heldButton, &QPushButton::clicked, this, &TillPage::openHeldSales);
@@ -492,7 +358,6 @@ void TillPage::placePanels()
     m_cartBody->setMode(overlay ? CartBody::Mode::Overlay : CartBody::Mode::Stacked);
     m_cartListBox->layout()->setContentsMargins(0, 0, 0, overlay ? m_cartBody->handle()->height() : 0);
     fitCartListToLines();
-    m_shortcutsButton->setVisible(!small);
     // The payment keys name their shortcuts where there is a keyboard to press them.
     const QMap<QString, QString> hints = small ? QMap<QString, QString>() : m_keyHints;
     if (hints != m_shownKeyHints) {
@@ -512,19 +377,9 @@ void TillPage::placePanels()
     refreshHeldButton();
     for (QPushButton *button : {m_heldButton, m_holdButton, m_noteButton, m_recentButton, m_clearButton})
         button->setMaximumWidth(narrowCart ? 44 : QWIDGETSIZE_MAX);
-    m_camera->updateVisibility();
 
     TillLayoutPrefs prefs(m_session.localStorage());
-    const int columns = small ? prefs.gridColumnsMobile() : prefs.gridColumns();
-    if (m_grid->columns() != columns)
-        m_grid->setColumns(columns);
-    for (int i = 0; i < m_columnButtons.size(); ++i) {
-        const int n = i + 1;
-        m_columnButtons[i]->setVisible(small ? n <= 2 : n >= 2);
-        m_columnButtons[i]->setChecked(n == columns);
-    }
-    m_twoPanels->setChecked(m_layoutMode != QLatin1String("3"));
-    m_threePanels->setChecked(m_layoutMode == QLatin1String("3"));
+    m_gridPanel->arrange(small, small ? prefs.gridColumnsMobile() : prefs.gridColumns(), m_layoutMode);
     refreshFloatingPay();
 }
 
@@ -594,65 +449,6 @@ void TillPage::setGridColumns(int columns)
     prefs.setGridColumns(columns, small);
     m_grid->setColumns(small ? prefs.gridColumnsMobile() : prefs.gridColumns());
     placePanels();
-}
-
-void TillPage::rebuildCategoryChips()
-{
-    while (QLayoutItem *item = m_chipRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    const TillProductStore &store = m_till->products();
-    const bool shown = m_session.settings().allowCategory() && !store.categories().isEmpty();
-    m_chips->parentWidget()->parentWidget()->setVisible(shown);
-    if (!shown)
-        return;
-    auto *group = new QButtonGroup(m_chips);
-    const auto addChip = [&](const QString &name, const QVariant &id) {
-        auto *chip = new QPushButton(name);
-        chip->setProperty("chip", true);
-        chip->setCheckable(true);
-        chip->setFocusPolicy(Qt::NoFocus);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setChecked(store.filter().categoryId.toString() == id.toString());
-        group->addButton(chip);
-        connect(chip, &QPushButton::clicked, this, [this, id] {
-            TillGridFilter filter = m_till->products().filter();
-            filter.categoryId = id;
-            m_till->products().setFilter(filter);
-        });
-        m_chipRow->addWidget(chip);
-    };
-    addChip(t("All categories"), QVariant());
-    for (const SqlRow &category : store.categories())
-        addChip(category.text("name"), category.value("id"));
-    m_chipRow->addStretch();
-}
-
-void TillPage::refreshGridHeader()
-{
-    const TillProductStore &store = m_till->products();
-    // A large catalogue opens on its first tiles; until the rest arrives, counts and empty
-    // searches would be wrong, so placeholders stand in for them.
-    const bool loading = store.loadingAll();
-    m_count->setText(t("{n} products available", {{"n", QString::number(store.filtered().size())}}));
-    m_count->setVisible(!loading);
-    m_countSkeleton->setVisible(loading);
-    const int active = store.filter().activeCount();
-    m_filters->setText(active > 0 ? t("Filters") + QStringLiteral(" (%1)").arg(active) : t("Filters"));
-    const bool empty = store.filtered().isEmpty();
-    m_grid->setVisible(!empty);
-    m_empty->setVisible(empty && !loading);
-    m_skeleton->setColumns(m_grid->columns(), ProductGrid::TILE_HEIGHT);
-    m_skeleton->setVisible(empty && loading);
-    const QString typed = m_search->text().trimmed();
-    const bool offerNew = !loading && empty && !typed.isEmpty() && m_session.settings().allowPosCreateProduct() &&
-                          m_session.auth().hasPermission(QStringLiteral("products.create"));
-    m_addProduct->setVisible(offerNew);
-    if (offerNew)
-        m_addProduct->setText(t("Add \"{name}\" as a new product", {{"name", typed}}));
-    for (QPushButton *chip : m_chips->findChildren<QPushButton *>())
-        chip->setChecked(false);
 }
 
 void TillPage::refreshCart()

@@ -23,6 +23,7 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class ShortcutListener;
+class TillGridPanel;
 class TillGridSkeleton;
 class TillSession;
 struct CartLine;
@@ -44,7 +45,7 @@ public:
     TillSession &till() const { return *m_till; }
     ProductGrid *grid() const { return m_grid; }
     // The grid's placeholders while the product list loads.
-    TillGridSkeleton *gridSkeleton() const { return m_skeleton; }
+    TillGridSkeleton *gridSkeleton() const;
     CartFooter *footer() const { return m_footer; }
     QLineEdit *searchField() const { return m_search; }
     QList<CartLineRow *> cartRows() const { return m_rows; }
@@ -57,7 +58,7 @@ public:
     QWidget *cartHead() const { return m_cartHead; }
     BarcodeScanButton *cameraButton() const { return m_camera; }
     FloatingPayButton *floatingPay() const { return m_floatingPay; }
-    QPushButton *addProductButton() const { return m_addProduct; }
+    QPushButton *addProductButton() const;
     QPushButton *heldButton() const { return m_heldButton; }
     // Window at least 1,280 px wide: the till fits the window; at most 767 px: small screen.
     bool isWideScreen() const;
@@ -88,7 +89,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QWidget *buildGridPanel();
     QWidget *buildCartPanel();
     QWidget *buildFooterPanel();
     void setCardLines(bool cards);
@@ -96,8 +96,6 @@ private:
     void refreshCart();
     // The cart's below-cost findings: notices as toasts, alerts one confirmation at a time.
     void showBelowCost();
-    void refreshGridHeader();
-    void rebuildCategoryChips();
     void placePanels();
     void pay(const QString &method);
     void reprintLast();
@@ -122,29 +120,16 @@ private:
     PageSession &m_session;
     TillSession *m_till;
     ProductPictureCache *m_pictures;
+    // The grid panel's own, kept at hand.
     ProductGrid *m_grid = nullptr;
     QLineEdit *m_search = nullptr;
-    QLabel *m_title = nullptr;
-    QLabel *m_count = nullptr;
-    QWidget *m_empty = nullptr;
-    QLabel *m_noData = nullptr;
-    QWidget *m_countSkeleton = nullptr;
-    TillGridSkeleton *m_skeleton = nullptr;
-    QPushButton *m_addProduct = nullptr;
     BarcodeScanButton *m_camera = nullptr;
-    QWidget *m_shortcutsButton = nullptr;
     FloatingPayButton *m_floatingPay = nullptr;
     CartBody *m_cartBody = nullptr;
     QWidget *m_cartListBox = nullptr;
     bool m_loaded = false;
-    QPushButton *m_filters = nullptr;
-    QWidget *m_chips = nullptr;
-    QHBoxLayout *m_chipRow = nullptr;
-    QList<QToolButton *> m_columnButtons;
-    QToolButton *m_twoPanels = nullptr;
-    QToolButton *m_threePanels = nullptr;
     QBoxLayout *m_panels = nullptr;
-    QWidget *m_gridPanel = nullptr;
+    TillGridPanel *m_gridPanel = nullptr;
     QWidget *m_cartPanel = nullptr;
     QWidget *m_footerPanel = nullptr;
     QVBoxLayout *m_cartColumn = nullptr;

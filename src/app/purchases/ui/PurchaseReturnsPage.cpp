@@ -2,7 +2,7 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/purchases/PurchaseReturnListStore.h"
@@ -39,11 +39,7 @@ PurchaseReturnsPage::PurchaseReturnsPage(PageSession &session, QWidget *parent)
     : ListPage(t("Purchases Returns"), new PurchaseReturnListStore(session), parent), m_session(session)
 {
     setObjectName(QStringLiteral("purchaseReturnsPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Return Number"), QString(), DataTableColumn::Kind::Name);
     number.value = [](const SqlRow &row) { return returnNumber(row); };
@@ -102,13 +98,7 @@ QDialog *PurchaseReturnsPage::openPayments(const SqlRow &row)
 {
     auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase_return"), row, returnNumber(row), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ManagePaymentsDialog::paidChanged, this, [this] {
-        try {
-            store()->paginate();
-        } catch (const std::exception &error) {
-            ErrorToast::show(error);
-        }
-    });
+    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }

@@ -2,10 +2,10 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/ShiftStore.h"
-#include "app/operations/ui/ListFilters.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/printing/ui/PurchaseLabelsOpener.h"
@@ -87,11 +87,7 @@ PurchasesPage::PurchasesPage(PageSession &session, QWidget *parent)
     : ListPage(t("Purchases"), new PurchaseListStore(session), parent), m_session(session)
 {
     setObjectName(QStringLiteral("purchasesPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Invoice Number"), QString(), DataTableColumn::Kind::Name);
     number.value = [](const SqlRow &row) { return numberText(row); };
@@ -114,11 +110,8 @@ PurchasesPage::PurchasesPage(PageSession &session, QWidget *parent)
         2, new OfferTagDelegate([rowAt](int index) { return OfferTagDelegate::Tag{statusTone(rowAt(index).text("status")), {}}; },
                                 list->view()));
 
-    const auto right = [](const char *permission) {
-        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
-    };
-    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right("purchases.view"));
-    list->addPrintAction([this](const SqlRow &row) { print(row); }, right("purchases.view"));
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight("purchases.view"));
+    list->addPrintAction([this](const SqlRow &row) { print(row); }, rowRight("purchases.view"));
     if (session.settings().allowBarcode())
         list->addRowAction({QStringLiteral("labels"), t("Print Barcode Labels"), QStringLiteral("barcode"),
                             [this](const SqlRow &row) { printLabels(row); },
@@ -157,21 +150,12 @@ PurchasesPage::PurchasesPage(PageSession &session, QWidget *parent)
     list->setFiltersWidget(filters);
 }
 
-void PurchasesPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
-}
-
 QDialog *PurchasesPage::openForm(const std::optional<SqlRow> &purchase)
 {
     const auto open = [this, purchase]() -> QDialog * {
         auto *dialog = new PurchaseFormDialog(m_session, purchase, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &PurchaseFormDialog::saved, this, &PurchasesPage::reload);
+        connect(dialog, &PurchaseFormDialog::saved, this, &ListPage::reload);
         dialog->open();
         emit formOpened(dialog);
         return dialog;
@@ -230,7 +214,7 @@ QDialog *PurchasesPage::openRefund(const SqlRow &purchase)
             return;
         auto *dialog = new PurchaseRefundDialog(self->m_session, purchase, self);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &PurchaseRefundDialog::saved, self, &PurchasesPage::reload);
+        connect(dialog, &PurchaseRefundDialog::saved, self, &ListPage::reload);
         dialog->open();
         if (!state->answered)
             state->opened = dialog;
@@ -243,7 +227,7 @@ QDialog *PurchasesPage::openPayments(const SqlRow &purchase)
 {
     auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase"), purchase, numberText(purchase), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &PurchasesPage::reload);
+    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }

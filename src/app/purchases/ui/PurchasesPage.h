@@ -35,7 +35,6 @@ signals:
     void formOpened(QDialog *dialog);
 
 private:
-    void reload();
 
     PageSession &m_session;
 };

@@ -8,8 +8,8 @@
 #include "app/pos/SaleRecords.h"
 #include "app/sales/ReturnScan.h"
 #include "app/sales/SaleReturnFigures.h"
-#include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
+#include "app/sales/ui/RefundSubmit.h"
 #include "app/shell/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/shell/Formatting.h"
@@ -296,21 +296,7 @@ void RefundDialog::save()
         entry.discount = SaleReturnFigures::discountShare(item.toDouble("discount"), quantity, item.toDouble("quantity"));
         input.items.append(entry);
     }
-    if (input.items.isEmpty()) {
-        ToastService::current().warn(t("Rejected Proccess"), t("Select at least one item to return"));
-        return;
-    }
-    SqlRow created;
-    try {
-        created = m_session.store<SaleReturnStore>().create(input);
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-        return;
-    }
-    ToastService::current().recordSaved(false);
-    accept();
-    emit saved(created);
-    SaleReturnPrint::print(m_session, created, t("Sales Return"));
+    RefundSubmit::submit(m_session, input, *this, [this](const SqlRow &created) { emit saved(created); });
 }
 
 void RefundDialog::openGated(PageSession &session, const SqlRow &sale, QWidget *parent,

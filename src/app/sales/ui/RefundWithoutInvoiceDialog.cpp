@@ -5,8 +5,8 @@
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
-#include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
+#include "app/sales/ui/RefundSubmit.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
@@ -434,21 +434,7 @@ void RefundWithoutInvoiceDialog::save()
         item.discount = line.discount;
         input.items.append(item);
     }
-    if (input.items.isEmpty()) {
-        ToastService::current().warn(t("Rejected Proccess"), t("Select at least one item to return"));
-        return;
-    }
-    SqlRow created;
-    try {
-        created = m_session.store<SaleReturnStore>().create(input);
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-        return;
-    }
-    ToastService::current().recordSaved(false);
-    accept();
-    emit saved(created);
-    SaleReturnPrint::print(m_session, created, t("Sales Return"));
+    RefundSubmit::submit(m_session, input, *this, [this](const SqlRow &created) { emit saved(created); });
 }
 
 void RefundWithoutInvoiceDialog::openGated(PageSession &session, QWidget *parent, std::function<void(const SqlRow &)> saved)

@@ -7,9 +7,9 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
-#include "app/operations/ui/ListFilters.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/OfferTagDelegate.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/pos/SaleRecords.h"
@@ -84,11 +84,7 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
     : ListPage(t("Sales"), new SaleListStore(session), parent), m_session(session)
 {
     setObjectName(QStringLiteral("salesPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     const SettingStore &settings = session.settings();
     const int digits = settings.roundingDigits();
     const bool marketers = settings.allowMarketers();
@@ -187,15 +183,6 @@ void SalesPage::buildFilters()
     filters->addField(customer);
     filters->addDateRange();
     table()->setFiltersWidget(filters);
-}
-
-void SalesPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
 }
 
 QDialog *SalesPage::openDetails(const SqlRow &sale)
@@ -316,7 +303,7 @@ void SalesPage::openCommission(const SqlRow &sale)
 {
     auto *drawer = new PayCommissionDrawer(m_session, CommissionPayForm::Mode::Sale, sale, window());
     drawer->deleteWhenClosed();
-    connect(drawer, &PayCommissionDrawer::paid, this, &SalesPage::reload);
+    connect(drawer, &PayCommissionDrawer::paid, this, &ListPage::reload);
     drawer->open();
 }
 

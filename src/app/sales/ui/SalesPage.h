@@ -25,7 +25,6 @@ public:
 
 private:
     void buildFilters();
-    void reload();
 
     PageSession &m_session;
 };

@@ -3,7 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/operations/ui/ListFilters.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/sales/SaleReturnPrint.h"
@@ -55,11 +55,7 @@ SalesReturnsPage::SalesReturnsPage(PageSession &session, QWidget *parent)
     : ListPage(t("Sales Returns"), &session.store<SaleReturnStore>(), parent), m_session(session)
 {
     setObjectName(QStringLiteral("salesReturnsPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     const int digits = session.settings().roundingDigits();
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Return Number"), QString(), DataTableColumn::Kind::Name);
@@ -102,15 +98,6 @@ void SalesReturnsPage::buildFilters()
     }
     filters->addDateRange();
     table()->setFiltersWidget(filters);
-}
-
-void SalesReturnsPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
 }
 
 QDialog *SalesReturnsPage::openDetails(const SqlRow &saleReturn)
@@ -162,7 +149,7 @@ QDialog *SalesReturnsPage::openPayments(const SqlRow &saleReturn)
     auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("sale_return"), saleReturn,
                                             numbering::formatSaleReturnNumber(saleReturn.value("return_number")), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &SalesReturnsPage::reload);
+    connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
     dialog->open();
     return dialog;
 }

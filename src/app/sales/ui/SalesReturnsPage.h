@@ -23,7 +23,6 @@ public:
 
 private:
     void buildFilters();
-    void reload();
 
     PageSession &m_session;
 };

@@ -2,7 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
-#include "app/reports/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxFile.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"

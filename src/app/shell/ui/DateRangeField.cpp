@@ -3,6 +3,7 @@
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/FieldButton.h"
+#include "app/shell/ui/PickerFooter.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QCalendarWidget>
@@ -31,22 +32,12 @@ DateRangeField::DateRangeField(QWidget *parent) : QWidget(parent), m_button(new 
     m_calendar->setGridVisible(false);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     column->addWidget(m_calendar);
-    auto *bar = new QHBoxLayout;
-    auto *clearButton = new QPushButton(t("Clear"));
-    clearButton->setObjectName(QStringLiteral("dateRangeClear"));
-    clearButton->setProperty("variant", "outlined");
-    auto *applyButton = new QPushButton(t("Apply"));
-    applyButton->setObjectName(QStringLiteral("dateRangeApply"));
-    applyButton->setProperty("variant", "primary");
-    bar->addWidget(clearButton);
-    bar->addStretch();
-    bar->addWidget(applyButton);
-    column->addLayout(bar);
+    const PickerFooter footer = PickerFooter::addTo(column, QStringLiteral("dateRange"));
 
     connect(m_button, &FieldButton::clicked, this, &DateRangeField::openPicker);
     connect(m_calendar, &QCalendarWidget::clicked, this, &DateRangeField::pickDay);
-    connect(clearButton, &QPushButton::clicked, this, &DateRangeField::clear);
-    connect(applyButton, &QPushButton::clicked, this, &DateRangeField::apply);
+    connect(footer.clear, &QPushButton::clicked, this, &DateRangeField::clear);
+    connect(footer.apply, &QPushButton::clicked, this, &DateRangeField::apply);
 }
 
 QString DateRangeField::display(const QVariant &value)

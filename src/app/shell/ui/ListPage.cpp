@@ -1,11 +1,14 @@
 #include "app/shell/ui/ListPage.h"
 
 #include "app/shell/ui/ActiveState.h"
+#include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/DialogForm.h"
 #include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ListStore.h"
+#include "app/shell/SettingStore.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -62,6 +65,29 @@ DialogShow *ListPage::openShow(const SqlRow &record)
     }
     dialog->open();
     return dialog;
+}
+
+void ListPage::reload()
+{
+    try {
+        m_store->paginate();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+}
+
+void ListPage::loadSettings(SettingStore &settings)
+{
+    try {
+        settings.load();
+    } catch (const std::exception &error) {
+        ErrorToast::show(error);
+    }
+}
+
+std::function<bool(const SqlRow &)> ListPage::rowRight(const QString &permission)
+{
+    return [permission](const SqlRow &) { return hasPermission(permission); };
 }
 
 void ListPage::showEvent(QShowEvent *event)

@@ -13,6 +13,7 @@ class DialogShow;
 class ListStore;
 class QLabel;
 class QVBoxLayout;
+class SettingStore;
 
 // The frame of every entity list page: the title, the DataTable of the entity's ListStore
 // and the common row actions wired to the entity's dialogs. A page only names its columns
@@ -68,7 +69,18 @@ public:
     DialogForm *openForm(const std::optional<SqlRow> &record = std::nullopt);
     DialogShow *openShow(const SqlRow &record);
 
+    // Reads the list's current page again, as after a dialog of the page saved; a failure
+    // shows as a toast and leaves the rows as they were.
+    void reload();
+
 protected:
+    // Loads the settings that the page's columns and filters read; a failure shows as a
+    // toast and the page opens with what is loaded.
+    static void loadSettings(SettingStore &settings);
+    // A row action's rule: the signed-in user holds `permission`, asked each time a row's
+    // menu is built.
+    static std::function<bool(const SqlRow &)> rowRight(const QString &permission);
+
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -2,9 +2,9 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/offers/ui/OfferTagDelegate.h"
-#include "app/operations/ui/ListFilters.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/OfferTagDelegate.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -14,6 +14,7 @@
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/vouchers/VoucherLabels.h"
 #include "app/vouchers/VoucherPrint.h"
 #include "app/vouchers/VoucherStore.h"
 #include "app/vouchers/ui/DialogCancel.h"
@@ -66,42 +67,15 @@ QString VouchersPage::typeText(const SqlRow &voucher)
     return voucher.text("type") == QLatin1String("payment") ? t("Payment Voucher") : t("Receipt Voucher");
 }
 
-QString VouchersPage::methodText(const QString &method)
-{
-    if (method == QLatin1String("cash"))
-        return t("Cash");
-    if (method == QLatin1String("card"))
-        return t("Card");
-    return t("Transfer");
-}
-
-QString VouchersPage::kindLabel(const QString &kind)
-{
-    if (kind == QLatin1String("sale"))
-        return t("Sales Invoice");
-    if (kind == QLatin1String("purchase"))
-        return t("Purchase");
-    if (kind == QLatin1String("sale_return"))
-        return t("Sales Return");
-    return t("Purchase Return");
-}
-
 VouchersPage::VouchersPage(PageSession &session, QWidget *parent)
     : ListPage(t("Vouchers"), new VoucherStore(session), parent), m_session(session)
 {
     setObjectName(QStringLiteral("vouchersPage"));
-    try {
-        session.settings().load();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
+    loadSettings(session.settings());
     buildColumns();
     DataTable *list = table();
-    const auto right = [](const char *permission) {
-        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
-    };
-    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, right("vouchers.view"));
-    list->addPrintAction([this](const SqlRow &row) { print(row); }, right("vouchers.view"));
+    list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight("vouchers.view"));
+    list->addPrintAction([this](const SqlRow &row) { print(row); }, rowRight("vouchers.view"));
     list->addEditAction([this](const SqlRow &row) { openForm(row); },
                         [](const SqlRow &row) { return hasPermission(QStringLiteral("vouchers.edit")) && !isCancelled(row); });
     list->addRowAction({QStringLiteral("cancelVoucher"), t("Cancel Voucher"), QStringLiteral("times-circle"),
@@ -132,7 +106,7 @@ void VouchersPage::buildColumns()
     list->addColumn(t("Amount"), [](const SqlRow &row) { return formatMoney(row.value("amount")); });
     DataTableColumn method;
     method.title = t("Payment Method");
-    method.value = [](const SqlRow &row) { return methodText(row.text("payment_method")); };
+    method.value = [](const SqlRow &row) { return VoucherLabels::method(row.text("payment_method")); };
     method.width = 130;
     list->addColumn(method);
     DataTableColumn status;
@@ -179,15 +153,6 @@ void VouchersPage::buildFilters()
     table()->setFiltersWidget(filters);
 }
 
-void VouchersPage::reload()
-{
-    try {
-        store()->paginate();
-    } catch (const std::exception &error) {
-        ErrorToast::show(error);
-    }
-}
-
 QDialog *VouchersPage::openForm(const std::optional<SqlRow> &voucher)
 {
     auto *dialog = new VoucherForm(m_session, &vouchers(), voucher, std::nullopt, this);
@@ -225,7 +190,7 @@ QDialog *VouchersPage::openDetails(const SqlRow &voucher)
     }
     dialog->addRow(t("Contact"), contactText(voucher));
     dialog->addRow(t("Amount"), formatMoney(voucher.value("amount")));
-    dialog->addRow(t("Payment Method"), methodText(voucher.text("payment_method")));
+    dialog->addRow(t("Payment Method"), VoucherLabels::method(voucher.text("payment_method")));
     dialog->addRow(t("Voucher Date"), formatDate(voucher.value("voucher_date")).value_or(QStringLiteral("-")));
     dialog->addRow(t("Reference"), voucher.text("reference"));
     dialog->addRow(t("Notes"), voucher.text("notes"));
@@ -242,7 +207,7 @@ QDialog *VouchersPage::openDetails(const SqlRow &voucher)
         for (const SettledDocument &document : settled) {
             const QString number = document.docNumber.isEmpty() ? QStringLiteral("#") + QString::number(document.payableId)
                                                                 : document.docNumber;
-            grid->addWidget(new QLabel(kindLabel(document.payableType)), row, 0);
+            grid->addWidget(new QLabel(VoucherLabels::kind(document.payableType)), row, 0);
             grid->addWidget(new QLabel(number), row, 1);
             grid->addWidget(new QLabel(formatMoney(document.amount)), row++, 2);
         }

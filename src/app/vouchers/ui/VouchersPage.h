@@ -29,13 +29,10 @@ public:
     static QString numberText(const SqlRow &voucher);
     static QString contactText(const SqlRow &voucher);
     static QString typeText(const SqlRow &voucher);
-    static QString methodText(const QString &method);
-    static QString kindLabel(const QString &kind);
 
 private:
     void buildColumns();
     void buildFilters();
-    void reload();
 
     PageSession &m_session;
 };

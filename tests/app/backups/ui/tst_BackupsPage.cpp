@@ -5,7 +5,7 @@
 #include "app/backups/LocalBackupStorage.h"
 #include "app/backups/ui/BackupProgressDialog.h"
 #include "app/backups/ui/BackupsPage.h"
-#include "app/backups/ui/BackupsPages.h"
+#include "app/backups/ui/BackupsRoutes.h"
 #include "app/backups/ui/DatabaseCheck.h"
 #include "app/backups/ui/PassphraseDialog.h"
 #include "app/backups/BackupCipher.h"

@@ -4,7 +4,7 @@
 
 #include "app/catalog/MasterDataStore.h"
 #include "app/catalog/ui/AttributeValuesField.h"
-#include "app/catalog/ui/CatalogPages.h"
+#include "app/catalog/ui/CatalogRoutes.h"
 #include "app/catalog/ui/MasterDataDialog.h"
 #include "app/catalog/ui/MasterDataPage.h"
 #include "app/shell/ui/DataTable.h"

@@ -7,7 +7,7 @@
 #include "app/catalog/ProductFormRules.h"
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/StockEntryRule.h"
-#include "app/catalog/ui/CatalogPages.h"
+#include "app/catalog/ui/CatalogRoutes.h"
 #include "app/catalog/ui/ComboSection.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/catalog/ui/FormCheckList.h"

@@ -1,7 +1,7 @@
 #include "app/contacts/ContactListStore.h"
 #include "app/contacts/ContactPageKind.h"
 #include "app/contacts/ui/ContactsPage.h"
-#include "app/contacts/ui/ContactsPages.h"
+#include "app/contacts/ui/ContactsRoutes.h"
 #include "app/data/QueryBuilder.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"

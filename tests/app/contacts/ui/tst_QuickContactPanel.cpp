@@ -1,6 +1,6 @@
 #include "app/payments/LedgerFixture.h"
 
-#include "app/contacts/ui/ContactsPages.h"
+#include "app/contacts/ui/ContactsRoutes.h"
 #include "app/contacts/ui/QuickContactPanel.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"

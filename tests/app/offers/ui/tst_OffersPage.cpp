@@ -9,7 +9,7 @@
 #include "app/offers/ui/OfferFormDialog.h"
 #include "app/offers/ui/OfferTiersField.h"
 #include "app/offers/ui/OffersPage.h"
-#include "app/offers/ui/OffersPages.h"
+#include "app/offers/ui/OffersRoutes.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/DataTable.h"

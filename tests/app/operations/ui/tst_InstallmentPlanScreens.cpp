@@ -3,7 +3,7 @@
 #include "app/operations/InstallmentPlanStore.h"
 #include "app/operations/ui/InstallmentPlanDialog.h"
 #include "app/operations/ui/InstallmentPlansPage.h"
-#include "app/operations/ui/OperationsPages.h"
+#include "app/operations/ui/OperationsRoutes.h"
 #include "app/operations/ui/ScheduleBuilder.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/DataTable.h"

@@ -1,6 +1,6 @@
 #include "app/data/QueryBuilder.h"
 #include "app/operations/TableStore.h"
-#include "app/operations/ui/OperationsPages.h"
+#include "app/operations/ui/OperationsRoutes.h"
 #include "app/offers/ui/FormDateTime.h"
 #include "app/operations/ShiftStore.h"
 #include "app/operations/ui/ShiftFormDialog.h"

@@ -7,7 +7,7 @@
 #include "app/operations/ui/FigureSection.h"
 #include "app/operations/ui/ShiftIndicator.h"
 #include "app/operations/ui/StartShiftDialog.h"
-#include "app/operations/ui/StatusTag.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/ToastService.h"

@@ -2,7 +2,7 @@
 
 #include "app/data/QueryBuilder.h"
 #include "app/pos/TillSession.h"
-#include "app/pos/ui/PosPages.h"
+#include "app/pos/ui/PosRoutes.h"
 #include "app/pos/ui/TillPage.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/ToastService.h"

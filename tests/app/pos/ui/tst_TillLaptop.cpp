@@ -1,7 +1,7 @@
 #include "TillScreenFixture.h"
 
 #include "app/operations/ShiftStore.h"
-#include "app/operations/ui/OperationsPages.h"
+#include "app/operations/ui/OperationsRoutes.h"
 #include "app/operations/ui/StartShiftDialog.h"
 #include "app/pos/TillLayoutPrefs.h"
 #include "app/pos/ui/CartBody.h"

@@ -10,7 +10,7 @@
 #include "app/printing/ui/BarcodeLabelsPage.h"
 #include "app/printing/ui/CatalogPage.h"
 #include "app/printing/ui/PrintLabelsDialog.h"
-#include "app/printing/ui/PrintingPages.h"
+#include "app/printing/ui/PrintingRoutes.h"
 #include "app/printing/ui/PurchaseLabelsOpener.h"
 #include "app/shell/CatalogPreviewSource.h"
 #include "app/shell/ui/ToastWindow.h"

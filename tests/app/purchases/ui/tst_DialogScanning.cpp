@@ -1,6 +1,6 @@
 #include "app/catalog/ui/ComboSection.h"
 #include "app/catalog/ui/ProductFormDialog.h"
-#include "app/contacts/ui/ContactsPages.h"
+#include "app/contacts/ui/ContactsRoutes.h"
 #include "app/data/QueryBuilder.h"
 #include "app/pos/SaleRecords.h"
 #include "app/purchases/PurchaseStore.h"

@@ -8,7 +8,7 @@
 #include "app/reports/ReportPrintDocument.h"
 #include "app/reports/ReportStore.h"
 #include "app/reports/ui/ReportPage.h"
-#include "app/reports/ui/ReportsPages.h"
+#include "app/reports/ui/ReportsRoutes.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/FieldButton.h"
 #include "host/print/engine/DocumentRenderer.h"

@@ -1,4 +1,4 @@
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxWriter.h"
 
 #include <QFile>
 #include <QProcess>

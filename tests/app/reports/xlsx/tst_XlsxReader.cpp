@@ -3,8 +3,8 @@
 
 #include "app/archive/ZipMutations.h"
 #include "app/core/AppError.h"
-#include "app/reports/xlsx/XlsxReader.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxReader.h"
+#include "app/xlsx/XlsxWriter.h"
 
 #include "app/archive/ZipWriter.h"
 #include "app/i18n/Translator.h"

@@ -1,9 +1,9 @@
 #include "XlsxPython.h"
 
 #include "app/archive/ZipFormat.h"
-#include "app/reports/xlsx/XlsxCellRef.h"
-#include "app/reports/xlsx/XlsxFile.h"
-#include "app/reports/xlsx/XlsxWriter.h"
+#include "app/xlsx/XlsxCellRef.h"
+#include "app/xlsx/XlsxFile.h"
+#include "app/xlsx/XlsxWriter.h"
 
 #include <QtTest>
 

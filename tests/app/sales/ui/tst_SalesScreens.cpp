@@ -2,7 +2,7 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/pos/SaleRecords.h"
-#include "app/pos/ui/PosPages.h"
+#include "app/pos/ui/PosRoutes.h"
 #include "app/pos/ui/RecentInvoicesDialog.h"
 #include "app/pos/ui/TillPage.h"
 #include "app/pos/ui/TillRefundOpener.h"
@@ -12,7 +12,7 @@
 #include "app/sales/ui/RefundDialog.h"
 #include "app/sales/ui/RefundWithoutInvoiceDialog.h"
 #include "app/sales/ui/SalesPage.h"
-#include "app/sales/ui/SalesPages.h"
+#include "app/sales/ui/SalesRoutes.h"
 #include "app/sales/ui/SalesReturnsPage.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/FormSelect.h"

@@ -11,7 +11,7 @@
 #include "app/shell/ui/onboarding/Welcome.h"
 #include "app/shell/ui/pages/Login.h"
 #include "app/shell/ui/pages/Register.h"
-#include "app/shell/ui/pages/ShellPages.h"
+#include "app/shell/ui/pages/ShellRoutes.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormPassword.h"
 #include "support/TestDataDir.h"

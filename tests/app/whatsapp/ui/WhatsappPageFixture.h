@@ -17,7 +17,7 @@
 #include "app/whatsapp/ui/WhatsappAccountCard.h"
 #include "app/whatsapp/ui/WhatsappDeliveryLog.h"
 #include "app/whatsapp/ui/WhatsappPage.h"
-#include "app/whatsapp/ui/WhatsappPages.h"
+#include "app/whatsapp/ui/WhatsappRoutes.h"
 #include "app/whatsapp/ui/WhatsappSettingsForm.h"
 #include "app/whatsapp/ui/WhatsappTagLabel.h"
 

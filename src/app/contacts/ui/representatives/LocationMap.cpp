@@ -1,70 +1,36 @@
 #include "app/contacts/ui/representatives/LocationMap.h"
 
 #include "app/contacts/MapColors.h"
-#include "app/contacts/ui/representatives/TileDiskCache.h"
+#include "app/contacts/MapTileLoader.h"
+#include "app/contacts/WebMercator.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/MapDrawState.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
-#include "host/config/AppConfig.h"
 
-#include <QCache>
 #include <QIcon>
-#include <QCoreApplication>
-#include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineF>
 #include <QLabel>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
-constexpr int kTile = 256;
+constexpr int kTile = WebMercator::TileSize;
 constexpr int kMaxZoom = 19;
 constexpr int kFitMaxZoom = 15;
-constexpr int kTileFailuresBeforeError = 4;
-constexpr int kKeyLoadTimeoutMs = 15000;
-
-struct Shared
-{
-    Shared()
-        : tileUrl(AppConfig::get().map_tileUrl), keyTileUrl(AppConfig::get().map_keyTileUrl),
-          keySessionUrl(AppConfig::get().map_keySessionUrl)
-    {
-    }
-    QString tileUrl;
-    QString keyTileUrl;
-    QString keySessionUrl;
-    std::function<bool(const QUrl &)> allow;
-    QString rejectedKey;
-    QHash<QString, QString> sessions; // key + language -> session
-    QCache<QString, QImage> tiles{600};
-    QNetworkAccessManager *network = nullptr;
-};
-
-Shared &shared()
-{
-    static Shared s;
-    return s;
-}
 
 int remToPx(const QString &text, int fallback)
 {
@@ -126,15 +92,15 @@ LocationMap::LocationMap(QWidget *parent) : QWidget(parent)
     m_retry->setProperty("variant", "primary");
     m_retry->hide();
     connect(m_retry, &QPushButton::clicked, this, &LocationMap::redraw);
-    m_sessionTimer = new QTimer(this);
-    m_sessionTimer->setSingleShot(true);
+    m_tiles = new MapTileLoader(this);
+    connect(m_tiles, &MapTileLoader::ready, this, &LocationMap::showMap);
+    connect(m_tiles, &MapTileLoader::failed, this, &LocationMap::fail);
+    connect(m_tiles, &MapTileLoader::tileLoaded, this, qOverload<>(&QWidget::update));
     if (PageSession *session = PageSession::current())
         m_settingsConnection = connect(&session->settings(), &SettingStore::changed, this, [this] {
-            const QString provider = m_provider, key = m_key;
+            const QString provider = m_tiles->provider(), key = m_tiles->key();
             readProvider();
-            if (key != m_key && shared().rejectedKey == key)
-                shared().rejectedKey.clear(); // a changed key is tried afresh
-            if (provider != m_provider || key != m_key)
+            if (provider != m_tiles->provider() || key != m_tiles->key())
                 redraw();
         });
     readProvider();
@@ -155,68 +121,47 @@ bool LocationMap::keyProviderShown()
 
 void LocationMap::setTileTemplates(const QString &tileUrl, const QString &keyTileUrl, const QString &keySessionUrl)
 {
-    shared().tileUrl = tileUrl;
-    shared().keyTileUrl = keyTileUrl;
-    shared().keySessionUrl = keySessionUrl;
+    MapTileLoader::setTileTemplates(tileUrl, keyTileUrl, keySessionUrl);
 }
 
 void LocationMap::setUrlFilter(std::function<bool(const QUrl &)> allow)
 {
-    shared().allow = std::move(allow);
+    MapTileLoader::setUrlFilter(std::move(allow));
 }
 
 void LocationMap::resetShared()
 {
-    shared().rejectedKey.clear();
-    shared().sessions.clear();
-    shared().tiles.clear();
-    if (QAbstractNetworkCache *cache = network().cache())
-        cache->clear();
-}
-
-bool LocationMap::allowed(const QUrl &url)
-{
-    return shared().allow ? shared().allow(url) : AppConfig::get().allowsHttpUrl(url);
+    MapTileLoader::resetShared();
 }
 
 QString LocationMap::withoutQueries(const QString &text)
 {
-    static const QRegularExpression query(QStringLiteral("(\\b[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s?#]*)\\?[^\\s#]*"));
-    QString cleaned = text;
-    cleaned.replace(query, QStringLiteral("\\1"));
-    return cleaned;
-}
-
-QNetworkAccessManager &LocationMap::network()
-{
-    Shared &s = shared();
-    if (!s.network) {
-        s.network = new QNetworkAccessManager(QCoreApplication::instance());
-        auto *cache = new TileDiskCache(s.network);
-        cache->setCacheDirectory(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/map-tiles"));
-        cache->setMaximumCacheSize(64LL * 1024 * 1024);
-        s.network->setCache(cache);
-        s.network->setTransferTimeout(kKeyLoadTimeoutMs);
-    }
-    return *s.network;
+    return MapTileLoader::withoutQueries(text);
 }
 
 QPointF LocationMap::project(double latitude, double longitude, int zoom)
 {
-    const double size = kTile * std::pow(2.0, zoom);
-    const double lat = std::clamp(latitude, -85.05112878, 85.05112878) * std::numbers::pi / 180;
-    const double x = (longitude + 180) / 360 * size;
-    const double y = (1 - std::log(std::tan(lat) + 1 / std::cos(lat)) / std::numbers::pi) / 2 * size;
-    return {x, y};
+    return WebMercator::project(latitude, longitude, zoom);
 }
 
 QPointF LocationMap::unproject(const QPointF &pixel, int zoom)
 {
-    const double size = kTile * std::pow(2.0, zoom);
-    const double lng = pixel.x() / size * 360 - 180;
-    const double n = std::numbers::pi - 2 * std::numbers::pi * pixel.y() / size;
-    const double lat = 180 / std::numbers::pi * std::atan(0.5 * (std::exp(n) - std::exp(-n)));
-    return {lat, lng};
+    return WebMercator::unproject(pixel, zoom);
+}
+
+QString LocationMap::provider() const
+{
+    return m_tiles->provider();
+}
+
+int LocationMap::renderNumber() const
+{
+    return m_tiles->render();
+}
+
+int LocationMap::loadedTiles() const
+{
+    return m_tiles->loadedTiles();
 }
 
 QPointF LocationMap::viewCenter() const
@@ -261,10 +206,10 @@ QString LocationMap::emptyText() const
 void LocationMap::readProvider()
 {
     PageSession *session = PageSession::current();
-    m_provider = session ? session->settings().mapProvider() : QStringLiteral("osm");
-    m_key = session ? session->settings().googleMapsApiKey() : QString();
-    m_language = Translator::instance().locale() == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en");
-    m_badge->setText(m_provider == QLatin1String("google") ? t("Google Maps") : t("OpenStreetMap"));
+    m_tiles->setProvider(session ? session->settings().mapProvider() : QStringLiteral("osm"),
+                         session ? session->settings().googleMapsApiKey() : QString(),
+                         Translator::instance().locale() == QLatin1String("ar") ? QStringLiteral("ar") : QStringLiteral("en"));
+    m_badge->setText(m_tiles->isKeyProvider() ? t("Google Maps") : t("OpenStreetMap"));
     m_badge->adjustSize();
 }
 
@@ -292,14 +237,10 @@ QString LocationMap::errorHint() const
 
 void LocationMap::redraw()
 {
-    const int generation = ++m_generation;
-    m_sessionTimer->stop();
+    m_tiles->restart();
     m_popup->hide();
     m_errorKind.clear();
     m_errorMessage.clear();
-    m_failures = 0;
-    m_loadedTiles = 0;
-    m_pending.clear();
     m_retry->hide();
     if (m_points.isEmpty()) {
         m_state = State::Empty;
@@ -307,20 +248,18 @@ void LocationMap::redraw()
         update();
         return;
     }
-    if (m_provider == QLatin1String("google")) {
-        if (!m_key.isEmpty() && shared().rejectedKey == m_key) {
-            fail(generation, QStringLiteral("google-auth"), QString());
-            return;
-        }
-        const QString session = shared().sessions.value(m_key + QLatin1Char('|') + m_language);
-        if (session.isEmpty()) {
-            m_state = State::Loading;
-            layoutTools();
-            update();
-            openKeySession(generation);
-            return;
-        }
-        m_session = session;
+    switch (m_tiles->readiness()) {
+    case MapTileLoader::Readiness::KeyRefused:
+        fail(QStringLiteral("google-auth"), QString());
+        return;
+    case MapTileLoader::Readiness::NeedsSession:
+        m_state = State::Loading;
+        layoutTools();
+        update();
+        m_tiles->openSession();
+        return;
+    case MapTileLoader::Readiness::Ready:
+        break;
     }
     showMap();
 }
@@ -328,68 +267,20 @@ void LocationMap::redraw()
 void LocationMap::showMap()
 {
     m_state = State::Map;
-    if (m_provider == QLatin1String("google"))
+    if (m_tiles->isKeyProvider())
         MapDrawState::markKeyProviderShown();
     fit();
     layoutTools();
     update();
 }
 
-void LocationMap::openKeySession(int generation)
+void LocationMap::fail(const QString &kind, const QString &message)
 {
-    QString address = shared().keySessionUrl;
-    address.replace(QStringLiteral("{key}"), QString::fromLatin1(QUrl::toPercentEncoding(m_key)));
-    const QUrl url(address);
-    if (!allowed(url)) {
-        fail(generation, QStringLiteral("google-load"), QString());
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      AppConfig::get().productName + QLatin1Char('/') + AppConfig::get().version);
-    const QByteArray body = QJsonDocument(QJsonObject{{"mapType", "roadmap"}, {"language", m_language},
-                                                      {"region", m_language == QLatin1String("ar") ? "EG" : "US"}})
-                                .toJson(QJsonDocument::Compact);
-    QNetworkReply *reply = network().post(request, body);
-    const QString key = m_key, language = m_language;
-    disconnect(m_sessionTimer, nullptr, nullptr, nullptr);
-    connect(m_sessionTimer, &QTimer::timeout, reply, [reply] { reply->abort(); });
-    m_sessionTimer->start(kKeyLoadTimeoutMs);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, key, language] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString session =
-            QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("session")).toString();
-        if (status == 400 || status == 401 || status == 403) {
-            shared().rejectedKey = key;
-            fail(generation, QStringLiteral("google-auth"), QString());
-            return;
-        }
-        if (reply->error() != QNetworkReply::NoError || session.isEmpty()) {
-            fail(generation, QStringLiteral("google-load"),
-                 reply->error() == QNetworkReply::OperationCanceledError ? QString() : reply->errorString());
-            return;
-        }
-        shared().sessions.insert(key + QLatin1Char('|') + language, session);
-        if (generation != m_generation)
-            return;
-        m_sessionTimer->stop();
-        m_session = session;
-        showMap();
-    });
-}
-
-void LocationMap::fail(int generation, const QString &kind, const QString &message)
-{
-    if (generation != m_generation)
-        return;
-    m_sessionTimer->stop();
+    m_tiles->halt();
     m_state = State::Error;
     m_errorKind = kind;
     // Never the address's query: the key travels in it.
     m_errorMessage = message.startsWith(QLatin1String("google-")) ? QString() : withoutQueries(message);
-    m_pending.clear();
     m_retry->show();
     layoutTools();
     update();
@@ -399,7 +290,7 @@ void LocationMap::fit()
 {
     if (m_points.isEmpty())
         return;
-    const bool key = m_provider == QLatin1String("google");
+    const bool key = m_tiles->isKeyProvider();
     if (m_points.size() == 1) {
         m_zoom = m_propZoom;
         m_center = project(m_points.first().latitude, m_points.first().longitude, m_zoom);
@@ -419,84 +310,6 @@ void LocationMap::fit()
             return;
         }
     }
-}
-
-QString LocationMap::tileKey(int z, int x, int y) const
-{
-    return m_provider + QLatin1Char('/') + (m_provider == QLatin1String("google") ? m_language + QLatin1Char('/') : QString()) +
-           QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y);
-}
-
-QUrl LocationMap::tileUrl(int z, int x, int y) const
-{
-    const bool key = m_provider == QLatin1String("google");
-    QString address = key ? shared().keyTileUrl : shared().tileUrl;
-    address.replace(QStringLiteral("{z}"), QString::number(z))
-        .replace(QStringLiteral("{x}"), QString::number(x))
-        .replace(QStringLiteral("{y}"), QString::number(y));
-    if (key) {
-        address.replace(QStringLiteral("{session}"), QString::fromLatin1(QUrl::toPercentEncoding(m_session)));
-        address.replace(QStringLiteral("{key}"), QString::fromLatin1(QUrl::toPercentEncoding(m_key)));
-    }
-    QUrl url(address);
-    // The fragment is never sent; it keeps the two languages' tiles apart in the cache,
-    // whose keys drop the query.
-    if (key)
-        url.setFragment(m_language);
-    return url;
-}
-
-void LocationMap::requestTile(int z, int x, int y)
-{
-    const QString id = tileKey(z, x, y);
-    if (m_pending.contains(id) || shared().tiles.contains(id))
-        return;
-    const int generation = m_generation;
-    const QUrl url = tileUrl(z, x, y);
-    m_pending.insert(id);
-    if (!allowed(url)) {
-        QTimer::singleShot(0, this, [this, generation, id] {
-            if (generation != m_generation)
-                return;
-            m_pending.remove(id);
-            if (m_loadedTiles == 0 && ++m_failures >= kTileFailuresBeforeError)
-                fail(generation, m_provider == QLatin1String("google") ? QStringLiteral("google-load") : QStringLiteral("osm-tiles"),
-                     t("The address is not allowed"));
-        });
-        return;
-    }
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      AppConfig::get().productName + QLatin1Char('/') + AppConfig::get().version);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    QNetworkReply *reply = network().get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation, id] {
-        reply->deleteLater();
-        const QByteArray bytes = reply->readAll();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(bytes);
-        if (!image.isNull())
-            shared().tiles.insert(id, new QImage(image));
-        if (generation != m_generation)
-            return;
-        m_pending.remove(id);
-        if (!image.isNull()) {
-            ++m_loadedTiles;
-            update();
-            return;
-        }
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (m_provider == QLatin1String("google") && (status == 401 || status == 403)) {
-            shared().rejectedKey = m_key;
-            fail(generation, QStringLiteral("google-auth"), QString());
-            return;
-        }
-        // A few failures are tolerated before the first tile; none after one loaded.
-        if (m_loadedTiles == 0 && ++m_failures >= kTileFailuresBeforeError)
-            fail(generation, m_provider == QLatin1String("google") ? QStringLiteral("google-load") : QStringLiteral("osm-tiles"),
-                 reply->errorString());
-    });
 }
 
 void LocationMap::layoutTools()
@@ -683,13 +496,10 @@ void LocationMap::paintMap(QPainter &p)
         for (int x = x0; x <= x1; ++x) {
             const int wrapped = ((x % count) + count) % count;
             const QPointF at(x * kTile - origin.x(), y * kTile - origin.y());
-            if (QImage *tile = shared().tiles.object(tileKey(m_zoom, wrapped, y)))
+            if (const QImage *tile = m_tiles->tile(m_zoom, wrapped, y))
                 p.drawImage(at, *tile);
-            else
-                requestTile(m_zoom, wrapped, y);
         }
-    const QString attribution =
-        m_provider == QLatin1String("google") ? t("Map data © Google") : t("© OpenStreetMap contributors");
+    const QString attribution = m_tiles->isKeyProvider() ? t("Map data © Google") : t("© OpenStreetMap contributors");
     QFont tiny = font();
     tiny.setPixelSize(11);
     p.setFont(tiny);
@@ -704,7 +514,7 @@ void LocationMap::paintMap(QPainter &p)
 void LocationMap::paintPins(QPainter &p)
 {
     const QPointF origin = m_center - QPointF(width() / 2.0, height() / 2.0);
-    const bool key = m_provider == QLatin1String("google");
+    const bool key = m_tiles->isKeyProvider();
     QFont tagFont = font();
     tagFont.setPixelSize(12);
     tagFont.setBold(key);

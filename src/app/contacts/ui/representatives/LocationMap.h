@@ -2,28 +2,24 @@
 
 #include "app/contacts/ui/representatives/MapPoint.h"
 
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
 
+class MapTileLoader;
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPushButton;
-class QTimer;
 class QToolButton;
 
-// A map of labelled points drawn by ourselves over 256 px Web Mercator tiles: the open
-// tile servers ("osm"), or the key provider's tile service ("google") when the settings
-// name it and hold a key. Drag, wheel and the +/- buttons move and zoom; a tool button
-// toggles full screen (Escape leaves it). With no points it shows the empty state; when
-// the tiles cannot be had, the error state of its kind with "Retry". Labels and popups are
-// plain text. Renders are numbered: an answer for an older render is dropped.
+// A map of labelled points drawn by ourselves over 256 px Web Mercator tiles that its
+// MapTileLoader fetches: the open tile servers ("osm"), or the key provider's tile service
+// ("google") when the settings name it and hold a key. Drag, wheel and the +/- buttons move
+// and zoom; a tool button toggles full screen (Escape leaves it). With no points it shows
+// the empty state; when the tiles cannot be had, the error state of its kind with "Retry".
+// Labels and popups are plain text. Renders are numbered: an answer for an older render is
+// dropped.
 class LocationMap : public QWidget
 {
     Q_OBJECT
@@ -49,19 +45,20 @@ public:
     QString errorTitle() const;
     QString errorHint() const;
     QString errorMessage() const { return m_errorMessage; }
-    QString provider() const { return m_provider; }
+    QString provider() const;
     int viewZoom() const { return m_zoom; }
     QPointF viewCenter() const; // latitude, longitude
-    int renderNumber() const { return m_generation; }
-    int loadedTiles() const { return m_loadedTiles; }
+    int renderNumber() const;
+    int loadedTiles() const;
 
     // Draws again from the points (the "Retry" button).
     void redraw();
 
     // True once a map of the key provider has been drawn in this run.
     static bool keyProviderShown();
-    // Test seams: the tile addresses and which hosts may be reached (default: the
-    // configuration's allowed hosts), and a fresh start (no tiles, keys or sessions kept).
+    // Test seams, kept by MapTileLoader: the tile addresses and which hosts may be reached
+    // (default: the configuration's allowed hosts), and a fresh start (no tiles, keys or
+    // sessions kept).
     static void setTileTemplates(const QString &tileUrl, const QString &keyTileUrl, const QString &keySessionUrl);
     static void setUrlFilter(std::function<bool(const QUrl &)> allow);
     static void resetShared();
@@ -87,20 +84,14 @@ protected:
 private:
     void readProvider();
     void fit();
-    void fail(int generation, const QString &kind, const QString &message);
+    void fail(const QString &kind, const QString &message);
     void showMap();
-    void openKeySession(int generation);
-    void requestTile(int z, int x, int y);
-    QString tileKey(int z, int x, int y) const;
-    QUrl tileUrl(int z, int x, int y) const;
     void paintMap(QPainter &p);
     void paintPins(QPainter &p);
     void paintState(QPainter &p);
     void layoutTools();
     void zoomBy(int delta, const QPointF &around);
     int hitPoint(const QPointF &pos) const;
-    static QNetworkAccessManager &network();
-    static bool allowed(const QUrl &url);
 
     QList<MapPoint> m_points;
     int m_propZoom = 13;
@@ -111,16 +102,9 @@ private:
     State m_state = State::Empty;
     QString m_errorKind;
     QString m_errorMessage;
-    QString m_provider = QStringLiteral("osm");
-    QString m_key;
-    QString m_language = QStringLiteral("en");
-    QString m_session;
-    int m_generation = 0;
+    MapTileLoader *m_tiles = nullptr;
     int m_zoom = 13;
     QPointF m_center; // world pixels at m_zoom
-    int m_failures = 0;
-    int m_loadedTiles = 0;
-    QSet<QString> m_pending;
     QPoint m_pressAt;
     QPointF m_pressCenter;
     bool m_dragging = false;
@@ -130,6 +114,5 @@ private:
     QLabel *m_badge = nullptr;
     QLabel *m_popup = nullptr;
     QPushButton *m_retry = nullptr;
-    QTimer *m_sessionTimer = nullptr;
     QMetaObject::Connection m_settingsConnection;
 };

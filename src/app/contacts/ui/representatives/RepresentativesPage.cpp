@@ -92,14 +92,11 @@ RepresentativesPage::RepresentativesPage(PageSession &session, QWidget *parent)
     list->addActiveColumn(t("Is Active"));
     list->addColumn(t("Last Login At"), [](const SqlRow &row) { return CellText::relative(row.value("last_login_at")); });
 
-    const auto right = [](const char *permission) {
-        return [permission](const SqlRow &) { return hasPermission(QLatin1String(permission)); };
-    };
-    list->addShowAction([this](const SqlRow &row) { openShow(row); }, right("representatives.view"));
-    list->addEditAction([this](const SqlRow &row) { openForm(row); }, right("representatives.edit"));
+    list->addShowAction([this](const SqlRow &row) { openShow(row); }, rowRight("representatives.view"));
+    list->addEditAction([this](const SqlRow &row) { openForm(row); }, rowRight("representatives.edit"));
     list->addRowAction({QStringLiteral("payCommissions"), t("Pay Commissions"), QStringLiteral("check-circle"),
-                        [this](const SqlRow &row) { openPayCommissions(row); }, right("representatives.edit"), false});
-    list->addDeleteAction(right("representatives.delete"));
+                        [this](const SqlRow &row) { openPayCommissions(row); }, rowRight("representatives.edit"), false});
+    list->addDeleteAction(rowRight("representatives.delete"));
     can(list->addNewButton([this] { openForm(); }), QStringLiteral("representatives.create"));
 
     auto *filters = new ListFilterBar(store());
@@ -148,13 +145,7 @@ void RepresentativesPage::openPayCommissions(const SqlRow &row)
 {
     auto *drawer = new PayCommissionDrawer(m_session, CommissionPayForm::Mode::Representative, row, window());
     drawer->deleteWhenClosed();
-    connect(drawer, &PayCommissionDrawer::paid, this, [this] {
-        try {
-            store()->paginate();
-        } catch (const std::exception &error) {
-            ErrorToast::show(error);
-        }
-    });
+    connect(drawer, &PayCommissionDrawer::paid, this, &ListPage::reload);
     drawer->open();
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/AppError.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/KeyboardShortcuts.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
@@ -127,7 +128,7 @@ DashboardLayout::DashboardLayout(PageSession &session, QWidget *parent) : QWidge
     SettingStore &settings = session.settings();
     m_priceKey = new ShortcutListener([&settings] { return settings.keyboardShortcuts(); },
                                       [&settings](const QString &action) {
-                                          return action == QLatin1String("price_check") && settings.allowBarcodeScan();
+                                          return action == QLatin1String("price_check") && shortcuts::isAvailable(settings, action);
                                       },
                                       this, this);
     connect(m_priceKey, &ShortcutListener::activated, this, [this](const QString &) { requestPriceCheck(); });

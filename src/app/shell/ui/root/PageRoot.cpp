@@ -9,7 +9,7 @@
 #include "app/shell/Router.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/RouterView.h"
-#include "app/shell/ui/pages/ShellPages.h"
+#include "app/shell/ui/pages/ShellRoutes.h"
 #include "app/shell/ui/layout/AppLogo.h"
 #include "app/shell/ui/LockWaitIndicator.h"
 #include "app/shell/ui/theme/ToolsButton.h"
