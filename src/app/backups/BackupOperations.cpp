@@ -135,6 +135,9 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
         writer.endEntry();
         writer.finish();
         reportProgress(progress, {QStringLiteral("encrypt"), 0, 0, {}, {}});
+        // A full disk shows when the last buffered bytes go out: said as a failed write.
+        if (!archive->flush())
+            throw AppError(QStringLiteral("Could not write the archive: %1").arg(archive->errorString()), QStringLiteral("BACKUP_WRITE"));
         std::unique_ptr<QTemporaryFile> sealed = workFile();
         if (!archive->seek(0))
             throw AppError(QStringLiteral("Could not read the archive: %1").arg(archive->errorString()), QStringLiteral("BACKUP_READ"));
