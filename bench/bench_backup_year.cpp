@@ -1,8 +1,11 @@
 // Backup and restore of the year of a supermarket (bench/support/YearDataset.h, built when
 // missing), each in a process of its own as the program runs them, restore first: the time
 // and the peak resident memory of every run, medians of QUVENDA_BENCH_PAIRS (5) pairs.
-// Target: a peak under 150 MB for both. The year file is copied into a profile of its own
-// and migrated by the build first. (The program itself runs as `bench_backup_year --child
+// Targets: a peak under 150 MB for both, and no more time than the code before backups were
+// streamed: `--baseline PROGRAM` names this benchmark built from that code, whose restore and
+// backup then run in the same profile on the same file, interleaved with this build's (each
+// pair takes the two sides in turns). The year file is copied into a profile of its own and
+// migrated by this build first. (The program itself runs as `bench_backup_year --child
 // prepare FILE | backup | restore NAME` inside that profile.)
 #include "app/backups/BackupOperations.h"
 #include "app/backups/LocalBackupStorage.h"
@@ -81,7 +84,7 @@ struct Run
     QString name;
 };
 
-Run runChild(const QString &profile, const QStringList &arguments)
+Run runChild(const QString &profile, const QStringList &arguments, const QString &program = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
@@ -89,7 +92,8 @@ Run runChild(const QString &profile, const QStringList &arguments)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
+    process.start(program.isEmpty() ? QCoreApplication::applicationFilePath() : program,
+                  QStringList{QStringLiteral("--child")} + arguments);
     process.waitForFinished(-1);
     const QStringList fields = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(u' ');
     Run run;
@@ -110,6 +114,8 @@ int main(int argc, char **argv)
     if (arguments.value(0) == QLatin1String("--child"))
         return child(arguments.mid(1));
 
+    const qsizetype baselineAt = arguments.indexOf(QStringLiteral("--baseline"));
+    const QString baseline = baselineAt >= 0 ? arguments.value(baselineAt + 1) : QString();
     QTemporaryDir profile;
     const QString file = YearDataset::ensure(YearDataset::yearPath());
     const Run first = runChild(profile.path(), {QStringLiteral("prepare"), file});
@@ -120,26 +126,45 @@ int main(int argc, char **argv)
     const int pairs = std::max(1, qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS") > 0
                                       ? qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS")
                                       : 5);
-    std::vector<double> restoreMs, restoreMb, backupMs, backupMb;
+    struct Side
+    {
+        QString program;
+        const char *label;
+        std::vector<double> restoreMs{}, restoreMb{}, backupMs{}, backupMb{};
+    };
+    std::vector<Side> sides{{QString(), "this build"}};
+    if (!baseline.isEmpty())
+        sides.push_back({baseline, "baseline"});
     for (int i = 0; i < pairs; ++i) {
-        const Run restored = runChild(profile.path(), {QStringLiteral("restore"), first.name});
-        const Run made = runChild(profile.path(), {QStringLiteral("backup")});
-        if (restored.ms < 0 || made.ms < 0) {
-            std::fprintf(stderr, "bench_backup_year: a run failed\n");
-            return 1;
+        for (int turn = 0; turn < int(sides.size()); ++turn) {
+            Side &side = sides[size_t((turn + i) % int(sides.size()))];
+            const Run restored = runChild(profile.path(), {QStringLiteral("restore"), first.name}, side.program);
+            const Run made = runChild(profile.path(), {QStringLiteral("backup")}, side.program);
+            if (restored.ms < 0 || made.ms < 0) {
+                std::fprintf(stderr, "bench_backup_year: a run of %s failed\n", side.label);
+                return 1;
+            }
+            std::printf("pair %d, %s: restore %.0f ms, peak %.0f MB; backup %.0f ms, peak %.0f MB\n", i + 1, side.label,
+                        restored.ms, restored.peakMb, made.ms, made.peakMb);
+            std::fflush(stdout);
+            side.restoreMs.push_back(restored.ms);
+            side.restoreMb.push_back(restored.peakMb);
+            side.backupMs.push_back(made.ms);
+            side.backupMb.push_back(made.peakMb);
         }
-        std::printf("pair %d: restore %.0f ms, peak %.0f MB; backup %.0f ms, peak %.0f MB\n", i + 1, restored.ms,
-                    restored.peakMb, made.ms, made.peakMb);
-        std::fflush(stdout);
-        restoreMs.push_back(restored.ms);
-        restoreMb.push_back(restored.peakMb);
-        backupMs.push_back(made.ms);
-        backupMb.push_back(made.peakMb);
     }
     double load[1] = {0};
     getloadavg(load, 1);
-    std::printf("\nyear of a supermarket, each in its own process (load %.1f, medians of %d): restore %.1f s, peak %.0f MB; "
-                "backup %.1f s, peak %.0f MB (target: peaks under 150 MB)\n",
-                load[0], pairs, median(restoreMs) / 1000, median(restoreMb), median(backupMs) / 1000, median(backupMb));
+    std::printf("\nyear of a supermarket, each in its own process (load %.1f, medians of %d; target: peaks under 150 MB, "
+                "times no worse than the baseline):\n",
+                load[0], pairs);
+    for (const Side &side : sides)
+        std::printf("  %-10s restore %.1f s, peak %.0f MB; backup %.1f s, peak %.0f MB\n", side.label,
+                    median(side.restoreMs) / 1000, median(side.restoreMb), median(side.backupMs) / 1000,
+                    median(side.backupMb));
+    if (sides.size() == 2)
+        std::printf("  restore %.2fx and backup %.2fx the baseline's time\n",
+                    median(sides[0].restoreMs) / std::max(1.0, median(sides[1].restoreMs)),
+                    median(sides[0].backupMs) / std::max(1.0, median(sides[1].backupMs)));
     return 0;
 }

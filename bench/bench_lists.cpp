@@ -2,7 +2,9 @@
 // YearDataset.h, built when missing), migrated by the build, as the active branch sees them:
 // one page of ten with its count, the first page and one a hundred pages in, through the
 // real stores, against the plain page and count statements on the same file, in interleaved
-// pairs, medians of QUVENDA_BENCH_PAIRS (9). Target: under 20 ms a page with its count.
+// pairs, medians of QUVENDA_BENCH_PAIRS (9). Target: under 20 ms a page with its count. The
+// year holds no vouchers: the copy is given a third as many as it has sales (receipts from
+// customers, payments to suppliers, spread over the year and the branches) before it is read.
 #include "app/data/MigrationRunner.h"
 #include "app/data/SharedConnection.h"
 #include "app/operations/ExpenseStore.h"
@@ -37,6 +39,34 @@
 
 namespace {
 
+constexpr int YearVouchers = 66000;
+
+void addVouchers(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const char *sql = R"(
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1)
+        INSERT INTO vouchers (branch_id, voucher_number, type, contact_id, payable_type, status, amount,
+                              unallocated_amount, payment_method, voucher_date, cashier_id, cashier_name)
+        SELECT 1 + i % 3, i, CASE WHEN i % 5 = 0 THEN 'payment' ELSE 'receipt' END,
+               CASE WHEN i % 5 = 0 THEN 2001 + i % 250 ELSE 1 + i % 2000 END,
+               CASE WHEN i % 5 = 0 THEN 'purchase' ELSE 'sale' END,
+               CASE WHEN i % 97 = 0 THEN 'cancelled' ELSE 'active' END, 10 + i % 900, 0,
+               CASE i % 3 WHEN 0 THEN 'cash' WHEN 1 THEN 'card' ELSE 'transfer' END,
+               date('2025-12-18', '+' || (i * 364 / ?1) || ' days'), 1, 'admin'
+        FROM n WHERE NOT EXISTS (SELECT 1 FROM vouchers))";
+    sqlite3_stmt *insert = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &insert, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_bind_int(insert, 1, YearVouchers);
+    const int rc = sqlite3_step(insert);
+    sqlite3_finalize(insert);
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_close(db);
+}
+
 struct YearShop
 {
     TestDataDir dir;
@@ -44,6 +74,7 @@ struct YearShop
     YearShop()
     {
         YearDataset::copyTo(YearDataset::yearPath(), dir.databasePath());
+        addVouchers(dir.databasePath());
         LocalStorage::shared().clear();
         session = std::make_unique<PageSession>();
         session->openDatabase();
@@ -168,7 +199,7 @@ void BM_Expenses(benchmark::State &state) { list<ExpenseStore>(state, "expenses"
 BENCHMARK(BM_Sales)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Purchases)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Returns)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Vouchers)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Vouchers)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Expenses)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

@@ -3,25 +3,9 @@
 #include "app/archive/ZipFormat.h"
 #include "app/core/AppError.h"
 
+#include <QIODevice>
+
 #include <zlib.h>
-
-struct ZipEntryStream::State
-{
-    const char *data = nullptr;
-    qint64 left = 0;
-    quint16 method = 0;
-    qint64 limit = 0;
-    qint64 produced = 0;
-    bool ended = false;
-    bool inflating = false;
-    z_stream z{};
-
-    ~State()
-    {
-        if (inflating)
-            inflateEnd(&z);
-    }
-};
 
 namespace {
 
@@ -35,13 +19,68 @@ namespace {
     throw AppError(QStringLiteral("An archive entry is larger than allowed"), QStringLiteral("ARCHIVE_TOO_LARGE"));
 }
 
+constexpr qint64 DevicePiece = 1 << 20;
+
 } // namespace
 
+struct ZipEntryStream::State
+{
+    const char *data = nullptr;
+    QIODevice *device = nullptr; // when set, the stored bytes are read from here at `at`
+    qint64 at = 0;
+    QByteArray buffer;           // the device's last piece of stored bytes
+    qint64 left = 0;
+    quint16 method = 0;
+    qint64 limit = 0;
+    qint64 produced = 0;
+    bool ended = false;
+    bool inflating = false;
+    z_stream z{};
+
+    ~State()
+    {
+        if (inflating)
+            inflateEnd(&z);
+    }
+
+    // Up to `max` of the stored bytes that follow, from memory or read from the device into
+    // `buffer`; `got` 0 once the stored data has ended.
+    const char *pull(qint64 max, qint64 &got)
+    {
+        got = qMin(max, left);
+        if (device)
+            got = qMin(got, DevicePiece);
+        if (got <= 0) {
+            got = 0;
+            return nullptr;
+        }
+        left -= got;
+        if (!device) {
+            const char *from = data;
+            data += got;
+            return from;
+        }
+        if (buffer.size() < got)
+            buffer.resize(DevicePiece);
+        if (!device->seek(at) || device->read(buffer.data(), got) != got)
+            damaged();
+        at += got;
+        return buffer.constData();
+    }
+};
+
 ZipEntryStream::ZipEntryStream(QByteArrayView archive, const ZipEntryInfo &entry, qint64 limit)
+    : ZipEntryStream(static_cast<QIODevice *>(nullptr), entry, limit)
+{
+    m_state->data = archive.data() + entry.dataOffset;
+}
+
+ZipEntryStream::ZipEntryStream(QIODevice *archive, const ZipEntryInfo &entry, qint64 limit)
     : m_state(std::make_unique<State>())
 {
     State &s = *m_state;
-    s.data = archive.data() + entry.dataOffset;
+    s.device = archive;
+    s.at = entry.dataOffset;
     s.left = entry.storedSize;
     s.method = entry.method;
     s.limit = qMin(limit, zip::MaxSize);
@@ -68,10 +107,9 @@ qint64 ZipEntryStream::read(char *out, qint64 max)
         return 0;
     qint64 n = 0;
     if (s.method == zip::MethodStored) {
-        n = qMin(max, s.left);
-        memcpy(out, s.data, size_t(n));
-        s.data += n;
-        s.left -= n;
+        const char *from = s.pull(max, n);
+        if (n > 0)
+            memcpy(out, from, size_t(n));
         if (s.left == 0)
             s.ended = true;
     } else {
@@ -80,11 +118,10 @@ qint64 ZipEntryStream::read(char *out, qint64 max)
         s.z.avail_out = room;
         while (s.z.avail_out == room) {
             if (s.z.avail_in == 0) {
-                const uInt take = uInt(qMin<qint64>(s.left, 1 << 24));
-                s.z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(s.data));
-                s.z.avail_in = take;
-                s.data += take;
-                s.left -= take;
+                qint64 take = 0;
+                const char *from = s.pull(1 << 24, take);
+                s.z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(from));
+                s.z.avail_in = uInt(take);
             }
             const int rc = inflate(&s.z, Z_NO_FLUSH);
             if (rc == Z_STREAM_END) {

@@ -4,6 +4,8 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 
+#include <QIODevice>
+
 using namespace zip;
 
 namespace {
@@ -15,15 +17,41 @@ namespace {
 
 } // namespace
 
-ZipReader::ZipReader(QByteArrayView archive) : m_archive(archive)
+ZipReader::ZipReader(QByteArrayView archive) : ZipReader(static_cast<QIODevice *>(nullptr))
 {
-    const qint64 total = archive.size();
-    const char *base = archive.data();
+    m_archive = archive;
+    readHeaders();
+}
+
+ZipReader::ZipReader(QIODevice *archive) : m_device(archive)
+{
+    if (m_device)
+        readHeaders();
+}
+
+QByteArray ZipReader::bytesAt(qint64 at, qint64 size) const
+{
+    if (!m_device)
+        return m_archive.sliced(qMin(at, qint64(m_archive.size())), qMin(size, qMax<qint64>(0, m_archive.size() - at))).toByteArray();
+    QByteArray bytes(size, Qt::Uninitialized);
+    const qint64 got = m_device->seek(at) ? m_device->read(bytes.data(), size) : -1;
+    if (got < 0)
+        truncated();
+    bytes.truncate(got);
+    return bytes;
+}
+
+void ZipReader::readHeaders()
+{
+    const qint64 total = m_device ? m_device->size() : m_archive.size();
     qint64 pos = 0;
-    while (total - pos >= 4 && readU32(base + pos) == LocalHeaderSignature) {
-        if (total - pos < LocalHeaderSize)
+    for (;;) {
+        const QByteArray header = bytesAt(pos, LocalHeaderSize);
+        if (header.size() < 4 || readU32(header.constData()) != LocalHeaderSignature)
+            break;
+        if (header.size() < LocalHeaderSize)
             truncated();
-        const char *h = base + pos;
+        const char *h = header.constData();
         ZipEntryInfo entry;
         const quint16 flags = readU16(h + 6);
         entry.method = readU16(h + 8);
@@ -41,7 +69,7 @@ ZipReader::ZipReader(QByteArrayView archive) : m_archive(archive)
         if (entry.method != MethodStored && entry.method != MethodDeflate)
             throw AppError(t("Unsupported ZIP compression method: {method}", {{"method", int(entry.method)}}),
                            QStringLiteral("ARCHIVE_METHOD"));
-        entry.name = QString::fromUtf8(base + nameAt, nameLength);
+        entry.name = QString::fromUtf8(bytesAt(nameAt, nameLength));
         pos = entry.dataOffset + entry.storedSize;
         m_entries.append(std::move(entry));
     }
@@ -57,7 +85,7 @@ const ZipEntryInfo *ZipReader::find(const QString &name) const
 
 ZipEntryStream ZipReader::open(const ZipEntryInfo &entry, qint64 limit) const
 {
-    return ZipEntryStream(m_archive, entry, limit);
+    return m_device ? ZipEntryStream(m_device, entry, limit) : ZipEntryStream(m_archive, entry, limit);
 }
 
 QByteArray ZipReader::read(const ZipEntryInfo &entry, qint64 limit) const

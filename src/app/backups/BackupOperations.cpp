@@ -22,10 +22,6 @@
 #include <QJsonDocument>
 #include <QTemporaryFile>
 
-#ifdef Q_OS_UNIX
-#include <sys/mman.h>
-#endif
-
 #include <atomic>
 #include <functional>
 #include <cmath>
@@ -55,34 +51,12 @@ const ZipEntryInfo &dataEntry(const ZipReader &reader)
     return *entry;
 }
 
-// `letGo` runs after every few megabytes of text read.
-SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry, std::function<void()> letGo = {})
+SnapshotRestorer::OpenText textOf(const ZipReader &reader, const ZipEntryInfo &entry)
 {
-    return [&reader, &entry, letGo]() -> JsonPullParser::Fill {
+    return [&reader, &entry]() -> JsonPullParser::Fill {
         auto stream = std::make_shared<ZipEntryStream>(reader.open(entry));
-        auto sinceLetGo = std::make_shared<qint64>(0);
-        return [stream, sinceLetGo, letGo](char *buffer, qint64 max) {
-            const qint64 got = stream->read(buffer, max);
-            if (letGo && (*sinceLetGo += got) > (16 << 20)) {
-                *sinceLetGo = 0;
-                letGo();
-            }
-            return got;
-        };
+        return [stream](char *buffer, qint64 max) { return stream->read(buffer, max); };
     };
-}
-
-// Drops the pages of a read-only file mapping from this process: the next read finds them in
-// the file again.
-void releasePages(uchar *mapped, qint64 size)
-{
-#ifdef Q_OS_UNIX
-    if (mapped && size > 0)
-        ::madvise(mapped, std::size_t(size), MADV_DONTNEED);
-#else
-    Q_UNUSED(mapped);
-    Q_UNUSED(size);
-#endif
 }
 
 } // namespace
@@ -161,6 +135,9 @@ BackupRecord BackupOperations::createBackup(const BackupProgressCallback &progre
         writer.endEntry();
         writer.finish();
         reportProgress(progress, {QStringLiteral("encrypt"), 0, 0, {}, {}});
+        // A full disk shows when the last buffered bytes go out: said as a failed write.
+        if (!archive->flush())
+            throw AppError(QStringLiteral("Could not write the archive: %1").arg(archive->errorString()), QStringLiteral("BACKUP_WRITE"));
         std::unique_ptr<QTemporaryFile> sealed = workFile();
         if (!archive->seek(0))
             throw AppError(QStringLiteral("Could not read the archive: %1").arg(archive->errorString()), QStringLiteral("BACKUP_READ"));
@@ -328,18 +305,15 @@ SnapshotRestorer::Result BackupOperations::restoreBackup(const QString &name, co
         // tag has proved the whole archive, and the archive is then read from that file.
         const std::unique_ptr<QTemporaryFile> opened = workFile();
         decryptInto(*file, *opened, passphrase);
-        const qint64 size = opened->size();
-        uchar *mapped = size > 0 ? opened->map(0, size) : nullptr;
-        if (size > 0 && !mapped)
+        if (!opened->seek(0))
             throw AppError(QStringLiteral("Could not read the archive: %1").arg(opened->errorString()), QStringLiteral("BACKUP_READ"));
         reportProgress(progress, {QStringLiteral("decompress"), 0, 0, {}, {}});
-        const ZipReader reader(QByteArrayView(reinterpret_cast<const char *>(mapped), size));
+        // The archive is read from that file a buffer at a time: memory holds the headers,
+        // one stream's buffers and the row being written, whatever the size of the shop.
+        const ZipReader reader(opened.get());
         const ZipEntryInfo &entry = dataEntry(reader);
         reportProgress(progress, {QStringLiteral("restore"), 0, 0, {}, {}});
-        // The mapped archive is read once, front to back: its pages are let go as the rows
-        // go in, so they never add up to the archive in this process's memory.
-        const auto letGo = [mapped, size] { releasePages(mapped, size); };
-        result = SnapshotRestorer().restore(textOf(reader, entry, letGo), progress);
+        result = SnapshotRestorer().restore(textOf(reader, entry), progress);
         reportProgress(progress, {QStringLiteral("done"), 0, 0, {}, name});
     });
     return result;

@@ -1,5 +1,6 @@
 #include "app/backups/SnapshotRestorer.h"
 
+#include "app/backups/DerivedIndexPause.h"
 #include "app/backups/SchemaCatalog.h"
 #include "app/backups/ScratchDatabase.h"
 #include "app/backups/SnapshotTextCaps.h"
@@ -20,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 struct SnapshotRestorer::Plan
@@ -583,17 +585,27 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
             connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-RestoreCacheKiB));
             cacheBack.connection = &connection;
         }
+        const QSet<QString> refilling(order.cbegin(), order.cend());
+        std::optional<DerivedIndexPause> paused;
+        if (dialect != SqlDialect::Mysql)
+            paused.emplace(connection, refilling);
         for (auto it = order.crbegin(); it != order.crend(); ++it)
             connection.execute(QStringLiteral("DELETE FROM %1").arg(SchemaCatalog::quoted(*it, dialect)));
 
         result.tables = readTables(
-            parser, plan.parserAfterMeta, QSet<QString>(order.cbegin(), order.cend()), QSet<QString>(current.cbegin(), current.cend()),
+            parser, plan.parserAfterMeta, refilling, QSet<QString>(current.cbegin(), current.cend()),
             [&](const QString &table) {
                 return std::make_unique<TableRows>(&connection, dialect, table, catalog.typedColumns(table));
             },
             [&](const QString &table, int done) {
                 reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});
             });
+        if (paused) {
+            // An index is sorted in memory up to the page cache's size before it goes through
+            // temporary files: with a small cache for the sorting the two never add up.
+            connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-IndexSortCacheKiB));
+            paused->resume();
+        }
         const auto broken = brokenReference(connection, dialect, catalog, order);
         if (!broken.first.isEmpty())
             throw AppError(t("The backup is inconsistent: rows of table \"{table}\" refer to missing rows of table \"{parent}\"",

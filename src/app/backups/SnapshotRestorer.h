@@ -19,7 +19,9 @@ class QueuedConnection;
 // columns of the current schema reach SQL, quoted; every value is bound after it is checked
 // against its column's kind and NOT NULL. Tables the schema lacks are skipped; a column the
 // table lacks, a value of the wrong kind or one past the size caps is refused by name.
-// Memory stays bounded by the largest row, whatever the size of the text.
+// Memory stays bounded by the largest row, whatever the size of the text. On SQLite the
+// tables' plain indexes and full-text triggers are set aside while the rows go in and made
+// again before COMMIT (DerivedIndexPause).
 class SnapshotRestorer
 {
 public:
@@ -47,6 +49,8 @@ public:
     static bool acceptsDialect(const QString &dialect);
 
     static constexpr int RestoreCacheKiB = 96 * 1024;
+    // The page cache while those indexes are sorted again: the sorter takes as much again.
+    static constexpr int IndexSortCacheKiB = 2 * 1024;
 
 private:
     struct Plan;

@@ -82,6 +82,22 @@ void VoucherStore::applyOrder(QueryBuilder &query) const
     query.orderByDesc(QStringLiteral("v.voucher_date")).orderByDesc(QStringLiteral("v.id"));
 }
 
+void VoucherStore::loadPage()
+{
+    QueryBuilder query = baseQuery();
+    applyScope(query);
+    applyFilters(query);
+    applyOrder(query);
+    rows() = query.limit(perPage()).offset((page() - 1) * perPage()).get();
+    // The contact is found by its id, so its join never changes the count: the count reads
+    // the vouchers alone, unless a search names the contact's columns.
+    QueryBuilder counted = search().trimmed().isEmpty() ? QueryBuilder::table(options().table) : baseQuery();
+    applyScope(counted);
+    applyFilters(counted);
+    setTotal(counted.count());
+    emit dataChanged();
+}
+
 void VoucherStore::requirePermission(const QString &permission) const
 {
     if (!m_session.auth().hasPermission(permission))

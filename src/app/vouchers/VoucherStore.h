@@ -34,6 +34,8 @@ protected:
     void applyScope(QueryBuilder &query) const override;
     void applyFilters(QueryBuilder &query) const override;
     void applyOrder(QueryBuilder &query) const override;
+    // The page through the contact's join; its count from the vouchers alone (below).
+    void loadPage() override;
 
 private:
     void requirePermission(const QString &permission) const;

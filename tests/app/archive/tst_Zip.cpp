@@ -206,6 +206,16 @@ private slots:
         QVERIFY(device.data() == expected);
         const ZipReader reader(device.data());
         QCOMPARE(reader.read(*reader.find("data.json")), data);
+        // and read back from the device itself, in pieces that cross its reads
+        const ZipReader fromDevice(&device);
+        QCOMPARE(fromDevice.entries().size(), 3);
+        ZipEntryStream stream = fromDevice.open(*fromDevice.find("data.json"));
+        QByteArray back;
+        QByteArray piece(70000, Qt::Uninitialized);
+        while (const qint64 n = stream.read(piece.data(), piece.size()))
+            back.append(piece.constData(), n);
+        QVERIFY(back == data);
+        QCOMPARE(fromDevice.read(*fromDevice.find("after.json")), QByteArray("[]"));
     }
 
     void refusedArchives_data()
@@ -224,11 +234,21 @@ private slots:
     {
         QFETCH(QByteArray, archive);
         QFETCH(QString, message);
-        try {
-            zip::unzip(archive);
-            QFAIL("no error");
-        } catch (const AppError &error) {
-            QCOMPARE(error.message(), message);
+        for (const bool fromDevice : {false, true}) {
+            try {
+                if (fromDevice) {
+                    QBuffer device(&archive);
+                    device.open(QIODevice::ReadOnly);
+                    const ZipReader reader(&device);
+                    for (const ZipEntryInfo &entry : reader.entries())
+                        reader.read(entry);
+                } else {
+                    zip::unzip(archive);
+                }
+                QFAIL("no error");
+            } catch (const AppError &error) {
+                QCOMPARE(error.message(), message);
+            }
         }
     }
 

@@ -22,9 +22,36 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace backupfixture;
 
 namespace {
+
+// A disk that fills up: while it lives no file of this process grows past `bytes` (the
+// kernel refuses the write, as it does on a full disk), and the signal of that is ignored.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_kept);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_kept;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_kept);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_kept{};
+    void (*m_signal)(int) = nullptr;
+};
 
 QString failure(const std::function<void()> &action, QString *code = nullptr)
 {
@@ -200,6 +227,47 @@ private slots:
         QCOMPARE(dump(), kept); // no row of it was used
         QCOMPARE(entries(), (QStringList{"changed.qbk", saved.name}));
         QVERIFY(kept != before);
+    }
+
+    // On a full disk a backup is refused with no file of it left and the earlier backup byte
+    // for byte as it was; a restore is refused before any row changes. With room again both work.
+    void fullDiskLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<bool>("restoring");
+        QTest::newRow("backup") << false;
+        QTest::newRow("restore") << true;
+    }
+    void fullDiskLeavesEverythingAsItWas()
+    {
+        QFETCH(bool, restoring);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const BackupRecord earlier = BackupOperations().createBackup();
+        const QByteArray earlierBytes = BackupOperations().readBackup(earlier.name);
+        QVERIFY(earlierBytes.size() > 4096);
+        const QDir folder(fileStore().fullPath(LocalBackupStorage::folder()));
+        const QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
+        QueryBuilder::open()->execute("UPDATE products SET name = 'after the backup'");
+        const auto before = checksums();
+        const auto run = [&] {
+            if (restoring)
+                BackupOperations().restoreBackup(earlier.name);
+            else
+                BackupOperations().createBackup();
+        };
+        QString code;
+        {
+            const FileSizeLimit full(4096);
+            failure(run, &code);
+        }
+        QCOMPARE(code, QString("BACKUP_WRITE"));
+        QVERIFY(!BackupOperations::isBackupBusy());
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), files);
+        QCOMPARE(BackupOperations().readBackup(earlier.name), earlierBytes);
+        QCOMPARE(checksums(), before);
+        QCOMPARE(failure(run), QString("(no error)"));
+        QCOMPARE(checksums() == before, !restoring);
     }
 
     void independentReader()

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace backupfixture;
@@ -509,6 +510,47 @@ private slots:
                  QString("The backup cannot be restored: row 1 of table \"brands\" was refused by the database: UNIQUE "
                          "constraint failed: brands.id"));
         QCOMPARE(dump(), before);
+    }
+
+    // The restore sets indexes and full-text triggers aside while rows go in: whether it
+    // commits or is refused half-way, the schema is the one it found, every index agrees with
+    // its table and the label search finds what it found before.
+    void schemaAndSearchIndexSurviveRestore_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("restored") << false;
+        QTest::newRow("refused half-way") << true;
+    }
+
+    void schemaAndSearchIndexSurviveRestore()
+    {
+        QFETCH(bool, refused);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        auto db = QueryBuilder::open();
+        db->execute("UPDATE products SET name = 'Zaatar mix 250g' WHERE id = 9001");
+        const QString schemaSql = "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master "
+                                  "WHERE sql IS NOT NULL ORDER BY type, name";
+        const QString search = "SELECT rowid FROM fts_products WHERE fts_products MATCH '\"atar mi\"' ORDER BY rowid";
+        const QList<QStringList> schema = texts(schemaSql);
+        QVERIFY(std::any_of(schema.cbegin(), schema.cend(),
+                            [](const QStringList &row) { return row.value(0).contains("CREATE INDEX idx_products_parent_name"); }));
+        QCOMPARE(texts(search), QList<QStringList>{{"9001"}});
+        QByteArray text = snapshotText();
+        if (refused) // the last table's rows clash: every other table is in by then
+            text = withRows("installment_contract_items", "[{\"id\":1},{\"id\":1}]");
+        db->execute("UPDATE products SET name = 'changed' WHERE id = 9001");
+
+        const QString error = restoreError(text);
+        QCOMPARE(error.startsWith("The backup cannot be restored"), refused);
+        QCOMPARE(texts(schemaSql), schema);
+        QCOMPARE(texts("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+        db->execute("INSERT INTO fts_products (fts_products) VALUES ('integrity-check')");
+        QCOMPARE(texts(search), refused ? QList<QStringList>{} : QList<QStringList>{{"9001"}});
+        // the triggers are back: a change is found at once
+        db->execute("UPDATE products SET name = 'Sumac 100g' WHERE id = 9002");
+        QCOMPARE(texts("SELECT rowid FROM fts_products WHERE fts_products MATCH 'umac'"), QList<QStringList>{{"9002"}});
     }
 
     void tablesOutsideEitherSide()

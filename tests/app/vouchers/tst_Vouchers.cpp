@@ -439,6 +439,9 @@ private slots:
             QList<qint64> got;
             for (const SqlRow &row : fx.vouchers->data())
                 got << row.toInt("id");
+            // the count follows every filter and search, the contact's name among them
+            if (fx.vouchers->total() != qint64(got.size()))
+                return QList<qint64>{-1};
             return got;
         };
         QCOMPARE(ids(), (QList<qint64>{b, a}));
