@@ -2,6 +2,7 @@
 
 #include "app/archive/ZipFormat.h"
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 using namespace zip;
@@ -66,8 +67,8 @@ ZipDirectory::ZipDirectory(QByteArrayView archive) : m_archive(archive)
         if (flags & FlagEncrypted)
             throw AppError(QStringLiteral("The archive holds an encrypted entry"), QStringLiteral("ARCHIVE_ENCRYPTED"));
         if (entry.method != MethodStored && entry.method != MethodDeflate)
-            throw AppError(t("Unsupported ZIP compression method: {method}", {{"method", int(entry.method)}}),
-                           QStringLiteral("ARCHIVE_METHOD"));
+            throw errorWithValues(tr_key("Unsupported ZIP compression method: {method}"),
+                                  {{"method", int(entry.method)}}, QStringLiteral("ARCHIVE_METHOD"));
         if (localAt > total - LocalHeaderSize || readU32(base + localAt) != LocalHeaderSignature)
             badOffset();
         entry.dataOffset = localAt + LocalHeaderSize + readU16(base + localAt + 26) + readU16(base + localAt + 28);

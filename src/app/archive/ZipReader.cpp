@@ -2,6 +2,7 @@
 
 #include "app/archive/ZipFormat.h"
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 #include <QIODevice>
@@ -67,8 +68,8 @@ void ZipReader::readHeaders()
         if (entry.dataOffset > total || entry.storedSize > total - entry.dataOffset)
             truncated();
         if (entry.method != MethodStored && entry.method != MethodDeflate)
-            throw AppError(t("Unsupported ZIP compression method: {method}", {{"method", int(entry.method)}}),
-                           QStringLiteral("ARCHIVE_METHOD"));
+            throw errorWithValues(tr_key("Unsupported ZIP compression method: {method}"),
+                                  {{"method", int(entry.method)}}, QStringLiteral("ARCHIVE_METHOD"));
         entry.name = QString::fromUtf8(bytesAt(nameAt, nameLength));
         pos = entry.dataOffset + entry.storedSize;
         m_entries.append(std::move(entry));

@@ -1,6 +1,7 @@
 #include "app/backups/JsonPullParser.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 #include <QJsonArray>
@@ -40,9 +41,9 @@ void JsonPullParser::fail() const
 
 void JsonPullParser::tooLarge()
 {
-    throw AppError(t("The backup cannot be restored: it holds a value larger than {size} MB, more than any record needs",
-                     {{QStringLiteral("size"), MaxValueBytes / (1024 * 1024)}}),
-                   QLatin1String(TooLargeCode));
+    throw errorWithValues(
+        tr_key("The backup cannot be restored: it holds a value larger than {size} MB, more than any record needs"),
+        {{QStringLiteral("size"), MaxValueBytes / (1024 * 1024)}}, QLatin1String(TooLargeCode));
 }
 
 bool JsonPullParser::refill()

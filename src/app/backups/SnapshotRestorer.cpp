@@ -6,9 +6,10 @@
 #include "app/backups/SnapshotTextCaps.h"
 #include "app/backups/SnapshotWriter.h"
 #include "app/core/AppError.h"
-#include "app/data/DbDriver.h"
 #include "app/data/AccessQueue.h"
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
 #include "host/sql/SqlError.h"
@@ -101,10 +102,11 @@ public:
                 } catch (const AppError &error) {
                     if (error.code() != QLatin1String(JsonPullParser::TooLargeCode))
                         throw;
-                    throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" names a column that does "
-                                     "not exist in this database",
-                                     {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}}),
-                                   QStringLiteral("BACKUP_COLUMN"));
+                    throw errorWithValues(
+                        tr_key("The backup cannot be restored: row {row} of table \"{table}\" names a column that does "
+                               "not exist in this database"),
+                        {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}},
+                        QStringLiteral("BACKUP_COLUMN"));
                 }
                 parser.expect(':');
                 if (same && (count >= int(m_keys.size()) || key != m_keys[size_t(count)]))
@@ -117,18 +119,23 @@ public:
                 } catch (const AppError &error) {
                     if (error.code() != QLatin1String(JsonPullParser::TooLargeCode))
                         throw;
-                    throw AppError(t("The backup cannot be restored: column \"{column}\" of table \"{table}\" holds a value "
-                                     "larger than {size} MB, more than any record needs",
-                                     {{QStringLiteral("column"), QString::fromUtf8(key)}, {QStringLiteral("table"), m_table},
-                                      {QStringLiteral("size"), megabytes(JsonPullParser::MaxValueBytes)}}),
-                                   error.code());
+                    throw errorWithValues(
+                        tr_key("The backup cannot be restored: column \"{column}\" of table \"{table}\" holds a value "
+                               "larger than {size} MB, more than any record needs"),
+                        {{QStringLiteral("column"), QString::fromUtf8(key)},
+                         {QStringLiteral("table"), m_table},
+                         {QStringLiteral("size"), megabytes(JsonPullParser::MaxValueBytes)}},
+                        error.code());
                 }
                 ++count;
                 if (m_bytes.size() + keyBytes > MaxRowBytes)
-                    throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" is larger than {size} MB",
-                                     {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table},
-                                      {QStringLiteral("size"), megabytes(MaxRowBytes)}}),
-                                   QLatin1String(JsonPullParser::TooLargeCode));
+                    throw errorWithValues(
+                        tr_key(
+                            "The backup cannot be restored: row {row} of table \"{table}\" is larger than {size} MB"),
+                        {{QStringLiteral("row"), rowLabel(count)},
+                         {QStringLiteral("table"), m_table},
+                         {QStringLiteral("size"), megabytes(MaxRowBytes)}},
+                        QLatin1String(JsonPullParser::TooLargeCode));
             } while (parser.accept(','));
             parser.expect('}');
         }
@@ -149,23 +156,22 @@ public:
                 const SnapshotTextCaps::Cap &cap = m_caps[size_t(i)];
                 QVariantMap sized = names;
                 sized.insert(QStringLiteral("max"), QString::number(cap.characters ? cap.max : cap.max / 1024));
-                throw AppError(cap.characters ? t("The backup cannot be restored: column \"{column}\" of row {row} in table "
-                                                  "\"{table}\" holds more than {max} characters",
-                                                  sized)
-                                              : t("The backup cannot be restored: column \"{column}\" of row {row} in table "
-                                                  "\"{table}\" holds more than {max} KB of text",
-                                                  sized),
-                               QStringLiteral("BACKUP_TEXT_TOO_LONG"));
+                throw errorWithValues(cap.characters
+                                          ? tr_key("The backup cannot be restored: column \"{column}\" of row {row} in "
+                                                   "table \"{table}\" holds more than {max} characters")
+                                          : tr_key("The backup cannot be restored: column \"{column}\" of row {row} in "
+                                                   "table \"{table}\" holds more than {max} KB of text"),
+                                      sized, QStringLiteral("BACKUP_TEXT_TOO_LONG"));
             }
             if (value.kind == JsonScalar::Kind::Null)
-                throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" is "
-                                 "empty, but this database needs a value there",
-                                 names),
-                               QStringLiteral("BACKUP_TYPE"));
-            throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" does not "
-                             "hold the kind of value this database expects",
-                             names),
-                           QStringLiteral("BACKUP_TYPE"));
+                throw errorWithValues(
+                    tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" is "
+                           "empty, but this database needs a value there"),
+                    names, QStringLiteral("BACKUP_TYPE"));
+            throw errorWithValues(
+                tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" does not "
+                       "hold the kind of value this database expects"),
+                names, QStringLiteral("BACKUP_TYPE"));
         }
         if (!m_connection)
             return;
@@ -179,21 +185,26 @@ public:
             if (isCheckRefusal(error)) {
                 const QString column = checkedColumn(error);
                 if (!column.isEmpty())
-                    throw AppError(t("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" "
-                                     "holds a value this database does not allow there",
-                                     {{QStringLiteral("column"), column}, {QStringLiteral("row"), rowLabel(count)},
-                                      {QStringLiteral("table"), m_table}}),
-                                   QStringLiteral("BACKUP_ROW_REFUSED"));
-                throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" holds a value this database "
-                                 "does not allow",
-                                 {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}}),
-                               QStringLiteral("BACKUP_ROW_REFUSED"));
+                    throw errorWithValues(
+                        tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" "
+                               "holds a value this database does not allow there"),
+                        {{QStringLiteral("column"), column},
+                         {QStringLiteral("row"), rowLabel(count)},
+                         {QStringLiteral("table"), m_table}},
+                        QStringLiteral("BACKUP_ROW_REFUSED"));
+                throw errorWithValues(
+                    tr_key("The backup cannot be restored: row {row} of table \"{table}\" holds a value this database "
+                           "does not allow"),
+                    {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}},
+                    QStringLiteral("BACKUP_ROW_REFUSED"));
             }
             // Another constraint of the schema (a unique key) refused the row.
-            throw AppError(t("The backup cannot be restored: row {row} of table \"{table}\" was refused by the database: {reason}",
-                             {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table},
-                              {QStringLiteral("reason"), FailureText::forUser(error)}}),
-                           QStringLiteral("BACKUP_ROW_REFUSED"));
+            throw errorWithValues(tr_key("The backup cannot be restored: row {row} of table \"{table}\" was refused by "
+                                         "the database: {reason}"),
+                                  {{QStringLiteral("row"), rowLabel(count)},
+                                   {QStringLiteral("table"), m_table},
+                                   {QStringLiteral("reason"), FailureText::asValue(error)}},
+                                  QStringLiteral("BACKUP_ROW_REFUSED"));
         }
     }
 
@@ -241,9 +252,10 @@ private:
     {
         const QString column = QString::fromUtf8(key);
         if (!m_columns.contains(column.toLower()))
-            throw AppError(t("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database",
-                             {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}}),
-                           QStringLiteral("BACKUP_COLUMN"));
+            throw errorWithValues(
+                tr_key("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database"),
+                {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}},
+                QStringLiteral("BACKUP_COLUMN"));
     }
 
     void prepareShape(int count)
@@ -262,9 +274,10 @@ private:
             named.insert(column.toLower());
             const auto it = m_columns.constFind(column.toLower());
             if (it == m_columns.constEnd())
-                throw AppError(t("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database",
-                                 {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}}),
-                               QStringLiteral("BACKUP_COLUMN"));
+                throw errorWithValues(
+                    tr_key("Column \"{column}\" of table \"{table}\" in the backup does not exist in this database"),
+                    {{QStringLiteral("column"), column}, {QStringLiteral("table"), m_table}},
+                    QStringLiteral("BACKUP_COLUMN"));
             m_shape.push_back(&*it);
             m_caps.push_back(SnapshotTextCaps::of(m_table, it->name));
             quoted.append(SchemaCatalog::quoted(it->name, m_dialect));
@@ -515,9 +528,9 @@ SnapshotRestorer::Plan SnapshotRestorer::readPlan(const OpenText &open, std::uni
         throw AppError(notValidMessage(), QStringLiteral("BACKUP_INVALID"));
     const QJsonValue dialect = plan.meta.value(QStringLiteral("dialect"));
     if (!dialect.isUndefined() && !dialect.isNull() && !acceptsDialect(dialect.toVariant().toString()))
-        throw AppError(t("This backup was created on a different database engine ({engine}) and cannot be restored here",
-                         {{QStringLiteral("engine"), dialect.toVariant().toString()}}),
-                       QStringLiteral("BACKUP_DIALECT"));
+        throw errorWithValues(
+            tr_key("This backup was created on a different database engine ({engine}) and cannot be restored here"),
+            {{QStringLiteral("engine"), dialect.toVariant().toString()}}, QStringLiteral("BACKUP_DIALECT"));
     if (!plan.parserAfterMeta) {
         plan.tables = seen;
         parser = std::make_unique<JsonPullParser>(open());
@@ -608,13 +621,14 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
         }
         const auto broken = brokenReference(connection, dialect, catalog, order);
         if (!broken.first.isEmpty())
-            throw AppError(t("The backup is inconsistent: rows of table \"{table}\" refer to missing rows of table \"{parent}\"",
-                             {{QStringLiteral("table"), broken.first}, {QStringLiteral("parent"), broken.second}}),
-                           QStringLiteral("BACKUP_INCONSISTENT"));
+            throw errorWithValues(tr_key("The backup is inconsistent: rows of table \"{table}\" refer to missing rows "
+                                         "of table \"{parent}\""),
+                                  {{QStringLiteral("table"), broken.first}, {QStringLiteral("parent"), broken.second}},
+                                  QStringLiteral("BACKUP_INCONSISTENT"));
     } catch (const SqlError &error) {
         // The parser cannot go back: a database failure leaves as an AppError, so that no
         // retry of the transaction runs the body again.
-        throw AppError(FailureText::forUser(error), QStringLiteral("RESTORE_FAILED"));
+        throw FailureText::carried(error, QStringLiteral("RESTORE_FAILED"));
     }
 }
 

@@ -5,12 +5,14 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferSql.h"
-#include "app/shell/FigureRule.h"
-#include "app/shell/StoredText.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -169,7 +171,7 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
                 });
                 ++result.inserted;
             } catch (const std::exception &error) {
-                result.skipped.append({rowNumber, errorText(error)});
+                result.skipped.append({rowNumber, FailureText::forUser(error)});
             }
         }
     });
@@ -547,7 +549,8 @@ QVariantMap ProductStore::createAttribute(const QString &name)
     const QString now = stamp::nowLocal();
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
-        throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Name"))}}), QStringLiteral("VALIDATION"));
+        throw errorWithValues(tr_key("validate.required"), {{QStringLiteral("field"), messageValue(tr_key("Name"))}},
+                              QStringLiteral("VALIDATION"));
     const qint64 id = QueryBuilder::table(QStringLiteral("variation_attributes"))
                           .insert({{QStringLiteral("name"), trimmed},
                                    {QStringLiteral("is_active"), 1},
@@ -565,7 +568,8 @@ QVariantMap ProductStore::createAttributeValue(qint64 attributeId, const QString
     const QString now = stamp::nowLocal();
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
-        throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Name"))}}), QStringLiteral("VALIDATION"));
+        throw errorWithValues(tr_key("validate.required"), {{QStringLiteral("field"), messageValue(tr_key("Name"))}},
+                              QStringLiteral("VALIDATION"));
     const qint64 id = QueryBuilder::table(QStringLiteral("variation_attribute_values"))
                           .insert({{QStringLiteral("attribute_id"), attributeId},
                                    {QStringLiteral("value"), trimmed},

@@ -11,6 +11,7 @@
 #include "app/data/SqlNames.h"
 #include "app/payments/ContactBalance.h"
 #include "app/shell/AuthStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 
@@ -42,7 +43,7 @@ bool truthy(const QVariant &value)
 
 QString errorReason(const std::exception &error)
 {
-    return errorText(error);
+    return FailureText::forUser(error);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "app/data/DbConfig.h"
 
 #include "app/core/AppError.h"
-#include "app/core/ErrorWithValues.h"
 #include "app/data/DbDriver.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "host/config/AppPaths.h"
 #include "host/config/OwnerOnly.h"

@@ -1,10 +1,10 @@
 #include "app/data/MigrationRunner.h"
 
 #include "app/core/AppError.h"
-#include "app/core/ErrorWithValues.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/QueuedConnection.h"
 #include "app/data/SchemaReader.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 #include <QDebug>

@@ -3,14 +3,15 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/ActiveCartOffers.h"
 #include "app/offers/CartPromotions.h"
 #include "app/offers/OfferFormRules.h"
 #include "app/offers/OfferKinds.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/Formatting.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/StoredText.h"
@@ -125,7 +126,7 @@ SqlRecord OfferStore::toRecord(const QVariantMap &form, bool creating) const
 void OfferStore::requirePermission(const char *permission) const
 {
     if (!m_session.auth().hasPermission(QLatin1String(permission)))
-        throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+        throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
 bool OfferStore::isUniqueValue(const QString &field, const QVariant &value, const std::optional<qint64> &exceptId) const
@@ -154,13 +155,13 @@ bool OfferStore::isUniqueValue(const QString &field, const QVariant &value, cons
 void OfferStore::requireUnique(const QVariantMap &written, const std::optional<qint64> &id) const
 {
     const auto refuse = [](const QString &field, const QString &label) {
-        throw AppError(t("validate.unique", {{"field", t(label)}}), QStringLiteral("NOT_UNIQUE"),
-                       QJsonObject{{"field", field}});
+        throw errorWithValues(tr_key("validate.unique"), {{"field", messageValue(label)}}, QStringLiteral("NOT_UNIQUE"),
+                              QJsonObject{{"field", field}});
     };
     if (!isUniqueValue(QStringLiteral("name"), written.value("name"), id))
-        refuse(QStringLiteral("name"), QStringLiteral("Offer Name"));
+        refuse(QStringLiteral("name"), tr_key("Offer Name"));
     if (!isUniqueValue(QStringLiteral("coupon_code"), written.value("coupon_code"), id))
-        refuse(QStringLiteral("coupon_code"), QStringLiteral("Coupon Code"));
+        refuse(QStringLiteral("coupon_code"), tr_key("Coupon Code"));
 }
 
 qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id)
@@ -177,7 +178,7 @@ qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id
         if (id) {
             const qint64 changed = QueryBuilder::table(QStringLiteral("offers")).where(QStringLiteral("id"), *id).update(record).rowsAffected;
             if (changed == 0)
-                throw AppError(t("Record not found"), QStringLiteral("NOT_FOUND"));
+                throw AppError(tr_key("Record not found"), QStringLiteral("NOT_FOUND"));
             offerId = *id;
         } else {
             record.append({"created_at", now});

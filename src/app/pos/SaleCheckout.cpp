@@ -10,10 +10,11 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
-#include "app/pos/SaleRecords.h"
 #include "app/payments/ContactBalance.h"
+#include "app/pos/SaleRecords.h"
 #include "app/shell/StoreRights.h"
 
 #include <QDebug>
@@ -40,11 +41,11 @@ double round2(double value)
 void refuseUnsellableLines(const Cart &cart)
 {
     if (cart.isEmpty())
-        throw AppError(t("Cart is empty"), QStringLiteral("CART_EMPTY"));
+        throw AppError(tr_key("Cart is empty"), QStringLiteral("CART_EMPTY"));
     for (const CartLine &line : cart.lines())
         if (!(line.quantity > 0))
-            throw AppError(t("The quantity of {name} must be above 0", {{"name", line.productName}}),
-                           QStringLiteral("ZERO_QUANTITY"));
+            throw errorWithValues(tr_key("The quantity of {name} must be above 0"), {{"name", line.productName}},
+                                  QStringLiteral("ZERO_QUANTITY"));
 }
 
 QString offerTypeOf(const CartLine &line, const QList<offers::CartOffer> &cartOffers)

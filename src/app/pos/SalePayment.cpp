@@ -1,16 +1,17 @@
 #include "app/pos/SalePayment.h"
 
+#include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
+#include "app/payments/CreditLimitError.h"
+#include "app/payments/CreditLimitText.h"
 #include "app/pos/AfterSaleSequence.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleRecords.h"
-#include "app/payments/CreditLimitError.h"
-#include "app/payments/CreditLimitText.h"
-#include "app/shell/PaymentMethods.h"
-#include "app/data/DocumentNumbers.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 
 SalePayment::SalePayment(PageSession &session, Cart &cart)
@@ -78,6 +79,6 @@ PaymentOutcome SalePayment::checkout(const QString &method)
         return {PaymentOutcome::Kind::Failed, creditLimitText(error), std::nullopt};
     } catch (const std::exception &error) {
         restore();
-        return {PaymentOutcome::Kind::Failed, errorText(error), std::nullopt};
+        return {PaymentOutcome::Kind::Failed, FailureText::forUser(error), std::nullopt};
     }
 }

@@ -5,6 +5,7 @@
 #include "app/i18n/Translator.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScaleBarcodeParser.h"
+#include "app/shell/FailureText.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ ScanResult ScanHandler::handleScannedCode(const QString &code)
             return {true, {}, name + QStringLiteral(" (") + unit->value("unit_name").toString() + QLatin1Char(')')};
         return {true, {}, name};
     } catch (const std::exception &error) {
-        const QString message = errorText(error);
+        const QString message = FailureText::forUser(error);
         return {false, t("Rejected Proccess"), message, 3000};
     }
 }

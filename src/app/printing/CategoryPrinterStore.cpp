@@ -4,6 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/QueuedConnection.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
@@ -46,7 +47,7 @@ CategoryPrinterStore::CategoryPrinterStore(PermissionCheck hasPermission, Branch
 void CategoryPrinterStore::require(const char *permission) const
 {
     if (m_hasPermission && !m_hasPermission(QString::fromLatin1(permission)))
-        throw AppError(t(QStringLiteral("You do not have permission to perform this action")), QStringLiteral("FORBIDDEN"));
+        throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
 QJsonObject CategoryPrinterStore::withNames(const QJsonObject &row) const
@@ -95,12 +96,14 @@ qint64 CategoryPrinterStore::createOrUpdate(const Form &form, std::optional<qint
     require(existingId ? "category_printers.edit" : "category_printers.create");
     const QString printer = form.printerName.trimmed();
     if (printer.isEmpty())
-        throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Printer Name"))}}),
-                       QStringLiteral("VALIDATION"));
+        throw errorWithValues(tr_key("validate.required"),
+                              {{QStringLiteral("field"), messageValue(tr_key("Printer Name"))}},
+                              QStringLiteral("VALIDATION"));
     storedtext::requireFits(t(QStringLiteral("Printer Name")), printer);
     if (form.categoryIds.isEmpty())
-        throw AppError(t(QStringLiteral("validate.required"), {{QStringLiteral("field"), t(QStringLiteral("Categories"))}}),
-                       QStringLiteral("VALIDATION"));
+        throw errorWithValues(tr_key("validate.required"),
+                              {{QStringLiteral("field"), messageValue(tr_key("Categories"))}},
+                              QStringLiteral("VALIDATION"));
     const QString stamp = now();
     SqlRecord record{{QStringLiteral("printer_name"), printer},
                      {QStringLiteral("category_ids"), QString::fromUtf8(QJsonDocument(idsJson(form.categoryIds)).toJson(QJsonDocument::Compact))},

@@ -61,10 +61,10 @@ void PurchaseListStore::applyFilters(QueryBuilder &query) const
 
 qint64 PurchaseListStore::createOrUpdate(const QVariantMap &, const std::optional<QVariant> &)
 {
-    throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+    throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
 void PurchaseListStore::destroy(const QVariant &)
 {
-    throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+    throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }

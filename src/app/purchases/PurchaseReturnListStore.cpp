@@ -68,10 +68,10 @@ void PurchaseReturnListStore::applyFilters(QueryBuilder &query) const
 
 qint64 PurchaseReturnListStore::createOrUpdate(const QVariantMap &, const std::optional<QVariant> &)
 {
-    throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+    throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
 void PurchaseReturnListStore::destroy(const QVariant &)
 {
-    throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+    throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }

@@ -9,10 +9,10 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/printing/PrintFormat.h"
 #include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseReturnTotals.h"
@@ -20,6 +20,7 @@
 #include "app/shell/BranchStore.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/StoredText.h"
 
@@ -59,7 +60,7 @@ PurchaseReturnStore::PurchaseReturnStore(PageSession &session, QObject *parent) 
 SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
 {
     if (!m_session.auth().hasPermission(QStringLiteral("purchases_returns.create")))
-        throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+        throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
     QList<PurchaseReturnRequest::Item> items;
     QHash<qint64, double> asked;
     // A line left at 0 is not returned; any other quantity must be one that can be recorded.
@@ -73,7 +74,7 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
         asked[item.purchaseItemId] += quantity;
     }
     if (items.isEmpty())
-        throw AppError(t("Select at least one item to return"), QStringLiteral("VALIDATION"));
+        throw AppError(tr_key("Select at least one item to return"), QStringLiteral("VALIDATION"));
     storedtext::requireFits(t("Notes"), request.notes, storedtext::NOTE_LENGTH);
     const QStringList enabledMethods = PaymentMethods::enabled(m_session.settings());
     const QString now = stamp::nowLocal();
@@ -84,10 +85,10 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
     const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) -> qint64 {
         const SqlRows purchases = QueryBuilder::table("purchases").findById(request.purchaseId);
         if (purchases.isEmpty())
-            throw AppError(t("Record not found"), QStringLiteral("NOT_FOUND"));
+            throw AppError(tr_key("Record not found"), QStringLiteral("NOT_FOUND"));
         const SqlRow &purchase = purchases.first();
         if (purchase.text("status") != QLatin1String("received"))
-            throw AppError(t("Only a received purchase can be returned"), QStringLiteral("PURCHASE_NOT_RECEIVED"));
+            throw AppError(tr_key("Only a received purchase can be returned"), QStringLiteral("PURCHASE_NOT_RECEIVED"));
         const QVariant purchaseId = purchase.value("id");
         // The purchase's own method stays open to its return after the shop switched it off.
         const QVariant method = PaymentMethods::require(enabledMethods, request.paymentMethod,
@@ -112,14 +113,14 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
         for (const PurchaseReturnRequest::Item &item : items) {
             const auto found = stored.constFind(item.purchaseItemId);
             if (found == stored.constEnd())
-                throw AppError(t("The item does not belong to this purchase"), QStringLiteral("VALIDATION"));
+                throw AppError(tr_key("The item does not belong to this purchase"), QStringLiteral("VALIDATION"));
             const double quantity = asked.value(item.purchaseItemId);
             const double returnable = std::max(0.0, found->toDouble("quantity") - returned.value(item.purchaseItemId));
             if (quantity > returnable + kQuantitySlack)
-                throw AppError(t("At most {max} of {name} can be returned",
-                                 {{"max", printfmt::formatQuantity(returnable)},
-                                  {"name", found->text("product_name")}}),
-                               QStringLiteral("RETURN_QUANTITY"));
+                throw errorWithValues(
+                    tr_key("At most {max} of {name} can be returned"),
+                    {{"max", printfmt::formatQuantity(returnable)}, {"name", found->text("product_name")}},
+                    QStringLiteral("RETURN_QUANTITY"));
             PurchaseReturnLine line;
             line.purchaseItemId = item.purchaseItemId;
             line.quantity = quantity;

@@ -10,10 +10,10 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/purchases/PurchaseLineReader.h"
 #include "app/purchases/PurchaseTotals.h"
 #include "app/shell/AuthStore.h"
@@ -21,6 +21,7 @@
 #include "app/shell/DateRule.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/StoredText.h"
 
@@ -97,7 +98,7 @@ PurchaseStore::PurchaseStore(PageSession &session, QObject *parent) : QObject(pa
 void PurchaseStore::requirePermission(const QString &permission) const
 {
     if (!m_session.auth().hasPermission(permission))
-        throw AppError(t("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+        throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
 SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::optional<SqlRow> &existing)
@@ -110,17 +111,17 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
             line.unitFactor = 1;
     QList<PurchaseLine> lines = checkedLines(all);
     const double discount = FigureRule::money().require(t("Discount"), form.discount);
-    const QString discountError = PurchaseTotals::discountError(all, discount);
-    if (!discountError.isEmpty())
-        throw AppError(discountError, QStringLiteral("VALIDATION"));
+    if (const std::optional<AppError> refusal = PurchaseTotals::discountError(all, discount))
+        throw *refusal;
     const double typedPaidAmount = typedPaid(form.paidAmount);
 
     QString status = form.status.isEmpty() ? QStringLiteral("draft") : form.status;
     if (status != QLatin1String("draft") && status != kReceived && status != QLatin1String("cancelled"))
-        throw AppError(t("validate.required", {{"field", t("Status")}}), QStringLiteral("VALIDATION"));
+        throw errorWithValues(tr_key("validate.required"), {{"field", messageValue(tr_key("Status"))}},
+                              QStringLiteral("VALIDATION"));
     // Goods received are goods counted: a received purchase holds at least one line.
     if (status == kReceived && lines.isEmpty())
-        throw AppError(t("Add at least one item"), QStringLiteral("VALIDATION"));
+        throw AppError(tr_key("Add at least one item"), QStringLiteral("VALIDATION"));
 
     const QString now = stamp::nowLocal();
     const QString purchaseDate = DateRule::requireDateTime(t("Purchase Date"), form.purchaseDate, now);
@@ -146,10 +147,10 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
         if (existing) {
             const SqlRows rows = QueryBuilder::table("purchases").findById(existing->value("id"));
             if (rows.isEmpty())
-                throw AppError(t("Record not found"), QStringLiteral("NOT_FOUND"));
+                throw AppError(tr_key("Record not found"), QStringLiteral("NOT_FOUND"));
             stored = rows.first();
             if (stored->text("status") == kReceived || hasPaymentsOrReturns(stored->value("id")))
-                throw AppError(t("A received purchase cannot be edited"), QStringLiteral("PURCHASE_LOCKED"));
+                throw AppError(tr_key("A received purchase cannot be edited"), QStringLiteral("PURCHASE_LOCKED"));
         }
         const qint64 branchId = stored ? stored->value("branch_id").toLongLong() : currentBranchId();
         const QVariant oldSupplier = stored ? orNull(stored->value("supplier_id")) : QVariant();

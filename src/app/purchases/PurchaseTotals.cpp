@@ -1,5 +1,6 @@
 #include "app/purchases/PurchaseTotals.h"
 
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 namespace {
@@ -21,7 +22,7 @@ PurchaseTotals PurchaseTotals::compute(const QList<PurchaseLine> &lines, double 
     return totals;
 }
 
-QString PurchaseTotals::discountError(const QList<PurchaseLine> &lines, double documentDiscount)
+std::optional<AppError> PurchaseTotals::discountError(const QList<PurchaseLine> &lines, double documentDiscount)
 {
     double subtotal = 0;
     for (int i = 0; i < lines.size(); ++i) {
@@ -29,10 +30,11 @@ QString PurchaseTotals::discountError(const QList<PurchaseLine> &lines, double d
         if (!line.counts())
             continue;
         if (line.discount < 0 || line.discount > line.quantity * line.unitCost + kSlack)
-            return t("Line {n}: the discount cannot exceed quantity × unit cost", {{"n", QString::number(i + 1)}});
+            return errorWithValues(tr_key("Line {n}: the discount cannot exceed quantity × unit cost"),
+                                   {{"n", QString::number(i + 1)}}, QStringLiteral("VALIDATION"));
         subtotal += line.net();
     }
     if (documentDiscount < 0 || documentDiscount > subtotal + kSlack)
-        return t("The discount cannot exceed the subtotal");
-    return {};
+        return AppError(tr_key("The discount cannot exceed the subtotal"), QStringLiteral("VALIDATION"));
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/PrintNotice.h"
 #include "app/sales/SaleReturnStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 
@@ -34,7 +35,7 @@ void SaleReturnPrint::print(PrintDispatch &dispatch, const SettingStore &setting
     } catch (const std::exception &error) {
         PrintNotice notice;
         notice.summary = t("Rejected Proccess");
-        notice.detail = errorText(error);
+        notice.detail = FailureText::forUser(error);
         dispatch.notify(notice);
     }
 }

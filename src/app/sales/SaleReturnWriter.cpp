@@ -10,6 +10,7 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
@@ -86,18 +87,22 @@ QList<Line> linesOfSale(const SqlRow &sale, const QList<SaleReturnItemInput> &it
     for (const SaleReturnItemInput &item : items) {
         const auto found = byId.constFind(item.saleItemId.toLongLong());
         if (item.saleItemId.isNull() || found == byId.constEnd())
-            throw AppError(t("The line is not part of this sale"), QStringLiteral("RETURN_LINE_UNKNOWN"));
+            throw AppError(tr_key("The line is not part of this sale"), QStringLiteral("RETURN_LINE_UNKNOWN"));
         const SqlRow &row = *found;
         const double sold = row.toDouble(QStringLiteral("quantity"));
         const double returnable = std::max(0.0, sold - row.toDouble(QStringLiteral("returned_quantity")));
         double &total = asked[row.toInt(QStringLiteral("id"))];
         total += item.quantity;
         if (returnable <= kQuantityEpsilon)
-            throw AppError(lineName(row) + QStringLiteral(" — ") + t("Already fully returned"), QStringLiteral("RETURN_EXCEEDED"));
+            throw errorWithValues(tr_key("{name} — {reason}"),
+                                  {{"name", lineName(row)}, {"reason", messageValue(tr_key("Already fully returned"))}},
+                                  QStringLiteral("RETURN_EXCEEDED"));
         if (total > returnable + kQuantityEpsilon)
-            throw AppError(lineName(row) + QStringLiteral(" — ") + t("Maximum return quantity reached") + QStringLiteral(" (") +
-                               num::shortest(returnable) + QLatin1Char(')'),
-                           QStringLiteral("RETURN_EXCEEDED"));
+            throw errorWithValues(tr_key("{name} — {reason} ({quantity})"),
+                                  {{"name", lineName(row)},
+                                   {"reason", messageValue(tr_key("Maximum return quantity reached"))},
+                                   {"quantity", num::shortest(returnable)}},
+                                  QStringLiteral("RETURN_EXCEEDED"));
         Line line;
         line.saleItemId = row.value(QStringLiteral("id"));
         line.productId = row.toInt(QStringLiteral("product_id"));
@@ -141,7 +146,7 @@ QList<Line> linesWithoutSale(const QList<SaleReturnItemInput> &items)
     for (const SaleReturnItemInput &item : items) {
         const auto product = products.constFind(item.productId);
         if (product == products.constEnd())
-            throw AppError(t("Product not found"), QStringLiteral("PRODUCT_NOT_FOUND"));
+            throw AppError(tr_key("Product not found"), QStringLiteral("PRODUCT_NOT_FOUND"));
         Line line;
         line.productId = item.productId;
         line.productType = product->text(QStringLiteral("product_type"));
@@ -212,7 +217,7 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
         items.append(item);
     }
     if (items.isEmpty())
-        throw AppError(t("Select at least one item to return"), QStringLiteral("NOTHING_TO_RETURN"));
+        throw AppError(tr_key("Select at least one item to return"), QStringLiteral("NOTHING_TO_RETURN"));
     storedtext::requireFits(t("Notes"), input.notes, storedtext::NOTE_LENGTH);
 
     const QString now = Clock::current().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -228,10 +233,10 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
         if (!saleId.isNull()) {
             const SqlRows found = QueryBuilder::table(QStringLiteral("sales")).findById(saleId);
             if (found.isEmpty())
-                throw AppError(t("Sale not found"), QStringLiteral("SALE_NOT_FOUND"));
+                throw AppError(tr_key("Sale not found"), QStringLiteral("SALE_NOT_FOUND"));
             const SqlRow &sale = found.first();
             if (sale.text(QStringLiteral("status")) != QLatin1String("completed"))
-                throw AppError(t("Only a completed sale can be refunded"), QStringLiteral("SALE_NOT_COMPLETED"));
+                throw AppError(tr_key("Only a completed sale can be refunded"), QStringLiteral("SALE_NOT_COMPLETED"));
             customerId = orNull(sale.value(QStringLiteral("customer_id")));
             // The sale's own method stays open to its return after the shop switched it off.
             method = PaymentMethods::require(context.paymentMethods, input.paymentMethod,

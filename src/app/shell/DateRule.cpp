@@ -1,6 +1,7 @@
 #include "app/shell/DateRule.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 #include <QDateTime>
@@ -27,11 +28,6 @@ std::optional<QDateTime> readDateTime(const QString &text)
     return std::nullopt;
 }
 
-[[noreturn]] void refuse(const QString &message, const QString &field)
-{
-    throw AppError(message, QStringLiteral("INVALID_DATE"), QJsonObject{{QStringLiteral("field"), field}});
-}
-
 } // namespace
 
 std::optional<QDate> DateRule::read(const QString &text)
@@ -42,23 +38,43 @@ std::optional<QDate> DateRule::read(const QString &text)
     return when->date();
 }
 
+namespace {
+
+// The values of the message that refuses a day outside the range.
+QVariantMap rangeValues(const QString &field)
+{
+    return {{QStringLiteral("field"), field},
+            {QStringLiteral("min"), DateRule::first().toString(Qt::ISODate)},
+            {QStringLiteral("max"), DateRule::last().toString(Qt::ISODate)}};
+}
+
+bool inRange(const QString &text)
+{
+    const std::optional<QDate> day = DateRule::read(text);
+    return day && *day >= DateRule::first() && *day <= DateRule::last();
+}
+
+[[noreturn]] void refuse(const QString &field)
+{
+    throw errorWithValues(tr_key("validate.date"), rangeValues(field), QStringLiteral("INVALID_DATE"),
+                          QJsonObject{{QStringLiteral("field"), field}});
+}
+
+} // namespace
+
 QString DateRule::problem(const QString &field, const QString &text)
 {
-    const std::optional<QDate> day = read(text);
-    if (day && *day >= first() && *day <= last())
+    if (inRange(text))
         return {};
-    return t(QStringLiteral("validate.date"), {{QStringLiteral("field"), field},
-                                               {QStringLiteral("min"), first().toString(Qt::ISODate)},
-                                               {QStringLiteral("max"), last().toString(Qt::ISODate)}});
+    return t(QStringLiteral("validate.date"), rangeValues(field));
 }
 
 QString DateRule::requireDay(const QString &field, const QString &text, const QString &blank)
 {
     if (text.trimmed().isEmpty())
         return blank;
-    const QString message = problem(field, text);
-    if (!message.isEmpty())
-        refuse(message, field);
+    if (!inRange(text))
+        refuse(field);
     return read(text)->toString(Qt::ISODate);
 }
 
@@ -66,8 +82,7 @@ QString DateRule::requireDateTime(const QString &field, const QString &text, con
 {
     if (text.trimmed().isEmpty())
         return blank;
-    const QString message = problem(field, text);
-    if (!message.isEmpty())
-        refuse(message, field);
+    if (!inRange(text))
+        refuse(field);
     return readDateTime(text)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/KnownDbFailure.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "host/sql/SqlError.h"
 
@@ -15,7 +16,8 @@ QString FailureText::forUser(const std::exception &error)
         const QJsonObject details = app->details().toObject();
         const QString key = details.value(QStringLiteral("key")).toString();
         if (!key.isEmpty())
-            return t(key, details.value(QStringLiteral("values")).toObject().toVariantMap());
+            return messageIn(Translator::instance().locale(), key,
+                             details.value(QStringLiteral("values")).toObject().toVariantMap());
         return t(app->message());
     }
     if (auto *sql = dynamic_cast<const SqlError *>(&error)) {
@@ -27,4 +29,22 @@ QString FailureText::forUser(const std::exception &error)
     }
     qWarning().noquote() << "unexpected failure:" << QString::fromUtf8(error.what());
     return t("Something went wrong. Please try again.");
+}
+
+AppError FailureText::carried(const std::exception &error, const QString &code)
+{
+    if (auto *app = dynamic_cast<const AppError *>(&error))
+        return AppError(app->message(), code, app->details());
+    if (auto *sql = dynamic_cast<const SqlError *>(&error)) {
+        if (const auto known = knownDbFailure(*sql))
+            return AppError(known->message(), code, known->details());
+        return AppError(QString::fromUtf8(sql->what()), code);
+    }
+    qWarning().noquote() << "unexpected failure:" << QString::fromUtf8(error.what());
+    return AppError(QString::fromLatin1(tr_key("Something went wrong. Please try again.")), code);
+}
+
+QVariant FailureText::asValue(const std::exception &error)
+{
+    return messageValueOf(carried(error, {}));
 }

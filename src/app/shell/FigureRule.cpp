@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 
 #include <QJsonObject>
@@ -61,63 +62,77 @@ QString FigureRule::limitText() const
     return QLocale(QLocale::English).toString(qint64(limit()));
 }
 
-QString FigureRule::problem(const QString &field, double value) const
+std::optional<FigureRule::Broken> FigureRule::broken(const QString &field, double value) const
 {
+    const QVariantMap named{{QStringLiteral("field"), field}};
     if (std::isnan(value))
-        return t(QStringLiteral("validate.number"), {{QStringLiteral("field"), field}});
+        return Broken{tr_key("validate.number"), named};
     if (value > limit())
-        return t(QStringLiteral("validate.max.numeric"), {{QStringLiteral("field"), field}, {QStringLiteral("max"), limitText()}});
+        return Broken{tr_key("validate.max.numeric"),
+                      {{QStringLiteral("field"), field}, {QStringLiteral("max"), limitText()}}};
     switch (m_sign) {
     case Sign::Positive:
         // Below half the rounding unit the figure would be stored, printed and totalled as 0.
         if (!(num::roundHalfUp(value, decimals()) > 0))
-            return t(QStringLiteral("validate.positive"), {{QStringLiteral("field"), field}});
+            return Broken{tr_key("validate.positive"), named};
         break;
     case Sign::NonNegative:
         if (value < 0)
-            return t(QStringLiteral("validate.numeric"), {{QStringLiteral("field"), field}});
+            return Broken{tr_key("validate.numeric"), named};
         break;
     case Sign::Any:
         if (value < -limit())
-            return t(QStringLiteral("validate.min.numeric"),
-                     {{QStringLiteral("field"), field}, {QStringLiteral("min"), QLatin1Char('-') + limitText()}});
+            return Broken{tr_key("validate.min.numeric"),
+                          {{QStringLiteral("field"), field}, {QStringLiteral("min"), QLatin1Char('-') + limitText()}}};
         break;
     }
-    return {};
+    return std::nullopt;
+}
+
+std::optional<FigureRule::Broken> FigureRule::broken(const QString &field, const QVariant &value) const
+{
+    if (isBlank(value))
+        return Broken{tr_key("validate.required"), {{QStringLiteral("field"), field}}};
+    const std::optional<double> number = read(value);
+    if (!number)
+        return Broken{tr_key("validate.number"), {{QStringLiteral("field"), field}}};
+    return broken(field, *number);
+}
+
+QString FigureRule::problem(const QString &field, double value) const
+{
+    const std::optional<Broken> found = broken(field, value);
+    return found ? t(QString::fromLatin1(found->key), found->values) : QString();
 }
 
 QString FigureRule::problem(const QString &field, const QVariant &value) const
 {
-    if (isBlank(value))
-        return t(QStringLiteral("validate.required"), {{QStringLiteral("field"), field}});
-    const std::optional<double> number = read(value);
-    if (!number)
-        return t(QStringLiteral("validate.number"), {{QStringLiteral("field"), field}});
-    return problem(field, *number);
+    const std::optional<Broken> found = broken(field, value);
+    return found ? t(QString::fromLatin1(found->key), found->values) : QString();
 }
 
 double FigureRule::require(const QString &field, double value) const
 {
-    const QString message = problem(field, value);
-    if (!message.isEmpty())
-        refuse(message, field);
+    if (const std::optional<Broken> found = broken(field, value))
+        refuse(*found, field);
     return value == 0 ? 0.0 : value;
 }
 
 double FigureRule::require(const QString &field, const QVariant &value) const
 {
-    const QString message = problem(field, value);
-    if (!message.isEmpty())
-        refuse(message, field);
+    if (const std::optional<Broken> found = broken(field, value))
+        refuse(*found, field);
     const double number = *read(value);
     return number == 0 ? 0.0 : number;
 }
 
 double FigureRule::requireOnLine(int line, const QString &field, double value) const
 {
-    const QString message = problem(field, value);
-    if (!message.isEmpty())
-        refuse(onLine(line, message), field);
+    if (const std::optional<Broken> found = broken(field, value))
+        refuse({tr_key("Line {n}: {message}"),
+                {{QStringLiteral("n"), QString::number(line)},
+                 {QStringLiteral("message"), messageValue(QString::fromLatin1(found->key), found->values)}}},
+               field);
     return value == 0 ? 0.0 : value;
 }
 
@@ -126,7 +141,8 @@ QString FigureRule::onLine(int line, const QString &message)
     return t(QStringLiteral("Line {n}: {message}"), {{QStringLiteral("n"), QString::number(line)}, {QStringLiteral("message"), message}});
 }
 
-void FigureRule::refuse(const QString &message, const QString &field)
+void FigureRule::refuse(const Broken &broken, const QString &field)
 {
-    throw AppError(message, QStringLiteral("INVALID_FIGURE"), QJsonObject{{QStringLiteral("field"), field}});
+    throw errorWithValues(broken.key, broken.values, QStringLiteral("INVALID_FIGURE"),
+                          QJsonObject{{QStringLiteral("field"), field}});
 }

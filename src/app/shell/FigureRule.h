@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -59,7 +60,15 @@ public:
     QString limitText() const;
 
 private:
-    [[noreturn]] static void refuse(const QString &message, const QString &field);
+    // A broken rule as its message-table key and values.
+    struct Broken
+    {
+        const char *key;
+        QVariantMap values;
+    };
+    std::optional<Broken> broken(const QString &field, double value) const;
+    std::optional<Broken> broken(const QString &field, const QVariant &value) const;
+    [[noreturn]] static void refuse(const Broken &broken, const QString &field);
 
     Kind m_kind;
     Sign m_sign;

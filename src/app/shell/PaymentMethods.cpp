@@ -1,6 +1,7 @@
 #include "app/shell/PaymentMethods.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/SettingStore.h"
 
@@ -50,20 +51,25 @@ QStringList PaymentMethods::enabledPaying(const SettingStore &settings)
     return methods;
 }
 
-QString PaymentMethods::label(const QString &selectionOrStored)
+QString PaymentMethods::labelKey(const QString &selectionOrStored)
 {
     if (selectionOrStored.isEmpty())
         return QStringLiteral("-");
     if (selectionOrStored == Cash)
-        return t(QStringLiteral("Cash"));
+        return QString::fromLatin1(tr_key("Cash"));
     if (selectionOrStored == Card)
-        return t(QStringLiteral("Card"));
+        return QString::fromLatin1(tr_key("Card"));
     if (selectionOrStored == Transfer)
-        return t(QStringLiteral("Transfer"));
+        return QString::fromLatin1(tr_key("Transfer"));
     if (selectionOrStored == Deferred)
-        return t(QStringLiteral("Deferred"));
+        return QString::fromLatin1(tr_key("Deferred"));
     // A method stored before this build knew it: its own word, as the lists always showed it.
-    return t(selectionOrStored.left(1).toUpper() + selectionOrStored.mid(1));
+    return selectionOrStored.left(1).toUpper() + selectionOrStored.mid(1);
+}
+
+QString PaymentMethods::label(const QString &selectionOrStored)
+{
+    return t(labelKey(selectionOrStored));
 }
 
 QVariant PaymentMethods::stored(const QString &selection)
@@ -82,6 +88,8 @@ QVariant PaymentMethods::require(const QStringList &allowed, const QString &sele
     const QString chosen = selection.trimmed().isEmpty() ? QString(Deferred) : selection.trimmed();
     if (isKnown(chosen) && (allowed.contains(chosen) || (!kept.isEmpty() && chosen == kept)))
         return stored(chosen);
-    throw AppError(t(QStringLiteral("The payment method {method} is not enabled"), {{QStringLiteral("method"), label(chosen)}}),
-                   QStringLiteral("PAYMENT_METHOD_NOT_ALLOWED"), QJsonObject{{QStringLiteral("method"), chosen}});
+    throw errorWithValues(tr_key("The payment method {method} is not enabled"),
+                          {{QStringLiteral("method"), messageValue(labelKey(chosen))}},
+                          QStringLiteral("PAYMENT_METHOD_NOT_ALLOWED"),
+                          QJsonObject{{QStringLiteral("method"), chosen}});
 }

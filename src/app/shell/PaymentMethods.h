@@ -32,6 +32,8 @@ public:
 
     // "Cash", "Card", "Transfer", "Deferred", translated; "-" for an empty stored method.
     static QString label(const QString &selectionOrStored);
+    // The message-table key of label().
+    static QString labelKey(const QString &selectionOrStored);
 
     // A selection as stored: "deferred" and empty as NULL, the others as written.
     static QVariant stored(const QString &selection);

@@ -1,6 +1,7 @@
 #include "app/shell/StoreRights.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
@@ -27,5 +28,7 @@ void StoreRights::refuse(const FieldErrors &errors)
     if (errors.isEmpty())
         return;
     const FieldError &first = errors.first();
-    throw AppError(text(first), QStringLiteral("VALIDATION"), QJsonObject{{"field", first.field}});
+    QVariantMap params = first.params;
+    params.insert(QStringLiteral("field"), messageValue(titleCase(first.field)));
+    throw errorWithValues(first.key, params, QStringLiteral("VALIDATION"), QJsonObject{{"field", first.field}});
 }

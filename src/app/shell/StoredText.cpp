@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/TakenNumber.h"
 #include "app/data/UniqueRefusal.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "host/sql/SqlError.h"
 
@@ -13,7 +14,10 @@
 
 namespace storedtext {
 
-QString columnTitle(const QString &column)
+namespace {
+
+// The message-table key of columnTitle().
+QString titleKey(const QString &column)
 {
     QStringList words = column.split(QLatin1Char('_'), Qt::SkipEmptyParts);
     for (QString &word : words) {
@@ -22,7 +26,14 @@ QString columnTitle(const QString &column)
         else
             word[0] = word.at(0).toUpper();
     }
-    return t(words.join(QLatin1Char(' ')));
+    return words.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+QString columnTitle(const QString &column)
+{
+    return t(titleKey(column));
 }
 
 std::optional<QString> tooLong(const QString &fieldTitle, const QVariant &value, int max)
@@ -37,8 +48,10 @@ std::optional<QString> tooLong(const QString &fieldTitle, const QVariant &value,
 
 void requireFits(const QString &fieldTitle, const QVariant &value, int max)
 {
-    if (const std::optional<QString> message = tooLong(fieldTitle, value, max))
-        throw AppError(*message, QStringLiteral("TEXT_TOO_LONG"), QJsonObject{{QStringLiteral("max"), max}});
+    if (tooLong(fieldTitle, value, max))
+        throw errorWithValues(tr_key("validate.max.string"),
+                              {{QStringLiteral("field"), fieldTitle}, {QStringLiteral("max"), max}},
+                              QStringLiteral("TEXT_TOO_LONG"), QJsonObject{{QStringLiteral("max"), max}});
 }
 
 std::optional<AppError> duplicateText(const std::exception &error)
@@ -53,8 +66,8 @@ std::optional<AppError> duplicateText(const std::exception &error)
     const QString column = columns.isEmpty() ? QString() : columns.last();
     if (column.isEmpty() || column == QLatin1String("PRIMARY") || column == QLatin1String("id"))
         return std::nullopt;
-    return AppError(t(QStringLiteral("validate.unique"), {{QStringLiteral("field"), columnTitle(column)}}),
-                    QStringLiteral("NOT_UNIQUE"), QJsonObject{{QStringLiteral("column"), column}});
+    return errorWithValues(tr_key("validate.unique"), {{QStringLiteral("field"), messageValue(titleKey(column))}},
+                           QStringLiteral("NOT_UNIQUE"), QJsonObject{{QStringLiteral("column"), column}});
 }
 
 } // namespace storedtext

@@ -11,6 +11,7 @@
 #include "app/printing/SaleDocumentLoader.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/whatsapp/MessageTemplate.h"
@@ -181,7 +182,7 @@ void WhatsappStore::refreshInfo(Done done)
 void WhatsappStore::ensureBridge(Done done, Fail fail)
 {
     if (!m_supported) {
-        fail(AppError(t(QStringLiteral("WhatsApp is only available on the desktop app")), QStringLiteral("unsupported")));
+        fail(AppError(tr_key("WhatsApp is only available on the desktop app"), QStringLiteral("unsupported")));
         return;
     }
     listen();
@@ -271,7 +272,8 @@ void WhatsappStore::waitForReady(const QString &profile, int limitMs, ProfileDon
             timer->stop();
             timer->deleteLater();
         };
-        const QString notConnected = record.error.isEmpty() ? t(QStringLiteral("WhatsApp is not connected")) : record.error;
+        const QString notConnected =
+            record.error.isEmpty() ? QString::fromLatin1(tr_key("WhatsApp is not connected")) : record.error;
         if (state == QLatin1String("ready")) {
             finish();
             done(record);
@@ -482,7 +484,7 @@ void WhatsappStore::sendInvoice(qint64 saleId, bool manual, std::optional<qint64
                         input.kind = QStringLiteral("sale");
                         html = ReceiptDocument::build(input);
                     } catch (const std::exception &error) {
-                        failed(AppError(WhatsappErrorText::of(error), QStringLiteral("error")));
+                        failed(FailureText::carried(error, QStringLiteral("error")));
                         return;
                     }
                     const QJsonObject args{

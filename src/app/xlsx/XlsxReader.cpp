@@ -4,6 +4,7 @@
 #include "app/archive/ZipEntryStream.h"
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/xlsx/XlsxCellRef.h"
 #include "app/xlsx/ZipEntryDevice.h"
@@ -61,10 +62,10 @@ constexpr qsizetype MaxTagBytes = 1 << 20;
 
 [[noreturn]] void refuseLongCell(qint64 row, const QString &column)
 {
-    throw AppError(t("Row {row}, column {column} of the sheet holds more than 32,767 characters, more than a "
-                     "spreadsheet cell can hold. Nothing was imported.",
-                     {{"row", row}, {"column", column}}),
-                   QStringLiteral("XLSX_CELL_TOO_LONG"));
+    throw errorWithValues(
+        tr_key("Row {row}, column {column} of the sheet holds more than 32,767 characters, more than a "
+               "spreadsheet cell can hold. Nothing was imported."),
+        {{"row", row}, {"column", column}}, QStringLiteral("XLSX_CELL_TOO_LONG"));
 }
 
 [[noreturn]] void refuseLargePart()
@@ -309,18 +310,18 @@ constexpr qsizetype MaxCells = 40000000;
 
 [[noreturn]] void refuseTooManyRows()
 {
-    throw AppError(t("The sheet has more than {count} rows, more than one import can take. Split it into smaller files. "
-                     "Nothing was imported.",
-                     {{"count", QStringLiteral("1,000,000")}}),
-                   QStringLiteral("XLSX_TOO_MANY_ROWS"));
+    throw errorWithValues(
+        tr_key("The sheet has more than {count} rows, more than one import can take. Split it into smaller files. "
+               "Nothing was imported."),
+        {{"count", QStringLiteral("1,000,000")}}, QStringLiteral("XLSX_TOO_MANY_ROWS"));
 }
 
 [[noreturn]] void refuseTooManyCells()
 {
-    throw AppError(t("The sheet holds more than {count} filled cells, more than one import can take. Split it into smaller "
-                     "files. Nothing was imported.",
-                     {{"count", QStringLiteral("40,000,000")}}),
-                   QStringLiteral("XLSX_TOO_MANY_CELLS"));
+    throw errorWithValues(
+        tr_key("The sheet holds more than {count} filled cells, more than one import can take. Split it into smaller "
+               "files. Nothing was imported."),
+        {{"count", QStringLiteral("40,000,000")}}, QStringLiteral("XLSX_TOO_MANY_CELLS"));
 }
 
 // `tooLong`: the shared strings longer than a cell may hold; a cell using one is refused.

@@ -1,7 +1,7 @@
 #include "PurchaseFixture.h"
 
-#include "app/data/DbConfig.h"
 #include "app/core/AppError.h"
+#include "app/data/DbConfig.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/payments/ContactBalance.h"
@@ -9,9 +9,11 @@
 #include "app/payments/PaymentStore.h"
 #include "app/purchases/PurchaseReturnTotals.h"
 #include "app/purchases/PurchaseTotals.h"
+#include "app/shell/FailureText.h"
 #include "support/LedgerInvariants.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -193,6 +195,46 @@ private slots:
         QCOMPARE(fx.errorOf([&] { fx.purchases().createOrUpdate(form); }), error);
         if (!error.isEmpty())
             QCOMPARE(fx.footprint(), before);
+    }
+
+    // What the user reads of a refusal is its table's text in their language, once: the store
+    // throws the key and its values, the screen translates them (a field's name with them).
+    void refusalsReadInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("lineDiscount");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("status, Arabic") << "ar"
+                                        << "sold" << 0.0 << QStringLiteral("الحقل الحالة مطلوب.");
+        QTest::newRow("status, English") << "en"
+                                         << "sold" << 0.0 << QStringLiteral("Status is required.");
+        QTest::newRow("line discount, Arabic")
+            << "ar"
+            << "received" << 101.0 << QStringLiteral("السطر 1: لا يمكن أن يتجاوز الخصم الكمية × تكلفة الوحدة");
+        QTest::newRow("line discount, English")
+            << "en"
+            << "received" << 101.0 << QStringLiteral("Line 1: the discount cannot exceed quantity × unit cost");
+    }
+    void refusalsReadInTheUsersLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, status);
+        QFETCH(double, lineDiscount);
+        QFETCH(QString, shown);
+        PurchaseFixture fx;
+        Translator::instance().setLocale(locale);
+        const qint64 tea = fx.addProduct("Tea");
+        try {
+            fx.purchases().createOrUpdate(fx.form({fx.line(tea, 10, 10, lineDiscount)}, status));
+            QFAIL("the purchase was not refused");
+        } catch (const AppError &error) {
+            // The log's text is the key, in English whatever the language of the screen.
+            QVERIFY2(!error.message().contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}]"))),
+                     qPrintable(error.message()));
+            QCOMPARE(FailureText::forUser(error), shown);
+        }
+        Translator::instance().setLocale(QStringLiteral("en"));
     }
 
     void editRules()

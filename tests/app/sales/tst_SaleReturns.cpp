@@ -11,17 +11,19 @@
 #include "app/pos/SaleLookup.h"
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnWriter.h"
+#include "app/shell/FailureText.h"
 
 #include <QtTest>
 
 namespace {
 
+// What the user reads of the failure of `call`, or empty when it succeeds.
 QString errorOf(const std::function<void()> &call)
 {
     try {
         call();
     } catch (const std::exception &error) {
-        return errorText(error);
+        return FailureText::forUser(error);
     }
     return {};
 }

@@ -1,5 +1,5 @@
 #include "app/core/AppError.h"
-#include "app/core/ErrorWithValues.h"
+#include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
 #include "host/sql/SqlError.h"
@@ -45,6 +45,26 @@ private slots:
                                                                             {{"name", "042_tills"}, {"reason", "no such table: tills"}},
                                                                             "MIGRATION_FAILED")))
             << QStringLiteral("تعذّر تحديث قاعدة البيانات بالترحيل 042_tills: no such table: tills") << false;
+        // A value that is a message of its own (a field's name, an inner refusal) is read in
+        // Arabic too, inside the message around it.
+        QTest::newRow("field name as a key")
+            << std::shared_ptr<std::exception>(new AppError(errorWithValues(
+                   tr_key("validate.required"), {{"field", messageValue(tr_key("Name"))}}, "VALIDATION")))
+            << QStringLiteral("الحقل الاسم مطلوب.") << false;
+        QTest::newRow("inner message")
+            << std::shared_ptr<std::exception>(new AppError(
+                   errorWithValues(tr_key("Line {n}: {message}"),
+                                   {{"n", "3"},
+                                    {"message", messageValue(tr_key("validate.positive"),
+                                                             {{"field", messageValue(tr_key("Quantity"))}})}},
+                                   "INVALID_FIGURE")))
+            << QStringLiteral("السطر 3: الكمية يجب أن يكون رقمًا أكبر من صفر.") << false;
+        // A database failure carried on as an AppError keeps what the user is told of it.
+        QTest::newRow("carried busy") << std::shared_ptr<std::exception>(new AppError(
+                                             FailureText::carried(SqlError("database is locked", 5), "RESTORE_FAILED")))
+                                      << QStringLiteral(
+                                             "قاعدة البيانات مستخدمة من برنامج آخر. يُرجى المحاولة مرة أخرى بعد قليل.")
+                                      << false;
         QTest::newRow("programmer error") << std::shared_ptr<std::exception>(new std::out_of_range("vector::at"))
                                           << QStringLiteral("حدث خطأ ما. يرجى المحاولة مرة أخرى.") << true;
     }
@@ -61,6 +81,19 @@ private slots:
         else
             QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QCOMPARE(FailureText::forUser(*error), expected);
+    }
+
+    // The English log names inner messages by their keys, filled.
+    void innerMessagesKeepTheEnglishMessage()
+    {
+        const AppError inner = errorWithValues(tr_key("At most {max} of {name} can be returned"),
+                                               {{"max", "6"}, {"name", "Tea"}}, "RETURN_QUANTITY");
+        const AppError error = errorWithValues(tr_key("Line {n}: {message}"),
+                                               {{"n", "2"}, {"message", messageValueOf(inner)}}, "VALIDATION");
+        QCOMPARE(error.message(), QStringLiteral("Line 2: At most 6 of Tea can be returned"));
+        QCOMPARE(FailureText::forUser(error),
+                 QStringLiteral("السطر 2: %1")
+                     .arg(t("At most {max} of {name} can be returned", {{"max", "6"}, {"name", "Tea"}})));
     }
 
     // The log reads the message filled in English.

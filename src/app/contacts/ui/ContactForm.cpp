@@ -5,6 +5,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"
@@ -209,6 +210,6 @@ void ContactForm::submit()
         emit saved(id);
     } catch (const std::exception &error) {
         m_save->setEnabled(true);
-        QMessageBox::warning(this, t(QStringLiteral("Rejected Proccess")), t(errorText(error)));
+        QMessageBox::warning(this, t(QStringLiteral("Rejected Proccess")), FailureText::forUser(error));
     }
 }

@@ -5,6 +5,7 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ui/FigureBox.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -122,7 +123,7 @@ void PayCommissionDrawer::open()
     try {
         refresh();
     } catch (const std::exception &error) {
-        m_error->setText(t(errorText(error)));
+        m_error->setText(FailureText::forUser(error));
     }
     m_drawer->open();
 }
@@ -167,7 +168,7 @@ void PayCommissionDrawer::pay()
         m_drawer->close();
         emit paid();
     } catch (const std::exception &error) {
-        m_error->setText(t(errorText(error)));
+        m_error->setText(FailureText::forUser(error));
         m_pay->setEnabled(true);
     }
 }

@@ -5,12 +5,13 @@
 #include "app/offers/OfferFormRules.h"
 #include "app/offers/OfferKinds.h"
 #include "app/offers/OfferStore.h"
-#include "app/offers/ui/OfferStyle.h"
 #include "app/offers/ui/FormDateTime.h"
 #include "app/offers/ui/OfferBranchesField.h"
+#include "app/offers/ui/OfferStyle.h"
 #include "app/offers/ui/OfferTiersField.h"
 #include "app/offers/ui/PercentLimit.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"
@@ -403,7 +404,7 @@ void OfferFormDialog::submit()
         const QString field = error.details().toObject().value("field").toString();
         if (error.code() == QLatin1String("NOT_UNIQUE") && m_fields.contains(field))
             m_fields.value(field)->setError(uniqueMessage(field));
-        ToastService::current().error(t("Rejected Proccess"), t(error.message()), 4000);
+        ToastService::current().error(t("Rejected Proccess"), FailureText::forUser(error), 4000);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }

@@ -542,9 +542,8 @@ bool PurchaseFormDialog::submit()
         return false;
     }
     const double discount = num::fromValue(m_discount->value(), 0);
-    const QString capError = PurchaseTotals::discountError(m_lines->lines(), discount);
-    if (!capError.isEmpty()) {
-        ToastService::current().error(t("Rejected Proccess"), capError, 4000);
+    if (const std::optional<AppError> refusal = PurchaseTotals::discountError(m_lines->lines(), discount)) {
+        ToastService::current().error(t("Rejected Proccess"), FailureText::forUser(*refusal), 4000);
         return false;
     }
     PurchaseForm form;
