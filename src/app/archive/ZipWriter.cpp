@@ -1,6 +1,7 @@
 #include "app/archive/ZipWriter.h"
 
 #include "app/core/AppError.h"
+#include "app/core/Clock.h"
 
 #include <QIODevice>
 
@@ -37,7 +38,7 @@ namespace {
 } // namespace
 
 ZipWriter::ZipWriter(const QDateTime &moment, int level)
-    : m_stamp(dosStamp(moment.isValid() ? moment : QDateTime::currentDateTime())), m_level(level)
+    : m_stamp(dosStamp(moment.isValid() ? moment : Clock::current().now())), m_level(level)
 {
 }
 

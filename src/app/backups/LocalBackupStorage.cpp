@@ -2,6 +2,7 @@
 
 #include "app/backups/BackupNames.h"
 #include "app/core/AppError.h"
+#include "app/core/Clock.h"
 #include "app/data/DbDriver.h"
 #include "app/data/FileStore.h"
 
@@ -73,7 +74,7 @@ BackupRecord LocalBackupStorage::save(const QString &name, const QByteArray &byt
     BackupRecord saved = record(name);
     if (!saved.createdAt.isValid()) {
         saved.size = bytes.size();
-        saved.createdAt = QDateTime::currentDateTime();
+        saved.createdAt = Clock::current().now();
     }
     return saved;
 }

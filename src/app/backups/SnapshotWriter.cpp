@@ -2,6 +2,7 @@
 
 #include "app/backups/SchemaCatalog.h"
 #include "app/backups/SnapshotReadConnection.h"
+#include "app/core/Clock.h"
 #include "app/data/DbDriver.h"
 #include "host/sql/SqlConnection.h"
 
@@ -320,7 +321,7 @@ QJsonObject SnapshotWriter::write(const Sink &sink, const BackupProgressCallback
         {QStringLiteral("driver"), dbDriver()},
         {QStringLiteral("dialect"), dialectName(dialect)},
         {QStringLiteral("schemaVersion"), textOrNull(schemaVersion)},
-        {QStringLiteral("createdAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("createdAt"), Clock::current().now().toUTC().toString(Qt::ISODateWithMs)},
         {QStringLiteral("tableOrder"), QJsonArray::fromStringList(order)},
         {QStringLiteral("counts"), counts},
         {QStringLiteral("rowCount"), rowCount},

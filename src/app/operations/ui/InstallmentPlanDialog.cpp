@@ -1,5 +1,6 @@
 #include "app/operations/ui/InstallmentPlanDialog.h"
 
+#include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/InstallmentPlanRules.h"
 #include "app/operations/InstallmentPlanStore.h"
@@ -143,7 +144,7 @@ void InstallmentPlanDialog::refreshPreview()
     plan.items = m_schedule->payments();
     SettingStore &settings = m_session.settings();
     const installment::Schedule schedule = installment::installmentSchedule(
-        plan, std::max(0.0, m_price->value().toDouble()), QDate::currentDate(),
+        plan, std::max(0.0, m_price->value().toDouble()), Clock::current().now().toLocalTime().date(),
         [&settings](double value) { return settings.round(value); });
     const int digits = settings.roundingDigits();
     const auto money = [digits](double value) { return QString::number(value, 'f', digits); };

@@ -1,9 +1,10 @@
 #include "app/operations/ui/ShiftFormDialog.h"
 
-#include "app/shell/FailureText.h"
+#include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/ui/FormDateTime.h"
 #include "app/operations/ShiftStore.h"
+#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/FormNumber.h"
@@ -62,7 +63,7 @@ ShiftFormDialog::ShiftFormDialog(PageSession &session, std::optional<SqlRow> shi
         m_opening->setValue(m_shift->value("opening_balance"));
         m_notes->setValue(m_shift->value("notes"));
     } else {
-        QDateTime now = QDateTime::currentDateTime();
+        QDateTime now = Clock::current().now().toLocalTime();
         now.setTime(QTime(now.time().hour(), now.time().minute()));
         m_start->setValue(now);
         m_opening->setValue(0);

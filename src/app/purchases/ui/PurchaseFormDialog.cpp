@@ -3,6 +3,7 @@
 #include "app/catalog/ProductLookups.h"
 #include "app/catalog/ui/ProductFormDialog.h"
 #include "app/core/AppError.h"
+#include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/CreditLimitError.h"
@@ -270,7 +271,7 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
         m_paidTyped = true; // an existing purchase's paid amount never follows the total
         loadExisting();
     } else {
-        m_date->setValue(QDate::currentDate().toString(Qt::ISODate));
+        m_date->setValue(stamp::todayLocal());
         m_status->setValue(QStringLiteral("received"));
         m_method->setValue(PaymentMethodOptions::initial(session.settings()));
         m_discount->setValue(0);
@@ -550,8 +551,10 @@ bool PurchaseFormDialog::submit()
     form.supplierId = m_supplier->value();
     form.invoiceNumber = m_invoice->value().toString();
     const QString day = m_date->value().toString().left(10);
-    form.purchaseDate = (day.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : day) + QLatin1Char(' ') +
-                        QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    // One reading of the clock for both parts, so that a save at midnight keeps its own day.
+    const QDateTime now = Clock::current().now().toLocalTime();
+    form.purchaseDate = (day.isEmpty() ? now.date().toString(Qt::ISODate) : day) + QLatin1Char(' ') +
+                        now.time().toString(QStringLiteral("HH:mm:ss"));
     form.status = m_status->value().toString();
     form.discount = discount;
     form.paymentMethod = methodValue();

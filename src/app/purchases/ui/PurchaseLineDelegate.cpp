@@ -1,6 +1,7 @@
 #include "app/purchases/ui/PurchaseLineDelegate.h"
 
 #include "app/catalog/ProductLookups.h"
+#include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
 #include "app/shell/FigureRule.h"
@@ -124,7 +125,7 @@ void PurchaseLineDelegate::setEditorData(QWidget *editor, const QModelIndex &ind
     } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
         spin->setValue(value.toDouble());
     } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        date->setDate(value.toDate().isValid() ? value.toDate() : QDate::currentDate());
+        date->setDate(value.toDate().isValid() ? value.toDate() : Clock::current().now().toLocalTime().date());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/purchases/ui/PurchaseLinesModel.h"
 
 #include "app/catalog/ExpiryDates.h"
+#include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 
@@ -260,7 +261,7 @@ void PurchaseLinesModel::setProduct(int row, const LookupProduct &product)
     entry.expireAfterValue = product.row.value("expire_after_value");
     entry.expireAfterType = product.row.text("expire_after_type");
     if (entry.allowExpiry) {
-        const QDate today = QDate::currentDate();
+        const QDate today = Clock::current().now().toLocalTime().date();
         entry.line.packingDate = today.toString(Qt::ISODate);
         entry.line.expiryDate = ExpiryDates::expiryFrom(today, entry.expireAfterValue, entry.expireAfterType);
     }

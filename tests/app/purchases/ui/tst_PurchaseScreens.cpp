@@ -1,5 +1,6 @@
 #include "app/catalog/ui/ProductFormDialog.h"
 #include "app/contacts/ui/ContactsRoutes.h"
+#include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
@@ -16,13 +17,13 @@
 #include "app/shell/ListStore.h"
 #include "app/shell/ScanSession.h"
 #include "app/shell/ui/BarcodeScanButton.h"
-#include "app/shell/ui/ScanOverlay.h"
-#include "app/shell/ui/Paginator.h"
-#include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/Paginator.h"
+#include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ScanOverlay.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"
 #include "app/shell/ui/layout/RouterView.h"
@@ -159,6 +160,29 @@ private slots:
         QCOMPARE(saved.first().text("purchase_date").size(), 19);
         QCOMPARE(QueryBuilder::table("contacts").findById(supplier).first().toDouble("balance"), 24.0);
         QCOMPARE(PurchaseStore::findItems(saved.first().value("id")).first().toInt("product_id"), tea);
+    }
+
+    // A new purchase is dated by the clock in use, its day and time read together.
+    void newPurchaseTakesTheClocksDate_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("morning") << QDateTime(QDate(2031, 5, 6), QTime(8, 0, 0)) << "2031-05-06 08:00:00";
+        QTest::newRow("last second of the day")
+            << QDateTime(QDate(2031, 5, 6), QTime(23, 59, 59)) << "2031-05-06 23:59:59";
+    }
+    void newPurchaseTakesTheClocksDate()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QString, stored);
+        const FakeClock clock(now);
+        const ScopedClock installed(clock);
+        PurchaseScreen fx("en");
+        addProduct("Tea", 12, "620001");
+        PurchaseFormDialog form(*fx.session);
+        form.scanCode("620001");
+        QVERIFY(form.submit());
+        QCOMPARE(QueryBuilder::table("purchases").get().first().text("purchase_date"), stored);
     }
 
     void formRefusals()
