@@ -5,6 +5,7 @@
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/vouchers/VoucherHeader.h"
 #include "app/vouchers/VoucherStore.h"
 
 #include <QLabel>
@@ -54,7 +55,7 @@ void DialogCancel::submit()
         ToastService::current().info(t("Confirmed Proccess"), t("Voucher cancelled successfully"));
         m_confirm->setEnabled(true);
         accept();
-        emit cancelled(m_voucher.toInt("id"));
+        emit cancelled(VoucherHeader::of(m_voucher).id);
     } catch (const std::exception &error) {
         m_confirm->setEnabled(true);
         ErrorToast::show(error);

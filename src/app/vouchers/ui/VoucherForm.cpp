@@ -4,9 +4,9 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/ErrorToast.h"
@@ -18,6 +18,7 @@
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/vouchers/VoucherFlow.h"
+#include "app/vouchers/VoucherHeader.h"
 #include "app/vouchers/VoucherStore.h"
 
 #include <QGridLayout>
@@ -138,14 +139,15 @@ VoucherForm::VoucherForm(PageSession &session, VoucherStore *store, std::optiona
     QString contactType = QStringLiteral("customer");
     QVariant contactValue;
     if (m_voucher) {
-        type = m_voucher->text("type");
-        contactType = VoucherFlow::contactTypeOfKind(m_voucher->text("payable_type"));
-        contactValue = m_voucher->value("contact_id");
-        m_amount->setValue(m_voucher->value("amount"));
-        m_method->setValue(m_voucher->text("payment_method"));
-        m_date->setValue(m_voucher->text("voucher_date").left(10));
-        m_reference->setValue(m_voucher->value("reference"));
-        m_notes->setValue(m_voucher->value("notes"));
+        const VoucherHeader stored = VoucherHeader::of(*m_voucher);
+        type = stored.type;
+        contactType = VoucherFlow::contactTypeOfKind(stored.payableType);
+        contactValue = stored.contactId;
+        m_amount->setValue(stored.amount);
+        m_method->setValue(stored.paymentMethod);
+        m_date->setValue(stored.voucherDate.left(10));
+        m_reference->setValue(stored.reference);
+        m_notes->setValue(stored.notes);
     } else {
         if (m_contact) {
             contactType = m_contact->text("type") == QLatin1String("supplier") ? QStringLiteral("supplier")
@@ -211,7 +213,7 @@ void VoucherForm::buildMethods()
         options.append({method, PaymentMethods::label(method), {}, {}});
     // The method a voucher was recorded with stays choosable after the shop turned it off.
     if (m_voucher) {
-        const QString stored = m_voucher->text("payment_method");
+        const QString stored = VoucherHeader::of(*m_voucher).paymentMethod;
         const bool offered = std::any_of(options.cbegin(), options.cend(),
                                          [&](const SelectOption &option) { return option.value.toString() == stored; });
         if (!offered && !stored.isEmpty())

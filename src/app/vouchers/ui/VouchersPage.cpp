@@ -2,9 +2,6 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ui/OfferTagDelegate.h"
-#include "app/shell/ui/ListFilters.h"
-#include "app/shell/ui/StatusTag.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
@@ -12,8 +9,12 @@
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/OfferTagDelegate.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/vouchers/VoucherHeader.h"
 #include "app/vouchers/VoucherLabels.h"
 #include "app/vouchers/VoucherPrint.h"
 #include "app/vouchers/VoucherStore.h"
@@ -28,7 +29,7 @@ namespace {
 
 bool isCancelled(const SqlRow &voucher)
 {
-    return voucher.text("status") == QLatin1String("cancelled");
+    return VoucherHeader::of(voucher).isCancelled();
 }
 
 QColor methodTone(const QString &method)
@@ -49,22 +50,23 @@ QString dateTimeOrDash(const QVariant &value)
 
 QString VouchersPage::numberText(const SqlRow &voucher)
 {
-    const QString number = numbering::formatVoucherNumber(voucher.value("voucher_number"));
+    const QString number = numbering::formatVoucherNumber(VoucherHeader::of(voucher).number);
     return number.isEmpty() ? QStringLiteral("-") : number;
 }
 
 QString VouchersPage::contactText(const SqlRow &voucher)
 {
-    const QString name = voucher.text("contact_name").trimmed();
+    const VoucherHeader header = VoucherHeader::of(voucher);
+    const QString name = header.contactName.trimmed();
     if (!name.isEmpty())
         return name;
-    const QString business = voucher.text("contact_business_name").trimmed();
+    const QString business = header.contactBusinessName.trimmed();
     return business.isEmpty() ? QStringLiteral("-") : business;
 }
 
 QString VouchersPage::typeText(const SqlRow &voucher)
 {
-    return voucher.text("type") == QLatin1String("payment") ? t("Payment Voucher") : t("Receipt Voucher");
+    return VoucherHeader::of(voucher).isPayment() ? t("Payment Voucher") : t("Receipt Voucher");
 }
 
 VouchersPage::VouchersPage(PageSession &session, QWidget *parent)
@@ -103,10 +105,10 @@ void VouchersPage::buildColumns()
     type.width = 150;
     list->addColumn(type);
     list->addColumn(t("Contact"), [](const SqlRow &row) { return contactText(row); });
-    list->addColumn(t("Amount"), [](const SqlRow &row) { return formatMoney(row.value("amount")); });
+    list->addColumn(t("Amount"), [](const SqlRow &row) { return formatMoney(VoucherHeader::of(row).amount); });
     DataTableColumn method;
     method.title = t("Payment Method");
-    method.value = [](const SqlRow &row) { return VoucherLabels::method(row.text("payment_method")); };
+    method.value = [](const SqlRow &row) { return VoucherLabels::method(VoucherHeader::of(row).paymentMethod); };
     method.width = 130;
     list->addColumn(method);
     DataTableColumn status;
@@ -115,7 +117,7 @@ void VouchersPage::buildColumns()
     status.width = 120;
     list->addColumn(status);
     list->addColumn(t("Voucher Date"), [](const SqlRow &row) {
-        return formatDate(row.value("voucher_date")).value_or(QStringLiteral("-"));
+        return formatDate(VoucherHeader::of(row).voucherDate).value_or(QStringLiteral("-"));
     });
 
     const auto rowAt = [this](int index) {
@@ -129,10 +131,14 @@ void VouchersPage::buildColumns()
                                                            },
                                                            list->view()));
     };
-    tag(1, [](const SqlRow &row) {
-        return row.text("type") == QLatin1String("payment") ? UiTheme::colors().warn : UiTheme::colors().success;
-    }, rowAt);
-    tag(4, [](const SqlRow &row) { return methodTone(row.text("payment_method")); }, rowAt);
+    tag(
+        1,
+        [](const SqlRow &row) {
+            return VoucherHeader::of(row).isPayment() ? UiTheme::colors().warn : UiTheme::colors().success;
+        },
+        rowAt);
+    tag(
+        4, [](const SqlRow &row) { return methodTone(VoucherHeader::of(row).paymentMethod); }, rowAt);
     tag(5, [](const SqlRow &row) { return isCancelled(row) ? UiTheme::colors().danger : UiTheme::colors().success; }, rowAt);
 }
 
@@ -173,7 +179,7 @@ QDialog *VouchersPage::openDetails(const SqlRow &voucher)
 {
     QList<SettledDocument> settled;
     try {
-        settled = VoucherStore::allocations(voucher.value("id"));
+        settled = VoucherStore::allocations(VoucherHeader::of(voucher).id);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
@@ -184,19 +190,20 @@ QDialog *VouchersPage::openDetails(const SqlRow &voucher)
     dialog->addWidgetRow(t("Status"), new StatusTag(isCancelled(voucher) ? t("Cancelled") : t("Active"),
                                                      isCancelled(voucher) ? UiTheme::colors().danger
                                                                           : UiTheme::colors().success));
-    if (isCancelled(voucher)) {
-        dialog->addRow(t("Cancel Reason"), voucher.text("cancel_reason"));
-        dialog->addRow(t("Cancelled At"), dateTimeOrDash(voucher.value("cancelled_at")));
+    const VoucherHeader header = VoucherHeader::of(voucher);
+    if (header.isCancelled()) {
+        dialog->addRow(t("Cancel Reason"), header.cancelReason);
+        dialog->addRow(t("Cancelled At"), dateTimeOrDash(header.cancelledAt));
     }
     dialog->addRow(t("Contact"), contactText(voucher));
-    dialog->addRow(t("Amount"), formatMoney(voucher.value("amount")));
-    dialog->addRow(t("Payment Method"), VoucherLabels::method(voucher.text("payment_method")));
-    dialog->addRow(t("Voucher Date"), formatDate(voucher.value("voucher_date")).value_or(QStringLiteral("-")));
-    dialog->addRow(t("Reference"), voucher.text("reference"));
-    dialog->addRow(t("Notes"), voucher.text("notes"));
-    dialog->addRow(t("Cashier"), voucher.text("cashier_name"));
-    dialog->addRow(t("Updated At"), formatRelativeTime(voucher.value("updated_at")).value_or(QStringLiteral("-")));
-    dialog->addRow(t("Created At"), dateTimeOrDash(voucher.value("created_at")));
+    dialog->addRow(t("Amount"), formatMoney(header.amount));
+    dialog->addRow(t("Payment Method"), VoucherLabels::method(header.paymentMethod));
+    dialog->addRow(t("Voucher Date"), formatDate(header.voucherDate).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Reference"), header.reference);
+    dialog->addRow(t("Notes"), header.notes);
+    dialog->addRow(t("Cashier"), header.cashierName);
+    dialog->addRow(t("Updated At"), formatRelativeTime(header.updatedAt).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Created At"), dateTimeOrDash(header.createdAt));
     if (!settled.isEmpty()) {
         auto *box = new QWidget;
         auto *grid = new QGridLayout(box);
@@ -211,7 +218,7 @@ QDialog *VouchersPage::openDetails(const SqlRow &voucher)
             grid->addWidget(new QLabel(number), row, 1);
             grid->addWidget(new QLabel(formatMoney(document.amount)), row++, 2);
         }
-        const double unallocated = voucher.toDouble("unallocated_amount");
+        const double unallocated = header.unallocatedAmount;
         if (unallocated > 0) {
             auto *label = new QLabel(t("Kept on account balance"));
             label->setProperty("muted", true);
