@@ -2,12 +2,11 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/ExpenseCategoryStore.h"
+#include "app/operations/ExpenseHeader.h"
 #include "app/operations/ExpenseStore.h"
 #include "app/operations/ShiftStore.h"
 #include "app/operations/ui/ExpenseFormDialog.h"
-#include "app/shell/ui/ListFilters.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/PaymentMethods.h"
@@ -19,6 +18,8 @@
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 
@@ -62,8 +63,9 @@ QString ExpensesPage::methodLabel(const QVariant &method)
 
 QString ExpensesPage::supplierText(const SqlRow &row)
 {
-    const QString name = row.text("supplier_name").trimmed();
-    return dash(name.isEmpty() ? row.text("supplier_business_name") : name);
+    const ExpenseHeader expense = ExpenseHeader::of(row);
+    const QString name = expense.supplierName.trimmed();
+    return dash(name.isEmpty() ? expense.supplierBusinessName : name);
 }
 
 ExpensesPage::ExpensesPage(PageSession &session, QWidget *parent)
@@ -72,40 +74,46 @@ ExpensesPage::ExpensesPage(PageSession &session, QWidget *parent)
     setObjectName(QStringLiteral("expensesPage"));
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Expense Number"), {}, DataTableColumn::Kind::Name);
-    number.value = [](const SqlRow &row) { return dash(numbering::formatExpenseNumber(row.value("expense_number"))); };
+    number.value = [](const SqlRow &row) {
+        return dash(numbering::formatExpenseNumber(ExpenseHeader::of(row).number));
+    };
     list->addColumn(number);
     list->addColumn(t("Title"), QStringLiteral("title"));
-    list->addColumn(t("Category"), [](const SqlRow &row) { return dash(row.text("category_name")); });
+    list->addColumn(t("Category"), [](const SqlRow &row) { return dash(ExpenseHeader::of(row).categoryName); });
     list->addColumn(t("Supplier"), [](const SqlRow &row) { return supplierText(row); });
     DataTableColumn method = DataTableColumn::make(t("Payment Method"), {});
-    method.value = [](const SqlRow &row) { return methodLabel(row.value("payment_method")); };
+    method.value = [](const SqlRow &row) { return methodLabel(ExpenseHeader::of(row).paymentMethod); };
     method.width = 150;
     list->addColumn(method);
-    list->addColumn(t("Amount"), [](const SqlRow &row) { return formatMoney(row.value("amount")); });
-    list->addColumn(t("Expense Date"),
-                    [](const SqlRow &row) { return formatDate(row.value("expense_date")).value_or(QStringLiteral("-")); });
+    list->addColumn(t("Amount"), [](const SqlRow &row) { return formatMoney(ExpenseHeader::of(row).amount); });
+    list->addColumn(t("Expense Date"), [](const SqlRow &row) {
+        return formatDate(ExpenseHeader::of(row).expenseDate).value_or(QStringLiteral("-"));
+    });
     list->view()->setItemDelegateForColumn(
         4, new OfferTagDelegate(
                [this](int index) {
                    const SqlRows &rows = store()->data();
-                   const QVariant value = index >= 0 && index < rows.size() ? rows.at(index).value("payment_method") : QVariant();
+                   const QVariant value = index >= 0 && index < rows.size()
+                                              ? QVariant(ExpenseHeader::of(rows.at(index)).paymentMethod)
+                                              : QVariant();
                    return OfferTagDelegate::Tag{methodTone(value), {}};
                },
                list->view()));
 
     setShowFactory([](const SqlRow &row, QWidget *dialogParent) {
         auto *dialog = new DialogShow(t("Show Record"), dialogParent);
-        dialog->addRow(t("Expense Number"), dash(numbering::formatExpenseNumber(row.value("expense_number"))));
-        dialog->addRow(t("Title"), row.text("title"));
-        dialog->addRow(t("Category"), dash(row.text("category_name")));
+        const ExpenseHeader expense = ExpenseHeader::of(row);
+        dialog->addRow(t("Expense Number"), dash(numbering::formatExpenseNumber(expense.number)));
+        dialog->addRow(t("Title"), expense.title);
+        dialog->addRow(t("Category"), dash(expense.categoryName));
         dialog->addRow(t("Supplier"), supplierText(row));
-        dialog->addRow(t("Amount"), formatMoney(row.value("amount")));
-        dialog->addRow(t("Payment Method"), methodLabel(row.value("payment_method")));
-        dialog->addRow(t("Expense Date"), formatDate(row.value("expense_date")).value_or(QStringLiteral("-")));
-        dialog->addRow(t("Reference"), dash(row.text("reference")));
-        dialog->addRow(t("Notes"), dash(row.text("notes")));
-        dialog->addRow(t("Updated At"), formatRelativeTime(row.value("updated_at")).value_or(QStringLiteral("-")));
-        dialog->addRow(t("Created At"), formatDateTime(row.value("created_at")).value_or(QStringLiteral("-")));
+        dialog->addRow(t("Amount"), formatMoney(expense.amount));
+        dialog->addRow(t("Payment Method"), methodLabel(expense.paymentMethod));
+        dialog->addRow(t("Expense Date"), formatDate(expense.expenseDate).value_or(QStringLiteral("-")));
+        dialog->addRow(t("Reference"), dash(expense.reference));
+        dialog->addRow(t("Notes"), dash(expense.notes));
+        dialog->addRow(t("Updated At"), formatRelativeTime(expense.updatedAt).value_or(QStringLiteral("-")));
+        dialog->addRow(t("Created At"), formatDateTime(expense.createdAt).value_or(QStringLiteral("-")));
         return dialog;
     });
     setFormFactory([this](const std::optional<SqlRow> &record, QWidget *dialogParent) -> DialogForm * {
@@ -121,8 +129,9 @@ ExpensesPage::ExpensesPage(PageSession &session, QWidget *parent)
     RowAction remove{QStringLiteral("delete"), t("Delete Record"), KitIcons::actionIcon("DELETE"), {},
                      allowed("expenses.delete"), true};
     remove.run = [this](const SqlRow &row) {
-        const QString title = row.text("title").trimmed();
-        ConfirmDialog::askDelete(this, title.isEmpty() ? QStringLiteral("#") + row.text("id") : title,
+        const ExpenseHeader expense = ExpenseHeader::of(row);
+        const QString title = expense.title.trimmed();
+        ConfirmDialog::askDelete(this, title.isEmpty() ? QStringLiteral("#") + QString::number(expense.id) : title,
                                  [this, row] { table()->deleteRow(row); });
     };
     list->addRowAction(remove);
