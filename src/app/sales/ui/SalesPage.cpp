@@ -7,17 +7,15 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ui/OfferTagDelegate.h"
-#include "app/shell/ui/ListFilters.h"
-#include "app/shell/ui/StatusTag.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/pos/SaleRecords.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/SaleDocumentLoader.h"
+#include "app/sales/SaleHeader.h"
 #include "app/sales/SaleListStore.h"
 #include "app/sales/ui/DocumentItemsTable.h"
-#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/sales/ui/RefundDialog.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
@@ -29,6 +27,9 @@
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormContactSelect.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/OfferTagDelegate.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
@@ -45,8 +46,9 @@ namespace {
 
 QString customerOf(const SqlRow &sale)
 {
-    for (const char *column : {"customer_name", "customer_business_name"})
-        if (const QString name = sale.text(QLatin1String(column)); !name.isEmpty())
+    const SaleHeader header = SaleHeader::of(sale);
+    for (const QString &name : {header.customerName, header.customerBusinessName})
+        if (!name.isEmpty())
             return name;
     return t("Walk-in customer");
 }
@@ -58,7 +60,7 @@ QString orDash(const QString &text)
 
 bool completed(const SqlRow &sale)
 {
-    return sale.text("status") == QLatin1String("completed");
+    return SaleHeader::of(sale).isCompleted();
 }
 
 QString statusLabel(const SqlRow &sale)
@@ -90,7 +92,7 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
     const bool marketers = settings.allowMarketers();
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Invoice Number"), QString(), DataTableColumn::Kind::Name);
-    number.value = [](const SqlRow &row) { return numbering::formatInvoiceNumber(row.value("invoice_number")); };
+    number.value = [](const SqlRow &row) { return numbering::formatInvoiceNumber(SaleHeader::of(row).number); };
     list->addColumn(number);
     list->addColumn(t("Customer"), [](const SqlRow &row) { return customerOf(row); });
     DataTableColumn status;
@@ -98,7 +100,8 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
     status.value = [](const SqlRow &row) { return statusLabel(row); };
     status.width = 120;
     list->addColumn(status);
-    list->addColumn(t("Payment Method"), [](const SqlRow &row) { return PaymentMethodOptions::label(row.text("payment_method")); });
+    list->addColumn(t("Payment Method"),
+                    [](const SqlRow &row) { return PaymentMethodOptions::label(SaleHeader::of(row).paymentMethod); });
     int commissionColumn = -1;
     if (marketers) {
         commissionColumn = 4;
@@ -112,9 +115,13 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
         list->addColumn(commission);
     }
     // Amounts as text: a number column would drop the shop's rounding digits.
-    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); });
+    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) {
+        return formatMoney(SaleHeader::of(row).totals.grandTotal, digits, QString());
+    });
     list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); });
-    list->addColumn(t("Invoice Date"), [](const SqlRow &row) { return formatDateTime(row.value("invoice_date")).value_or(QStringLiteral("-")); });
+    list->addColumn(t("Invoice Date"), [](const SqlRow &row) {
+        return formatDateTime(SaleHeader::of(row).invoiceDate).value_or(QStringLiteral("-"));
+    });
 
     const auto rowAt = [this](int index) {
         const SqlRows &rows = store()->data();
@@ -143,8 +150,9 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
         RowAction whatsapp{QStringLiteral("whatsapp"), t("Send via WhatsApp"), QStringLiteral("note"),
                            [this](const SqlRow &row) { sendInvoice(row); },
                            [this, right](const SqlRow &row) {
-                               return right("whatsapp.create") && !row.text("customer_mobile").trimmed().isEmpty() &&
-                                      !m_session.store<WhatsappStore>().isSending(row.toInt("id"));
+                               const SaleHeader sale = SaleHeader::of(row);
+                               return right("whatsapp.create") && !sale.customerMobile.trimmed().isEmpty() &&
+                                      !m_session.store<WhatsappStore>().isSending(sale.id);
                            }};
         list->addRowAction(whatsapp);
     }
@@ -158,7 +166,7 @@ SalesPage::SalesPage(PageSession &session, QWidget *parent)
         list->addRowAction({QStringLiteral("commission"), t("Pay Commission"), QStringLiteral("check"),
                             [this](const SqlRow &row) { openCommission(row); },
                             [right](const SqlRow &row) {
-                                return right("marketers.edit") && !row.isNull("marketer_id") && completed(row);
+                                return right("marketers.edit") && SaleHeader::of(row).marketerId && completed(row);
                             }});
 
     auto *pos = new QPushButton(t("POS"));
@@ -193,36 +201,37 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
     auto *dialog = new DialogShow(t("Invoice"), this);
     dialog->setObjectName(QStringLiteral("saleDetails"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addRow(t("Invoice Number"), numbering::formatInvoiceNumber(sale.value("invoice_number")));
+    const SaleHeader header = SaleHeader::of(sale);
+    dialog->addRow(t("Invoice Number"), numbering::formatInvoiceNumber(header.number));
     dialog->addRow(t("Customer"), customerOf(sale));
-    dialog->addRow(t("Cashier"), orDash(sale.text("cashier_name")));
-    dialog->addRow(t("Delivery"), orDash(sale.text("delivery_name")));
-    if (settings.allowMarketers() && !sale.isNull("marketer_id")) {
-        dialog->addRow(t("Marketer"), orDash(sale.text("marketer_name")));
-        dialog->addRow(t("Marketer Commission"), money(sale.value("marketer_commission")));
-        dialog->addRow(t("Paid Marketer Commission"), money(sale.value("paid_marketer_commission")));
+    dialog->addRow(t("Cashier"), orDash(header.cashierName));
+    dialog->addRow(t("Delivery"), orDash(header.deliveryName));
+    if (settings.allowMarketers() && header.marketerId) {
+        dialog->addRow(t("Marketer"), orDash(header.marketerName));
+        dialog->addRow(t("Marketer Commission"), money(header.marketerCommission));
+        dialog->addRow(t("Paid Marketer Commission"), money(header.paidMarketerCommission));
         if (const std::optional<CommissionStatus> state = CommissionStatus::ofSaleMarketer(sale))
             dialog->addWidgetRow(t("Commission Status"), new StatusTag(t(state->label), StatusTag::toneOf(state->severity)));
     }
-    if (settings.allowTables() && !sale.isNull("table_id"))
-        dialog->addRow(t("Dining Table"), orDash(sale.text("table_name")));
-    dialog->addRow(t("Invoice Date"), formatDateTime(sale.value("invoice_date")).value_or(QStringLiteral("-")));
+    if (settings.allowTables() && header.tableId)
+        dialog->addRow(t("Dining Table"), orDash(header.tableName));
+    dialog->addRow(t("Invoice Date"), formatDateTime(header.invoiceDate).value_or(QStringLiteral("-")));
     dialog->addWidgetRow(t("Status"), new StatusTag(statusLabel(sale), statusTone(sale)));
-    dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(sale.text("payment_method")));
-    dialog->addRow(t("Subtotal"), money(sale.value("subtotal")));
-    dialog->addRow(t("Tax Total"), money(sale.value("tax_total")));
-    dialog->addRow(t("Discount"), money(sale.value("discount")));
-    dialog->addRow(t("Grand Total"), money(sale.value("grand_total")));
-    dialog->addRow(t("Paid Amount"), money(sale.value("paid_amount")));
+    dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(header.paymentMethod));
+    dialog->addRow(t("Subtotal"), money(header.totals.subtotal));
+    dialog->addRow(t("Tax Total"), money(header.totals.taxTotal));
+    dialog->addRow(t("Discount"), money(header.totals.discount));
+    dialog->addRow(t("Grand Total"), money(header.totals.grandTotal));
+    dialog->addRow(t("Paid Amount"), money(header.totals.paidAmount));
     dialog->addRow(t("Unpaid"), money(balance::documentDue(sale)));
     if (settings.allowPaymentDeferred())
         if (const std::optional<double> previous = balance::previousBalance(sale, QStringLiteral("sale")))
             dialog->addRow(t("Previous Balance"), money(*previous));
-    dialog->addRow(t("Notes"), orDash(sale.text("notes")));
-    dialog->addRow(t("Created At"), formatDateTime(sale.value("created_at")).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Notes"), orDash(header.notes));
+    dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
     try {
         if (settings.allowPartners()) {
-            const SqlRows partners = commission::listSalePartners(sale.value("id"));
+            const SqlRows partners = commission::listSalePartners(header.id);
             if (!partners.isEmpty()) {
                 auto *shares = new QTableWidget(int(partners.size()), 5);
                 shares->setObjectName(QStringLiteral("salePartners"));
@@ -248,7 +257,7 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
             }
         }
         const bool offers = PrintSettings::fromStore(settings).isOn("columns", "offer");
-        dialog->addWidgetRow(t("Items"), new DocumentItemsTable(SaleRecords::findItems(sale.value("id")), digits, offers));
+        dialog->addWidgetRow(t("Items"), new DocumentItemsTable(SaleRecords::findItems(header.id), digits, offers));
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
@@ -259,7 +268,7 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
 void SalesPage::printInvoice(const SqlRow &sale)
 {
     try {
-        const qint64 id = sale.toInt("id");
+        const qint64 id = SaleHeader::of(sale).id;
         const std::optional<PrintedSale> printed = SaleDocumentLoader::sale(id);
         if (!printed)
             return;
@@ -276,7 +285,7 @@ void SalesPage::printInvoice(const SqlRow &sale)
 void SalesPage::sendInvoice(const SqlRow &sale)
 {
     try {
-        m_session.store<WhatsappStore>().sendInvoice(sale.toInt("id"), true);
+        m_session.store<WhatsappStore>().sendInvoice(SaleHeader::of(sale).id, true);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
@@ -285,9 +294,9 @@ void SalesPage::sendInvoice(const SqlRow &sale)
 QDialog *SalesPage::openPayments(const SqlRow &sale)
 {
     auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("sale"), sale,
-                                            numbering::formatInvoiceNumber(sale.value("invoice_number")), this);
+                                            numbering::formatInvoiceNumber(SaleHeader::of(sale).number), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QVariant id = sale.value("id");
+    const QVariant id = SaleHeader::of(sale).id;
     connect(dialog, &ManagePaymentsDialog::paidChanged, this, [this, id] {
         try {
             static_cast<SaleListStore *>(store())->refreshRow(id);

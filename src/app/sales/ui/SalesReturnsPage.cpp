@@ -3,13 +3,13 @@
 #include "app/core/AppError.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ui/ListFilters.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
+#include "app/sales/SaleReturnHeader.h"
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnStore.h"
 #include "app/sales/ui/DocumentItemsTable.h"
-#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/sales/ui/RefundWithoutInvoiceDialog.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/Formatting.h"
@@ -21,6 +21,7 @@
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 
@@ -30,15 +31,17 @@ namespace {
 
 QString customerOf(const SqlRow &row)
 {
-    for (const char *column : {"customer_name", "customer_business_name"})
-        if (const QString name = row.text(QLatin1String(column)); !name.isEmpty())
+    const SaleReturnHeader header = SaleReturnHeader::of(row);
+    for (const QString &name : {header.customerName, header.customerBusinessName})
+        if (!name.isEmpty())
             return name;
     return t("Walk-in customer");
 }
 
 QString saleOf(const SqlRow &row)
 {
-    return row.isNull("sale_invoice_number") ? t("Without Invoice") : numbering::formatInvoiceNumber(row.value("sale_invoice_number"));
+    const SaleReturnHeader header = SaleReturnHeader::of(row);
+    return header.hasSale() ? numbering::formatInvoiceNumber(header.saleInvoiceNumber) : t("Without Invoice");
 }
 
 QList<QVariantMap> maps(const SqlRows &rows)
@@ -59,14 +62,22 @@ SalesReturnsPage::SalesReturnsPage(PageSession &session, QWidget *parent)
     const int digits = session.settings().roundingDigits();
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Return Number"), QString(), DataTableColumn::Kind::Name);
-    number.value = [](const SqlRow &row) { return numbering::formatSaleReturnNumber(row.value("return_number")); };
+    number.value = [](const SqlRow &row) {
+        return numbering::formatSaleReturnNumber(SaleReturnHeader::of(row).number);
+    };
     list->addColumn(number);
     list->addColumn(t("Sale"), [](const SqlRow &row) { return saleOf(row); });
     list->addColumn(t("Customer"), [](const SqlRow &row) { return customerOf(row); });
-    list->addColumn(t("Payment Method"), [](const SqlRow &row) { return PaymentMethodOptions::label(row.text("payment_method")); });
-    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) { return formatMoney(row.value("grand_total"), digits, QString()); });
+    list->addColumn(t("Payment Method"), [](const SqlRow &row) {
+        return PaymentMethodOptions::label(SaleReturnHeader::of(row).paymentMethod);
+    });
+    list->addColumn(t("Grand Total"), [digits](const SqlRow &row) {
+        return formatMoney(SaleReturnHeader::of(row).totals.grandTotal, digits, QString());
+    });
     list->addColumn(t("Due Total"), [digits](const SqlRow &row) { return formatMoney(balance::amountDue(row), digits, QString()); });
-    list->addColumn(t("Return Date"), [](const SqlRow &row) { return formatDateTime(row.value("return_date")).value_or(QStringLiteral("-")); });
+    list->addColumn(t("Return Date"), [](const SqlRow &row) {
+        return formatDateTime(SaleReturnHeader::of(row).returnDate).value_or(QStringLiteral("-"));
+    });
 
     const auto mayView = [](const SqlRow &) { return hasPermission(QStringLiteral("sales_returns.view")); };
     list->addShowAction([this](const SqlRow &row) { openDetails(row); }, mayView);
@@ -108,25 +119,26 @@ QDialog *SalesReturnsPage::openDetails(const SqlRow &saleReturn)
     auto *dialog = new DialogShow(t("Sales Return"), this);
     dialog->setObjectName(QStringLiteral("saleReturnDetails"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->addRow(t("Return Number"), numbering::formatSaleReturnNumber(saleReturn.value("return_number")));
+    const SaleReturnHeader header = SaleReturnHeader::of(saleReturn);
+    dialog->addRow(t("Return Number"), numbering::formatSaleReturnNumber(header.number));
     dialog->addRow(t("Sale"), saleOf(saleReturn));
     dialog->addRow(t("Customer"), customerOf(saleReturn));
-    dialog->addRow(t("Cashier"), saleReturn.text("cashier_name").isEmpty() ? QStringLiteral("-") : saleReturn.text("cashier_name"));
-    dialog->addRow(t("Return Date"), formatDateTime(saleReturn.value("return_date")).value_or(QStringLiteral("-")));
-    dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(saleReturn.text("payment_method")));
-    dialog->addRow(t("Subtotal"), money(saleReturn.value("subtotal")));
-    dialog->addRow(t("Tax Total"), money(saleReturn.value("tax_total")));
-    dialog->addRow(t("Discount"), money(saleReturn.value("discount")));
-    dialog->addRow(t("Grand Total"), money(saleReturn.value("grand_total")));
-    dialog->addRow(t("Paid Amount"), money(saleReturn.value("paid_amount")));
+    dialog->addRow(t("Cashier"), header.cashierName.isEmpty() ? QStringLiteral("-") : header.cashierName);
+    dialog->addRow(t("Return Date"), formatDateTime(header.returnDate).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(header.paymentMethod));
+    dialog->addRow(t("Subtotal"), money(header.totals.subtotal));
+    dialog->addRow(t("Tax Total"), money(header.totals.taxTotal));
+    dialog->addRow(t("Discount"), money(header.totals.discount));
+    dialog->addRow(t("Grand Total"), money(header.totals.grandTotal));
+    dialog->addRow(t("Paid Amount"), money(header.totals.paidAmount));
     dialog->addRow(t("Unpaid"), money(balance::documentDue(saleReturn)));
     if (settings.allowPaymentDeferred())
         if (const std::optional<double> previous = balance::previousBalance(saleReturn, QStringLiteral("sale_return")))
             dialog->addRow(t("Previous Balance"), money(*previous));
-    dialog->addRow(t("Notes"), saleReturn.text("notes").isEmpty() ? QStringLiteral("-") : saleReturn.text("notes"));
-    dialog->addRow(t("Created At"), formatDateTime(saleReturn.value("created_at")).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Notes"), header.notes.isEmpty() ? QStringLiteral("-") : header.notes);
+    dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
     try {
-        dialog->addWidgetRow(t("Items"), new DocumentItemsTable(maps(SaleReturnStore::findItems(saleReturn.value("id"))), digits));
+        dialog->addWidgetRow(t("Items"), new DocumentItemsTable(maps(SaleReturnStore::findItems(header.id)), digits));
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
@@ -137,7 +149,7 @@ QDialog *SalesReturnsPage::openDetails(const SqlRow &saleReturn)
 void SalesReturnsPage::printReturn(const SqlRow &saleReturn)
 {
     try {
-        const std::optional<SqlRow> fresh = SaleReturnStore::findWithJoins(saleReturn.value("id"));
+        const std::optional<SqlRow> fresh = SaleReturnStore::findWithJoins(SaleReturnHeader::of(saleReturn).id);
         SaleReturnPrint::print(m_session, fresh ? *fresh : saleReturn, t("Sales Return"), QStringLiteral("preview"));
     } catch (const std::exception &error) {
         ErrorToast::show(error);
@@ -146,8 +158,9 @@ void SalesReturnsPage::printReturn(const SqlRow &saleReturn)
 
 QDialog *SalesReturnsPage::openPayments(const SqlRow &saleReturn)
 {
-    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("sale_return"), saleReturn,
-                                            numbering::formatSaleReturnNumber(saleReturn.value("return_number")), this);
+    auto *dialog =
+        new ManagePaymentsDialog(m_session, QStringLiteral("sale_return"), saleReturn,
+                                 numbering::formatSaleReturnNumber(SaleReturnHeader::of(saleReturn).number), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
     dialog->open();
