@@ -4,14 +4,16 @@
 #include "app/catalog/ui/ProductFormDialog.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
+#include "app/core/Numbers.h"
+#include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/CreditLimitError.h"
 #include "app/payments/CreditLimitText.h"
+#include "app/payments/ui/PaymentMethodOptions.h"
+#include "app/purchases/PurchaseHeader.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/purchases/PurchaseTotals.h"
-#include "app/shell/PaymentMethods.h"
-#include "app/payments/ui/PaymentMethodOptions.h"
 #include "app/purchases/ui/PurchaseLineDelegate.h"
 #include "app/purchases/ui/PurchaseLinePages.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
@@ -19,6 +21,7 @@
 #include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/CanGuard.h"
@@ -35,8 +38,6 @@
 #include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
-#include "app/core/Numbers.h"
-#include "app/data/StoredEnums.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -283,20 +284,20 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
 
 void PurchaseFormDialog::loadExisting()
 {
-    const SqlRow &purchase = *m_purchase;
-    m_supplier->setValue(purchase.value("supplier_id"));
-    m_invoice->setValue(purchase.value("invoice_number"));
-    m_notes->setValue(purchase.value("notes"));
-    m_date->setValue(purchase.text("purchase_date").left(10));
-    m_status->setValue(purchase.text("status").isEmpty() ? QStringLiteral("received") : purchase.text("status"));
+    const PurchaseHeader purchase = PurchaseHeader::of(*m_purchase);
+    m_supplier->setValue(purchase.supplierId);
+    m_invoice->setValue(purchase.invoiceNumber);
+    m_notes->setValue(purchase.notes);
+    m_date->setValue(purchase.purchaseDate.left(10));
+    m_status->setValue(purchase.status.isEmpty() ? QStringLiteral("received") : purchase.status);
     // A draft made under a method switched off since keeps it, as the store does.
-    const QString method = PaymentMethods::selection(purchase.value("payment_method"));
+    const QString method = PaymentMethods::selection(purchase.paymentMethod);
     m_method->setOptions(PaymentMethodOptions::of(m_session.settings(), method));
     m_method->setValue(method);
-    m_paid->setValue(purchase.value("paid_amount"));
-    m_discount->setValue(purchase.value("discount"));
+    m_paid->setValue(purchase.totals.paidAmount);
+    m_discount->setValue(purchase.totals.discount);
     try {
-        const SqlRows items = PurchaseStore::findItems(purchase.value("id"));
+        const SqlRows items = PurchaseStore::findItems(purchase.id);
         QVariantList ids;
         for (const SqlRow &item : items)
             ids.append(item.value("product_id"));

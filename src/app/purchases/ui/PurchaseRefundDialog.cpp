@@ -1,13 +1,14 @@
 #include "app/purchases/ui/PurchaseRefundDialog.h"
 
 #include "app/i18n/Translator.h"
-#include "app/printing/PrintFormat.h"
-#include "app/purchases/PurchaseReturnStore.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/payments/ui/PaymentMethodOptions.h"
+#include "app/printing/PrintFormat.h"
+#include "app/purchases/PurchaseHeader.h"
+#include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/ui/PurchasesPage.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/StepperRules.h"
 #include "app/shell/ui/BarcodeScanButton.h"
@@ -17,9 +18,9 @@
 #include "app/shell/ui/FormTextarea.h"
 #include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/ScanInput.h"
+#include "app/shell/ui/SearchInput.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
-#include "app/shell/ui/SearchInput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -62,9 +63,12 @@ PurchaseRefundDialog::PurchaseRefundDialog(PageSession &session, SqlRow purchase
     setMinimumSize(960, 700);
     const DialogFrame frame =
         DialogFrame::build(this, t("New Purchase Return"), t("Select the products and quantities to return"));
-    auto *heading = new QLabel(QStringLiteral("%1 %2 — %3")
-                                   .arg(t("Purchase"), PurchasesPage::numberText(m_purchase), PurchasesPage::supplierText(m_purchase)),
-                               this);
+    auto *heading =
+        new QLabel(QStringLiteral("%1 %2 — %3")
+                       .arg(t("Purchase"), PurchasesPage::numberText(m_purchase),
+                            PurchasesPage::supplierText(PurchaseHeader::of(m_purchase).supplierName,
+                                                        PurchaseHeader::of(m_purchase).supplierBusinessName)),
+                   this);
     heading->setObjectName(QStringLiteral("refundPurchase"));
     heading->setStyleSheet(QStringLiteral("font-weight: 600;"));
     frame.body->addWidget(heading);
@@ -141,7 +145,7 @@ PurchaseRefundDialog::PurchaseRefundDialog(PageSession &session, SqlRow purchase
     frame.footer->addWidget(m_save);
 
     try {
-        m_items = PurchaseReturnStore::loadPurchaseItems(m_purchase.value("id"));
+        m_items = PurchaseReturnStore::loadPurchaseItems(PurchaseHeader::of(m_purchase).id);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
@@ -285,7 +289,8 @@ PurchaseReturnTotals PurchaseRefundDialog::totals() const
         line.taxRate = item.toDouble("tax_rate");
         lines.append(line);
     }
-    return PurchaseReturnTotals::compute(lines, m_purchase.toDouble("discount"), m_purchase.toDouble("subtotal"));
+    const PurchaseHeader purchase = PurchaseHeader::of(m_purchase);
+    return PurchaseReturnTotals::compute(lines, purchase.totals.discount, purchase.totals.subtotal);
 }
 
 QString PurchaseRefundDialog::totalsText() const
@@ -315,7 +320,7 @@ void PurchaseRefundDialog::refreshTotals()
 void PurchaseRefundDialog::submit()
 {
     PurchaseReturnRequest request;
-    request.purchaseId = m_purchase.value("id");
+    request.purchaseId = PurchaseHeader::of(m_purchase).id;
     request.paymentMethod = m_method->value().toString();
     request.notes = m_notes->value().toString();
     for (int row = 0; row < m_items.size(); ++row) {

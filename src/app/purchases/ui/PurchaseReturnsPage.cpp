@@ -2,9 +2,9 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ui/ListFilters.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
+#include "app/purchases/PurchaseHeader.h"
 #include "app/purchases/PurchaseReturnListStore.h"
 #include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/ui/PurchaseItemsTable.h"
@@ -18,19 +18,24 @@
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormContactSelect.h"
+#include "app/shell/ui/ListFilters.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 
 namespace {
 
-QString returnNumber(const SqlRow &row)
+QString returnNumber(const PurchaseReturnHeader &document)
 {
-    return numbering::formatPurchaseReturnNumber(row.value("return_number"));
+    return numbering::formatPurchaseReturnNumber(document.number);
 }
 
-QString purchaseText(const SqlRow &row)
+QString purchaseText(const PurchaseReturnHeader &document)
 {
-    const QString number = row.text("purchase_invoice_number");
-    return number.isEmpty() ? QStringLiteral("-") : number;
+    return document.purchaseInvoiceNumber.isEmpty() ? QStringLiteral("-") : document.purchaseInvoiceNumber;
+}
+
+QString supplierText(const PurchaseReturnHeader &document)
+{
+    return PurchasesPage::supplierText(document.supplierName, document.supplierBusinessName);
 }
 
 } // namespace
@@ -42,14 +47,16 @@ PurchaseReturnsPage::PurchaseReturnsPage(PageSession &session, QWidget *parent)
     loadSettings(session.settings());
     DataTable *list = table();
     DataTableColumn number = DataTableColumn::make(t("Return Number"), QString(), DataTableColumn::Kind::Name);
-    number.value = [](const SqlRow &row) { return returnNumber(row); };
+    number.value = [](const SqlRow &row) { return returnNumber(PurchaseReturnHeader::of(row)); };
     list->addColumn(number);
-    list->addColumn(t("Purchase"), [](const SqlRow &row) { return purchaseText(row); });
-    list->addColumn(t("Supplier"), [](const SqlRow &row) { return PurchasesPage::supplierText(row); });
-    list->addColumn(t("Grand Total"), [](const SqlRow &row) { return formatMoney(row.value("grand_total")); });
+    list->addColumn(t("Purchase"), [](const SqlRow &row) { return purchaseText(PurchaseReturnHeader::of(row)); });
+    list->addColumn(t("Supplier"), [](const SqlRow &row) { return supplierText(PurchaseReturnHeader::of(row)); });
+    list->addColumn(t("Grand Total"),
+                    [](const SqlRow &row) { return formatMoney(PurchaseReturnHeader::of(row).totals.grandTotal); });
     list->addColumn(t("Due Total"), [](const SqlRow &row) { return formatMoney(balance::amountDue(row)); });
-    list->addColumn(t("Return Date"),
-                    [](const SqlRow &row) { return formatDateTime(row.value("return_date")).value_or(QStringLiteral("-")); });
+    list->addColumn(t("Return Date"), [](const SqlRow &row) {
+        return formatDateTime(PurchaseReturnHeader::of(row).returnDate).value_or(QStringLiteral("-"));
+    });
 
     const auto canView = [](const SqlRow &) { return hasPermission(QStringLiteral("purchases_returns.view")); };
     list->addShowAction([this](const SqlRow &row) { openDetails(row); }, canView);
@@ -69,34 +76,35 @@ PurchaseReturnsPage::PurchaseReturnsPage(PageSession &session, QWidget *parent)
 
 QDialog *PurchaseReturnsPage::openDetails(const SqlRow &row)
 {
-    const SqlRow document = PurchaseReturnStore::findWithJoins(row.value("id")).value_or(row);
+    const SqlRow document = PurchaseReturnStore::findWithJoins(PurchaseReturnHeader::of(row).id).value_or(row);
+    const PurchaseReturnHeader header = PurchaseReturnHeader::of(document);
     auto *dialog = new DialogShow(t("Purchase Return"), this);
     dialog->setPairsPerRow(2); // the figures two a row, so the lines below are in view
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const auto money = [&](const char *column) { return formatMoney(document.value(QLatin1String(column))); };
-    dialog->addRow(t("Return Number"), returnNumber(document));
-    dialog->addRow(t("Purchase"), purchaseText(document));
-    dialog->addRow(t("Supplier"), PurchasesPage::supplierText(document));
-    dialog->addRow(t("Cashier"), document.text("cashier_name"));
-    dialog->addRow(t("Return Date"), formatDateTime(document.value("return_date")).value_or(QStringLiteral("-")));
-    dialog->addRow(t("Subtotal"), money("subtotal"));
-    dialog->addRow(t("Discount"), money("discount"));
-    dialog->addRow(t("Grand Total"), money("grand_total"));
-    dialog->addRow(t("Paid Amount"), money("paid_amount"));
+    dialog->addRow(t("Return Number"), returnNumber(header));
+    dialog->addRow(t("Purchase"), purchaseText(header));
+    dialog->addRow(t("Supplier"), supplierText(header));
+    dialog->addRow(t("Cashier"), header.cashierName);
+    dialog->addRow(t("Return Date"), formatDateTime(header.returnDate).value_or(QStringLiteral("-")));
+    dialog->addRow(t("Subtotal"), formatMoney(header.totals.subtotal));
+    dialog->addRow(t("Discount"), formatMoney(header.totals.discount));
+    dialog->addRow(t("Grand Total"), formatMoney(header.totals.grandTotal));
+    dialog->addRow(t("Paid Amount"), formatMoney(header.totals.paidAmount));
     dialog->addRow(t("Unpaid"), formatMoney(balance::documentDue(document)));
     if (m_session.settings().allowPaymentDeferred())
         if (const std::optional<double> previous = balance::previousBalance(document, QStringLiteral("purchase_return")))
             dialog->addRow(t("Previous Balance"), formatMoney(*previous));
-    dialog->addRow(t("Notes"), document.text("notes"));
-    dialog->addRow(t("Created At"), formatDateTime(document.value("created_at")).value_or(QStringLiteral("-")));
-    dialog->addWideRow(t("Items"), PurchaseItemsTable::build(PurchaseReturnStore::findItems(document.value("id")), false, dialog));
+    dialog->addRow(t("Notes"), header.notes);
+    dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
+    dialog->addWideRow(t("Items"), PurchaseItemsTable::build(PurchaseReturnStore::findItems(header.id), false, dialog));
     dialog->open();
     return dialog;
 }
 
 QDialog *PurchaseReturnsPage::openPayments(const SqlRow &row)
 {
-    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase_return"), row, returnNumber(row), this);
+    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase_return"), row,
+                                            returnNumber(PurchaseReturnHeader::of(row)), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
     dialog->open();

@@ -2,13 +2,11 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/ShiftStore.h"
-#include "app/shell/ui/ListFilters.h"
-#include "app/shell/ui/StatusTag.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/printing/ui/PurchaseLabelsOpener.h"
+#include "app/purchases/PurchaseHeader.h"
 #include "app/purchases/PurchaseListStore.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/purchases/ui/PurchaseFormDialog.h"
@@ -23,6 +21,9 @@
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormContactSelect.h"
+#include "app/shell/ui/ListFilters.h"
+#include "app/shell/ui/OfferTagDelegate.h"
+#include "app/shell/ui/StatusTag.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 
@@ -46,23 +47,22 @@ struct GateState
 
 bool isReceived(const SqlRow &row)
 {
-    return row.text("status") == QLatin1String("received");
+    return PurchaseHeader::of(row).isReceived();
 }
 
 } // namespace
 
 QString PurchasesPage::numberText(const SqlRow &purchase)
 {
-    return numbering::purchaseReference(purchase.value("invoice_number"), purchase.value("id"));
+    const PurchaseHeader header = PurchaseHeader::of(purchase);
+    return numbering::purchaseReference(header.invoiceNumber, header.id);
 }
 
-QString PurchasesPage::supplierText(const SqlRow &document)
+QString PurchasesPage::supplierText(const QString &name, const QString &businessName)
 {
-    const QString name = document.text("supplier_name");
     if (!name.isEmpty())
         return name;
-    const QString business = document.text("supplier_business_name");
-    return business.isEmpty() ? QStringLiteral("-") : business;
+    return businessName.isEmpty() ? QStringLiteral("-") : businessName;
 }
 
 QString PurchasesPage::statusText(const QString &status)
@@ -92,23 +92,31 @@ PurchasesPage::PurchasesPage(PageSession &session, QWidget *parent)
     DataTableColumn number = DataTableColumn::make(t("Invoice Number"), QString(), DataTableColumn::Kind::Name);
     number.value = [](const SqlRow &row) { return numberText(row); };
     list->addColumn(number);
-    list->addColumn(t("Supplier"), [](const SqlRow &row) { return supplierText(row); });
+    list->addColumn(t("Supplier"), [](const SqlRow &row) {
+        const PurchaseHeader purchase = PurchaseHeader::of(row);
+        return supplierText(purchase.supplierName, purchase.supplierBusinessName);
+    });
     DataTableColumn status;
     status.title = t("Status");
-    status.value = [](const SqlRow &row) { return statusText(row.text("status")); };
+    status.value = [](const SqlRow &row) { return statusText(PurchaseHeader::of(row).status); };
     status.width = 120;
     list->addColumn(status);
-    list->addColumn(t("Grand Total"), [](const SqlRow &row) { return formatMoney(row.value("grand_total")); });
+    list->addColumn(t("Grand Total"),
+                    [](const SqlRow &row) { return formatMoney(PurchaseHeader::of(row).totals.grandTotal); });
     list->addColumn(t("Due Total"), [](const SqlRow &row) { return formatMoney(balance::amountDue(row)); });
-    list->addColumn(t("Purchase Date"), [](const SqlRow &row) { return dateText(row.value("purchase_date")); });
-    list->addColumn(t("Created At"), [](const SqlRow &row) { return dateText(row.value("created_at")); });
+    list->addColumn(t("Purchase Date"),
+                    [](const SqlRow &row) { return dateText(PurchaseHeader::of(row).purchaseDate); });
+    list->addColumn(t("Created At"), [](const SqlRow &row) { return dateText(PurchaseHeader::of(row).createdAt); });
     const auto rowAt = [this](int index) {
         const SqlRows &rows = store()->data();
         return index >= 0 && index < rows.size() ? rows.at(index) : SqlRow();
     };
     list->view()->setItemDelegateForColumn(
-        2, new OfferTagDelegate([rowAt](int index) { return OfferTagDelegate::Tag{statusTone(rowAt(index).text("status")), {}}; },
-                                list->view()));
+        2, new OfferTagDelegate(
+               [rowAt](int index) {
+                   return OfferTagDelegate::Tag{statusTone(PurchaseHeader::of(rowAt(index)).status), {}};
+               },
+               list->view()));
 
     list->addShowAction([this](const SqlRow &row) { openDetails(row); }, rowRight("purchases.view"));
     list->addPrintAction([this](const SqlRow &row) { print(row); }, rowRight("purchases.view"));
@@ -179,28 +187,28 @@ QDialog *PurchasesPage::openForm(const std::optional<SqlRow> &purchase)
 
 QDialog *PurchasesPage::openDetails(const SqlRow &row)
 {
-    const SqlRow purchase = PurchaseStore::findWithJoins(row.value("id")).value_or(row);
+    const SqlRow purchase = PurchaseStore::findWithJoins(PurchaseHeader::of(row).id).value_or(row);
+    const PurchaseHeader header = PurchaseHeader::of(purchase);
     auto *dialog = new DialogShow(t("Show Record"), t("View the record details below"), this);
     dialog->setPairsPerRow(2); // the figures two a row, so the lines below are in view
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const auto money = [&](const char *column) { return formatMoney(purchase.value(QLatin1String(column))); };
-    dialog->addRow(t("Supplier"), supplierText(purchase));
+    dialog->addRow(t("Supplier"), supplierText(header.supplierName, header.supplierBusinessName));
     dialog->addRow(t("Invoice Number"), numberText(purchase));
-    dialog->addRow(t("Purchase Date"), dateText(purchase.value("purchase_date")));
-    dialog->addWidgetRow(t("Status"), new StatusTag(statusText(purchase.text("status")), statusTone(purchase.text("status"))));
-    dialog->addRow(t("Subtotal"), money("subtotal"));
-    dialog->addRow(t("Tax Total"), money("tax_total"));
-    dialog->addRow(t("Discount"), money("discount"));
-    dialog->addRow(t("Grand Total"), money("grand_total"));
-    dialog->addRow(t("Paid Amount"), money("paid_amount"));
+    dialog->addRow(t("Purchase Date"), dateText(header.purchaseDate));
+    dialog->addWidgetRow(t("Status"), new StatusTag(statusText(header.status), statusTone(header.status)));
+    dialog->addRow(t("Subtotal"), formatMoney(header.totals.subtotal));
+    dialog->addRow(t("Tax Total"), formatMoney(header.totals.taxTotal));
+    dialog->addRow(t("Discount"), formatMoney(header.totals.discount));
+    dialog->addRow(t("Grand Total"), formatMoney(header.totals.grandTotal));
+    dialog->addRow(t("Paid Amount"), formatMoney(header.totals.paidAmount));
     dialog->addRow(t("Unpaid"), formatMoney(balance::documentDue(purchase)));
     if (m_session.settings().allowPaymentDeferred())
         if (const std::optional<double> previous = balance::previousBalance(purchase, QStringLiteral("purchase")))
             dialog->addRow(t("Previous Balance"), formatMoney(*previous));
-    dialog->addRow(t("Notes"), purchase.text("notes"));
-    dialog->addRow(t("Created At"), formatDateTime(purchase.value("created_at")).value_or(QStringLiteral("-")));
-    dialog->addWideRow(t("Items"), PurchaseItemsTable::build(PurchaseStore::findItems(purchase.value("id")),
-                                                                m_session.settings().allowExpiry(), dialog));
+    dialog->addRow(t("Notes"), header.notes);
+    dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
+    dialog->addWideRow(t("Items"), PurchaseItemsTable::build(PurchaseStore::findItems(header.id),
+                                                             m_session.settings().allowExpiry(), dialog));
     dialog->open();
     return dialog;
 }
@@ -241,10 +249,11 @@ bool PurchasesPage::printLabels(const SqlRow &purchase)
 {
     try {
         QList<PurchaseLabelLine> lines;
-        for (const SqlRow &item : PurchaseStore::findItems(purchase.value("id")))
+        const qint64 id = PurchaseHeader::of(purchase).id;
+        for (const SqlRow &item : PurchaseStore::findItems(id))
             lines.append({item.value("product_id").toLongLong(), item.value("product_unit_id"), item.toDouble("quantity"),
                           item.value("unit_factor"), item.text("packing_date"), item.text("expiry_date")});
-        return PurchaseLabelsOpener::open(m_session, purchase.value("id").toLongLong(), lines, this);
+        return PurchaseLabelsOpener::open(m_session, id, lines, this);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
         return false;

@@ -26,7 +26,8 @@ public:
     bool printLabels(const SqlRow &purchase);
 
     static QString numberText(const SqlRow &purchase);
-    static QString supplierText(const SqlRow &document);
+    // The supplier's name, else its business name, else "-".
+    static QString supplierText(const QString &name, const QString &businessName);
     static QString statusText(const QString &status);
     static QColor statusTone(const QString &status);
 
