@@ -9,6 +9,7 @@
 #include "app/offers/OfferStore.h"
 #include "app/printing/CategoryPrinterStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/FailureText.h"
 
 #include <QtTest>
 
@@ -163,7 +164,7 @@ private slots:
             QCOMPARE(QueryBuilder::table(table).count(), before + 1);
         } catch (const AppError &error) {
             QVERIFY2(refused, qPrintable(error.message()));
-            QCOMPARE(error.message(), refusal);
+            QCOMPARE(FailureText::forUser(error), refusal);
             QCOMPARE(QueryBuilder::table(table).count(), before);
         } catch (const std::exception &error) {
             QFAIL(qPrintable(QStringLiteral("the engine's own text: ") + QString::fromUtf8(error.what())));

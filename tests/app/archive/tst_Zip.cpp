@@ -6,6 +6,7 @@
 #include "app/archive/ZipWriter.h"
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -260,7 +261,7 @@ private slots:
         try {
             zip::unzip(localHeader(0, 12, "a", "xyz"));
         } catch (const AppError &error) {
-            message = error.message();
+            message = FailureText::forUser(error);
         }
         Translator::instance().setLocale("en");
         QCOMPARE(message, QString::fromUtf8("طريقة ضغط ZIP غير مدعومة: 12"));

@@ -5,6 +5,7 @@
 #include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/FailureText.h"
 
 #include <QtTest>
 
@@ -87,7 +88,7 @@ private slots:
             QVERIFY(!(isMysql() ? refusedOnServer : refusedOnSqlite));
         } catch (const AppError &error) {
             QVERIFY2(isMysql() ? refusedOnServer : refusedOnSqlite, qPrintable(error.message()));
-            QCOMPARE(error.message(), t("validate.unique", {{"field", t("Name")}}));
+            QCOMPARE(FailureText::forUser(error), t("validate.unique", {{"field", t("Name")}}));
         }
     }
 
@@ -115,7 +116,7 @@ private slots:
             QCOMPARE(QueryBuilder::table("brands").findById(id).first().text("name"), name);
         } catch (const AppError &error) {
             QVERIFY2(refused, qPrintable(error.message()));
-            QCOMPARE(error.message(), t("validate.max.string", {{"field", t("Name")}, {"max", 191}}));
+            QCOMPARE(FailureText::forUser(error), t("validate.max.string", {{"field", t("Name")}, {"max", 191}}));
             QCOMPARE(QueryBuilder::table("brands").count(), qint64(0));
         }
     }

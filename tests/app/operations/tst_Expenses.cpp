@@ -386,9 +386,9 @@ private slots:
         QVERIFY(store.isUnique("name", "RENT", "id", rent)); // the one being edited
         // The database refuses the clash when no form test ran, in the field's words.
         const QString taken = t("validate.unique", {{"field", t("Name")}});
-        QCOMPARE(LedgerFixture::errorOf([&] { store.createOrUpdate({{"name", "rent"}}); }), taken);
+        QCOMPARE(LedgerFixture::shownOf([&] { store.createOrUpdate({{"name", "rent"}}); }), taken);
         const qint64 fuel = store.createOrUpdate({{"name", "Fuel"}, {"is_active", 0}});
-        QCOMPARE(LedgerFixture::errorOf([&] { store.createOrUpdate({{"name", "rENT"}}, fuel); }), taken);
+        QCOMPARE(LedgerFixture::shownOf([&] { store.createOrUpdate({{"name", "rENT"}}, fuel); }), taken);
         store.setFilter("is_active", 0);
         store.paginate();
         QCOMPARE(store.data().size(), 1);

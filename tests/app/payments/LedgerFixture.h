@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/payments/PayableType.h"
+#include "app/shell/FailureText.h"
 #include "support/ShellFixture.h"
 
 #include <QVariant>
@@ -57,6 +58,17 @@ public:
             call();
         } catch (const std::exception &error) {
             return errorText(error);
+        }
+        return {};
+    }
+
+    // What the user reads of the failure of `call`, or empty when it succeeds.
+    static QString shownOf(const std::function<void()> &call)
+    {
+        try {
+            call();
+        } catch (const std::exception &error) {
+            return FailureText::forUser(error);
         }
         return {};
     }
