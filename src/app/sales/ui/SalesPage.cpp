@@ -17,6 +17,7 @@
 #include "app/sales/SaleListStore.h"
 #include "app/sales/ui/DocumentItemsTable.h"
 #include "app/sales/ui/RefundDialog.h"
+#include "app/sales/ui/TotalsRows.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -218,11 +219,7 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
     dialog->addRow(t("Invoice Date"), formatDateTime(header.invoiceDate).value_or(QStringLiteral("-")));
     dialog->addWidgetRow(t("Status"), new StatusTag(statusLabel(sale), statusTone(sale)));
     dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(header.paymentMethod));
-    dialog->addRow(t("Subtotal"), money(header.totals.subtotal));
-    dialog->addRow(t("Tax Total"), money(header.totals.taxTotal));
-    dialog->addRow(t("Discount"), money(header.totals.discount));
-    dialog->addRow(t("Grand Total"), money(header.totals.grandTotal));
-    dialog->addRow(t("Paid Amount"), money(header.totals.paidAmount));
+    addTotalsRows(*dialog, header.totals, money);
     dialog->addRow(t("Unpaid"), money(balance::documentDue(sale)));
     if (settings.allowPaymentDeferred())
         if (const std::optional<double> previous = balance::previousBalance(sale, QStringLiteral("sale")))

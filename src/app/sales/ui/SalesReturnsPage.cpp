@@ -11,6 +11,7 @@
 #include "app/sales/SaleReturnStore.h"
 #include "app/sales/ui/DocumentItemsTable.h"
 #include "app/sales/ui/RefundWithoutInvoiceDialog.h"
+#include "app/sales/ui/TotalsRows.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -126,11 +127,7 @@ QDialog *SalesReturnsPage::openDetails(const SqlRow &saleReturn)
     dialog->addRow(t("Cashier"), header.cashierName.isEmpty() ? QStringLiteral("-") : header.cashierName);
     dialog->addRow(t("Return Date"), formatDateTime(header.returnDate).value_or(QStringLiteral("-")));
     dialog->addRow(t("Payment Method"), PaymentMethodOptions::label(header.paymentMethod));
-    dialog->addRow(t("Subtotal"), money(header.totals.subtotal));
-    dialog->addRow(t("Tax Total"), money(header.totals.taxTotal));
-    dialog->addRow(t("Discount"), money(header.totals.discount));
-    dialog->addRow(t("Grand Total"), money(header.totals.grandTotal));
-    dialog->addRow(t("Paid Amount"), money(header.totals.paidAmount));
+    addTotalsRows(*dialog, header.totals, money);
     dialog->addRow(t("Unpaid"), money(balance::documentDue(saleReturn)));
     if (settings.allowPaymentDeferred())
         if (const std::optional<double> previous = balance::previousBalance(saleReturn, QStringLiteral("sale_return")))
