@@ -9,6 +9,7 @@
 #include "app/data/DbDriver.h"
 #include "app/data/AccessQueue.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
 #include "host/sql/SqlError.h"
@@ -611,6 +612,8 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
             throw AppError(t("The backup is inconsistent: rows of table \"{table}\" refer to missing rows of table \"{parent}\"",
                              {{QStringLiteral("table"), broken.first}, {QStringLiteral("parent"), broken.second}}),
                            QStringLiteral("BACKUP_INCONSISTENT"));
+        // The kept summaries are no part of a snapshot: made again from the restored documents.
+        productdays::rebuild(connection, dialect);
     } catch (const SqlError &error) {
         // The parser cannot go back: a database failure leaves as an AppError, so that no
         // retry of the transaction runs the body again.

@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
+#include "app/data/DbDriver.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
@@ -258,6 +259,55 @@ private slots:
         QCOMPARE(rows.first().value("total").toDouble(), bare.first().toDouble("total"));
         const ReportRows next = ReportRunner::runReport("daily-sales", {{"from", "2026-12-12"}, {"sort", "date"}, {"dir", "asc"}});
         QCOMPARE(render(next, {"date", "invoices", "total"}), (QStringList{"2026-12-12|1|9"}));
+    }
+
+    // Product sales over a period, read from the kept per-day summary (short periods by day,
+    // long ones in product order) or, for an end that is no day, from the documents: a
+    // product is listed by its sales in the period, returns count on their own day whatever
+    // the sale's, a cancelled sale counts nothing, and the branch is the document's.
+    void productSalesOverPeriods_data()
+    {
+        QTest::addColumn<QVariantMap>("filters");
+        QTest::addColumn<QStringList>("expected"); // product|qty|sales|returns|cost|net|profit
+        const QStringList all{"Apple|4|110|60|4|50|46", "Banana|2|70|40|10|30|20", "Cherry|2|32|0|10|32|22"};
+        QTest::newRow("one day") << QVariantMap{{"from", "2026-12-10"}, {"to", "2026-12-10"}}
+                                 << QStringList{"Apple|4|110|0|16|110|94", "Banana|1|40|0|10|40|30"};
+        QTest::newRow("a return of an earlier sale") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}}
+                                                     << QStringList{"Cherry|2|32|0|10|32|22", "Banana|1|30|40|0|-10|-10"};
+        QTest::newRow("branch 1") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}, {"branch_id", 1}}
+                                  << QStringList{"Banana|1|30|40|0|-10|-10"};
+        QTest::newRow("branch 2") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}, {"branch_id", "2"}}
+                                  << QStringList{"Cherry|2|32|0|10|32|22"};
+        QTest::newRow("returns only") << QVariantMap{{"from", "2026-12-12"}} << QStringList{};
+        QTest::newRow("up to a day") << QVariantMap{{"to", "2026-12-10"}}
+                                     << QStringList{"Apple|4|110|0|16|110|94", "Banana|1|40|0|10|40|30"};
+        QTest::newRow("a long period, by profit") << QVariantMap{{"from", "2026-09-01"}, {"to", "2026-12-31"},
+                                                                 {"sort", "profit"}, {"dir", "asc"}}
+                                                  << QStringList{all.at(1), all.at(2), all.at(0)};
+        QTest::newRow("a long period, searched") << QVariantMap{{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"search", "an"}}
+                                                 << QStringList{all.at(1)};
+        QTest::newRow("an end that is no day") << QVariantMap{{"from", "2026-12-01"}, {"to", "soon"}} << all;
+    }
+    void productSalesOverPeriods()
+    {
+        QFETCH(QVariantMap, filters);
+        QFETCH(QStringList, expected);
+        ReportFixture fx;
+        if (dbDialect() == SqlDialect::Mysql && QByteArray(QTest::currentDataTag()) == "an end that is no day")
+            QSKIP("a server compares a date with a text that is no day its own way");
+        ReportFixture::insert("branches", {{"id", 2}, {"name", "Second"}});
+        const qint64 cancelled = ReportFixture::sale("2026-12-11 12:30:00", 80, 80, "cash", {}, "cancelled");
+        ReportFixture::line(cancelled, fx.apple, 2, 4, 80);
+        const qint64 other = ReportFixture::sale("2026-12-11 13:00:00", 32, 32, "cash", {{"branch_id", 2}});
+        ReportFixture::line(other, fx.cherry, 2, 5, 32);
+        const QStringList fields{"product", "qty", "sales", "returns", "cost", "net", "profit"};
+        QCOMPARE(render(ReportRunner::runReport("product-sales", filters), fields), expected);
+        const ReportResult page = ReportRunner::loadReportPage("product-sales", filters, {1, 0, true});
+        QCOMPARE(page.total, qint64(expected.size()));
+        double sales = 0;
+        for (const QString &row : expected)
+            sales += row.section('|', 2, 2).toDouble();
+        QCOMPARE(page.aggregates.sums.value("sales"), sales);
     }
 
     void branchesScopeTheDues()
