@@ -15,6 +15,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <tuple>
+
 namespace {
 
 QString cell(const QVariant &value)
@@ -308,6 +311,45 @@ private slots:
         for (const QString &row : expected)
             sales += row.section('|', 2, 2).toDouble();
         QCOMPARE(page.aggregates.sums.value("sales"), sales);
+    }
+
+    // The stock reports per branch and for all of them, a variation parent by its variants.
+    void stockByBranch_data()
+    {
+        QTest::addColumn<QVariant>("branch");
+        QTest::addColumn<QStringList>("stock"); // product|qty
+        QTest::addColumn<QStringList>("low");
+        QTest::newRow("all branches") << QVariant() << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Durian|14", "Shirt|3"}
+                                      << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Shirt|3"};
+        QTest::newRow("branch 1") << QVariant(1) << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Durian|10", "Shirt|4"}
+                                  << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Shirt|4"};
+        QTest::newRow("branch 2") << QVariant(2) << QStringList{"Apple|0", "Banana|0", "Cherry|0", "Durian|4", "Shirt|-1"}
+                                  << QStringList{"Apple|0", "Banana|0", "Cherry|0", "Durian|4", "Shirt|-1"};
+    }
+    void stockByBranch()
+    {
+        QFETCH(QVariant, branch);
+        QFETCH(QStringList, stock);
+        QFETCH(QStringList, low);
+        ReportFixture fx;
+        ReportFixture::insert("branches", {{"id", 2}, {"name", "Second"}});
+        ReportFixture::insert("stock_movements", {{"product_id", fx.durian}, {"type", "in"}, {"quantity", 4}, {"unit_cost", 3},
+                                                  {"branch_id", 2}, {"occurred_at", "2026-12-02 09:00:00"}});
+        const qint64 shirt = ReportFixture::insert("products", {{"name", "Shirt"}, {"product_type", "variation"}, {"allow_stock", 1},
+                                                                {"is_active", 1}, {"min_stock_level", 5}});
+        for (const auto &[name, qty, where] : {std::tuple{"Shirt S", 4, 1}, std::tuple{"Shirt M", -1, 2}}) {
+            const qint64 variant = ReportFixture::insert("products", {{"name", name}, {"parent_id", shirt}, {"product_type", "single"},
+                                                                      {"allow_stock", 1}, {"is_active", 1}});
+            ReportFixture::insert("stock_movements", {{"product_id", variant}, {"type", qty > 0 ? "in" : "out"},
+                                                      {"quantity", std::abs(qty)}, {"unit_cost", 2}, {"branch_id", where},
+                                                      {"occurred_at", "2026-12-02 10:00:00"}});
+        }
+        QVariantMap filters{{"sort", "product"}, {"dir", "asc"}};
+        if (branch.isValid())
+            filters.insert("branch_id", branch);
+        QCOMPARE(render(ReportRunner::runReport("current-stock", filters), {"product", "qty"}), stock);
+        QCOMPARE(ReportRunner::loadReportPage("current-stock", filters, {2, 0, true}).total, qint64(stock.size()));
+        QCOMPARE(render(ReportRunner::runReport("low-stock", filters), {"product", "qty"}), low);
     }
 
     void branchesScopeTheDues()
