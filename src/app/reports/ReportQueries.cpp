@@ -260,31 +260,9 @@ QString ReportQueries::saleLinkedReturns(const QString &alias)
     return alias.isEmpty() ? QStringLiteral("sale_id IS NOT NULL") : QStringLiteral(" AND %1.sale_id IS NOT NULL").arg(alias);
 }
 
-namespace {
-
-bool groupsTheLedger()
-{
-    return dbDialect() == SqlDialect::Sqlite;
-}
-
-// The joined ledger's quantity or value of the product, by ledgerJoin's shape.
-QString ownSum(bool value)
-{
-    if (!groupsTheLedger())
-        return value ? QStringLiteral("COALESCE(own.val, 0)") : QStringLiteral("COALESCE(own.qty, 0)");
-    const QString signedQty = StockQuantities::signedQuantity(QStringLiteral("lg"));
-    return value ? QStringLiteral("COALESCE(SUM((%1) * COALESCE(lg.unit_cost, 0)), 0)").arg(signedQty)
-                 : QStringLiteral("COALESCE(SUM(%1), 0)").arg(signedQty);
-}
-
-} // namespace
-
 QString ReportQueries::ledgerJoin(const QVariant &branch, const QString &productAlias)
 {
     sqlnames::requireIdentifier(productAlias);
-    if (groupsTheLedger())
-        return QStringLiteral(" LEFT JOIN stock_movements lg ON lg.product_id = %1.id%2")
-            .arg(productAlias, StockQuantities::stockBranchCondition(branch, QStringLiteral("lg")));
     const QString condition = StockQuantities::stockBranchCondition(branch, QStringLiteral("sm"));
     const QString signedQty = StockQuantities::signedQuantity(QStringLiteral("sm"));
     // Grouped by product over the index that leads with it (or with the branch, then the
@@ -295,31 +273,18 @@ QString ReportQueries::ledgerJoin(const QVariant &branch, const QString &product
              productAlias);
 }
 
-QString ReportQueries::ledgerGroup(const QString &productAlias)
-{
-    sqlnames::requireIdentifier(productAlias);
-    return groupsTheLedger() ? QStringLiteral(" GROUP BY %1.id").arg(productAlias) : QString();
-}
-
-QString ReportQueries::stockedProducts(const QString &productAlias)
-{
-    sqlnames::requireIdentifier(productAlias);
-    return QStringLiteral("%2%1.parent_id IS NULL AND %2%1.is_active = 1 AND %2%1.allow_stock = 1")
-        .arg(productAlias, groupsTheLedger() ? QStringLiteral("+") : QString());
-}
-
 QString ReportQueries::onHandSql(const QVariant &branch, const QString &productAlias)
 {
     sqlnames::requireIdentifier(productAlias);
-    return QStringLiteral("(CASE WHEN %1.product_type IN ('variation', 'combo') THEN %2 ELSE %3 END)")
-        .arg(productAlias, StockQuantities::stockQuantitySql(branch, {productAlias, {}}), ownSum(false));
+    return QStringLiteral("(CASE WHEN %1.product_type IN ('variation', 'combo') THEN %2 ELSE COALESCE(own.qty, 0) END)")
+        .arg(productAlias, StockQuantities::stockQuantitySql(branch, {productAlias, {}}));
 }
 
 QString ReportQueries::stockValueSql(const QVariant &branch, const QString &productAlias)
 {
     sqlnames::requireIdentifier(productAlias);
-    return QStringLiteral("(CASE WHEN %1.product_type IN ('variation', 'combo') THEN %2 ELSE %3 END)")
-        .arg(productAlias, StockQuantities::stockValueSql(branch, {productAlias, {}}), ownSum(true));
+    return QStringLiteral("(CASE WHEN %1.product_type IN ('variation', 'combo') THEN %2 ELSE COALESCE(own.val, 0) END)")
+        .arg(productAlias, StockQuantities::stockValueSql(branch, {productAlias, {}}));
 }
 
 ReportRows ReportQueries::mergeByDay(const QList<SqlRows> &parts, const std::function<ReportRow(const ReportRow &)> &mapper)

@@ -52,16 +52,9 @@ public:
 
     static QString saleLinkedReturns(const QString &alias = {});
 
-    // The ledger joined to each product, the branch as StockQuantities reads it. On SQLite the
-    // movements themselves ("LEFT JOIN stock_movements lg"), summed by ledgerGroup's GROUP BY
-    // the product: the products read in id order (stockedProducts) each take their rows from
-    // the ledger's covering index, with no table of sums to build and index. On a server
-    // "LEFT JOIN (the ledger summed per product) own".
+    // "LEFT JOIN (the ledger summed per product) own ON own.product_id = <alias>.id", its
+    // columns qty and val; the branch as StockQuantities reads it.
     static QString ledgerJoin(const QVariant &branch, const QString &productAlias = QStringLiteral("p"));
-    static QString ledgerGroup(const QString &productAlias = QStringLiteral("p"));
-    // The top-level, active, stock-kept products, as a WHERE condition; on SQLite their
-    // index is set aside (unary plus) so they are read in id order, which the grouping keeps.
-    static QString stockedProducts(const QString &productAlias = QStringLiteral("p"));
     // The on-hand quantity and the stock value of the product of ledgerJoin, by the rules of
     // StockQuantities: the joined sums for products that keep their own stock, the per-product
     // sums for variation parents and combos.

@@ -327,18 +327,19 @@ ReportStatement SqlReports::currentStock(const QVariantMap &filters)
 {
     ReportStatement statement;
     const QVariant branch = ReportQueries::stockBranch(filters);
-    // The ledger summed once per product (ReportQueries::ledgerJoin), in a derived table: a
-    // per-product sum inside the columns would run again for every expression naming it.
+    // The ledger summed once, grouped by product (ReportQueries::ledgerJoin): a per-product
+    // sum inside the columns would run again for every expression that names the column.
     ReportClause inner{QStringLiteral("(SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, c.name AS "
                                       "category, p.product_type AS kind, %1 AS base_cost, %2 AS qty, %3 AS ledger_value FROM "
-                                      "products p LEFT JOIN categories c ON c.id = p.category_id%4 WHERE %6%5")
+                                      "products p LEFT JOIN categories c ON c.id = p.category_id%4 WHERE p.parent_id IS NULL AND "
+                                      "p.is_active = 1 AND p.allow_stock = 1%5")
                            .arg(StockQuantities::unitCostSql(branch), ReportQueries::onHandSql(branch),
                                 ReportQueries::stockValueSql(branch), ReportQueries::ledgerJoin(branch),
-                                StockQuantities::productBranchCondition(branch), ReportQueries::stockedProducts()),
+                                StockQuantities::productBranchCondition(branch)),
                        {}};
     inner += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
                                          searchText(filters));
-    inner.sql += ReportQueries::ledgerGroup() + QStringLiteral(") cs");
+    inner.sql += QStringLiteral(") cs");
     setFrom(statement, inner, {});
     statement.oneStatement = true;
     const QString ledger = QStringLiteral("cs.qty > 0 AND cs.ledger_value > 0");
