@@ -5,7 +5,9 @@
 //
 // The shops: copies of the year of a supermarket (support/YearDataset) at 100,000 and at
 // 1,000,000 sale lines, brought to this build's schema (no ANALYZE, as the program never runs
-// it); their ratio gives each report's growth against the hand-written statement's own.
+// it), the kept sales summary made by the migration that adds it (or, for a file built here,
+// by the dataset's own rebuild); their ratio gives each report's growth against the
+// hand-written statement's own. The hand-written statements read the documents.
 // Also the export of the whole stock report.
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
@@ -302,10 +304,12 @@ Figures measure(const QString &label, const QString &path)
     }
     const SqlRows counts = QueryBuilder::open()->select(
         "SELECT (SELECT COUNT(*) FROM sales) AS s, (SELECT COUNT(*) FROM sale_items) AS l, (SELECT COUNT(*) FROM products) AS p, "
-        "(SELECT COUNT(*) FROM stock_movements) AS m");
-    std::printf("\n%s: %lld sales, %lld lines, %lld products, %lld movements, last day %s, %d runs a side\n", qPrintable(label),
-                static_cast<long long>(counts.first().toInt("s")), static_cast<long long>(counts.first().toInt("l")),
-                static_cast<long long>(counts.first().toInt("p")), static_cast<long long>(counts.first().toInt("m")),
+        "(SELECT COUNT(*) FROM stock_movements) AS m, (SELECT COUNT(*) FROM summary_product_days) AS d");
+    std::printf("\n%s: %lld sales, %lld lines, %lld products, %lld movements, %lld product days, last day %s, %d runs a "
+                "side\n",
+                qPrintable(label), static_cast<long long>(counts.first().toInt("s")),
+                static_cast<long long>(counts.first().toInt("l")), static_cast<long long>(counts.first().toInt("p")),
+                static_cast<long long>(counts.first().toInt("m")), static_cast<long long>(counts.first().toInt("d")),
                 qPrintable(lastDay.toString("yyyy-MM-dd")), runs());
     const QDate today = QDate::currentDate();
     const QString expiryFrom = today.addDays(-7).toString("yyyy-MM-dd");

@@ -2,6 +2,7 @@
 
 #include "app/data/DocumentNumbers.h"
 #include "app/data/MigrationRunner.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueuedConnection.h"
 #include "app/data/SqlitePragmas.h"
 #include "app/shell/BcryptHasher.h"
@@ -276,6 +277,22 @@ void migrate(const QString &path)
         QueuedConnection connection(key, service.hold(key));
         applySqlitePragmas(connection);
         MigrationRunner::runMigrations(connection, SqlDialect::Sqlite);
+    }
+    service.close(key);
+}
+
+// The kept summaries of the documents just written, by the program's own rebuild (the rows
+// its writers would have added one document at a time).
+void rebuildSummaries(const QString &path)
+{
+    SqlService &service = SqlService::instance();
+    const QString key = service.load(QStringLiteral("sqlite:") + path);
+    {
+        QueuedConnection connection(key, service.hold(key));
+        applySqlitePragmas(connection);
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        productdays::rebuild(connection, SqlDialect::Sqlite);
+        connection.execute(QStringLiteral("COMMIT"));
     }
     service.close(key);
 }
@@ -800,6 +817,7 @@ YearDatasetCounts YearDataset::build(const QString &requested, const YearDataset
         throw;
     }
     sqlite3_close(db);
+    rebuildSummaries(path);
     counts.seconds = double(clock.elapsed()) / 1000.0;
     return counts;
 }

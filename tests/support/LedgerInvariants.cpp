@@ -7,6 +7,10 @@
 
 #include <QMap>
 
+#include <array>
+#include <set>
+#include <tuple>
+
 #include <cmath>
 
 namespace {
@@ -248,9 +252,70 @@ QStringList LedgerInvariants::checkShift(const QVariant &shiftId, bool runningTo
     return faults;
 }
 
+QStringList LedgerInvariants::checkSummaries()
+{
+    using Key = std::tuple<QString, qint64, qint64>; // day, branch, product
+    using Sums = std::array<double, 7>; // lines, qty, total, cost, returned qty, total, cost
+    QMap<Key, Sums> expected;
+    const auto add = [&expected](const SqlRow &line, const QString &date, int first) {
+        const Key key{line.text(date).left(10), line.isNull("branch_id") ? 0 : line.value("branch_id").toLongLong(),
+                      line.value("product_id").toLongLong()};
+        Sums &sums = expected[key];
+        const double quantity = line.toDouble("quantity");
+        const double factor = line.isNull("unit_factor") ? 1.0 : line.toDouble("unit_factor");
+        if (first == 0)
+            sums[0] += 1;
+        sums[std::size_t(first + 1)] += quantity * factor;
+        sums[std::size_t(first + 2)] += line.toDouble("line_total");
+        sums[std::size_t(first + 3)] += quantity * line.toDouble("unit_cost");
+    };
+    for (const SqlRow &line : rows(QStringLiteral("SELECT s.invoice_date, s.branch_id, i.product_id, i.quantity, i.unit_factor, "
+                                                  "i.line_total, i.unit_cost FROM sales s JOIN sale_items i ON i.sale_id = s.id "
+                                                  "WHERE s.status = 'completed'")))
+        add(line, QStringLiteral("invoice_date"), 0);
+    for (const SqlRow &line : rows(QStringLiteral("SELECT r.return_date, r.branch_id, i.product_id, i.quantity, i.unit_factor, "
+                                                  "i.line_total, i.unit_cost FROM sale_returns r JOIN sale_return_items i ON "
+                                                  "i.sale_return_id = r.id WHERE r.sale_id IS NOT NULL")))
+        add(line, QStringLiteral("return_date"), 3);
+
+    QStringList faults;
+    const QStringList columns{"sold_lines",   "sold_qty",       "sold_total",   "sold_cost",
+                              "returned_qty", "returned_total", "returned_cost"};
+    std::set<Key> seen;
+    for (const SqlRow &row : rows(QStringLiteral("SELECT * FROM summary_product_days"))) {
+        const Key key{row.text("day"), row.value("branch_id").toLongLong(), row.value("product_id").toLongLong()};
+        const QString name = QStringLiteral("summary %1 branch %2 product %3")
+                                 .arg(std::get<0>(key))
+                                 .arg(std::get<1>(key))
+                                 .arg(std::get<2>(key));
+        if (seen.count(key))
+            faults << name + QStringLiteral(": twice");
+        seen.insert(key);
+        const auto found = expected.constFind(key);
+        if (found == expected.constEnd()) {
+            faults << name + QStringLiteral(": no document has it");
+            continue;
+        }
+        for (int i = 0; i < columns.size(); ++i)
+            if (differs(row.toDouble(columns.at(i)), (*found)[std::size_t(i)]))
+                faults << name + QStringLiteral(": %1 %2, the documents say %3")
+                                     .arg(columns.at(i))
+                                     .arg(row.toDouble(columns.at(i)))
+                                     .arg((*found)[std::size_t(i)]);
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!seen.count(it.key()))
+            faults << QStringLiteral("summary %1 branch %2 product %3: missing")
+                          .arg(std::get<0>(it.key()))
+                          .arg(std::get<1>(it.key()))
+                          .arg(std::get<2>(it.key()));
+    return faults;
+}
+
 QStringList LedgerInvariants::check(const QVariant &openShiftId, bool runningTotals) const
 {
     QStringList faults;
+    faults << checkSummaries();
     for (const Kind &kind : kinds()) {
         faults << checkPaid(kind);
         faults << checkStock(kind);

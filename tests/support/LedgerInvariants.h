@@ -59,6 +59,12 @@ public:
     // sequences that edit documents.
     static QStringList checkShift(const QVariant &shiftId, bool runningTotals = true);
 
+    // The kept per-day summary of sales and returns equal, row for row, to what the
+    // documents say: per day (the date's first ten characters), branch (0 for none) and
+    // product, the completed sales' lines (count, base quantity, total, cost) and the lines
+    // of returns against a sale (base quantity, total, cost).
+    static QStringList checkSummaries();
+
     // Every check above; the shift's only when one is given.
     QStringList check(const QVariant &openShiftId = {}, bool runningTotals = true) const;
 

@@ -9,6 +9,7 @@
 #include "app/data/AccessQueue.h"
 #include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
@@ -625,6 +626,8 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
                                          "of table \"{parent}\""),
                                   {{QStringLiteral("table"), broken.first}, {QStringLiteral("parent"), broken.second}},
                                   QStringLiteral("BACKUP_INCONSISTENT"));
+        // The kept summaries are no part of a snapshot: made again from the restored documents.
+        productdays::rebuild(connection, dialect);
     } catch (const SqlError &error) {
         // The parser cannot go back: a database failure leaves as an AppError, so that no
         // retry of the transaction runs the body again.

@@ -18,11 +18,12 @@ constexpr auto ServerKeys =
 
 // The migration list, the engine's own tables and the full-text indexes (fts_*, derived from
 // their tables and rebuilt with them: a backup holds no copy, a restore refills them through
-// their triggers).
+// their triggers), and the kept summaries (summary_*, copies of the documents that a restore
+// rebuilds from them).
 bool isBookkeeping(const QString &table)
 {
     return table.isEmpty() || table == QLatin1String("migrations") || table.startsWith(QLatin1String("sqlite_"))
-           || table.startsWith(QLatin1String("fts_"));
+           || table.startsWith(QLatin1String("fts_")) || table.startsWith(QLatin1String("summary_"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/ErrorWithValues.h"
@@ -310,6 +311,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
                           {"created_at", now}});
         }
         QueryBuilder::table("sale_items").pulckInsert(items);
+        productdays::addSale(saleId);
 
         writeInstallmentContracts(cart, saleId, scheduleStart, round);
 

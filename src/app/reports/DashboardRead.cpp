@@ -1,6 +1,7 @@
 #include "app/reports/DashboardRead.h"
 
 #include "app/core/Numbers.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
 #include "app/reports/DashboardStore.h"
 
@@ -156,31 +157,19 @@ QList<DashboardTopProduct> DashboardRead::topProducts(const QDate &monthStart, c
 {
     if (!m_listSales)
         return {};
-    SqlValues soldValues;
-    const QString soldWhere =
-        onDays(QStringLiteral("s.invoice_date"), QStringLiteral("s.branch_id"), monthStart, today, m_branch, soldValues);
-    const SqlRows sold = select(QStringLiteral("SELECT si.product_id, SUM(si.quantity * si.unit_factor) AS qty, "
-                                               "SUM(si.line_total) AS sales FROM sales s JOIN sale_items si ON si.sale_id = s.id "
-                                               "WHERE s.status = 'completed'") +
-                                    soldWhere + QStringLiteral(" GROUP BY si.product_id ORDER BY si.product_id"),
-                                soldValues);
-    SqlValues returnedValues;
-    const QString returnedWhere =
-        onDays(QStringLiteral("r.return_date"), QStringLiteral("r.branch_id"), monthStart, today, m_branch, returnedValues);
-    QHash<qint64, std::pair<double, double>> back;
-    for (const SqlRow &row : select(QStringLiteral("SELECT ri.product_id, SUM(ri.quantity * ri.unit_factor) AS qty, "
-                                                   "SUM(ri.line_total) AS sales FROM sale_returns r JOIN sale_return_items ri "
-                                                   "ON ri.sale_return_id = r.id WHERE r.sale_id IS NOT NULL") +
-                                        returnedWhere + QStringLiteral(" GROUP BY ri.product_id"),
-                                    returnedValues))
-        back.insert(row.toInt("product_id"), {row.toDouble("qty"), row.toDouble("sales")});
-
+    // The kept per-day summary: a row per product and day of the month rather than its lines.
+    SqlValues values;
+    const QString where = onDays(QStringLiteral("day"), QStringLiteral("branch_id"), monthStart, today, m_branch, values);
+    const SqlRows sold = select(QStringLiteral("SELECT product_id, SUM(sold_qty) AS qty, SUM(sold_total) AS sales, "
+                                               "SUM(returned_qty) AS back_qty, SUM(returned_total) AS back_sales FROM ") +
+                                    QLatin1String(productdays::Table) + QStringLiteral(" WHERE 1 = 1") + where +
+                                    QStringLiteral(" GROUP BY product_id HAVING SUM(sold_lines) > 0 ORDER BY product_id"),
+                                values);
     QList<DashboardTopProduct> top;
     for (const SqlRow &row : sold) {
         const qint64 id = row.toInt("product_id");
-        const auto minus = back.value(id, {0.0, 0.0});
-        DashboardTopProduct product{id, QString(), row.toDouble("qty") - minus.first,
-                                    num::roundCents(row.toDouble("sales") - minus.second)};
+        DashboardTopProduct product{id, QString(), row.toDouble("qty") - row.toDouble("back_qty"),
+                                    num::roundCents(row.toDouble("sales") - row.toDouble("back_sales"))};
         // A product whose every unit came back sold nothing, whatever its line totals say
         // (a cart discount leaves a returned line worth less than the sold one).
         if (product.sales > 0 && product.qty > 1e-9)

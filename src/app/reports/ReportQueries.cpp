@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -113,6 +114,20 @@ ReportClause ReportQueries::dateClause(const QString &column, const QVariantMap 
         }
     }
     return clause;
+}
+
+std::optional<QString> ReportQueries::summaryDayColumn(const QVariantMap &filters, const QString &column)
+{
+    const QString from = filters.value(QStringLiteral("from")).toString();
+    const QString to = filters.value(QStringLiteral("to")).toString();
+    const auto day = [](const QString &text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); };
+    if ((!from.isEmpty() && !day(from).isValid()) || (!to.isEmpty() && !day(to).isValid()))
+        return std::nullopt;
+    const qint64 span =
+        from.isEmpty() || to.isEmpty() ? std::numeric_limits<qint64>::max() : day(from).daysTo(day(to));
+    // SQLite reads a column under a unary plus without its index: the grouping by product
+    // then takes the product index, whose order needs no sort.
+    return span > SummaryByDayLimit && dbDialect() == SqlDialect::Sqlite ? QStringLiteral("+") + column : column;
 }
 
 ReportClause ReportQueries::searchClause(const QStringList &columns, const QString &text)

@@ -21,6 +21,11 @@ public:
     // " AND column >= ?" for `from`, " AND column < ?" (the day after `to`) for `to`: the same
     // rows as DATE(column) between them, but an index on the column still serves.
     static ReportClause dateClause(const QString &column, const QVariantMap &filters);
+    // The kept per-day summary's day column to give dateClause when the summary serves the
+    // period (every given end a "yyyy-MM-dd" day), none when the documents must be read. A
+    // long period is read in product order (the day then only filters), a short one by day.
+    static std::optional<QString> summaryDayColumn(const QVariantMap &filters, const QString &column);
+    static constexpr int SummaryByDayLimit = 62;
     // Nothing for a blank text, else " AND (c1 LIKE ? ESCAPE .. OR c2 ...)", the pattern bound
     // once per column. A text the lists would refuse throws as there (SearchText::check).
     static ReportClause searchClause(const QStringList &columns, const QString &text);

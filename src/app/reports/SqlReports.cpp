@@ -5,6 +5,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DbDriver.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferKinds.h"
@@ -266,29 +267,47 @@ ReportResult SqlReports::pagedReport(const ReportStatement &statement, const Rep
 ReportStatement SqlReports::productSales(const QVariantMap &filters)
 {
     ReportStatement statement;
-    // The sales of the period first (through the date index), then their lines, grouped by
-    // product id alone; names are joined to the groups, not carried through the grouping.
-    ReportClause sold{QStringLiteral("(SELECT si.product_id AS pid, SUM(si.quantity * COALESCE(si.unit_factor, 1)) AS qty, "
-                                     "SUM(COALESCE(si.line_total, 0)) AS sales, SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS "
-                                     "cost FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE s.status = 'completed'"),
-                      {}};
-    sold += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-    sold += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
-    sold.sql += QStringLiteral(" GROUP BY si.product_id) sl JOIN products p ON p.id = sl.pid LEFT JOIN (SELECT sri.product_id "
-                               "AS pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) "
-                               "AS rcost FROM sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE ") +
-                ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5);
-    sold += ReportQueries::dateClause(QStringLiteral("sr.return_date"), filters);
-    sold += ReportQueries::branchClause(QStringLiteral("sr.branch_id"), filters.value(kBranch));
-    sold.sql += QStringLiteral(" GROUP BY sri.product_id) r ON r.pid = sl.pid");
+    const QVariant branch = filters.value(kBranch);
+    ReportClause sold;
+    QString returns = QStringLiteral("COALESCE(r.rtn, 0)");
+    QString returnedCost = QStringLiteral("COALESCE(r.rcost, 0)");
+    if (const std::optional<QString> day = ReportQueries::summaryDayColumn(filters, QStringLiteral("ps.day"))) {
+        // The kept per-day summary: a row per product and day instead of every line. A product
+        // is listed when it had a sale line in the period, as with the documents.
+        sold = {QStringLiteral("(SELECT ps.product_id AS pid, SUM(ps.sold_qty) AS qty, SUM(ps.sold_total) AS sales, "
+                               "SUM(ps.sold_cost) AS cost, SUM(ps.returned_total) AS rtn, SUM(ps.returned_cost) AS rcost "
+                               "FROM %1 ps WHERE 1 = 1")
+                    .arg(QLatin1String(productdays::Table)),
+                {}};
+        sold += ReportQueries::dateClause(*day, filters);
+        sold += ReportQueries::branchClause(QStringLiteral("ps.branch_id"), branch);
+        sold.sql += QStringLiteral(" GROUP BY ps.product_id HAVING SUM(ps.sold_lines) > 0) sl JOIN products p ON p.id = sl.pid");
+        returns = QStringLiteral("sl.rtn");
+        returnedCost = QStringLiteral("sl.rcost");
+    } else {
+        // The sales of the period first (through the date index), then their lines, grouped
+        // by product id alone; names are joined to the groups, not carried through the grouping.
+        sold = {QStringLiteral("(SELECT si.product_id AS pid, SUM(si.quantity * COALESCE(si.unit_factor, 1)) AS qty, "
+                               "SUM(COALESCE(si.line_total, 0)) AS sales, SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS "
+                               "cost FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE s.status = 'completed'"),
+                {}};
+        sold += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
+        sold += ReportQueries::branchClause(QStringLiteral("s.branch_id"), branch);
+        sold.sql += QStringLiteral(" GROUP BY si.product_id) sl JOIN products p ON p.id = sl.pid LEFT JOIN (SELECT sri.product_id "
+                                   "AS pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) "
+                                   "AS rcost FROM sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE ") +
+                    ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5);
+        sold += ReportQueries::dateClause(QStringLiteral("sr.return_date"), filters);
+        sold += ReportQueries::branchClause(QStringLiteral("sr.branch_id"), branch);
+        sold.sql += QStringLiteral(" GROUP BY sri.product_id) r ON r.pid = sl.pid");
+    }
     const ReportClause where = ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"),
                                                             QStringLiteral("p.barcode")},
                                                            searchText(filters));
     setFrom(statement, sold, where);
     statement.oneStatement = true;
-    const QString returns = QStringLiteral("COALESCE(r.rtn, 0)");
-    const QString cost = QStringLiteral("(sl.cost - COALESCE(r.rcost, 0))");
-    const QString net = QStringLiteral("(sl.sales - COALESCE(r.rtn, 0))");
+    const QString cost = QStringLiteral("(sl.cost - %1)").arg(returnedCost);
+    const QString net = QStringLiteral("(sl.sales - %1)").arg(returns);
     const QString profit = QStringLiteral("(%1 - %2)").arg(net, cost);
     statement.cols = QStringLiteral("sl.pid AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, sl.qty AS qty, "
                                     "sl.sales AS sales, %1 AS returns, %2 AS cost, %3 AS net, %4 AS profit")

@@ -8,6 +8,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/ErrorWithValues.h"
@@ -355,6 +356,7 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
             }
         }
         QueryBuilder::table(QStringLiteral("sale_return_items")).pulckInsert(rows);
+        productdays::addReturn(returnId);
         stockledger::write(stock, now);
 
         if (context.shift)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/catalog/CatalogFixture.h"
+#include "app/data/ProductDaySummary.h"
+#include "app/data/QueuedConnection.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -83,14 +85,18 @@ public:
                        const QString &status = "completed")
     {
         static int number = 0;
-        const qint64 id = QueryBuilder::table("sales")
-                              .insert({{"branch_id", branch}, {"invoice_number", ++number}, {"invoice_date", when},
-                                       {"status", status}, {"grand_total", total}, {"payment_method", "cash"}})
-                              .lastInsertId;
-        for (const Line &line : lines)
-            QueryBuilder::table("sale_items")
-                .insert({{"sale_id", id}, {"product_id", line.product}, {"quantity", line.quantity},
-                         {"line_total", line.lineTotal}, {"unit_cost", line.unitCost}});
+        qint64 id = 0;
+        QueryBuilder::transaction([&](QueuedConnection &) {
+            id = QueryBuilder::table("sales")
+                     .insert({{"branch_id", branch}, {"invoice_number", ++number}, {"invoice_date", when},
+                              {"status", status}, {"grand_total", total}, {"payment_method", "cash"}})
+                     .lastInsertId;
+            for (const Line &line : lines)
+                QueryBuilder::table("sale_items")
+                    .insert({{"sale_id", id}, {"product_id", line.product}, {"quantity", line.quantity},
+                             {"line_total", line.lineTotal}, {"unit_cost", line.unitCost}});
+            productdays::addSale(id); // as the checkout leaves it
+        });
         return id;
     }
 
@@ -98,14 +104,18 @@ public:
                              const QList<Line> &lines)
     {
         static int number = 0;
-        const qint64 id = QueryBuilder::table("sale_returns")
-                              .insert({{"branch_id", branch}, {"return_number", ++number}, {"sale_id", saleId},
-                                       {"return_date", when}, {"grand_total", total}})
-                              .lastInsertId;
-        for (const Line &line : lines)
-            QueryBuilder::table("sale_return_items")
-                .insert({{"sale_return_id", id}, {"product_id", line.product}, {"quantity", line.quantity},
-                         {"line_total", line.lineTotal}, {"unit_cost", line.unitCost}});
+        qint64 id = 0;
+        QueryBuilder::transaction([&](QueuedConnection &) {
+            id = QueryBuilder::table("sale_returns")
+                     .insert({{"branch_id", branch}, {"return_number", ++number}, {"sale_id", saleId},
+                              {"return_date", when}, {"grand_total", total}})
+                     .lastInsertId;
+            for (const Line &line : lines)
+                QueryBuilder::table("sale_return_items")
+                    .insert({{"sale_return_id", id}, {"product_id", line.product}, {"quantity", line.quantity},
+                             {"line_total", line.lineTotal}, {"unit_cost", line.unitCost}});
+            productdays::addReturn(id); // as the return writer leaves it
+        });
         return id;
     }
 

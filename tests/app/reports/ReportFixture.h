@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/core/Clock.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/QueuedConnection.h"
 #include "support/ShellFixture.h"
 
 #include <QDateTime>
@@ -83,10 +85,19 @@ public:
         return insert("sales", merged(record, extra));
     }
 
+    // The kept per-day summary of the documents, as their writers leave it with them.
+    static void summarize()
+    {
+        QueryBuilder::transaction([](QueuedConnection &connection) { productdays::rebuild(connection, dbDialect()); });
+    }
+
     static qint64 line(qint64 saleId, qint64 productId, double qty, double cost, double total, const QVariant &offer = {})
     {
-        return insert("sale_items", {{"sale_id", saleId}, {"product_id", productId}, {"quantity", qty}, {"unit_price", total / qty},
-                                     {"line_total", total}, {"unit_cost", cost}, {"unit_factor", 1}, {"offer_id", offer}});
+        const qint64 id =
+            insert("sale_items", {{"sale_id", saleId}, {"product_id", productId}, {"quantity", qty}, {"unit_price", total / qty},
+                                  {"line_total", total}, {"unit_cost", cost}, {"unit_factor", 1}, {"offer_id", offer}});
+        summarize();
+        return id;
     }
 
     static qint64 saleReturn(const QVariant &saleId, const QString &date, double total, const QVariant &method,
@@ -101,6 +112,7 @@ public:
     {
         insert("sale_return_items", {{"sale_return_id", returnId}, {"product_id", productId}, {"quantity", qty},
                                      {"unit_price", total / qty}, {"line_total", total}, {"unit_cost", cost}, {"unit_factor", 1}});
+        summarize();
     }
 
     static void movement(qint64 productId, const QString &type, double qty, double cost, const QVariant &expiry = {})

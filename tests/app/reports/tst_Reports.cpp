@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
+#include "app/data/DbDriver.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/i18n/Translator.h"
@@ -13,6 +14,9 @@
 #include "app/reports/SqlReports.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -258,6 +262,94 @@ private slots:
         QCOMPARE(rows.first().value("total").toDouble(), bare.first().toDouble("total"));
         const ReportRows next = ReportRunner::runReport("daily-sales", {{"from", "2026-12-12"}, {"sort", "date"}, {"dir", "asc"}});
         QCOMPARE(render(next, {"date", "invoices", "total"}), (QStringList{"2026-12-12|1|9"}));
+    }
+
+    // Product sales over a period, read from the kept per-day summary (short periods by day,
+    // long ones in product order) or, for an end that is no day, from the documents: a
+    // product is listed by its sales in the period, returns count on their own day whatever
+    // the sale's, a cancelled sale counts nothing, and the branch is the document's.
+    void productSalesOverPeriods_data()
+    {
+        QTest::addColumn<QVariantMap>("filters");
+        QTest::addColumn<QStringList>("expected"); // product|qty|sales|returns|cost|net|profit
+        const QStringList all{"Apple|4|110|60|4|50|46", "Banana|2|70|40|10|30|20", "Cherry|2|32|0|10|32|22"};
+        QTest::newRow("one day") << QVariantMap{{"from", "2026-12-10"}, {"to", "2026-12-10"}}
+                                 << QStringList{"Apple|4|110|0|16|110|94", "Banana|1|40|0|10|40|30"};
+        QTest::newRow("a return of an earlier sale") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}}
+                                                     << QStringList{"Cherry|2|32|0|10|32|22", "Banana|1|30|40|0|-10|-10"};
+        QTest::newRow("branch 1") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}, {"branch_id", 1}}
+                                  << QStringList{"Banana|1|30|40|0|-10|-10"};
+        QTest::newRow("branch 2") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}, {"branch_id", "2"}}
+                                  << QStringList{"Cherry|2|32|0|10|32|22"};
+        QTest::newRow("returns only") << QVariantMap{{"from", "2026-12-12"}} << QStringList{};
+        QTest::newRow("up to a day") << QVariantMap{{"to", "2026-12-10"}}
+                                     << QStringList{"Apple|4|110|0|16|110|94", "Banana|1|40|0|10|40|30"};
+        QTest::newRow("a long period, by profit") << QVariantMap{{"from", "2026-09-01"}, {"to", "2026-12-31"},
+                                                                 {"sort", "profit"}, {"dir", "asc"}}
+                                                  << QStringList{all.at(1), all.at(2), all.at(0)};
+        QTest::newRow("a long period, searched") << QVariantMap{{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"search", "an"}}
+                                                 << QStringList{all.at(1)};
+        QTest::newRow("an end that is no day") << QVariantMap{{"from", "2026-12-01"}, {"to", "soon"}} << all;
+    }
+    void productSalesOverPeriods()
+    {
+        QFETCH(QVariantMap, filters);
+        QFETCH(QStringList, expected);
+        ReportFixture fx;
+        if (dbDialect() == SqlDialect::Mysql && QByteArray(QTest::currentDataTag()) == "an end that is no day")
+            QSKIP("a server compares a date with a text that is no day its own way");
+        ReportFixture::insert("branches", {{"id", 2}, {"name", "Second"}});
+        const qint64 cancelled = ReportFixture::sale("2026-12-11 12:30:00", 80, 80, "cash", {}, "cancelled");
+        ReportFixture::line(cancelled, fx.apple, 2, 4, 80);
+        const qint64 other = ReportFixture::sale("2026-12-11 13:00:00", 32, 32, "cash", {{"branch_id", 2}});
+        ReportFixture::line(other, fx.cherry, 2, 5, 32);
+        const QStringList fields{"product", "qty", "sales", "returns", "cost", "net", "profit"};
+        QCOMPARE(render(ReportRunner::runReport("product-sales", filters), fields), expected);
+        const ReportResult page = ReportRunner::loadReportPage("product-sales", filters, {1, 0, true});
+        QCOMPARE(page.total, qint64(expected.size()));
+        double sales = 0;
+        for (const QString &row : expected)
+            sales += row.section('|', 2, 2).toDouble();
+        QCOMPARE(page.aggregates.sums.value("sales"), sales);
+    }
+
+    // The stock reports per branch and for all of them, a variation parent by its variants.
+    void stockByBranch_data()
+    {
+        QTest::addColumn<QVariant>("branch");
+        QTest::addColumn<QStringList>("stock"); // product|qty
+        QTest::addColumn<QStringList>("low");
+        QTest::newRow("all branches") << QVariant() << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Durian|14", "Shirt|3"}
+                                      << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Shirt|3"};
+        QTest::newRow("branch 1") << QVariant(1) << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Durian|10", "Shirt|4"}
+                                  << QStringList{"Apple|3", "Banana|0", "Cherry|-2", "Shirt|4"};
+        QTest::newRow("branch 2") << QVariant(2) << QStringList{"Apple|0", "Banana|0", "Cherry|0", "Durian|4", "Shirt|-1"}
+                                  << QStringList{"Apple|0", "Banana|0", "Cherry|0", "Durian|4", "Shirt|-1"};
+    }
+    void stockByBranch()
+    {
+        QFETCH(QVariant, branch);
+        QFETCH(QStringList, stock);
+        QFETCH(QStringList, low);
+        ReportFixture fx;
+        ReportFixture::insert("branches", {{"id", 2}, {"name", "Second"}});
+        ReportFixture::insert("stock_movements", {{"product_id", fx.durian}, {"type", "in"}, {"quantity", 4}, {"unit_cost", 3},
+                                                  {"branch_id", 2}, {"occurred_at", "2026-12-02 09:00:00"}});
+        const qint64 shirt = ReportFixture::insert("products", {{"name", "Shirt"}, {"product_type", "variation"}, {"allow_stock", 1},
+                                                                {"is_active", 1}, {"min_stock_level", 5}});
+        for (const auto &[name, qty, where] : {std::tuple{"Shirt S", 4, 1}, std::tuple{"Shirt M", -1, 2}}) {
+            const qint64 variant = ReportFixture::insert("products", {{"name", name}, {"parent_id", shirt}, {"product_type", "single"},
+                                                                      {"allow_stock", 1}, {"is_active", 1}});
+            ReportFixture::insert("stock_movements", {{"product_id", variant}, {"type", qty > 0 ? "in" : "out"},
+                                                      {"quantity", std::abs(qty)}, {"unit_cost", 2}, {"branch_id", where},
+                                                      {"occurred_at", "2026-12-02 10:00:00"}});
+        }
+        QVariantMap filters{{"sort", "product"}, {"dir", "asc"}};
+        if (branch.isValid())
+            filters.insert("branch_id", branch);
+        QCOMPARE(render(ReportRunner::runReport("current-stock", filters), {"product", "qty"}), stock);
+        QCOMPARE(ReportRunner::loadReportPage("current-stock", filters, {2, 0, true}).total, qint64(stock.size()));
+        QCOMPARE(render(ReportRunner::runReport("low-stock", filters), {"product", "qty"}), low);
     }
 
     void branchesScopeTheDues()

@@ -1,6 +1,8 @@
 #include "support/LedgerInvariants.h"
 #include "support/ShellFixture.h"
 
+#include "app/backups/BackupOperations.h"
+#include "app/core/Clock.h"
 #include "app/catalog/StockMovementStore.h"
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
@@ -17,6 +19,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,10 +45,12 @@ qint64 addCustomer(const QString &name, double opening)
 } // namespace
 
 // Random days at the till: sales of stocked, unstocked and combo products paid in every way,
-// returns against them, receipt and payment vouchers and their cancellations, and manual
-// stock entries, every stock row through the one ledger writer. After each step the whole
-// ledger holds: stock rows match the documents' lines, paid amounts their payments, each
-// balance its account, each voucher what it settled, the shift its documents.
+// some dated another day at the till, returns against them hours or days later, receipt and
+// payment vouchers and their cancellations, manual stock entries (every stock row through
+// the one ledger writer), and restores of an earlier backup, straight or imported as a file,
+// some holding a sale cancelled elsewhere. After each step the whole ledger holds: stock rows
+// match the documents' lines, paid amounts their payments, each balance its account, each
+// voucher what it settled, the shift its documents, the kept sales summary the documents.
 class TestSaleLedgerSteps : public QObject
 {
     Q_OBJECT
@@ -53,6 +58,8 @@ class TestSaleLedgerSteps : public QObject
 private slots:
     void randomStepsKeepTheLedger()
     {
+        FakeClock clock(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        ScopedClock scoped(clock);
         ShellFixture fx;
         fx.session->settings().load();
         fx.signInAdmin();
@@ -85,10 +92,47 @@ private slots:
         LedgerInvariants ledger;
         QList<qint64> sales;
         QList<qint64> active;
-        for (int step = 0; step < 80; ++step) {
-            const int action = random.bounded(10);
+        // The backup taken last, with the lists as they stood then.
+        struct Saved
+        {
+            QString name;
+            QList<qint64> sales, active;
+            bool cancelled = false;
+        };
+        std::optional<Saved> saved;
+        bool runningTotals = true;
+        int restores = 0, datedSales = 0;
+        for (int step = 0; step < 100; ++step) {
+            clock.advanceSecs(600 + random.bounded(8 * 3600));
+            const int action = random.bounded(12);
             QString what;
-            if (action < 4 || sales.isEmpty()) {
+            if (action == 10) {
+                // A backup; half of them of a shop where another till cancelled a sale (the
+                // program itself never cancels one, so it is written straight and put back).
+                Saved taken{{}, sales, active, !sales.isEmpty() && random.bounded(2)};
+                const qint64 cancelled = taken.cancelled ? sales.at(random.bounded(int(sales.size()))) : 0;
+                if (taken.cancelled)
+                    QueryBuilder::table("sales").where("id", cancelled).update({{"status", "cancelled"}});
+                taken.name = BackupOperations().createBackup().name;
+                if (taken.cancelled) {
+                    QueryBuilder::table("sales").where("id", cancelled).update({{"status", "completed"}});
+                    taken.sales.removeAll(cancelled);
+                }
+                saved = taken;
+                what = QStringLiteral("backup %1%2").arg(taken.name, taken.cancelled ? " with a cancelled sale" : "");
+            } else if (action == 11 && saved) {
+                QString name = saved->name;
+                if (random.bounded(2)) {
+                    const BackupOperations operations;
+                    name = operations.importBackup(operations.readBackup(name), QStringLiteral("imported-%1.qbk").arg(step)).name;
+                }
+                BackupOperations().restoreBackup(name);
+                sales = saved->sales;
+                active = saved->active;
+                runningTotals = runningTotals && !saved->cancelled;
+                ++restores;
+                what = QStringLiteral("restore of %1").arg(name);
+            } else if (action < 4 || action >= 10 || sales.isEmpty()) {
                 for (int i = 0, n = 1 + random.bounded(3); i < n; ++i) {
                     cart.addToCart(*SaleLookup::findById(products.at(random.bounded(int(products.size())))));
                     cart.updateCartQuantity(int(cart.lines().size()) - 1, 1 + random.bounded(3));
@@ -98,7 +142,13 @@ private slots:
                 cart.pos().customerId = customer;
                 cart.pos().paymentMethod = way == 2 ? QVariant() : QVariant(way == 1 ? "card" : "cash");
                 cart.pos().paidAmount = way == 2 ? 0.0 : way == 3 ? std::floor(cart.totalDue() / 2) : cart.totalDue();
-                const CompletedSale sale = SaleCheckout::complete(cart, CheckoutContext::fromSession(*fx.session));
+                CheckoutContext context = CheckoutContext::fromSession(*fx.session);
+                if (random.bounded(3) == 0) { // dated at the till a few days back
+                    context.allowEditInvoiceDate = true;
+                    cart.pos().invoiceDate = clock.now().date().addDays(-random.bounded(4)).toString("yyyy-MM-dd");
+                    ++datedSales;
+                }
+                const CompletedSale sale = SaleCheckout::complete(cart, context);
                 ledger.created("sale", sale.id, QueryBuilder::table("sales").findById(sale.id).first().toDouble("paid_amount"));
                 sales << sale.id;
                 what = QStringLiteral("sale %1").arg(sale.id);
@@ -148,12 +198,18 @@ private slots:
                 entries.createOrUpdate(entry);
                 what = QStringLiteral("stock %1").arg(entry.type);
             }
-            const QStringList faults = ledger.check(shift);
+            const QStringList faults = ledger.check(shift, runningTotals);
             QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("step %1 (%2):\n").arg(step).arg(what) + faults.join('\n')));
         }
         for (const char *table : {"sale_returns", "vouchers", "payments"})
             QVERIFY2(QueryBuilder::table(table).count() > 0, table);
         QVERIFY(QueryBuilder::table("vouchers").where("status", "cancelled").count() > 0);
+        QVERIFY(restores > 0 && datedSales > 0);
+        QVERIFY(QueryBuilder::open()
+                    ->select("SELECT COUNT(*) AS n FROM sale_returns r JOIN sales s ON s.id = r.sale_id WHERE "
+                             "substr(r.return_date, 1, 10) <> substr(s.invoice_date, 1, 10)")
+                    .first()
+                    .toInt("n") > 0);
     }
 };
 
