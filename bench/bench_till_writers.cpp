@@ -6,6 +6,7 @@
 //   import product imports of 5,000 rows each, one after another;
 //   restore one restore of a backup taken before the run, a third of the way in;
 //   flood  back-office documents at full speed (the stress figure).
+// A case named with "-alone" (import-alone) runs the writer with no till beside it.
 // Each case prints the till's p50/p99/p99.9/max (targets: p99 under 100 ms, p99.9 under
 // 300 ms), the writer's own statement times, and a bare probe of the write lock alone (BEGIN
 // IMMEDIATE and COMMIT through SQLite with a counting busy handler) that shows where a wait
@@ -344,7 +345,7 @@ Outcome runCase(const QString &kind, int seconds, const TestDataDir &dir, const 
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--writer"), kind, dir.configDir(), dir.localDataDir(), QString::number(seconds), backupName});
+                 {QStringLiteral("--writer"), QString(kind).remove(QLatin1String("-alone")), dir.configDir(), dir.localDataDir(), QString::number(seconds), backupName});
     if (!writer.waitForStarted())
         qFatal("the writer did not start");
     printLoad(qPrintable(kind));
@@ -354,6 +355,10 @@ Outcome runCase(const QString &kind, int seconds, const TestDataDir &dir, const 
     // The writer signs in and migrates first; the till starts with it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = Clock::now();
+    // "-alone": the writer's own figure, with no till beside it.
+    const bool alone = kind.endsWith(QLatin1String("-alone"));
+    while (alone && writer.state() != QProcess::NotRunning)
+        writer.waitForFinished(100);
     while (writer.state() != QProcess::NotRunning && msSince(start) < seconds * 1000.0 + 30'000) {
         Cart cart = twoLines();
         const auto began = Clock::now();
@@ -396,7 +401,7 @@ int runTill(int seconds, QStringList cases)
         seedShop(dir.databasePath());
         session->auth().login("admin", "secret1");
         QString backupName;
-        if (kind == QLatin1String("restore"))
+        if (kind.startsWith(QLatin1String("restore")))
             backupName = BackupOperations().createBackup().name;
         // The till alone first, for the figure it is compared with.
         {
