@@ -14,14 +14,22 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/StoredText.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
 const QString kProducts = QStringLiteral("products");
+// How long one transaction of an import writes before it commits, and how long it then
+// leaves the file alone: a program waiting for the write lock looks every millisecond, and
+// without the pause the next slice would take the lock again before anyone could.
+constexpr qint64 kImportSliceMs = 10;
+constexpr std::chrono::milliseconds kImportPause{3};
 
 ListStore::Options productListOptions()
 {
@@ -128,53 +136,73 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
     BulkImportResult result;
     const QString now = stamp::nowLocal();
     const QVariantList allBranches = defaultBranchIds();
-    QueryBuilder::transaction([&](QueuedConnection &) {
-        for (const QVariantMap &record : records) {
-            const int rowNumber = record.value(QStringLiteral("__rowNumber")).toInt();
-            const QVariant sku = FormValue::textOrNull(record.value(QStringLiteral("sku")));
-            const QVariant barcode = FormValue::textOrNull(record.value(QStringLiteral("barcode")));
-            auto taken = [&](const QString &field, const QVariant &value) {
-                return t(QStringLiteral("{field} \"{value}\" already exists"),
-                         {{QStringLiteral("field"), t(field)}, {QStringLiteral("value"), value.toString()}});
-            };
-            try {
-                requireImportedFigures(record);
-                if (!sku.isNull() && codeTaken(QStringLiteral("sku"), sku)) {
-                    result.skipped.append({rowNumber, taken(QStringLiteral("SKU"), sku)});
-                    continue;
-                }
-                if (!barcode.isNull() && codeTaken(QStringLiteral("barcode"), barcode)) {
-                    result.skipped.append({rowNumber, taken(QStringLiteral("Barcode"), barcode)});
-                    continue;
-                }
-                // A savepoint per row: a failing row leaves nothing of itself behind.
-                QueryBuilder::transaction([&](QueuedConnection &) {
-                    SqlRecord row = ProductWriter::baseColumns(record, now);
-                    if (!record.contains(QStringLiteral("is_active")))
-                        std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("is_active"); },
-                                        qMakePair(QStringLiteral("is_active"), QVariant(1)));
-                    std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("image"); },
-                                    qMakePair(QStringLiteral("image"), QVariant()));
-                    row << qMakePair(QStringLiteral("sku"), sku) << qMakePair(QStringLiteral("barcode"), barcode)
-                        << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(record.value(QStringLiteral("cost_price")))))
-                        << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(record.value(QStringLiteral("sale_price")))))
-                        << qMakePair(QStringLiteral("wholesale_price"),
-                                     QVariant(FormValue::number(record.value(QStringLiteral("wholesale_price")))))
-                        << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
-                        << qMakePair(QStringLiteral("parent_id"), QVariant())
-                        << qMakePair(QStringLiteral("created_at"), QVariant(now));
-                    const qint64 productId =
-                        storedtext::translatingDuplicates([&] { return QueryBuilder::table(kProducts).insert(row); })
-                            .lastInsertId;
-                    ProductWriter::seedOpeningStock(productId, record, now);
-                    ProductWriter::syncProductBranches(productId, allBranches, now);
-                });
-                ++result.inserted;
-            } catch (const std::exception &error) {
-                result.skipped.append({rowNumber, FailureText::forUser(error)});
+    const auto importRow = [&](const QVariantMap &record, BulkImportResult &tally) {
+        const int rowNumber = record.value(QStringLiteral("__rowNumber")).toInt();
+        const QVariant sku = FormValue::textOrNull(record.value(QStringLiteral("sku")));
+        const QVariant barcode = FormValue::textOrNull(record.value(QStringLiteral("barcode")));
+        auto taken = [&](const QString &field, const QVariant &value) {
+            return t(QStringLiteral("{field} \"{value}\" already exists"),
+                     {{QStringLiteral("field"), t(field)}, {QStringLiteral("value"), value.toString()}});
+        };
+        try {
+            requireImportedFigures(record);
+            if (!sku.isNull() && codeTaken(QStringLiteral("sku"), sku)) {
+                tally.skipped.append({rowNumber, taken(QStringLiteral("SKU"), sku)});
+                return;
             }
+            if (!barcode.isNull() && codeTaken(QStringLiteral("barcode"), barcode)) {
+                tally.skipped.append({rowNumber, taken(QStringLiteral("Barcode"), barcode)});
+                return;
+            }
+            // A savepoint per row: a failing row leaves nothing of itself behind.
+            QueryBuilder::transaction([&](QueuedConnection &) {
+                SqlRecord row = ProductWriter::baseColumns(record, now);
+                if (!record.contains(QStringLiteral("is_active")))
+                    std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("is_active"); },
+                                    qMakePair(QStringLiteral("is_active"), QVariant(1)));
+                std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("image"); },
+                                qMakePair(QStringLiteral("image"), QVariant()));
+                row << qMakePair(QStringLiteral("sku"), sku) << qMakePair(QStringLiteral("barcode"), barcode)
+                    << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(record.value(QStringLiteral("cost_price")))))
+                    << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(record.value(QStringLiteral("sale_price")))))
+                    << qMakePair(QStringLiteral("wholesale_price"),
+                                 QVariant(FormValue::number(record.value(QStringLiteral("wholesale_price")))))
+                    << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
+                    << qMakePair(QStringLiteral("parent_id"), QVariant())
+                    << qMakePair(QStringLiteral("created_at"), QVariant(now));
+                const qint64 productId =
+                    storedtext::translatingDuplicates([&] { return QueryBuilder::table(kProducts).insert(row); }).lastInsertId;
+                ProductWriter::seedOpeningStock(productId, record, now);
+                ProductWriter::syncProductBranches(productId, allBranches, now);
+            });
+            ++tally.inserted;
+        } catch (const std::exception &error) {
+            tally.skipped.append({rowNumber, FailureText::forUser(error)});
         }
-    });
+    };
+    // The sheet goes in slices of about kImportSliceMs, each its own transaction: another
+    // program writing the same file (a till) waits at most one slice, not the whole import.
+    // A slice run again after a server deadlock starts over from its own first row with
+    // fresh tallies, so the result counts each row once.
+    qsizetype next = 0;
+    while (next < records.size()) {
+        BulkImportResult slice;
+        qsizetype cursor = next;
+        QueryBuilder::transaction([&](QueuedConnection &) {
+            slice = {};
+            cursor = next;
+            QElapsedTimer sliceTime;
+            sliceTime.start();
+            do
+                importRow(records.at(cursor++), slice);
+            while (cursor < records.size() && sliceTime.elapsed() < kImportSliceMs);
+        });
+        next = cursor;
+        result.inserted += slice.inserted;
+        result.skipped.append(slice.skipped);
+        if (next < records.size())
+            std::this_thread::sleep_for(kImportPause);
+    }
     if (result.inserted > 0) {
         try {
             paginate();

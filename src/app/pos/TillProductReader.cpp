@@ -1,5 +1,6 @@
 #include "app/pos/TillProductReader.h"
 
+#include "app/catalog/StockBranch.h"
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
@@ -59,18 +60,26 @@ QueryBuilder &listed(QueryBuilder &query)
         .whereIn(QStringLiteral("p.product_type"), {QStringLiteral("single"), QStringLiteral("variation"), QStringLiteral("combo")});
 }
 
-// On-hand quantity over every branch of each product with movements, answered from the
-// ledger's covering index.
-StockMap stockOf(const QList<qint64> &ids)
+// The ledger's signed sum per product in `branch`, answered from its covering (branch,
+// product) index.
+QueryBuilder stockSums(qint64 branch)
+{
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("stock_movements as sm"));
+    query.select(QStringLiteral("sm.product_id"))
+        .selectRaw(QStringLiteral("SUM(%1) AS qty").arg(StockQuantities::signedQuantity(QStringLiteral("sm"))))
+        .where(QStringLiteral("sm.branch_id"), branch)
+        .groupBy(QStringLiteral("sm.product_id"));
+    return query;
+}
+
+// On-hand quantity in `branch` of each of `ids` with movements there.
+StockMap stockOf(const QList<qint64> &ids, qint64 branch)
 {
     StockMap stock;
     stock.reserve(ids.size());
-    forEachPiece(ids, [&stock](const QVariantList &piece) {
-        const SqlRows rows = QueryBuilder::table(QStringLiteral("stock_movements as sm"))
-                                 .select(QStringLiteral("sm.product_id"))
-                                 .selectRaw(QStringLiteral("SUM(%1) AS qty").arg(StockQuantities::signedQuantity(QStringLiteral("sm"))))
+    forEachPiece(ids, [&stock, branch](const QVariantList &piece) {
+        const SqlRows rows = stockSums(branch)
                                  .whereIn(QStringLiteral("sm.product_id"), piece)
-                                 .groupBy(QStringLiteral("sm.product_id"))
                                  .get();
         for (const SqlRow &row : rows)
             stock.insert(row.toInt(0), row.toDouble(1));
@@ -142,26 +151,46 @@ QHash<qint64, int> countsOf(const QList<qint64> &ids, const std::function<QueryB
     return counts;
 }
 
+// Pack units per product, grouped over all products or only those of `piece`.
+QueryBuilder unitCountQuery(const QVariantList *piece)
+{
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("product_units"));
+    query.select(QStringLiteral("product_id"), QStringLiteral("COUNT(*) AS n")).groupBy(QStringLiteral("product_id"));
+    if (piece)
+        query.whereIn(QStringLiteral("product_id"), *piece);
+    return query;
+}
+
+// Active modifiers per product, likewise.
+QueryBuilder modifierCountQuery(const QVariantList *piece)
+{
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("product_modifiers as pm"));
+    query.join(QStringLiteral("modifiers as m"), QStringLiteral("m.id"), QStringLiteral("="), QStringLiteral("pm.modifier_id"))
+        .select(QStringLiteral("pm.product_id AS product_id"), QStringLiteral("COUNT(*) AS n"))
+        .where(QStringLiteral("m.is_active"), 1)
+        .groupBy(QStringLiteral("pm.product_id"));
+    if (piece)
+        query.whereIn(QStringLiteral("pm.product_id"), *piece);
+    return query;
+}
+
 QHash<qint64, int> unitCounts(const QList<qint64> &ids)
 {
-    return countsOf(ids, [](const QVariantList &piece) {
-        return QueryBuilder::table(QStringLiteral("product_units"))
-            .select(QStringLiteral("product_id"), QStringLiteral("COUNT(*) AS n"))
-            .whereIn(QStringLiteral("product_id"), piece)
-            .groupBy(QStringLiteral("product_id"));
-    });
+    return countsOf(ids, [](const QVariantList &piece) { return unitCountQuery(&piece); });
 }
 
 QHash<qint64, int> modifierCounts(const QList<qint64> &ids)
 {
-    return countsOf(ids, [](const QVariantList &piece) {
-        return QueryBuilder::table(QStringLiteral("product_modifiers as pm"))
-            .join(QStringLiteral("modifiers as m"), QStringLiteral("m.id"), QStringLiteral("="), QStringLiteral("pm.modifier_id"))
-            .select(QStringLiteral("pm.product_id AS product_id"), QStringLiteral("COUNT(*) AS n"))
-            .where(QStringLiteral("m.is_active"), 1)
-            .whereIn(QStringLiteral("pm.product_id"), piece)
-            .groupBy(QStringLiteral("pm.product_id"));
-    });
+    return countsOf(ids, [](const QVariantList &piece) { return modifierCountQuery(&piece); });
+}
+
+// The same counts for every product at once, for the whole-list read.
+QHash<qint64, int> allCounts(const QueryBuilder &query)
+{
+    QHash<qint64, int> counts;
+    for (const SqlRow &row : QueryBuilder(query).get())
+        counts.insert(row.toInt(0), int(row.toInt(1)));
+    return counts;
 }
 
 void setOfferPrices(TillProduct &product, const VariantFigures *variants)
@@ -222,7 +251,7 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
             stocked.append(item.componentId);
         std::sort(stocked.begin(), stocked.end());
         stocked.erase(std::unique(stocked.begin(), stocked.end()), stocked.end());
-        own = stockOf(stocked);
+        own = stockOf(stocked, m_branch);
     }
     const StockMap &stock = whole ? whole->stock : own;
 
@@ -245,8 +274,8 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     QHash<qint64, QList<ComboComponentStock>> components;
     for (const ComboItem &item : items)
         components[item.comboId].append({stock.value(item.componentId), item.quantity, item.keepsStock});
-    const QHash<qint64, int> units = unitCounts(ids);
-    const QHash<qint64, int> modifiers = modifierCounts(ids);
+    const QHash<qint64, int> units = whole ? whole->units : unitCounts(ids);
+    const QHash<qint64, int> modifiers = whole ? whole->modifiers : modifierCounts(ids);
 
     QList<QVariantMap> offerRows;
     products.reserve(products.size() + rows.size());
@@ -333,6 +362,7 @@ TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiter
 {
     // One moment for every offer rule of this reader.
     const QString now = stamp::nowLocal();
+    m_branch = StockBranch::idOrActive(QVariant());
     const SqlStatement activeOffers = offers::activeProductOffersSql(now);
     m_rows.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
         .leftJoinSub(activeOffers, QStringLiteral("ofr.product_id"), QStringLiteral("="), QStringLiteral("p.id"));
@@ -428,12 +458,9 @@ TillProductReader::WholeFigures TillProductReader::readWholeFigures(std::stop_to
     const QVariant top = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("product_id"));
     const qint64 last = top.isNull() ? 0 : top.toLongLong();
     for (qint64 from = 0; from <= last && !stop.stop_requested(); from += kStockIdsPerRange) {
-        const SqlRows rows = QueryBuilder::table(QStringLiteral("stock_movements as sm"))
-                                 .select(QStringLiteral("sm.product_id"))
-                                 .selectRaw(QStringLiteral("SUM(%1) AS qty").arg(StockQuantities::signedQuantity(QStringLiteral("sm"))))
+        const SqlRows rows = stockSums(m_branch)
                                  .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)
                                  .where(QStringLiteral("sm.product_id"), QStringLiteral("<"), from + kStockIdsPerRange)
-                                 .groupBy(QStringLiteral("sm.product_id"))
                                  .get();
         for (const SqlRow &row : rows)
             figures.stock.insert(row.toInt(0), row.toDouble(1));
@@ -447,6 +474,8 @@ TillProductReader::WholeFigures TillProductReader::readWholeFigures(std::stop_to
     for (const SqlRow &row : connection->select(m_offeredIds.sql, m_offeredIds.values))
         if (row.toInt(1) == 1)
             figures.anyOffer.insert(row.toInt(0));
+    figures.units = allCounts(unitCountQuery(nullptr));
+    figures.modifiers = allCounts(modifierCountQuery(nullptr));
     return figures;
 }
 

@@ -65,6 +65,8 @@ private:
         QHash<qint64, double> stock;
         QHash<qint64, QVariantMap> offers; // by product: the offer columns of the row query
         QSet<qint64> anyOffer;
+        QHash<qint64, int> units;     // pack units by product
+        QHash<qint64, int> modifiers; // active modifiers by product
     };
     WholeFigures readWholeFigures(std::stop_token stop) const;
 
@@ -81,6 +83,7 @@ private:
     SqlStatement m_offeredIds;  // (id, has_any_offer) of every product an offer names
     QueryBuilder m_listed; // the listed products' ids
     QueryBuilder m_images; // the listed products' images
+    qint64 m_branch = 0;   // the active branch, whose stock the tiles show
     int m_hasOffer = 0;    // positions of the two offer flags in the row query
     int m_hasAnyOffer = 0;
 };

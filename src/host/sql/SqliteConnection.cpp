@@ -5,11 +5,13 @@
 #include "host/sql/SqliteRepeatedStatement.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -142,7 +144,6 @@ std::unique_ptr<SqliteConnection> SqliteConnection::openFile(const QString &path
     sqlite3_extended_result_codes(db, 1);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
     char *error = nullptr;
     if (sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "could not enable foreign keys");
@@ -158,6 +159,7 @@ SqliteConnection::SqliteConnection(sqlite3 *db, QString path, const SqlConnectio
     : m_db(db), m_path(std::move(path)), m_options(options),
       m_openedAtMs(QDateTime::currentMSecsSinceEpoch()), m_busyTimeoutMs(options.busyTimeoutMs)
 {
+    sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
 }
 
 SqliteConnection::~SqliteConnection()
@@ -348,13 +350,44 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
     }
 }
 
+// "PRAGMA busy_timeout" read or set: the connection's own patience (onBusy), not SQLite's,
+// whose pragma would put its long-step handler back. Sets `set` to the value of the setting
+// form; false for any other statement.
+bool SqliteConnection::isBusyPragma(const QString &sql, std::optional<int> &set)
+{
+    if (sql.size() > 64 || !sql.contains(QLatin1String("busy_timeout"), Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression pragma(
+        QStringLiteral(R"(^\s*PRAGMA\s+(?:main\s*\.\s*)?busy_timeout\s*(?:=\s*(\d+)|\(\s*(\d+)\s*\))?\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pragma.match(sql);
+    if (!match.hasMatch())
+        return false;
+    const QString value = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    set.reset();
+    if (!value.isEmpty())
+        set = int(std::min<qint64>(value.toLongLong(), std::numeric_limits<int>::max()));
+    return true;
+}
+
+SqlRows SqliteConnection::busyPragma(const std::optional<int> &set, qsizetype maxRows)
+{
+    if (set)
+        setBusyTimeout(*set);
+    return selectRows(QStringLiteral("SELECT %1 AS timeout").arg(m_busyTimeoutMs), {}, maxRows);
+}
+
 SqlRows SqliteConnection::select(const QString &sql, SqlValueView values)
 {
+    if (std::optional<int> set; isBusyPragma(sql, set))
+        return busyPragma(set, -1);
     return selectRows(sql, values, -1);
 }
 
 SqlRows SqliteConnection::selectFirst(const QString &sql, SqlValueView values)
 {
+    if (std::optional<int> set; isBusyPragma(sql, set))
+        return busyPragma(set, 1);
     return selectRows(sql, values, 1);
 }
 
@@ -391,6 +424,10 @@ SqlRows SqliteConnection::selectRows(const QString &sql, SqlValueView values, qs
 
 SqlExecResult SqliteConnection::execute(const QString &sql, SqlValueView values)
 {
+    if (std::optional<int> set; isBusyPragma(sql, set)) {
+        busyPragma(set, 1);
+        return {};
+    }
     sqlite3_stmt *statement = prepare(sql).statement;
     StatementRun run{statement, m_convertedTexts, m_boundFromCaller};
     bind(statement, values);
@@ -414,10 +451,30 @@ void SqliteConnection::executeScript(const QString &sql)
     }
 }
 
+// SQLite's own timeout sleeps in growing steps, up to 100 ms each: a connection that finds
+// another program's write lock held then sleeps on long after a short transaction ended, and
+// behind a writer that commits often it keeps waking into the next one. Short naps keep the
+// same patience but take the lock within a millisecond of its release.
+namespace {
+constexpr std::chrono::microseconds kBusyNap{1000};
+}
+
+int SqliteConnection::onBusy(void *self, int count)
+{
+    auto *connection = static_cast<SqliteConnection *>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        connection->m_busySince = now;
+    const auto left = std::chrono::milliseconds(connection->m_busyTimeoutMs) - (now - connection->m_busySince);
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kBusyNap, left));
+    return 1;
+}
+
 void SqliteConnection::setBusyTimeout(int ms)
 {
-    sqlite3_busy_timeout(m_db, ms);
-    m_busyTimeoutMs = ms;
+    m_busyTimeoutMs = std::max(0, ms);
 }
 
 bool SqliteConnection::inTransaction() const

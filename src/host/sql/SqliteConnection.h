@@ -7,8 +7,10 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
+#include <chrono>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -44,12 +46,17 @@ public:
     const QString &path() const override { return m_path; }
     qint64 openedAtMs() const override { return m_openedAtMs; }
     bool inTransaction() const override;
-    // How long a statement waits for another connection's lock before it fails busy.
+    // How long a statement waits for another connection's lock before it fails busy, in
+    // naps of a millisecond. "PRAGMA busy_timeout" reads and sets this same patience.
     void setBusyTimeout(int ms) override;
     int busyTimeout() const override { return m_busyTimeoutMs; }
 
 private:
     SqliteConnection(sqlite3 *db, QString path, const SqlConnectionOptions &options);
+    // SQLite's busy handler: see setBusyTimeout.
+    static int onBusy(void *self, int count);
+    static bool isBusyPragma(const QString &sql, std::optional<int> &set);
+    SqlRows busyPragma(const std::optional<int> &set, qsizetype maxRows);
 
     struct Cached
     {
@@ -71,6 +78,7 @@ private:
     SqlConnectionOptions m_options;
     qint64 m_openedAtMs;
     int m_busyTimeoutMs;
+    std::chrono::steady_clock::time_point m_busySince; // start of the current wait for a lock
     // The UTF-8 of the running statement's text values (see textSpace).
     std::unique_ptr<char[]> m_textBuffer;
     qsizetype m_textCapacity = 0;

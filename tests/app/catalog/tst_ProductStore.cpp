@@ -449,6 +449,33 @@ private slots:
         QCOMPARE(store.total().value_or(-1), qint64(3));
     }
 
+    // A sheet long enough to be written in many transactions: a code taken by a row written
+    // earlier in the sheet is still refused, and every row is counted exactly once.
+    void longImportCountsEveryRowOnce()
+    {
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        auto &store = fixture.session->store<ProductStore>();
+        QList<QVariantMap> records;
+        QList<int> repeated;
+        for (int r = 0; r < 2000; ++r) {
+            const bool repeat = r % 10 == 9;
+            if (repeat)
+                repeated.append(r + 2);
+            records.append({{"__rowNumber", r + 2}, {"name", QStringLiteral("Item %1").arg(r)},
+                            {"sku", QStringLiteral("S-%1").arg(repeat ? r - 5 : r)}, {"opening_stock", 1}, {"allow_stock", 1}});
+        }
+        const ProductStore::BulkImportResult result = store.bulkImport(records);
+        QCOMPARE(result.inserted, 1800);
+        QList<int> skipped;
+        for (const auto &row : result.skipped)
+            skipped.append(row.rowNumber);
+        QCOMPARE(skipped, repeated);
+        QCOMPARE(rowCount("products"), qint64(1800));
+        QCOMPARE(rowCount("stock_movements"), qint64(1800));
+        QCOMPARE(QueryBuilder::table("products").where("sku", "S-4").count(), qint64(1));
+    }
+
     void listShowsTopLevelProductsAndSearchesCodes()
     {
         CatalogFixture fixture;

@@ -303,6 +303,35 @@ private slots:
         QCOMPARE(idsOf(reader.readIds(expected)), expected); // sorted in memory
     }
 
+    // Tiles show the stock of the active branch, whichever read made them: the whole list,
+    // a page, or rows read by id. Another branch's movements count for nothing.
+    void tilesShowTheActiveBranchStock()
+    {
+        SaleFixture f;
+        const qint64 north = QueryBuilder::table("branches").insert({{"name", "North"}}).lastInsertId;
+        const qint64 rice = addTopLevel(QStringLiteral("Rice"), 10);
+        stockOut(rice, 3);
+        SaleFixture::stockIn(rice, 5, 4, north);
+        const qint64 shirt = addTopLevel(QStringLiteral("Shirt"), 0, QStringLiteral("variation"));
+        const qint64 small = SaleFixture::addProduct(QStringLiteral("Shirt - S"), 12, 4);
+        QueryBuilder::table("products").where("id", small).update({{"parent_id", shirt}});
+        SaleFixture::stockIn(small, 4, 4);
+        SaleFixture::stockIn(small, 6, 4, north);
+        const qint64 pair = addTopLevel(QStringLiteral("Rice pair"), 0, QStringLiteral("combo"));
+        QueryBuilder::table("product_combo_items").insert({{"combo_product_id", pair}, {"component_product_id", rice}, {"quantity", 2}});
+        const QHash<qint64, double> expected{{rice, 7}, {shirt, 4}, {pair, 3}};
+
+        const TillProductReader reader;
+        const QList<QPair<QString, QList<TillProduct>>> reads{
+            {"whole list", reader.readAll({}, 2)}, {"page", reader.readPage(nullptr, 10)}, {"by id", reader.readIds({rice, shirt, pair})}};
+        for (const auto &[read, products] : reads) {
+            QCOMPARE(products.size(), 3);
+            for (const TillProduct &product : products)
+                QVERIFY2(product.stockQuantity == expected.value(product.id),
+                         qPrintable(QStringLiteral("%1: %2 shows %3").arg(read, product.name).arg(product.stockQuantity)));
+        }
+    }
+
     // A stock-kept combo counts its sets over the components that keep stock; a napkin
     // that keeps none neither hides the combo nor stops it at the cart.
     void comboSetsSkipComponentsWithoutStock()

@@ -1,7 +1,11 @@
 #include "host/sql/SqlError.h"
 #include "host/sql/SqliteConnection.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 // Reading only the first row: the statement stops there, and stopping leaves nothing behind;
 // values bound as written.
@@ -115,6 +119,53 @@ private slots:
             if (values.at(1).typeId() == QMetaType::QString)
                 QCOMPARE(row.text("tb"), QStringLiteral("text"));
         }
+    }
+
+    // Another connection's write lock: a connection with patience waits and then writes once
+    // the lock is given back; with no patience, or with a lock held past it, it fails busy and
+    // writes nothing. Patience set later counts as set at opening.
+    void waitsForAnotherWritersLock_data()
+    {
+        QTest::addColumn<int>("patienceMs");
+        QTest::addColumn<bool>("setLater");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<bool>("writes");
+        QTest::newRow("lock given back within patience") << 5000 << false << 150 << true;
+        QTest::newRow("patience set after opening") << 5000 << true << 150 << true;
+        QTest::newRow("no patience") << 0 << false << 1000 << false;
+        QTest::newRow("lock held past patience") << 50 << false << 1500 << false;
+    }
+    void waitsForAnotherWritersLock()
+    {
+        QFETCH(int, patienceMs);
+        QFETCH(bool, setLater);
+        QFETCH(int, holdMs);
+        QFETCH(bool, writes);
+        m_db->executeScript("PRAGMA journal_mode = WAL");
+        auto waiter = SqliteConnection::openFile(m_path, SqlConnectionOptions{setLater ? 0 : patienceMs, 10});
+        if (setLater)
+            waiter->setBusyTimeout(patienceMs);
+        QCOMPARE(waiter->busyTimeout(), patienceMs);
+        m_db->execute("BEGIN IMMEDIATE");
+        std::atomic<bool> done{false};
+        QString failure;
+        std::thread other([&] {
+            try {
+                waiter->execute("INSERT INTO t (name) VALUES ('waited')");
+            } catch (const SqlError &error) {
+                failure = error.message();
+            }
+            done = true;
+        });
+        QThread::msleep(holdMs);
+        const bool finishedWhileHeld = done;
+        m_db->execute("COMMIT");
+        other.join();
+        QCOMPARE(finishedWhileHeld, !writes);
+        QCOMPARE(failure.isEmpty(), writes);
+        if (!writes)
+            QVERIFY2(failure.contains(QLatin1String("locked")), qPrintable(failure));
+        QCOMPARE(m_db->select("SELECT COUNT(*) AS n FROM t WHERE name = 'waited'").first().toInt("n"), writes ? 1 : 0);
     }
 
     // Failures keep their meaning on the one-row path.
