@@ -21,11 +21,84 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_link_options("LINKER:--as-needed" "LINKER:-O1")
 endif()
 
+# Linking with lld where the compiler can use it: the test executables each link most of the
+# static libraries, and lld does that in a fraction of the time of the default linker. Without
+# lld (or with QUVENDA_LLD=OFF) the system linker links as before.
+option(QUVENDA_LLD "Link with lld when it is installed" ON)
+if(QUVENDA_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" QUVENDA_HAVE_LLD)
+  if(QUVENDA_HAVE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 function(quvenda_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow)
   if(QUVENDA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  set_property(GLOBAL APPEND PROPERTY QUVENDA_PCH_TARGETS ${target})
+endfunction()
+
+# Precompiled headers. Nearly every file of ours starts with the same Qt and standard headers,
+# which are most of what the compiler reads (a file of a few lines including <QString> is some
+# 130,000 lines once preprocessed). They are compiled once per kind of target and shared:
+#   quvenda_pch_core     the standard headers and QtCore, for code that links no QtGui,
+#   quvenda_pch_gui      the same and QtGui, for headless code that links QtGui,
+#   quvenda_pch_widgets  the same and QtWidgets, for screens and the tests of screens.
+# Each of our targets (every one that takes quvenda_warnings) reuses the one that matches its
+# link closure, once all folders are configured. A precompiled header is only valid for files
+# compiled with its macros; the QT_<module>_LIB macros of each set are those of its modules,
+# and no header in these sets reads the macros of other modules (QtTest does, so it is left
+# out and read by each test). Files still include what they use: the build must not depend
+# on the precompiled headers (QUVENDA_PCH=OFF builds without them).
+option(QUVENDA_PCH "Share precompiled Qt and standard headers between the targets" ON)
+set(QUVENDA_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstring> <exception>
+    <functional> <limits> <map> <memory> <mutex> <optional> <stdexcept> <string> <utility> <vector>
+    CACHE INTERNAL "")
+
+function(_quvenda_pch_donor name libs headers)
+  set(source "${CMAKE_BINARY_DIR}/generated/${name}.cpp")
+  file(CONFIGURE OUTPUT "${source}" CONTENT "// The precompiled headers of ${name} (see Quvenda.cmake).\n")
+  add_library(${name} STATIC "${source}")
+  set_source_files_properties("${source}" PROPERTIES SKIP_AUTOGEN ON)
+  target_link_libraries(${name} PRIVATE ${libs})
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Wshadow $<$<BOOL:${QUVENDA_WERROR}>:-Werror>
+                                         # clang writes no time stamp, so that ccache can reuse the header
+                                         $<$<CXX_COMPILER_ID:Clang>:-Xclang$<SEMICOLON>-fno-pch-timestamp>)
+  target_precompile_headers(${name} PRIVATE ${QUVENDA_PCH_STD} ${headers})
+endfunction()
+
+function(_quvenda_assign_pch)
+  if(NOT QUVENDA_PCH)
+    return()
+  endif()
+  _quvenda_pch_donor(quvenda_pch_core Qt6::Core "<QtCore/QtCore>")
+  _quvenda_pch_donor(quvenda_pch_gui "Qt6::Core;Qt6::Gui" "<QtCore/QtCore>;<QtGui/QtGui>")
+  _quvenda_pch_donor(quvenda_pch_widgets "Qt6::Core;Qt6::Gui;Qt6::Widgets"
+                     "<QtCore/QtCore>;<QtGui/QtGui>;<QtWidgets/QtWidgets>")
+  get_property(targets GLOBAL PROPERTY QUVENDA_PCH_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    # Plugins are built with hidden symbols, which the shared headers are not.
+    if(NOT type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    set(closure "")
+    _quvenda_collect_links(${target} closure)
+    if(Qt6::Widgets IN_LIST closure)
+      set(donor quvenda_pch_widgets)
+    elseif(Qt6::Gui IN_LIST closure)
+      set(donor quvenda_pch_gui)
+    elseif(Qt6::Core IN_LIST closure)
+      set(donor quvenda_pch_core)
+    else()
+      continue()
+    endif()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+  endforeach()
 endfunction()
 
 # quvenda_library(<name> [RESOURCES file.qrc...] DEPS <libs...>)
@@ -197,6 +270,7 @@ function(_quvenda_check_logic_links)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quvenda_check_logic_links)
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _quvenda_assign_pch)
 
 # The include check: every file of every logic library, the widget headers of this Qt and the
 # ui/ folders, handed to cmake/CheckLogicIncludes.cmake by CTest.

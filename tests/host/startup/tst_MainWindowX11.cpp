@@ -63,14 +63,13 @@ void tst_MainWindowX11::initTestCase()
         if (tool(name).isEmpty())
             QSKIP(qPrintable(QStringLiteral("%1 is not installed").arg(name)));
     }
-    for (int number = 90; number < 200 && m_display.isEmpty(); ++number) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)) && !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            m_display = QStringLiteral(":%1").arg(number);
-    }
-    QVERIFY2(!m_display.isEmpty(), "no free display number");
-    m_xvfb.start(tool("Xvfb"), {m_display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    // The server takes a free display number itself and writes it out once it listens: a
+    // number looked for here first could be taken by another run's server in between.
+    m_xvfb.start(tool("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     QVERIFY(m_xvfb.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("/tmp/.X11-unix/X" + m_display.mid(1)), 10000);
+    QByteArray number;
+    QTRY_VERIFY_WITH_TIMEOUT((number += m_xvfb.readAllStandardOutput()).endsWith('\n'), 10000);
+    m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", m_display);
