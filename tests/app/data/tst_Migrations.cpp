@@ -178,8 +178,8 @@ private slots:
             "product_combo_items", "product_modifiers", "product_offers", "product_units",
             "product_variant_attributes", "products", "purchase_items", "purchase_return_items", "purchase_returns",
             "purchases", "role_has_permissions", "roles", "sale_items", "sale_offers", "sale_partners",
-            "sale_return_items", "sale_returns", "sales", "settings", "shifts", "stock_movements", "tables",
-            "tax_rates", "units", "users", "variation_attribute_values", "variation_attributes", "vouchers",
+            "sale_return_items", "sale_returns", "sales", "settings", "shifts", "stock_movements",
+            "summary_product_days", "tables", "tax_rates", "units", "users", "variation_attribute_values", "variation_attributes", "vouchers",
             "warranties", "whatsapp_messages"};
         QCOMPARE(tables, expected);
 
