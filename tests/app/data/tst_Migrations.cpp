@@ -179,7 +179,8 @@ private slots:
             "product_variant_attributes", "products", "purchase_items", "purchase_return_items", "purchase_returns",
             "purchases", "role_has_permissions", "roles", "sale_items", "sale_offers", "sale_partners",
             "sale_return_items", "sale_returns", "sales", "settings", "shifts", "stock_movements",
-            "summary_product_days", "tables", "tax_rates", "units", "users", "variation_attribute_values", "variation_attributes", "vouchers",
+            "summary_product_days", "tables", "tax_rates", "units", "users", "variation_attribute_values",
+            "variation_attributes", "vouchers",
             "warranties", "whatsapp_messages"};
         QCOMPARE(tables, expected);
 
