@@ -95,7 +95,7 @@ YearShop &shop()
 class Plain
 {
 public:
-    Plain(sqlite3 *db, const std::string &page, const std::string &count) : m_db(db)
+    Plain(sqlite3 *db, const std::string &page, const std::string &count)
     {
         sqlite3_prepare_v3(db, page.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_page, nullptr);
         sqlite3_prepare_v3(db, count.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &m_count, nullptr);
@@ -121,7 +121,6 @@ public:
     }
 
 private:
-    sqlite3 *m_db;
     sqlite3_stmt *m_page = nullptr;
     sqlite3_stmt *m_count = nullptr;
 };

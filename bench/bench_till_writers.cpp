@@ -164,7 +164,7 @@ int runWriter(const QString &kind, const QString &config, const QString &data, i
     AppPaths::overrideRoots(config, data);
     const auto session = signIn();
     Percentiles times;
-    std::mt19937 random(int(QCoreApplication::applicationPid()));
+    std::mt19937 random{static_cast<std::mt19937::result_type>(QCoreApplication::applicationPid())};
     const auto start = Clock::now();
     const auto deadline = start + std::chrono::seconds(seconds);
     int written = 0, failed = 0;
