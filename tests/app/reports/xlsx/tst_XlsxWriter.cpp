@@ -275,7 +275,10 @@ private slots:
         XlsxListSheet sheet;
         sheet.columns = {{"Name", "name", "text"}, {"Price", "price", "number"}};
         const QJsonArray rows = XlsxPython::read(XlsxWriter::buildXlsx(sheet))["rows"].toArray();
-        QCOMPARE(rows, QJsonArray({QJsonArray({"Name", "Price"})}));
+        // The header row as one element: a braced list of one array would copy that array.
+        QJsonArray expected;
+        expected.append(QJsonArray{"Name", "Price"});
+        QCOMPARE(rows, expected);
     }
 
     void openpyxlReadsTheReport_data()
