@@ -8,6 +8,7 @@
 #include "app/pos/SaleRecords.h"
 #include "app/sales/SaleReturnWriter.h"
 #include "app/shell/PageSession.h"
+#include "support/BarcodedProducts.h"
 #include "support/TestDataDir.h"
 
 #include <QCoreApplication>
@@ -49,21 +50,7 @@ struct Shop
         sqlite3_open(dir.databasePath().toUtf8().constData(), &db);
         sqlite3_busy_timeout(db, 10000);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt *product = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO products (id, name, barcode, cost_price, sale_price, allow_stock) VALUES (?, ?, ?, ?, ?, 1)",
-                           -1, &product, nullptr);
-        for (int id = 1; id <= kProducts; ++id) {
-            const QByteArray name = "Product " + QByteArray::number(id);
-            const QByteArray code = "62" + QByteArray::number(id).rightJustified(10, '0');
-            sqlite3_bind_int(product, 1, id);
-            sqlite3_bind_text(product, 2, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(product, 3, code.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(product, 4, id % 50 + 1);
-            sqlite3_bind_double(product, 5, id % 50 + 5);
-            sqlite3_step(product);
-            sqlite3_reset(product);
-        }
-        sqlite3_finalize(product);
+        insertBarcodedProducts(db, kProducts);
         sqlite3_stmt *contact = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO contacts (id, type, name, contact_number, balance) VALUES (?, 'customer', ?, ?, 0)", -1,
                            &contact, nullptr);

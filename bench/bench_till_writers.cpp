@@ -24,6 +24,7 @@
 #include "app/purchases/PurchaseStore.h"
 #include "app/vouchers/VoucherStore.h"
 #include "host/config/AppPaths.h"
+#include "support/BarcodedProducts.h"
 #include "support/LedgerInvariants.h"
 #include "support/ShellFixture.h"
 
@@ -95,21 +96,7 @@ void seedShop(const QString &path)
     sqlite3_open(path.toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *product = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO products (id, name, barcode, cost_price, sale_price, allow_stock) VALUES (?, ?, ?, ?, ?, 1)",
-                       -1, &product, nullptr);
-    for (int id = 1; id <= kProducts; ++id) {
-        const QByteArray name = "Product " + QByteArray::number(id);
-        const QByteArray code = "62" + QByteArray::number(id).rightJustified(10, '0');
-        sqlite3_bind_int(product, 1, id);
-        sqlite3_bind_text(product, 2, name.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(product, 3, code.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(product, 4, id % 50 + 1);
-        sqlite3_bind_double(product, 5, id % 50 + 5);
-        sqlite3_step(product);
-        sqlite3_reset(product);
-    }
-    sqlite3_finalize(product);
+    insertBarcodedProducts(db, kProducts);
     sqlite3_stmt *move = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO stock_movements (branch_id, product_id, type, quantity, unit_cost, occurred_at) "
                            "VALUES (1, ?, 'in', ?, ?, datetime('2026-01-01', '+' || ? || ' minutes'))",
