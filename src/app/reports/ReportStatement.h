@@ -33,6 +33,10 @@ struct ReportStatement
     // `from` binds); `from` when empty.
     QString aggFrom;
     QStringList aggSums;     // fields summed over the rows
+    // Columns only the page shows, read after the page is cut: `pageJoin` joins their table
+    // to the page's rows (named `report_page`), so a long grouping carries no names it never sorts by.
+    QString pageCols;
+    QString pageJoin;
     std::function<ReportRow(const SqlRow &)> map; // none: the row as the database gave it
     // The page and the totals read in one statement (the totals as window sums over the
     // rows): for reports whose rows are groups, built once instead of twice.

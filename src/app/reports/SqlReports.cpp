@@ -164,17 +164,40 @@ ReportStatement dueReport(const QVariantMap &filters, const DueSource &source, c
     return statement;
 }
 
+// The sort key and tie as columns of their own, for an order applied again outside.
+QString sortColumns(const ReportStatement &statement)
+{
+    return statement.order.isEmpty()
+               ? QString()
+               : QStringLiteral(", %1 AS _sort_key, %2 AS _sort_tie").arg(statement.order.expression, statement.order.tie);
+}
+
+// The page's rows with the columns joined to them alone (ReportStatement::pageCols), in the
+// page's order.
+QString withPageColumns(const ReportStatement &statement, const QString &page)
+{
+    if (statement.pageJoin.isEmpty())
+        return page;
+    QString sql = QStringLiteral("SELECT report_page.*, %1 FROM (%2) report_page %3").arg(statement.pageCols, page, statement.pageJoin);
+    if (!statement.order.isEmpty())
+        sql += QStringLiteral(" ORDER BY report_page._sort_key %1, report_page._sort_tie %1").arg(statement.order.dir);
+    return sql;
+}
+
 } // namespace
 
 QString SqlReports::pageSql(const ReportStatement &statement, const ReportPageRequest &request)
 {
-    QString sql = QStringLiteral("SELECT ") + statement.cols + QLatin1Char(' ') + statement.from;
+    QString sql = QStringLiteral("SELECT ") + statement.cols;
+    if (!statement.pageJoin.isEmpty())
+        sql += sortColumns(statement);
+    sql += QLatin1Char(' ') + statement.from;
     for (const QString &piece : {statement.where, statement.group, statement.order.sql()})
         if (!piece.isEmpty())
             sql += QLatin1Char(' ') + piece;
     if (request.limit)
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    return sql;
+    return withPageColumns(statement, sql);
 }
 
 QString SqlReports::aggregateSql(const ReportStatement &statement)
@@ -195,10 +218,7 @@ QString SqlReports::pageWithTotalsSql(const ReportStatement &statement, const Re
 {
     // The rows once, with their sort key and tie as columns of their own; the count and sums
     // over all of them ride on every row of the page.
-    QString inner = QStringLiteral("SELECT ") + statement.cols;
-    if (!statement.order.isEmpty())
-        inner += QStringLiteral(", %1 AS _sort_key, %2 AS _sort_tie").arg(statement.order.expression, statement.order.tie);
-    inner += QLatin1Char(' ') + statement.from;
+    QString inner = QStringLiteral("SELECT ") + statement.cols + sortColumns(statement) + QLatin1Char(' ') + statement.from;
     for (const QString *piece : {&statement.where, &statement.group})
         if (!piece->isEmpty())
             inner += QLatin1Char(' ') + *piece;
@@ -225,7 +245,7 @@ QString SqlReports::pageWithTotalsSql(const ReportStatement &statement, const Re
         sql += QStringLiteral(" ORDER BY _sort_key %1, _sort_tie %1").arg(statement.order.dir);
     if (request.limit)
         sql += QStringLiteral(" LIMIT ? OFFSET ?");
-    return sql;
+    return withPageColumns(statement, sql);
 }
 
 ReportResult SqlReports::pagedReport(const ReportStatement &statement, const ReportPageRequest &request)
@@ -281,7 +301,7 @@ ReportStatement SqlReports::productSales(const QVariantMap &filters)
                 {}};
         sold += ReportQueries::dateClause(*day, filters);
         sold += ReportQueries::branchClause(QStringLiteral("ps.branch_id"), branch);
-        sold.sql += QStringLiteral(" GROUP BY ps.product_id HAVING SUM(ps.sold_lines) > 0) sl JOIN products p ON p.id = sl.pid");
+        sold.sql += QStringLiteral(" GROUP BY ps.product_id HAVING SUM(ps.sold_lines) > 0) sl");
         returns = QStringLiteral("sl.rtn");
         returnedCost = QStringLiteral("sl.rcost");
     } else {
@@ -293,7 +313,7 @@ ReportStatement SqlReports::productSales(const QVariantMap &filters)
                 {}};
         sold += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
         sold += ReportQueries::branchClause(QStringLiteral("s.branch_id"), branch);
-        sold.sql += QStringLiteral(" GROUP BY si.product_id) sl JOIN products p ON p.id = sl.pid LEFT JOIN (SELECT sri.product_id "
+        sold.sql += QStringLiteral(" GROUP BY si.product_id) sl LEFT JOIN (SELECT sri.product_id "
                                    "AS pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) "
                                    "AS rcost FROM sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE ") +
                     ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5);
@@ -304,18 +324,29 @@ ReportStatement SqlReports::productSales(const QVariantMap &filters)
     const ReportClause where = ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"),
                                                             QStringLiteral("p.barcode")},
                                                            searchText(filters));
-    setFrom(statement, sold, where);
-    statement.oneStatement = true;
     const QString cost = QStringLiteral("(sl.cost - %1)").arg(returnedCost);
     const QString net = QStringLiteral("(sl.sales - %1)").arg(returns);
     const QString profit = QStringLiteral("(%1 - %2)").arg(net, cost);
-    statement.cols = QStringLiteral("sl.pid AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, sl.qty AS qty, "
-                                    "sl.sales AS sales, %1 AS returns, %2 AS cost, %3 AS net, %4 AS profit")
-                         .arg(returns, cost, net, profit);
+    const QString byName = QStringLiteral("p.name");
     statement.order = ReportQueries::order(filters,
-                                             {{"product", "p.name"}, {"qty", "sl.qty"}, {"sales", "sl.sales"},
+                                             {{"product", byName}, {"qty", "sl.qty"}, {"sales", "sl.sales"},
                                               {"returns", returns}, {"cost", cost}, {"net", net}, {"profit", profit}},
                                              QStringLiteral("sales"), QStringLiteral("sl.pid"));
+    const QString names = QStringLiteral("p.name AS product, p.sku AS sku, p.barcode AS barcode");
+    const QString numbers = QStringLiteral("sl.qty AS qty, sl.sales AS sales, %1 AS returns, %2 AS cost, %3 AS net, %4 AS profit")
+                                .arg(returns, cost, net, profit);
+    // Every product a line names exists (its lines hold it back from deletion), so unless the
+    // names are searched or sorted the groups are cut to the page before they are named.
+    if (where.sql.isEmpty() && statement.order.expression != byName) {
+        statement.cols = QStringLiteral("sl.pid AS id, ") + numbers;
+        statement.pageCols = names;
+        statement.pageJoin = QStringLiteral("LEFT JOIN products p ON p.id = report_page.id");
+    } else {
+        sold.sql += QStringLiteral(" JOIN products p ON p.id = sl.pid");
+        statement.cols = QStringLiteral("sl.pid AS id, %1, %2").arg(names, numbers);
+    }
+    setFrom(statement, sold, where);
+    statement.oneStatement = true;
     statement.aggSums = {"qty", "sales", "returns", "cost", "net", "profit"};
     statement.map = [](const SqlRow &row) {
         return pick(row, {"product", "sku", "barcode"}, {"qty"}, {"sales", "returns", "cost", "net", "profit"});

@@ -289,6 +289,9 @@ private slots:
                                                   << QStringList{all.at(1), all.at(2), all.at(0)};
         QTest::newRow("a long period, searched") << QVariantMap{{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"search", "an"}}
                                                  << QStringList{all.at(1)};
+        QTest::newRow("a long period, by name") << QVariantMap{{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"sort", "product"},
+                                                                {"dir", "desc"}}
+                                                << QStringList{all.at(2), all.at(1), all.at(0)};
         QTest::newRow("an end that is no day") << QVariantMap{{"from", "2026-12-01"}, {"to", "soon"}} << all;
     }
     void productSalesOverPeriods()
@@ -307,6 +310,10 @@ private slots:
         QCOMPARE(render(ReportRunner::runReport("product-sales", filters), fields), expected);
         const ReportResult page = ReportRunner::loadReportPage("product-sales", filters, {1, 0, true});
         QCOMPARE(page.total, qint64(expected.size()));
+        // The page's row is named after its own product, however the names reach it.
+        QCOMPARE(render(page.data, {"product", "sales"}), expected.isEmpty() ? QStringList{}
+                                                                              : QStringList{expected.first().section('|', 0, 0) + "|" +
+                                                                                            expected.first().section('|', 2, 2)});
         double sales = 0;
         for (const QString &row : expected)
             sales += row.section('|', 2, 2).toDouble();
