@@ -116,16 +116,18 @@ ReportRows InMemoryReports::profit(const QVariantMap &filters)
 ReportRows InMemoryReports::lowStock(const QVariantMap &filters)
 {
     const QVariant branch = ReportQueries::stockBranch(filters);
-    // Only the products at or below their level leave the database.
+    // Only the products at or below their level leave the database. The products are read in
+    // table order (the unary plus keeps the planner off the (parent, name) index, which hands
+    // them over by name at the price of a random read of each one) and the few rows left sorted.
     ReportClause statement{QStringLiteral("SELECT * FROM (SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS "
-                                          "barcode, p.min_stock_level AS min, %1 AS qty FROM products p%3 WHERE p.parent_id IS "
+                                          "barcode, p.min_stock_level AS min, %1 AS qty FROM products p%3 WHERE +p.parent_id IS "
                                           "NULL AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
                                .arg(ReportQueries::onHandSql(branch), StockQuantities::productBranchCondition(branch),
                                     ReportQueries::ledgerJoin(branch)),
                            {}};
     statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
                                              filters.value(kSearch).toString());
-    statement.sql += QStringLiteral(") ls WHERE ls.qty <= ls.min ORDER BY ls.product");
+    statement.sql += QStringLiteral(") ls WHERE ls.qty <= ls.min ORDER BY ls.product, ls.id");
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {
         const double qty = num::fromValue(row.value("qty"));
