@@ -143,11 +143,12 @@ QString handWritten(const QString &id)
                    "JOIN sale_items si ON si.sale_id = s.id WHERE %1 GROUP BY si.product_id), r AS (SELECT sri.product_id AS "
                    "pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) AS rcost FROM "
                    "sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE sr.sale_id IS NOT NULL AND "
-                   "%2 GROUP BY sri.product_id), x AS (SELECT sl.pid, p.name, p.sku, p.barcode, sl.qty, sl.sales, "
-                   "COALESCE(r.rtn, 0) AS returns, sl.cost - COALESCE(r.rcost, 0) AS cost, sl.sales - COALESCE(r.rtn, 0) AS "
-                   "net FROM sl JOIN products p ON p.id = sl.pid LEFT JOIN r ON r.pid = sl.pid) SELECT x.*, net - cost AS "
-                   "profit, COUNT(*) OVER (), SUM(qty) OVER (), SUM(sales) OVER (), SUM(returns) OVER (), SUM(cost) OVER (), "
-                   "SUM(net) OVER (), SUM(net - cost) OVER () FROM x ORDER BY net - cost DESC, pid DESC LIMIT 10")
+                   "%2 GROUP BY sri.product_id), x AS (SELECT sl.pid, sl.qty, sl.sales, COALESCE(r.rtn, 0) AS returns, "
+                   "sl.cost - COALESCE(r.rcost, 0) AS cost, sl.sales - COALESCE(r.rtn, 0) AS net FROM sl LEFT JOIN r ON "
+                   "r.pid = sl.pid), page AS (SELECT x.*, net - cost AS profit, COUNT(*) OVER () AS n, SUM(qty) OVER (), "
+                   "SUM(sales) OVER (), SUM(returns) OVER (), SUM(cost) OVER (), SUM(net) OVER (), SUM(net - cost) OVER () "
+                   "FROM x ORDER BY net - cost DESC, pid DESC LIMIT 10) SELECT page.*, p.name, p.sku, p.barcode FROM page "
+                   "JOIN products p ON p.id = page.pid ORDER BY page.profit DESC, page.pid DESC")
             .arg(kSales, range.arg("sr.return_date"));
     if (id == QLatin1String("profit"))
         return QStringLiteral("SELECT d, SUM(sales), SUM(cost), SUM(spent), SUM(ret), SUM(rcost) FROM (SELECT DATE(s.invoice_date) "
@@ -169,7 +170,7 @@ QString handWritten(const QString &id)
             .arg(ledgerByProduct());
     if (id == QLatin1String("low-stock"))
         return QStringLiteral("SELECT p.id, p.name, p.sku, p.barcode, p.min_stock_level, COALESCE(o.q, 0) FROM products p LEFT JOIN "
-                              "%1 o ON o.product_id = p.id WHERE p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 "
+                              "%1 o ON o.product_id = p.id WHERE +p.parent_id IS NULL AND p.is_active = 1 AND p.allow_stock = 1 "
                               "AND p.min_stock_level >= 0 AND COALESCE(o.q, 0) <= p.min_stock_level ORDER BY p.name")
             .arg(ledgerByProduct());
     if (id == QLatin1String("near-expiry"))
