@@ -5,6 +5,7 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
+#include "app/data/SlicedImport.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferSql.h"
@@ -14,22 +15,14 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/StoredText.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
 const QString kProducts = QStringLiteral("products");
-// How long one transaction of an import writes before it commits, and how long it then
-// leaves the file alone: a program waiting for the write lock looks every millisecond, and
-// without the pause the next slice would take the lock again before anyone could.
-constexpr qint64 kImportSliceMs = 10;
-constexpr std::chrono::milliseconds kImportPause{3};
 
 ListStore::Options productListOptions()
 {
@@ -180,29 +173,7 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
             tally.skipped.append({rowNumber, FailureText::forUser(error)});
         }
     };
-    // The sheet goes in slices of about kImportSliceMs, each its own transaction: another
-    // program writing the same file (a till) waits at most one slice, not the whole import.
-    // A slice run again after a server deadlock starts over from its own first row with
-    // fresh tallies, so the result counts each row once.
-    qsizetype next = 0;
-    while (next < records.size()) {
-        BulkImportResult slice;
-        qsizetype cursor = next;
-        QueryBuilder::transaction([&](QueuedConnection &) {
-            slice = {};
-            cursor = next;
-            QElapsedTimer sliceTime;
-            sliceTime.start();
-            do
-                importRow(records.at(cursor++), slice);
-            while (cursor < records.size() && sliceTime.elapsed() < kImportSliceMs);
-        });
-        next = cursor;
-        result.inserted += slice.inserted;
-        result.skipped.append(slice.skipped);
-        if (next < records.size())
-            std::this_thread::sleep_for(kImportPause);
-    }
+    result = slicedimport::run<BulkImportResult>(records, [&] { return importRow; });
     if (result.inserted > 0) {
         try {
             paginate();

@@ -8,6 +8,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SlicedImport.h"
 #include "app/data/SqlNames.h"
 #include "app/payments/ContactBalance.h"
 #include "app/shell/AuthStore.h"
@@ -177,11 +178,11 @@ ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows)
     requirePermission("create");
     ContactImportResult result;
     const QString now = stamp::nowLocal();
-    // One transaction for the whole sheet, one savepoint per row: a bad row goes alone.
-    QueryBuilder::transaction([&](QueuedConnection &) {
-        qint64 number = numbering::allocateContactNumber(m_type) - 1;
-        for (const QVariantMap &row : rows) {
-            ++number;
+    // Slices of their own transactions, one savepoint per row: a bad row goes alone, and each
+    // slice numbers its rows on from the largest number written so far.
+    result = slicedimport::run<ContactImportResult>(rows, [&] {
+        return [this, &now, number = numbering::allocateContactNumber(m_type)](const QVariantMap &row,
+                                                                            ContactImportResult &tally) mutable {
             try {
                 QueryBuilder::transaction([&](QueuedConnection &) {
                     SqlRecord record = composeRecord(row, now);
@@ -190,12 +191,12 @@ ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows)
                     record.append({"created_at", now});
                     QueryBuilder::table(QStringLiteral("contacts")).insert(record);
                 });
-                ++result.inserted;
+                ++number;
+                ++tally.inserted;
             } catch (const std::exception &error) {
-                --number;
-                result.skipped.append({row.value("__rowNumber").toInt(), errorReason(error)});
+                tally.skipped.append({row.value("__rowNumber").toInt(), errorReason(error)});
             }
-        }
+        };
     });
     if (result.inserted > 0)
         paginate();

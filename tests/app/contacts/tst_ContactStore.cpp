@@ -60,6 +60,33 @@ private slots:
         QCOMPARE(store.list().total, qint64(3));
     }
 
+    // A sheet long enough to go in several transactions: its numbers still run on without a
+    // gap across them, and every bad row is reported once.
+    void longImportNumbersAcrossItsSlices()
+    {
+        LedgerFixture fx;
+        ContactStore &store = fx.session->store<ContactStore>();
+        store.setContactType("supplier");
+        QList<QVariantMap> rows;
+        QList<int> bad;
+        for (int r = 0; r < 1500; ++r) {
+            const bool nameless = r % 7 == 3;
+            if (nameless)
+                bad.append(r + 2);
+            rows.append({{"__rowNumber", r + 2}, {"name", nameless ? QString() : QStringLiteral("Supplier %1").arg(r)}});
+        }
+        const ContactImportResult result = store.bulkImport(rows);
+        QList<int> skipped;
+        for (const ContactImportSkip &skip : result.skipped)
+            skipped.append(skip.rowNumber);
+        QCOMPARE(skipped, bad);
+        QCOMPARE(result.inserted, 1500 - int(bad.size()));
+        const SqlRows numbers = QueryBuilder::table("contacts").where("type", "supplier").orderByAsc("id").get();
+        QCOMPARE(numbers.size(), result.inserted);
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(numbers.at(i).toInt("contact_number"), qint64(i + 1));
+    }
+
     void openingBalanceMovesTheBalance()
     {
         LedgerFixture fx;
