@@ -15,6 +15,10 @@ PORT_FILE="$ROOT/port"
 DATABASE="${QUVENDA_TEST_MYSQL_DATABASE:-quvenda_test}"
 USER_NAME="${QUVENDA_TEST_MYSQL_USER:-quvenda_test}"
 PASSWORD="${QUVENDA_TEST_MYSQL_PASSWORD:-quvenda-test-pw}"
+# Small by default (the tests' databases are small); a benchmark over a year of a shop asks
+# for a pool that holds it and a redo log that does not checkpoint on every few rows.
+BUFFER_POOL="${QUVENDA_TEST_MYSQL_BUFFER_POOL:-64M}"
+LOG_FILE_SIZE="${QUVENDA_TEST_MYSQL_LOG_FILE_SIZE:-16M}"
 
 client() { mariadb --no-defaults --protocol=socket --socket="$SOCKET" -uroot "$@"; }
 answering() { [ -S "$SOCKET" ] && mariadb-admin --no-defaults --socket="$SOCKET" -uroot ping >/dev/null 2>&1; }
@@ -57,7 +61,7 @@ if ! answering; then
   # run, and schema changes are slow when every file is synced.
   mariadbd --no-defaults --user="$(id -un)" --datadir="$DATA" --socket="$SOCKET" --port="$PORT" \
     --bind-address=127.0.0.1 --pid-file="$PID_FILE" --log-error="$ROOT/error.log" \
-    --innodb-buffer-pool-size=64M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=0 \
+    --innodb-buffer-pool-size="$BUFFER_POOL" --innodb-log-file-size="$LOG_FILE_SIZE" --innodb-flush-log-at-trx-commit=0 \
     --innodb-flush-method=nosync --innodb-doublewrite=0 --innodb-file-per-table=0 --skip-log-bin \
     --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
     >/dev/null 2>&1 &

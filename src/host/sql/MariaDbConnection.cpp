@@ -209,6 +209,15 @@ std::unique_ptr<MariaDbConnection> MariaDbConnection::connect(const QString &url
         throw error;
     }
     auto connection = std::unique_ptr<MariaDbConnection>(new MariaDbConnection(db, path, options));
+    // Split materialization (LATERAL DERIVED) off: on a later run of a kept statement the
+    // server may switch to it and then refill a grouped derived table by reading the whole
+    // grouped table once per outer row (the customer dues: 17 ms, then 105 s). Materialized
+    // once, it costs one pass. The flag is MariaDB's own; MySQL has no such plan.
+    if (std::strstr(mysql_get_server_info(db), "MariaDB")) {
+        static constexpr char noSplit[] = "SET SESSION optimizer_switch = 'split_materialized=off'";
+        if (mysql_real_query(db, noSplit, sizeof noSplit - 1) != 0)
+            connection->failConnection();
+    }
     connection->setBusyTimeout(options.busyTimeoutMs);
     return connection;
 }

@@ -1,5 +1,6 @@
 // The MySQL/MariaDB build against a real server (scripts/mariadb-test-server.sh): values,
-// errors, the password, and migrations that survive an interrupted start.
+// errors, the password, migrations that survive an interrupted start, and the plans of kept
+// statements.
 #include "app/data/DbConfig.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
@@ -107,6 +108,56 @@ private slots:
             QVERIFY(!error.message().contains("wrong-s3cret"));
             QCOMPARE(error.primaryCode(), SQLITE_AUTH);
         }
+    }
+
+    // A kept statement is planned again on every run, and a run reads a grouped derived table
+    // about once, whatever the outer rows. Planned for few outer rows, a lateral derived table
+    // (filled for each outer row with its own groups) went on being filled for each outer row
+    // on a later run over many, each time from the whole grouped table.
+    void keptStatementsReadAGroupedTableOnce_data()
+    {
+        QTest::addColumn<int>("firstFlag");
+        QTest::addColumn<int>("secondFlag");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("few outer rows, then many") << 1 << 0 << 1990;
+        QTest::newRow("many outer rows, then few") << 0 << 1 << 10;
+        QTest::newRow("few outer rows twice") << 1 << 1 << 10;
+    }
+    void keptStatementsReadAGroupedTableOnce()
+    {
+        QFETCH(int, firstFlag);
+        QFETCH(int, secondFlag);
+        QFETCH(int, rows);
+        TestDataDir dir;
+        auto db = QueryBuilder::open();
+        db->execute("CREATE TABLE o (id INT PRIMARY KEY, flag INT NOT NULL, KEY (flag))");
+        db->execute("CREATE TABLE g (id INT AUTO_INCREMENT PRIMARY KEY, k INT NOT NULL, v INT NOT NULL, KEY (k, v))");
+        // 2,000 outer rows, 10 of them flagged; 20 grouped rows for each of the first 1,000.
+        const QString upTo1000 = "WITH RECURSIVE n (i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) ";
+        db->execute("INSERT INTO o (id, flag) " + upTo1000 +
+                    "SELECT n.i + h.i * 1000, (n.i + h.i * 1000) % 200 = 0 FROM n, (SELECT 0 AS i UNION ALL SELECT 1) h");
+        db->execute("INSERT INTO g (k, v) " + upTo1000 + "SELECT o.id, n.i FROM o, n WHERE o.id <= 1000 AND n.i <= 20");
+        db->select("ANALYZE TABLE o, g");
+        const QString sql = "SELECT o.id, d.total FROM o LEFT JOIN (SELECT k, SUM(v) AS total FROM g GROUP BY k) d "
+                            "ON d.k = o.id WHERE o.flag = ? ORDER BY o.id";
+        const auto rowsRead = [&db] {
+            return db->select("SELECT SUM(VARIABLE_VALUE) AS n FROM information_schema.SESSION_STATUS "
+                              "WHERE VARIABLE_NAME LIKE 'HANDLER_READ%'")
+                .first()
+                .toDouble("n");
+        };
+        QCOMPARE(db->select(sql, {firstFlag}).size(), firstFlag ? 10 : 1990);
+        const double before = rowsRead();
+        const SqlRows found = db->select(sql, {secondFlag});
+        const double read = rowsRead() - before;
+        QCOMPARE(found.size(), rows);
+        for (const SqlRow &row : found) {
+            if (row.toInt("id") <= 1000)
+                QCOMPARE(row.toInt("total"), 210);
+            else
+                QVERIFY(row.value("total").isNull());
+        }
+        QVERIFY2(read < 3 * 20000, qPrintable(QStringLiteral("%1 rows read for a grouped table of 20,000").arg(read)));
     }
 
     void migrationsRunOnceAndResumeAfterAnInterruption()
