@@ -17,6 +17,7 @@
 #include "app/reports/SqlReports.h"
 #include "app/xlsx/XlsxWriter.h"
 #include "support/HandWrittenReports.h"
+#include "support/ReportBenchRuns.h"
 #include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -92,18 +93,8 @@ double bestOf(int times, Run &&run)
     return best;
 }
 
-double load()
-{
-    double figures[1] = {0};
-    return getloadavg(figures, 1) == 1 ? figures[0] : -1;
-}
-
-int runs()
-{
-    bool ok = false;
-    const int asked = qEnvironmentVariable("QUVENDA_BENCH_RUNS").toInt(&ok);
-    return ok ? std::max(5, asked) : 5;
-}
+using reportbench::load;
+using reportbench::runs;
 
 struct Figure
 {
@@ -171,13 +162,7 @@ Figures measure(const QString &label, const QString &path)
                     figure.rows = result.total;
                 };
                 const auto written = [&] { theirs.push_back(bare(db, hand, values).ms); };
-                if (run % 2) {
-                    written();
-                    project();
-                } else {
-                    project();
-                    written();
-                }
+                reportbench::inTurn(run, project, written);
             }
             if (!only.isEmpty())
                 if (const std::optional<ReportStatement> statement = ReportCatalog::statement(report.id, filters)) {

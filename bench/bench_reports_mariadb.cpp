@@ -31,6 +31,7 @@
 #include "app/reports/SqlReports.h"
 #include "host/sql/SqlService.h"
 #include "support/HandWrittenReports.h"
+#include "support/ReportBenchRuns.h"
 #include "support/Median.h"
 #include "support/ReportTotals.h"
 #include "support/TestDataDir.h"
@@ -61,18 +62,8 @@
 
 namespace {
 
-double load()
-{
-    double figures[1] = {0};
-    return getloadavg(figures, 1) == 1 ? figures[0] : -1;
-}
-
-int runs()
-{
-    bool ok = false;
-    const int asked = qEnvironmentVariable("QUVENDA_BENCH_RUNS").toInt(&ok);
-    return ok ? std::max(5, asked) : 5;
-}
+using reportbench::load;
+using reportbench::runs;
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -332,13 +323,7 @@ std::vector<Figure> measureReports(BareServer &bare, const QDate &lastDay)
                     else
                         theirs.push_back(ms);
                 };
-                if (run % 2) {
-                    written();
-                    project();
-                } else {
-                    project();
-                    written();
-                }
+                reportbench::inTurn(run, project, written);
             }
             figure.server = median(ours);
             if (hand && !theirs.empty())
