@@ -7,6 +7,7 @@
 #include "app/purchases/PurchaseListStore.h"
 #include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/PurchaseStore.h"
+#include "support/BarcodedProducts.h"
 #include "support/ShellFixture.h"
 
 #include <QCoreApplication>
@@ -51,18 +52,7 @@ struct Shop
             sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
             return statement;
         };
-        sqlite3_stmt *product = prepare("INSERT INTO products (id, name, barcode, cost_price, sale_price) VALUES (?, ?, ?, ?, ?)");
-        for (int id = 1; id <= kProducts; ++id) {
-            const QByteArray name = "Product " + QByteArray::number(id);
-            const QByteArray code = "62" + QByteArray::number(id).rightJustified(10, '0');
-            sqlite3_bind_int(product, 1, id);
-            sqlite3_bind_text(product, 2, name.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(product, 3, code.constData(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(product, 4, id % 50 + 1);
-            sqlite3_bind_double(product, 5, id % 50 + 5);
-            sqlite3_step(product);
-            sqlite3_reset(product);
-        }
+        insertBarcodedProducts(db, kProducts);
         sqlite3_stmt *contact = prepare("INSERT INTO contacts (id, type, name, contact_number, balance) VALUES (?, ?, ?, ?, 0)");
         for (int id = 1; id <= kContacts; ++id) {
             const QByteArray name = "Contact " + QByteArray::number(id);
@@ -98,7 +88,7 @@ struct Shop
                 sqlite3_reset(item);
             }
         }
-        for (sqlite3_stmt *statement : {product, contact, purchase, item})
+        for (sqlite3_stmt *statement : {contact, purchase, item})
             sqlite3_finalize(statement);
         sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr);
         sqlite3_close(db);
