@@ -37,6 +37,15 @@ auto QueuedConnection::run(Task &&task) -> decltype(task())
         if (observer && observer->watchesCurrentThread())
             return runWatched(*observer, task);
         return withLockRetry(task);
+    } catch (const SqlError &) {
+        rethrowKnown(std::current_exception());
+    }
+}
+
+void QueuedConnection::rethrowKnown(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
     } catch (const SqlError &error) {
         if (auto known = knownDbFailure(error))
             throw *known;
@@ -76,6 +85,29 @@ SqlRows QueuedConnection::select(const QString &sql, SqlValueView values)
 SqlRows QueuedConnection::selectFirst(const QString &sql, SqlValueView values)
 {
     return m_queue.queueRead([&] { return run([&] { return connection().selectFirst(sql, values); }); });
+}
+
+void QueuedConnection::selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read)
+{
+    std::exception_ptr afterRows; // a failure once the reader had rows: not retried
+    m_queue.queueRead([&] {
+        return run([&] {
+            bool delivered = false;
+            try {
+                connection().selectEach(sql, values, [&](const SqlCursorRow &row) {
+                    delivered = true;
+                    return read(row);
+                });
+            } catch (const SqlError &) {
+                if (!delivered)
+                    throw;
+                afterRows = std::current_exception();
+            }
+            return true;
+        });
+    });
+    if (afterRows)
+        rethrowKnown(afterRows);
 }
 
 SqlExecResult QueuedConnection::execute(const QString &sql, SqlValueView values)

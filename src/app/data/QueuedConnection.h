@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <exception>
+
 class WaitObserver;
 
 // The application's handle on one database connection held from the host's SQL service.
@@ -27,6 +29,10 @@ public:
     SqlRows select(const QString &sql, SqlValueView values = {});
     // The first row only, or none (see SqlConnection::selectFirst).
     SqlRows selectFirst(const QString &sql, SqlValueView values = {});
+    // The rows one at a time (see SqlConnection::selectEach); the reader returns false to stop.
+    // A lock met before the first row is retried like any read; once rows have reached the
+    // reader it goes to the caller, as a retry would hand them over again.
+    void selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read);
     SqlExecResult execute(const QString &sql, SqlValueView values = {});
     // A write statement run for many rows with its values bound one by one (a restore's
     // INSERT); binding needs no queue, each run goes through it like execute(). The statement
@@ -54,6 +60,8 @@ private:
     auto run(Task &&task) -> decltype(task());
     template <class Task>
     auto runWatched(WaitObserver &observer, Task &&task) -> decltype(task());
+    // A database failure again, as AppError when it is a known one.
+    [[noreturn]] static void rethrowKnown(const std::exception_ptr &failure);
 
     QString m_path;
     SqlLease m_lease;

@@ -22,6 +22,30 @@ SqlRows SqlConnection::selectFirst(const QString &sql, SqlValueView values)
     return rows;
 }
 
+namespace {
+
+// A listed row behind the row-by-row reading.
+class ListedRow final : public SqlCursorRow
+{
+public:
+    explicit ListedRow(const SqlRow &row) : m_row(row) {}
+    int size() const override { return m_row.size(); }
+    QVariant value(int column) const override { return m_row.value(column); }
+
+private:
+    const SqlRow &m_row;
+};
+
+} // namespace
+
+void SqlConnection::selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read)
+{
+    for (const SqlRow &row : select(sql, values)) {
+        if (!read(ListedRow(row)))
+            break;
+    }
+}
+
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString &target, const SqlConnectionOptions &options)
 {
     if (isServerUrl(target)) {

@@ -2,6 +2,7 @@
 
 #include "host/sql/SqlRepeatedStatement.h"
 #include "host/sql/SqlRow.h"
+#include "host/sql/SqlRowReader.h"
 #include "host/sql/SqlValueView.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ public:
     // The first row only, or none, for callers that read no further (first, count, exists).
     // A connection that can stop the statement after its first row does; this one reads all.
     virtual SqlRows selectFirst(const QString &sql, SqlValueView values = {});
+    // The rows one at a time, for a long read that needs a few columns of each, or may stop
+    // early: a connection that steps its statement builds no row list. This one reads all.
+    virtual void selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read);
     virtual SqlExecResult execute(const QString &sql, SqlValueView values = {}) = 0;
     // Several statements without values, for schema scripts only.
     virtual void executeScript(const QString &sql) = 0;

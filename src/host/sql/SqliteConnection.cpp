@@ -20,34 +20,44 @@ QString sqliteText(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// Appends one column of the current row, built in place. The column's value object is read
-// directly: each sqlite3_column_*() call looks the column up again. The connection serves one
-// caller at a time, so reading this unprotected value is safe.
-void appendColumn(QVector<QVariant> &row, sqlite3_stmt *statement, int column)
+// One column of the current row. The column's value object is read directly: each
+// sqlite3_column_*() call looks the column up again. The connection serves one caller at a
+// time, so reading this unprotected value is safe.
+QVariant columnValue(sqlite3_stmt *statement, int column)
 {
     sqlite3_value *value = sqlite3_column_value(statement, column);
     switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER:
-        row.emplaceBack(qint64(sqlite3_value_int64(value)));
-        break;
+        return qint64(sqlite3_value_int64(value));
     case SQLITE_FLOAT:
-        row.emplaceBack(sqlite3_value_double(value));
-        break;
+        return sqlite3_value_double(value);
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        row.emplaceBack(QString::fromUtf8(text, sqlite3_value_bytes(value)));
-        break;
+        return QString::fromUtf8(text, sqlite3_value_bytes(value));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_value_blob(value));
-        row.emplaceBack(QByteArray(data, sqlite3_value_bytes(value)));
-        break;
+        return QByteArray(data, sqlite3_value_bytes(value));
     }
     default:
-        row.emplaceBack();
-        break;
+        return {};
     }
 }
+
+// The statement's current row, read in place by the row-by-row reader.
+class SteppedRow final : public SqlCursorRow
+{
+public:
+    explicit SteppedRow(sqlite3_stmt *statement) : m_statement(statement) {}
+    int size() const override { return sqlite3_column_count(m_statement); }
+    QVariant value(int column) const override
+    {
+        return column >= 0 && column < size() ? columnValue(m_statement, column) : QVariant();
+    }
+
+private:
+    sqlite3_stmt *m_statement;
+};
 
 std::shared_ptr<const SqlRowShape> shapeOf(sqlite3_stmt *statement)
 {
@@ -413,13 +423,34 @@ SqlRows SqliteConnection::selectRows(const QString &sql, SqlValueView values, qs
         QVector<QVariant> rowValues;
         rowValues.reserve(count);
         for (int c = 0; c < count; ++c)
-            appendColumn(rowValues, statement, c);
+            rowValues.emplaceBack(columnValue(statement, c));
         // Growing a list from empty costs more than allocating it at a size.
         if (rows.size() == rows.capacity())
             rows.reserve(rows.isEmpty() ? 1 : rows.size() * 2);
         rows.emplaceBack(cached.shape, std::move(rowValues));
     }
     return rows;
+}
+
+void SqliteConnection::selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read)
+{
+    if (std::optional<int> set; isBusyPragma(sql, set)) {
+        SqlConnection::selectEach(sql, values, read);
+        return;
+    }
+    sqlite3_stmt *statement = prepare(sql).statement;
+    StatementRun run{statement, m_convertedTexts, m_boundFromCaller};
+    bind(statement, values);
+    const SteppedRow row(statement);
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            return;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        if (!read(row))
+            return;
+    }
 }
 
 SqlExecResult SqliteConnection::execute(const QString &sql, SqlValueView values)

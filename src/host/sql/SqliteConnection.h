@@ -36,6 +36,8 @@ public:
     SqlRows select(const QString &sql, SqlValueView values = {}) override;
     // Steps the statement once: the first row needs no second step to find the end.
     SqlRows selectFirst(const QString &sql, SqlValueView values = {}) override;
+    // Steps the statement and reads each row's columns where they lie.
+    void selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read) override;
     SqlExecResult execute(const QString &sql, SqlValueView values = {}) override;
 
     // Several statements without values, for schema scripts only.

@@ -58,11 +58,50 @@ private slots:
         }
     }
 
-    // A statement stopped after its first row must not keep its read open: another connection
-    // could then never write (SQLite's "database is locked").
+    // Row by row: the rows in order, as many as the reader takes, with their values as stored.
+    void rowByRow_data()
+    {
+        QTest::addColumn<int>("take"); // the rows after which the reader stops; -1: all
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("to the end") << -1 << QStringList{"c", "b", "a"};
+        QTest::newRow("stopped after two") << 2 << QStringList{"c", "b"};
+        QTest::newRow("stopped at the first") << 1 << QStringList{"c"};
+    }
+    void rowByRow()
+    {
+        QFETCH(int, take);
+        QFETCH(QStringList, names);
+        for (int round = 0; round < 2; ++round) { // the second round runs the cached statement
+            QStringList read;
+            QVariantList ids, beyond;
+            m_db->selectEach("SELECT id, name FROM t WHERE id > ? ORDER BY id DESC", {0}, [&](const SqlCursorRow &row) {
+                ids << row.value(0);
+                read << row.value(1).toString();
+                beyond << row.value(2);
+                return take < 0 || read.size() < take;
+            });
+            QCOMPARE(read, names);
+            QCOMPARE(beyond, QVariantList(names.size(), QVariant())); // no column past the row's own
+            QCOMPARE(ids.first().typeId(), int(QMetaType::LongLong));
+            QCOMPARE(ids.first().toLongLong(), 3);
+        }
+    }
+
+    // A statement stopped early must not keep its read open: another connection could then
+    // never write (SQLite's "database is locked").
+    void aStoppedReadHoldsNoLock_data()
+    {
+        QTest::addColumn<bool>("rowByRow");
+        QTest::newRow("first row only") << false;
+        QTest::newRow("row by row, stopped") << true;
+    }
     void aStoppedReadHoldsNoLock()
     {
-        QCOMPARE(m_db->selectFirst("SELECT * FROM t ORDER BY id").size(), 1);
+        QFETCH(bool, rowByRow);
+        if (rowByRow)
+            m_db->selectEach("SELECT * FROM t ORDER BY id", {}, [](const SqlCursorRow &) { return false; });
+        else
+            QCOMPARE(m_db->selectFirst("SELECT * FROM t ORDER BY id").size(), 1);
         QVERIFY(!m_db->inTransaction());
         auto other = SqliteConnection::openFile(m_path, SqlConnectionOptions{0, 10});
         QCOMPARE(other->execute("INSERT INTO t (name) VALUES (?)", {QStringLiteral("d")}).rowsAffected, 1);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QVariant>
+
+#include <functional>
+
+// The current row of a statement being read row by row: valid only during the reader's
+// call, and nothing is copied that the reader does not ask for. Values are null, qint64,
+// double, QString or QByteArray, as in SqlRow.
+class SqlCursorRow
+{
+public:
+    virtual ~SqlCursorRow() = default;
+    virtual int size() const = 0;
+    virtual QVariant value(int column) const = 0;
+
+protected:
+    SqlCursorRow() = default;
+    SqlCursorRow(const SqlCursorRow &) = default;
+    SqlCursorRow &operator=(const SqlCursorRow &) = default;
+};
+
+// Called once a row, in the statement's order; returning false stops the statement there.
+// The reader must not use the database itself: the statement still holds the connection.
+using SqlRowReader = std::function<bool(const SqlCursorRow &row)>;
