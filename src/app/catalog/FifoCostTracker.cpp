@@ -2,6 +2,7 @@
 
 #include "app/catalog/FifoCosting.h"
 #include "app/catalog/StockBranch.h"
+#include "app/data/DbDriver.h"
 #include "app/data/QueryBuilder.h"
 
 #include <algorithm>
@@ -35,55 +36,79 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
         QueryBuilder::table(QStringLiteral("products")).select(QStringLiteral("cost_price")).findById(productId);
     entry.fallback = product.isEmpty() ? 0.0 : FifoCosting::finiteOr(product.first().value("cost_price"), 0);
 
-    // Newest receipts first, until they cover what is on hand: older ones count as sold. Each
-    // page follows on from the last receipt read (its time and id) along the (branch,
-    // product, type, time) index, so it reads only its own rows however long the history.
-    // Receipts without a time come last, as the newest-first order puts them.
+    // Newest receipts first, until they cover what is on hand: older ones count as sold.
+    // Receipts without a time come last, as the newest-first order puts them on both engines.
     double covered = 0;
+    bool done = false;
     std::vector<Layer> newestFirst;
-    const QString head = QStringLiteral(
-        "SELECT id, occurred_at, quantity, unit_cost FROM stock_movements WHERE branch_id = ? AND product_id = ? "
-        "AND type = 'in' AND occurred_at IS ");
-    const QString limit = QStringLiteral(" LIMIT %1").arg(FifoCosting::LAYER_PAGE_SIZE);
-    bool dated = true;
-    std::optional<SqlRow> last; // the last receipt read
-    for (;;) {
-        SqlValues values{m_branch, productId};
-        QString sql = head + (dated ? QStringLiteral("NOT NULL") : QStringLiteral("NULL"));
-        if (last && dated) {
-            sql += QStringLiteral(" AND occurred_at <= ? AND (occurred_at < ? OR id < ?)"); // a range on the index
-            values << last->value("occurred_at") << last->value("occurred_at") << last->value("id");
-        } else if (last) {
-            sql += QStringLiteral(" AND id < ?");
-            values << last->value("id");
+    const auto add = [&](const SqlCursorRow &row) { // columns: quantity, unit cost
+        const double cost = FifoCosting::finiteOr(row.value(1), 0);
+        if (!entry.last)
+            entry.last = cost;
+        if (covered >= onHand) {
+            done = true;
+            return false;
         }
-        sql += dated ? QStringLiteral(" ORDER BY occurred_at DESC, id DESC") : QStringLiteral(" ORDER BY id DESC");
-        const SqlRows page = QueryBuilder::open()->select(sql + limit, values);
-        bool done = false;
-        for (const SqlRow &row : page) {
-            const double cost = FifoCosting::finiteOr(row.value("unit_cost"), 0);
-            if (!entry.last)
-                entry.last = cost;
-            if (covered >= onHand) {
-                done = true;
-                break;
+        const double qty = FifoCosting::finiteOr(row.value(0), 0);
+        if (qty > 0) {
+            newestFirst.push_back({qty, cost});
+            covered += qty;
+        }
+        return true;
+    };
+    const QString receipts = QStringLiteral("SELECT quantity, unit_cost, id FROM stock_movements WHERE branch_id = ? "
+                                            "AND product_id = ? AND type = 'in'");
+    if (dbDialect() == SqlDialect::Sqlite) {
+        // SQLite steps a statement only as far as it is read: one statement along the
+        // (branch, product, type, time) index serves the walk and stops where it does.
+        QueryBuilder::open()->selectEach(receipts + QStringLiteral(" ORDER BY occurred_at DESC, id DESC"),
+                                         SqlValues{m_branch, productId}, add);
+    } else {
+        // A server sends its whole result, so there the walk goes in pages that follow on
+        // from the last receipt read (its time and id) along the same index, growing after
+        // the first: a staple's long walk takes a few statements. The receipts are read, and
+        // the walk stops, exactly where 200-row pages would.
+        bool dated = true;
+        int pageSize = FifoCosting::LAYER_PAGE_SIZE;
+        QVariant lastId, lastTime; // the page's last receipt
+        for (;;) { // the first page is read even with nothing on hand: it names the newest cost
+            SqlValues values{m_branch, productId};
+            QString sql = receipts + (dated ? QStringLiteral(" AND occurred_at IS NOT NULL")
+                                            : QStringLiteral(" AND occurred_at IS NULL"));
+            if (lastId.isValid() && dated) {
+                sql += QStringLiteral(" AND occurred_at <= ? AND (occurred_at < ? OR id < ?)"); // a range on the index
+                values << lastTime << lastTime << lastId;
+            } else if (lastId.isValid()) {
+                sql += QStringLiteral(" AND id < ?");
+                values << lastId;
             }
-            const double qty = FifoCosting::finiteOr(row.value("quantity"), 0);
-            if (qty > 0) {
-                newestFirst.push_back({qty, cost});
-                covered += qty;
-            }
-        }
-        if (done || covered >= onHand)
-            break;
-        if (page.size() < FifoCosting::LAYER_PAGE_SIZE) {
-            if (!dated)
+            sql += dated ? QStringLiteral(" ORDER BY occurred_at DESC, id DESC") : QStringLiteral(" ORDER BY id DESC");
+            int read = 0;
+            QueryBuilder::open()->selectEach(sql + QStringLiteral(" LIMIT %1").arg(pageSize), values,
+                                             [&](const SqlCursorRow &row) {
+                                                 if (!add(row))
+                                                     return false;
+                                                 if (++read == pageSize)
+                                                     lastId = row.value(2);
+                                                 return true;
+                                             });
+            if (done || covered >= onHand)
                 break;
-            dated = false; // on to the receipts without a time
-            last.reset();
-            continue;
+            if (read < pageSize) {
+                if (!dated)
+                    break;
+                dated = false; // on to the receipts without a time
+                lastId.clear();
+                continue;
+            }
+            if (dated) {
+                const SqlRows last = QueryBuilder::table(QStringLiteral("stock_movements"))
+                                         .select(QStringLiteral("occurred_at"))
+                                         .findById(lastId);
+                lastTime = last.isEmpty() ? QVariant() : last.first().value("occurred_at");
+            }
+            pageSize = std::min(pageSize * 4, FifoCosting::LAYER_PAGE_SIZE * 64);
         }
-        last = page.last();
     }
     entry.queue.assign(newestFirst.rbegin(), newestFirst.rend());
     if (covered > onHand && !entry.queue.empty())

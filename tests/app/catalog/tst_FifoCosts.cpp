@@ -136,8 +136,8 @@ void TestFifoCosts::layersSpanSeveralPages()
     QCOMPARE(tracker.take(product, 1), 450.0); // shortfall at the newest cost
 }
 
-// Each page follows on from the last receipt read: receipts of one instant across a page
-// boundary keep their id order, and receipts without a time come after every dated one.
+// The walk reads on past a page of receipts: receipts of one instant across a page boundary
+// keep their id order, and receipts without a time come after every dated one.
 void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts_data()
 {
     QTest::addColumn<int>("dated");   // receipts at one instant each, costs 1001, 1002, ...
@@ -150,6 +150,9 @@ void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts_data()
     QTest::newRow("450 at one instant") << 450 << 0 << true << 1011.0 << sum(1011, 1450) << 1450.0;
     QTest::newRow("dated then undated") << 250 << 250 << false << 11.0 << sum(11, 250) + sum(1001, 1250) << 1250.0;
     QTest::newRow("only undated") << 0 << 450 << false << 11.0 << sum(11, 450) << 450.0;
+    // Past the first pages of 200, 800 and 3,200 rows that a server reads in turn.
+    QTest::newRow("1,200 at one instant") << 1200 << 0 << true << 1011.0 << sum(1011, 2200) << 2200.0;
+    QTest::newRow("1,100 dated then undated") << 1100 << 250 << false << 11.0 << sum(11, 250) + sum(1001, 2100) << 2100.0;
 }
 
 void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts()
