@@ -29,8 +29,7 @@
 #include <stdexcept>
 
 #ifdef QUVENDA_BENCH_MARIADB
-#include <QUrl>
-#include <mysql.h>
+#include "support/ServerStatement.h"
 #endif
 
 namespace {
@@ -249,79 +248,12 @@ BENCHMARK(BM_Checkout20Lines)->Unit(benchmark::kMillisecond);
 // The same work by hand: the invoice number, each line's stock and oldest open layers, the
 // sale, its 20 lines and 20 stock rows, in one immediate transaction.
 #ifdef QUVENDA_BENCH_MARIADB
-// Prepared statements of the server's client library, bound by hand.
-struct ServerStatement
-{
-    MYSQL_STMT *statement;
-    std::vector<MYSQL_BIND> params;
-
-    ServerStatement(MYSQL *db, const char *sql)
-        : statement(mysql_stmt_init(db))
-    {
-        if (mysql_stmt_prepare(statement, sql, std::strlen(sql)) != 0)
-            throw std::runtime_error(mysql_stmt_error(statement));
-        params.resize(mysql_stmt_param_count(statement));
-        std::memset(params.data(), 0, params.size() * sizeof(MYSQL_BIND));
-    }
-    ~ServerStatement() { mysql_stmt_close(statement); }
-    void integer(int n, long long *value)
-    {
-        params[n].buffer_type = MYSQL_TYPE_LONGLONG;
-        params[n].buffer = value;
-    }
-    void real(int n, double *value)
-    {
-        params[n].buffer_type = MYSQL_TYPE_DOUBLE;
-        params[n].buffer = value;
-    }
-    void text(int n, const char *value, unsigned long *length)
-    {
-        params[n].buffer_type = MYSQL_TYPE_STRING;
-        params[n].buffer = const_cast<char *>(value);
-        params[n].buffer_length = *length;
-        params[n].length = length;
-    }
-    void run()
-    {
-        if ((!params.empty() && mysql_stmt_bind_param(statement, params.data()) != 0) ||
-            mysql_stmt_execute(statement) != 0)
-            throw std::runtime_error(mysql_stmt_error(statement));
-    }
-    // Runs a query whose rows have `count` DOUBLE (or integer, read as DOUBLE) columns and
-    // returns the last row's values.
-    std::vector<double> fetch(int count)
-    {
-        run();
-        std::vector<double> values(count);
-        std::vector<MYSQL_BIND> result(count);
-        std::vector<my_bool> nulls(count);
-        std::memset(result.data(), 0, count * sizeof(MYSQL_BIND));
-        for (int i = 0; i < count; ++i) {
-            result[i].buffer_type = MYSQL_TYPE_DOUBLE;
-            result[i].buffer = &values[i];
-            result[i].is_null = &nulls[i];
-        }
-        mysql_stmt_bind_result(statement, result.data());
-        mysql_stmt_store_result(statement);
-        std::vector<double> last(count);
-        while (mysql_stmt_fetch(statement) == 0)
-            for (int i = 0; i < count; ++i)
-                last[i] = nulls[i] ? 0 : values[i];
-        mysql_stmt_free_result(statement);
-        return last;
-    }
-};
-
 void rawServerCheckout(benchmark::State &state)
 {
-    const QUrl url(TestDataDir::serverUrl(Shop::instance().dir.serverDatabase()));
-    MYSQL *db = mysql_init(nullptr);
-    const QByteArray host = url.host().toUtf8(), user = url.userName().toUtf8(), password = url.password().toUtf8(),
-                     name = url.path().mid(1).toUtf8();
-    if (!mysql_real_connect(db, host.constData(), user.constData(), password.constData(), name.constData(),
-                            unsigned(url.port(3306)), nullptr, 0)) {
-        state.SkipWithError(mysql_error(db));
-        mysql_close(db);
+    QByteArray error;
+    MYSQL *db = connectServer(TestDataDir::serverUrl(Shop::instance().dir.serverDatabase()), error);
+    if (!db) {
+        state.SkipWithError(error.constData());
         return;
     }
     {

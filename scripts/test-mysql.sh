@@ -19,7 +19,7 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" 
   -DQUVENDA_WERROR="${QUVENDA_WERROR:-OFF}" -DQUVENDA_BUILD_BENCH=ON "$@" >/dev/null
 # The server's benchmarks are built here too (run by hand, like every benchmark).
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target database_tests "${TESTS[@]}" \
-  bench_querybuilder_mariadb bench_sale bench_reports_mariadb
+  bench_querybuilder_mariadb bench_sale bench_fifo bench_reports_mariadb
 
 # The server keeps its files in memory where the system offers a memory file system: every
 # test migrates fresh databases, and on a disk the server spends most of that time waiting
