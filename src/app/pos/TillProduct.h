@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // One tile of the till's product grid: a top-level product (single, variation parent or
@@ -36,7 +37,9 @@ struct TillProduct
     int componentCount = 0;
     int unitsCount = 0;
     int modifiersCount = 0;
-    std::optional<offers::PriceOffer> offer; // its applicable price offer
+    // Its applicable price offer. Out of the record, as few products have one: a whole list
+    // is written into fresh memory, and every byte of a record costs there.
+    std::shared_ptr<const offers::PriceOffer> offer;
     bool hasAnyOffer = false;
     std::optional<double> offerPrice;        // not tiered: the offer's unit price
     std::optional<double> offerMinPrice;     // variation: over its lowest and highest price
@@ -48,3 +51,7 @@ struct TillProduct
     bool isCombo() const { return productType == QLatin1String("combo"); }
     QString unitLabel() const { return unitShortName.isEmpty() ? unitName : unitShortName; }
 };
+
+// Texts, variants, a shared pointer and plain figures, none pointing into the record: a list
+// of tiles moves its records' bytes rather than each record anew.
+Q_DECLARE_TYPEINFO(TillProduct, Q_RELOCATABLE_TYPE);

@@ -350,7 +350,8 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     offers::attachOfferTiers(offerRows);
     for (const QVariantMap &offerRow : offerRows) {
         TillProduct &product = products[offerRow.value("_index").toInt()];
-        product.offer = offers::offerSnapshot(offerRow);
+        if (std::optional<offers::PriceOffer> offer = offers::offerSnapshot(offerRow))
+            product.offer = std::make_shared<const offers::PriceOffer>(std::move(*offer));
         const auto figures = variants.constFind(product.id);
         setOfferPrices(product, figures == variants.constEnd() ? nullptr : &*figures);
     }

@@ -215,9 +215,9 @@ private slots:
         const auto find = [&whole](qint64 id) { return *std::find_if(whole.begin(), whole.end(), [id](const TillProduct &p) { return p.id == id; }); };
         QCOMPARE(find(shop.tea).offer->offerName, QString("Tea week"));
         QCOMPARE(find(shop.cup).offer->offerTiers.size(), 2);
-        QVERIFY(find(shop.shirt).offer.has_value());
-        QVERIFY(!find(shop.box).offer.has_value());
-        QVERIFY(!find(shop.saucer).offer.has_value());
+        QVERIFY(find(shop.shirt).offer);
+        QVERIFY(!find(shop.box).offer);
+        QVERIFY(!find(shop.saucer).offer);
         QVERIFY(find(shop.saucer).hasAnyOffer);
         QVERIFY(!find(shop.box).hasAnyOffer);
         QCOMPARE(find(shop.shirt).stockQuantity, 7.0);
