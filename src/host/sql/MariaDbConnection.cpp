@@ -302,96 +302,141 @@ void MariaDbConnection::run(MYSQL_STMT *statement, SqlValueView values)
     }
 }
 
-SqlRows MariaDbConnection::select(const QString &sql, SqlValueView values)
+namespace {
+
+// A stored result's columns bound to buffers that each fetch fills with the next row; the
+// values are read from them as the program's types.
+class BoundResult final : public SqlCursorRow
+{
+public:
+    explicit BoundResult(MYSQL_RES *metadata)
+        : m_count(mysql_num_fields(metadata)), m_fields(mysql_fetch_fields(metadata)), m_kinds(m_count),
+          m_binds(m_count), m_numbers(m_count), m_reals(m_count), m_texts(m_count), m_lengths(m_count), m_nulls(m_count)
+    {
+        for (unsigned int i = 0; i < m_count; ++i) {
+            m_kinds[i] = kindOf(m_fields[i]);
+            MYSQL_BIND &bind = m_binds[i];
+            bind = MYSQL_BIND{};
+            bind.length = &m_lengths[i];
+            bind.is_null = &m_nulls[i];
+            switch (m_kinds[i]) {
+            case Kind::Integer:
+                bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                bind.buffer = &m_numbers[i];
+                bind.is_unsigned = (m_fields[i].flags & UNSIGNED_FLAG) != 0;
+                break;
+            case Kind::Real:
+                bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                bind.buffer = &m_reals[i];
+                break;
+            default:
+                m_texts[i].resize(qsizetype(std::max<unsigned long>(m_fields[i].max_length, 1)) + 1);
+                bind.buffer_type = m_kinds[i] == Kind::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+                bind.buffer = m_texts[i].data();
+                bind.buffer_length = static_cast<unsigned long>(m_texts[i].size());
+                break;
+            }
+        }
+    }
+
+    QStringList names() const
+    {
+        QStringList names;
+        names.reserve(int(m_count));
+        for (unsigned int i = 0; i < m_count; ++i)
+            names.append(QString::fromUtf8(m_fields[i].name, int(m_fields[i].name_length)));
+        return names;
+    }
+    MYSQL_BIND *binds() { return m_binds.data(); }
+
+    int size() const override { return int(m_count); }
+    QVariant value(int column) const override
+    {
+        if (column < 0 || column >= int(m_count) || m_nulls[column])
+            return {};
+        const auto i = std::size_t(column);
+        switch (m_kinds[i]) {
+        case Kind::Integer:
+            return qint64(m_numbers[i]);
+        case Kind::Real:
+            return m_reals[i];
+        case Kind::Decimal: {
+            // SUM over integers gives a DECIMAL; without a fraction it is an integer, as
+            // SQLite answers it.
+            const QByteArray text(m_texts[i].constData(), qsizetype(m_lengths[i]));
+            bool whole = false;
+            const qint64 number = m_fields[i].decimals == 0 ? text.toLongLong(&whole) : 0;
+            return whole ? QVariant(number) : QVariant(text.toDouble());
+        }
+        case Kind::Bytes:
+            return QByteArray(m_texts[i].constData(), qsizetype(m_lengths[i]));
+        case Kind::Text:
+            return QString::fromUtf8(m_texts[i].constData(), qsizetype(m_lengths[i]));
+        }
+        return {};
+    }
+
+private:
+    unsigned int m_count;
+    const MYSQL_FIELD *m_fields;
+    std::vector<Kind> m_kinds;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<long long> m_numbers;
+    std::vector<double> m_reals;
+    std::vector<QByteArray> m_texts;
+    std::vector<unsigned long> m_lengths;
+    std::vector<my_bool> m_nulls;
+};
+
+} // namespace
+
+template <class Row>
+void MariaDbConnection::fetchRows(const QString &sql, SqlValueView values, Row &&row)
 {
     MYSQL_STMT *statement = prepare(sql);
     run(statement, values);
     ResultRun result{statement};
     result.metadata = mysql_stmt_result_metadata(statement);
     if (!result.metadata)
-        return {};
+        return;
     if (mysql_stmt_store_result(statement) != 0)
         failStatement(statement);
-
-    const unsigned int count = mysql_num_fields(result.metadata);
-    const MYSQL_FIELD *fields = mysql_fetch_fields(result.metadata);
-    QStringList names;
-    names.reserve(count);
-    std::vector<Kind> kinds(count);
-    std::vector<MYSQL_BIND> binds(count);
-    std::vector<long long> numbers(count);
-    std::vector<double> reals(count);
-    std::vector<QByteArray> texts(count);
-    std::vector<unsigned long> lengths(count);
-    std::vector<my_bool> nulls(count);
-    for (unsigned int i = 0; i < count; ++i) {
-        names.append(QString::fromUtf8(fields[i].name, int(fields[i].name_length)));
-        kinds[i] = kindOf(fields[i]);
-        MYSQL_BIND &bind = binds[i];
-        bind = MYSQL_BIND{};
-        bind.length = &lengths[i];
-        bind.is_null = &nulls[i];
-        switch (kinds[i]) {
-        case Kind::Integer:
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &numbers[i];
-            bind.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
-            break;
-        case Kind::Real:
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &reals[i];
-            break;
-        default:
-            texts[i].resize(qsizetype(std::max<unsigned long>(fields[i].max_length, 1)) + 1);
-            bind.buffer_type = kinds[i] == Kind::Bytes ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
-            bind.buffer = texts[i].data();
-            bind.buffer_length = static_cast<unsigned long>(texts[i].size());
-            break;
-        }
-    }
-    if (mysql_stmt_bind_result(statement, binds.data()) != 0)
+    BoundResult bound(result.metadata);
+    if (mysql_stmt_bind_result(statement, bound.binds()) != 0)
         failStatement(statement);
-
-    auto shape = std::make_shared<const SqlRowShape>(std::move(names), sql);
-    SqlRows rows;
-    rows.reserve(qsizetype(mysql_stmt_num_rows(statement)));
-    for (;;) {
+    for (bool first = true;; first = false) {
         const int fetched = mysql_stmt_fetch(statement);
         if (fetched == MYSQL_NO_DATA)
             break;
         if (fetched == 1)
             failStatement(statement);
-        QVector<QVariant> row(count);
-        for (unsigned int i = 0; i < count; ++i) {
-            if (nulls[i])
-                continue;
-            switch (kinds[i]) {
-            case Kind::Integer:
-                row[i] = qint64(numbers[i]);
-                break;
-            case Kind::Real:
-                row[i] = reals[i];
-                break;
-            case Kind::Decimal: {
-                // SUM over integers gives a DECIMAL; without a fraction it is an integer, as
-                // SQLite answers it.
-                const QByteArray text(texts[i].constData(), qsizetype(lengths[i]));
-                bool whole = false;
-                const qint64 number = fields[i].decimals == 0 ? text.toLongLong(&whole) : 0;
-                row[i] = whole ? QVariant(number) : QVariant(text.toDouble());
-                break;
-            }
-            case Kind::Bytes:
-                row[i] = QByteArray(texts[i].constData(), qsizetype(lengths[i]));
-                break;
-            case Kind::Text:
-                row[i] = QString::fromUtf8(texts[i].constData(), qsizetype(lengths[i]));
-                break;
-            }
-        }
-        rows.append(SqlRow(shape, std::move(row)));
+        if (!row(bound, first, qsizetype(mysql_stmt_num_rows(statement))))
+            break;
     }
+}
+
+SqlRows MariaDbConnection::select(const QString &sql, SqlValueView values)
+{
+    SqlRows rows;
+    std::shared_ptr<const SqlRowShape> shape;
+    fetchRows(sql, values, [&](const BoundResult &bound, bool first, qsizetype stored) {
+        if (first) {
+            shape = std::make_shared<const SqlRowShape>(bound.names(), sql);
+            rows.reserve(stored);
+        }
+        QVector<QVariant> row;
+        row.reserve(bound.size());
+        for (int i = 0; i < bound.size(); ++i)
+            row.emplaceBack(bound.value(i));
+        rows.append(SqlRow(shape, std::move(row)));
+        return true;
+    });
     return rows;
+}
+
+void MariaDbConnection::selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read)
+{
+    fetchRows(sql, values, [&](const BoundResult &bound, bool, qsizetype) { return read(bound); });
 }
 
 SqlExecResult MariaDbConnection::execute(const QString &sql, SqlValueView values)

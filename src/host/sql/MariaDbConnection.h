@@ -25,6 +25,8 @@ public:
     ~MariaDbConnection() override;
 
     SqlRows select(const QString &sql, SqlValueView values = {}) override;
+    // Reads each stored row from the result's own buffers, with no row list.
+    void selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read) override;
     SqlExecResult execute(const QString &sql, SqlValueView values = {}) override;
     void executeScript(const QString &sql) override;
 
@@ -47,6 +49,10 @@ private:
 
     st_mysql_stmt *prepare(const QString &sql);
     void run(st_mysql_stmt *statement, SqlValueView values);
+    // Runs a reading statement and hands `row` each fetched row (the bound result, whether it
+    // is the first, the number of rows stored) until it returns false.
+    template <class Row>
+    void fetchRows(const QString &sql, SqlValueView values, Row &&row);
     [[noreturn]] void failConnection() const;
     [[noreturn]] void failStatement(st_mysql_stmt *statement) const;
     void forget(st_mysql_stmt *statement);
