@@ -220,25 +220,100 @@ inline char16_t inCodePointOrder(char16_t unit)
     return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
 }
 
+// Lower-cases a search text: ASCII letters in place, any other text through Qt's full case
+// mapping. The same result, at a fraction of the cost for names, codes and SKUs in Latin.
+QString lowered(QString &&text)
+{
+    if (!std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return std::move(text).toLower();
+    for (QChar &c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(char16_t(c.unicode() + ('a' - 'A')));
+    return std::move(text);
+}
+
+// A tile's own columns from a row of the row query: a stored row, or the current row of a
+// statement being read.
+template <class Row>
+void fillOwnColumns(TillProduct &product, const Row &row)
+{
+    product.id = row.toInt(Id);
+    product.name = row.text(Name);
+    product.sku = row.text(Sku);
+    product.barcode = row.text(Barcode);
+    product.productType = row.text(ProductType);
+    product.categoryId = row.value(CategoryId);
+    product.brandId = row.value(BrandId);
+    product.warrantyId = row.value(WarrantyId);
+    product.salePrice = row.toDouble(SalePrice);
+    product.wholesalePrice = row.value(WholesalePrice);
+    product.allowStock = row.toInt(AllowStock) == 1;
+    product.minStockLevel = row.toDouble(MinStockLevel);
+    product.unitShortName = row.text(UnitShortName);
+    product.unitName = row.text(UnitName);
+}
+
 } // namespace
 
-// Turns the row query's answer into tiles: reads what the rows' figures need for exactly
-// these products (variants, combo items, the stock of all of them, unit and modifier counts)
-// and the search text.
-void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &products, const WholeFigures *whole) const
+void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &products) const
+{
+    const qsizetype from = products.size();
+    products.reserve(from + rows.size());
+    QList<QVariantMap> offerRows;
+    for (const SqlRow &row : rows) {
+        TillProduct &product = products.emplaceBack();
+        fillOwnColumns(product, row);
+        product.hasAnyOffer = row.toInt(m_hasAnyOffer) == 1;
+        if (row.toInt(m_hasOffer) == 1) {
+            QVariantMap offerRow = row.toMap();
+            offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
+            offerRows.append(offerRow);
+        }
+    }
+    complete(products, from, nullptr, std::move(offerRows));
+}
+
+void TillProductReader::assembleSlice(const SqlStatement &slice, QList<TillProduct> &products, const WholeFigures &whole) const
+{
+    const qsizetype from = products.size();
+    QueryBuilder::open()->selectEach(slice.sql, slice.values, [&products](const SqlCursorRow &row) {
+        fillOwnColumns(products.emplaceBack(), row);
+        return true;
+    });
+    // The offer columns the row query would have given, from the figures read once.
+    QList<QVariantMap> offerRows;
+    for (qsizetype i = from; i < products.size(); ++i) {
+        TillProduct &product = products[i];
+        product.hasAnyOffer = whole.anyOffer.contains(product.id);
+        const auto offer = whole.offers.constFind(product.id);
+        if (offer == whole.offers.constEnd())
+            continue;
+        QVariantMap offerRow = *offer;
+        offerRow.insert(QStringLiteral("sale_price"), product.salePrice);
+        offerRow.insert(QStringLiteral("has_any_offer"), qlonglong(product.hasAnyOffer ? 1 : 0));
+        offerRow.insert(QStringLiteral("_index"), int(i));
+        offerRows.append(offerRow);
+    }
+    complete(products, from, &whole, std::move(offerRows));
+}
+
+// Completes the tiles from `from` on: reads what their figures need for exactly these
+// products (variants, combo items, the stock of all of them, unit and modifier counts),
+// builds the search text and sets the offers of `offerRows` (each naming its tile's _index).
+void TillProductReader::complete(QList<TillProduct> &products, qsizetype from, const WholeFigures *whole,
+                                 QList<QVariantMap> offerRows) const
 {
     QList<qint64> ids;
     QList<qint64> variations;
     QList<qint64> combos;
-    ids.reserve(rows.size());
-    for (const SqlRow &row : rows) {
-        const qint64 id = row.toInt(Id);
-        ids.append(id);
-        const QString type = row.text(ProductType);
-        if (type == QLatin1String("variation"))
-            variations.append(id);
-        else if (type == QLatin1String("combo"))
-            combos.append(id);
+    ids.reserve(products.size() - from);
+    for (qsizetype i = from; i < products.size(); ++i) {
+        const TillProduct &product = products[i];
+        ids.append(product.id);
+        if (product.isVariation())
+            variations.append(product.id);
+        else if (product.isCombo())
+            combos.append(product.id);
     }
     const QList<VariantRow> variantRows = variantsOf(variations);
     const QList<ComboItem> items = itemsOf(combos);
@@ -277,25 +352,8 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     const QHash<qint64, int> units = whole ? whole->units : unitCounts(ids);
     const QHash<qint64, int> modifiers = whole ? whole->modifiers : modifierCounts(ids);
 
-    QList<QVariantMap> offerRows;
-    products.reserve(products.size() + rows.size());
-    for (const SqlRow &row : rows) {
-        TillProduct &product = products.emplaceBack();
-        product.id = row.toInt(Id);
-        product.name = row.text(Name);
-        product.sku = row.text(Sku);
-        product.barcode = row.text(Barcode);
-        product.productType = row.text(ProductType);
-        product.categoryId = row.value(CategoryId);
-        product.brandId = row.value(BrandId);
-        product.warrantyId = row.value(WarrantyId);
-        product.salePrice = row.toDouble(SalePrice);
-        product.wholesalePrice = row.value(WholesalePrice);
-        product.allowStock = row.toInt(AllowStock) == 1;
-        product.minStockLevel = row.toDouble(MinStockLevel);
-        product.unitShortName = row.text(UnitShortName);
-        product.unitName = row.text(UnitName);
-        product.hasAnyOffer = whole ? whole->anyOffer.contains(product.id) : row.toInt(m_hasAnyOffer) == 1;
+    for (qsizetype i = from; i < products.size(); ++i) {
+        TillProduct &product = products[i];
         product.unitsCount = units.value(product.id);
         product.modifiersCount = modifiers.value(product.id);
         // The search keys: name, SKU, barcode (and the variants' SKUs) on lines of their own,
@@ -329,23 +387,7 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
         } else {
             product.stockQuantity = stock.value(product.id);
         }
-        product.searchText = std::move(search).toLower();
-        if (whole) {
-            // The row the row query would have given: its own columns and the offer's.
-            const auto offer = whole->offers.constFind(product.id);
-            if (offer != whole->offers.constEnd()) {
-                QVariantMap offerRow = row.toMap();
-                for (auto it = offer->cbegin(); it != offer->cend(); ++it)
-                    offerRow.insert(it.key(), it.value());
-                offerRow.insert(QStringLiteral("has_any_offer"), qlonglong(product.hasAnyOffer ? 1 : 0));
-                offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
-                offerRows.append(offerRow);
-            }
-        } else if (row.toInt(m_hasOffer) == 1) {
-            QVariantMap offerRow = row.toMap();
-            offerRow.insert(QStringLiteral("_index"), int(products.size() - 1));
-            offerRows.append(offerRow);
-        }
+        product.searchText = lowered(std::move(search));
     }
     offers::attachOfferTiers(offerRows);
     for (const QVariantMap &offerRow : offerRows) {
@@ -442,7 +484,7 @@ QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSiz
     while (!stop.stop_requested()) {
         const qsizetype before = products.size();
         const TillProduct *last = products.isEmpty() ? nullptr : &products.constLast();
-        assemble(pageQuery(last, sliceSize, Order::Engine, true).get(), products, &whole);
+        assembleSlice(pageQuery(last, sliceSize, Order::Engine, true).toGet(), products, whole);
         if (products.size() - before < sliceSize)
             break;
     }
@@ -456,17 +498,19 @@ TillProductReader::WholeFigures TillProductReader::readWholeFigures(std::stop_to
     WholeFigures figures;
     // The ledger summed product by product in ranges of ids along its index, the same sums
     // as the look-up by ids of a page gives, at the cost of reading the rows in order.
+    const auto connection = QueryBuilder::open();
     const QVariant top = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("product_id"));
     const qint64 last = top.isNull() ? 0 : top.toLongLong();
     for (qint64 from = 0; from <= last && !stop.stop_requested(); from += kStockIdsPerRange) {
-        const SqlRows rows = stockSums(m_branch)
-                                 .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)
-                                 .where(QStringLiteral("sm.product_id"), QStringLiteral("<"), from + kStockIdsPerRange)
-                                 .get();
-        for (const SqlRow &row : rows)
+        const SqlStatement sums = stockSums(m_branch)
+                                      .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)
+                                      .where(QStringLiteral("sm.product_id"), QStringLiteral("<"), from + kStockIdsPerRange)
+                                      .toGet();
+        connection->selectEach(sums.sql, sums.values, [&figures](const SqlCursorRow &row) {
             figures.stock.insert(row.toInt(0), row.toDouble(1));
+            return true;
+        });
     }
-    const auto connection = QueryBuilder::open();
     for (const SqlRow &row : connection->select(m_offerRows.sql, m_offerRows.values)) {
         QVariantMap columns = row.toMap();
         columns.remove(QStringLiteral("product_id"));

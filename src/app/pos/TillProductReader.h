@@ -73,9 +73,12 @@ private:
     // `bare`: without the offer columns (the whole-list read takes them from WholeFigures).
     QueryBuilder pageQuery(const TillProduct *last, qint64 limit, Order order, bool bare = false) const;
     QueryBuilder rowsQuery(const QList<qint64> &ids) const;
-    // Appends the tiles of the row query's answer to `products`; with `whole`, the answer of
-    // the bare row query, its figures taken from there.
-    void assemble(const SqlRows &rows, QList<TillProduct> &products, const WholeFigures *whole = nullptr) const;
+    // Appends the tiles of the row query's answer to `products`.
+    void assemble(const SqlRows &rows, QList<TillProduct> &products) const;
+    // Appends the tiles of a slice of the bare row query, read row by row into the list,
+    // their figures taken from `whole`.
+    void assembleSlice(const SqlStatement &slice, QList<TillProduct> &products, const WholeFigures &whole) const;
+    void complete(QList<TillProduct> &products, qsizetype from, const WholeFigures *whole, QList<QVariantMap> offerRows) const;
 
     QueryBuilder m_rows;   // the row query, unrestricted and unordered
     QueryBuilder m_bare;   // the same without its offer columns

@@ -1,4 +1,5 @@
 #include "host/sql/SqlRow.h"
+#include "host/sql/SqlRowReader.h"
 
 #include <QJsonValue>
 
@@ -193,6 +194,24 @@ QString SqlRow::textOf(const QVariant *v)
     if (!v->data_ptr().is_null && heldType(*v) == QMetaType::QString)
         return *static_cast<const QString *>(v->constData());
     return v->isNull() ? QString() : v->toString();
+}
+
+qint64 SqlCursorRow::toInt(int column, qint64 fallback) const
+{
+    const QVariant held = value(column);
+    return SqlRow::intOf(&held, fallback);
+}
+
+double SqlCursorRow::toDouble(int column, double fallback) const
+{
+    const QVariant held = value(column);
+    return SqlRow::doubleOf(&held, fallback);
+}
+
+QString SqlCursorRow::text(int column) const
+{
+    const QVariant held = value(column);
+    return SqlRow::textOf(&held);
 }
 
 QVariantMap SqlRow::toMap() const

@@ -69,15 +69,16 @@ public:
     QVariantMap toMap() const;
     QJsonObject toJson() const;
 
+    // A value read as a number or a text: null or absent gives the fallback.
+    static qint64 intOf(const QVariant *value, qint64 fallback);
+    static double doubleOf(const QVariant *value, double fallback);
+    static QString textOf(const QVariant *value);
+
 private:
     // The value of a column in place, or null when the row has no such column.
     const QVariant *cell(const QString &column) const;
     const QVariant *cellIfAny(const QString &column) const;
     const QVariant *cellAt(int index) const;
-    // A value read as a number or a text: null or absent gives the fallback.
-    static qint64 intOf(const QVariant *value, qint64 fallback);
-    static double doubleOf(const QVariant *value, double fallback);
-    static QString textOf(const QVariant *value);
 
     std::shared_ptr<const SqlRowShape> m_shape;
     QVector<QVariant> m_values;

@@ -303,6 +303,32 @@ private slots:
         QCOMPARE(idsOf(reader.readIds(expected)), expected); // sorted in memory
     }
 
+    // The search text is the name, SKU and barcode lower-cased as Qt's full case mapping does
+    // it, for Latin, accented, Arabic and Greek names alike, whichever read made the tile.
+    void searchTextIsLowerCased_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("sku");
+        QTest::newRow("Latin") << "Green TEA [Large]" << "GT-01@Z";
+        QTest::newRow("accented") << QStringView(u"\u00C9CLAIR Caf\u00E9").toString() << "EC-1";
+        QTest::newRow("Arabic") << QStringView(u"\u0634\u0627\u064A TEA").toString() << "AR-7";
+        QTest::newRow("Greek") << QStringView(u"\u03A3\u039F\u03A6\u0399\u0391").toString() << "GR";
+    }
+
+    void searchTextIsLowerCased()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, sku);
+        SaleFixture f;
+        const qint64 id = SaleFixture::addProduct(name, 10, 4, 1, QStringLiteral("single"), "629ABC");
+        QueryBuilder::table("products").where("id", id).update({{"sku", sku}});
+        const QString expected = (name + '\n' + sku + '\n' + "629ABC").toLower();
+        const TillProductReader reader;
+        QCOMPARE(reader.readAll().value(0).searchText, expected);
+        QCOMPARE(reader.readPage(nullptr, 10).value(0).searchText, expected);
+        QCOMPARE(reader.readIds({id}).value(0).searchText, expected);
+    }
+
     // Tiles show the stock of the active branch, whichever read made them: the whole list,
     // a page, or rows read by id. Another branch's movements count for nothing.
     void tilesShowTheActiveBranchStock()
