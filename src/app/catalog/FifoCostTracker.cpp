@@ -21,16 +21,53 @@ FifoCostTracker::Entry &FifoCostTracker::entry(qint64 productId)
     return found->second;
 }
 
+namespace {
+
+// Rows for the server walk's first page: every receipt (and the end of the list) when on
+// hand needs them all, else those that on hand needs at their average size and a quarter
+// more; never under the usual page. A short guess only costs further pages.
+qint64 firstLayerPage(double onHand, qint64 receipts, double received)
+{
+    if (receipts <= 0 || !(received > 0))
+        return FifoCosting::LAYER_PAGE_SIZE;
+    const double needed = onHand >= received ? double(receipts) : std::ceil(onHand / received * double(receipts) * 1.25);
+    return std::max<qint64>(FifoCosting::LAYER_PAGE_SIZE, qint64(std::min(needed, double(receipts))) + 1);
+}
+
+} // namespace
+
 FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
 {
     Entry entry;
-    const SqlRows held = QueryBuilder::table(QStringLiteral("stock_movements"))
-                             .select(QStringLiteral("COALESCE(SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity "
-                                                    "END), 0) AS qty"))
-                             .where(QStringLiteral("branch_id"), m_branch)
-                             .where(QStringLiteral("product_id"), productId)
-                             .get();
-    const double onHand = std::max(0.0, held.isEmpty() ? 0.0 : FifoCosting::finiteOr(held.first().value("qty"), 0));
+    // On hand along the (branch, product, type, quantity) index. SQLite sums the signed
+    // quantity faster; a server reads the sums by type faster than it tests each row's type,
+    // and their count and quantity size its first page of the walk.
+    const bool server = dbDialect() != SqlDialect::Sqlite;
+    double onHand = 0;
+    qint64 receiptCount = 0;
+    double received = 0;
+    QueryBuilder held = QueryBuilder::table(QStringLiteral("stock_movements"));
+    held.where(QStringLiteral("branch_id"), m_branch).where(QStringLiteral("product_id"), productId);
+    if (!server) {
+        const SqlRows sum = held.select(QStringLiteral("COALESCE(SUM(CASE WHEN type = 'in' THEN quantity ELSE -quantity "
+                                                       "END), 0) AS qty"))
+                                .get();
+        onHand = sum.isEmpty() ? 0.0 : FifoCosting::finiteOr(sum.first().value("qty"), 0);
+    } else {
+        held.select(QStringLiteral("type = 'in' AS incoming"), QStringLiteral("SUM(quantity) AS qty"), QStringLiteral("COUNT(*) AS n"))
+            .groupBy(QStringLiteral("type"));
+        for (const SqlRow &row : held.get()) {
+            const double qty = FifoCosting::finiteOr(row.value(1), 0);
+            if (row.toInt(0) == 1) {
+                receiptCount += row.toInt(2);
+                received += qty;
+                onHand += qty;
+            } else {
+                onHand -= qty;
+            }
+        }
+    }
+    onHand = std::max(0.0, onHand);
 
     const SqlRows product =
         QueryBuilder::table(QStringLiteral("products")).select(QStringLiteral("cost_price")).findById(productId);
@@ -58,7 +95,7 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
     };
     const QString receipts = QStringLiteral("SELECT quantity, unit_cost, id FROM stock_movements WHERE branch_id = ? "
                                             "AND product_id = ? AND type = 'in'");
-    if (dbDialect() == SqlDialect::Sqlite) {
+    if (!server) {
         // SQLite steps a statement only as far as it is read: one statement along the
         // (branch, product, type, time) index serves the walk and stops where it does.
         QueryBuilder::open()->selectEach(receipts + QStringLiteral(" ORDER BY occurred_at DESC, id DESC"),
@@ -66,10 +103,11 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
     } else {
         // A server sends its whole result, so there the walk goes in pages that follow on
         // from the last receipt read (its time and id) along the same index, growing after
-        // the first: a staple's long walk takes a few statements. The receipts are read, and
-        // the walk stops, exactly where 200-row pages would.
+        // the first: a staple's long walk takes a few statements. The first page holds as many
+        // receipts as on hand likely needs (see firstLayerPage). The receipts are read, and the
+        // walk stops, exactly where 200-row pages would.
         bool dated = true;
-        int pageSize = FifoCosting::LAYER_PAGE_SIZE;
+        qint64 pageSize = firstLayerPage(onHand, receiptCount, received);
         QVariant lastId, lastTime; // the page's last receipt
         for (;;) { // the first page is read even with nothing on hand: it names the newest cost
             SqlValues values{m_branch, productId};
@@ -83,7 +121,7 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
                 values << lastId;
             }
             sql += dated ? QStringLiteral(" ORDER BY occurred_at DESC, id DESC") : QStringLiteral(" ORDER BY id DESC");
-            int read = 0;
+            qint64 read = 0;
             QueryBuilder::open()->selectEach(sql + QStringLiteral(" LIMIT %1").arg(pageSize), values,
                                              [&](const SqlCursorRow &row) {
                                                  if (!add(row))
@@ -107,7 +145,7 @@ FifoCostTracker::Entry FifoCostTracker::load(qint64 productId) const
                                          .findById(lastId);
                 lastTime = last.isEmpty() ? QVariant() : last.first().value("occurred_at");
             }
-            pageSize = std::min(pageSize * 4, FifoCosting::LAYER_PAGE_SIZE * 64);
+            pageSize = std::min<qint64>(pageSize * 4, FifoCosting::LAYER_PAGE_SIZE * 64);
         }
     }
     entry.queue.assign(newestFirst.rbegin(), newestFirst.rend());

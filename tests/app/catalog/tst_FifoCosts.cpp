@@ -137,7 +137,9 @@ void TestFifoCosts::layersSpanSeveralPages()
 }
 
 // The walk reads on past a page of receipts: receipts of one instant across a page boundary
-// keep their id order, and receipts without a time come after every dated one.
+// keep their id order, and receipts without a time come after every dated one. An old large
+// delivery, long sold, makes the receipts' average a poor guess of how many rows on hand
+// needs, so a server reads them in pages of its usual sizes.
 void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts_data()
 {
     QTest::addColumn<int>("dated");   // receipts at one instant each, costs 1001, 1002, ...
@@ -166,6 +168,10 @@ void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts()
     CatalogFixture fixture;
     const qint64 product = CatalogFixture::addProduct("Tea", 1);
     QList<SqlRecord> rows;
+    // The oldest receipt in the walk's order: the first undated one, else the first dated.
+    const double oldDelivery = 10.0 * (dated + undated);
+    rows.append({{"product_id", product}, {"type", "in"}, {"quantity", oldDelivery}, {"unit_cost", 0.5},
+                 {"occurred_at", undated > 0 ? QVariant() : QVariant("2026-01-01 00:00:00")}});
     for (int i = 1; i <= undated; ++i)
         rows.append({{"product_id", product}, {"type", "in"}, {"quantity", 1.0}, {"unit_cost", double(i)}, {"occurred_at", QVariant()}});
     for (int i = 1; i <= dated; ++i)
@@ -173,7 +179,7 @@ void TestFifoCosts::pagesFollowOnAtTiesAndUndatedReceipts()
                      {"occurred_at", QDateTime(QDate(2026, 1, 1), QTime(0, 0)).addSecs(oneInstant ? 0 : i * 60).toString("yyyy-MM-dd HH:mm:ss")}});
     QueryBuilder::table("stock_movements").pulckInsert(rows);
     // The sale is the newest row of the ledger; its time does not matter to the costs.
-    CatalogFixture::move(product, "out", 10, 0, 1, "2026-06-01 00:00:00");
+    CatalogFixture::move(product, "out", oldDelivery + 10, 0, 1, "2026-06-01 00:00:00");
 
     FifoCostTracker tracker;
     QCOMPARE(tracker.unitCost(product), oldest);
