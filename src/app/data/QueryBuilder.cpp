@@ -331,6 +331,14 @@ QueryBuilder &QueryBuilder::byCodePoint(const QString &column)
     return *this;
 }
 
+QueryBuilder &QueryBuilder::withoutIndex(const QString &column)
+{
+    sqlnames::requireColumn(column);
+    if (!m_shape.unindexedColumns.contains(column))
+        m_shape.unindexedColumns.append(column);
+    return *this;
+}
+
 QueryBuilder &QueryBuilder::groupBy(const QStringList &columns)
 {
     for (const QString &column : columns)

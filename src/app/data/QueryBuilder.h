@@ -102,6 +102,11 @@ public:
     // blanks): for a keyset read whose order is also kept in memory, so the two agree. Covers
     // this builder's conditions and order on the column.
     QueryBuilder &byCodePoint(const QString &column);
+    // Keeps the planner off this column's indexes in the builder's conditions on it. For a
+    // look-up by ids: without statistics SQLite takes an equality on an indexed column (a
+    // top-level product's null parent, say) for a few rows, and walks the index over every
+    // such row rather than look the ids up.
+    QueryBuilder &withoutIndex(const QString &column);
 
     // Renders for the given dialect (tests); the default is the build's dialect.
     QueryBuilder &dialect(SqlDialect dialect);

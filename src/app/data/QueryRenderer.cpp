@@ -146,6 +146,8 @@ void QueryRenderer::renderConditions(const Conditions &conditions, QString &sql,
             sql += condition.op.startsWith(QLatin1String("not"), Qt::CaseInsensitive) ? QStringView(u"1 = 1") : QStringView(u"1 = 0");
             continue;
         }
+        if (!m_shape.unindexedColumns.isEmpty() && m_shape.unindexedColumns.contains(condition.column))
+            sql += QChar(u'+');
         appendCompared(sql, condition.column);
         if (condition.listValue) {
             sql += QChar(u' ') + condition.op + QStringView(u" (");

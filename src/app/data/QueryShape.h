@@ -49,6 +49,7 @@ struct QueryShape
     QList<Join> joins;
     QList<QPair<QString, QString>> orders;
     QStringList codePointColumns; // compared and ordered code point by code point
+    QStringList unindexedColumns; // compared under a unary plus, which no index serves
     QStringList groups;
     std::optional<qint64> limit;
     std::optional<qint64> offset;

@@ -84,7 +84,8 @@ bool sameShape(const QueryShape &a, const QueryShape &b)
 {
     if (a.dialect != b.dialect || bool(a.limit) != bool(b.limit) || bool(a.offset) != bool(b.offset) ||
         a.joins.size() != b.joins.size() || !same(a.table, b.table) || !same(a.columns, b.columns) ||
-        !same(a.groups, b.groups) || !sameOrders(a.orders, b.orders) || !same(a.codePointColumns, b.codePointColumns))
+        !same(a.groups, b.groups) || !sameOrders(a.orders, b.orders) || !same(a.codePointColumns, b.codePointColumns) ||
+        !same(a.unindexedColumns, b.unindexedColumns))
         return false;
     for (qsizetype i = 0; i < a.joins.size(); ++i) {
         const QueryShape::Join &x = a.joins.at(i);

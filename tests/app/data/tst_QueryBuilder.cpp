@@ -231,6 +231,11 @@ private slots:
             QCOMPARE(mysql("t").byCodePoint("n").where("n", ">", "a").orderByAsc("n").toGet().sql,
                      QStringLiteral("SELECT * FROM t WHERE `n` COLLATE utf8mb4_nopad_bin > ? "
                                     "ORDER BY `n` COLLATE utf8mb4_nopad_bin ASC"));
+            // So is a column kept off its indexes, on both engines, and in its conditions only.
+            QCOMPARE(sqlite("t").withoutIndex("p.a").where("p.a", QVariant()).whereIn("id", {1, 2}).orderByAsc("p.a").toGet().sql,
+                     QStringLiteral(R"(SELECT * FROM t WHERE +"p"."a" IS NULL AND "id" IN (?, ?) ORDER BY "p"."a" ASC)"));
+            QCOMPARE(mysql("t").withoutIndex("a").where("a", 1).toGet().sql, QStringLiteral("SELECT * FROM t WHERE +`a` = ?"));
+            QCOMPARE(mysql("t").where("a", 1).toGet().sql, QStringLiteral("SELECT * FROM t WHERE `a` = ?"));
             // Inside a group the same holds: a null test there is a shape of its own.
             const auto grouped = [](const QVariant &b) {
                 return sqlite("t").group([&](QueryBuilder &q) { q.where("a", 1).orWhere("b", b); }).toGet();
