@@ -461,11 +461,18 @@ QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit,
     return query;
 }
 
+// The listed products among `ids`, looked up by id: the listed conditions are kept off their
+// indexes, which SQLite would otherwise walk over every top-level product.
+QueryBuilder TillProductReader::byIds(const QueryBuilder &listedQuery, const QVariantList &ids)
+{
+    QueryBuilder query = listedQuery;
+    query.withoutIndex(QStringLiteral("p.parent_id")).withoutIndex(QStringLiteral("p.product_type")).whereIn(QStringLiteral("p.id"), ids);
+    return query;
+}
+
 QueryBuilder TillProductReader::rowsQuery(const QList<qint64> &ids) const
 {
-    QueryBuilder query = m_rows;
-    query.whereIn(QStringLiteral("p.id"), variantList(ids));
-    return query;
+    return byIds(m_rows, variantList(ids));
 }
 
 QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSize) const
@@ -552,7 +559,7 @@ QHash<qint64, QString> TillProductReader::readImages(const QList<qint64> &ids) c
 {
     QHash<qint64, QString> images;
     forEachPiece(ids, [this, &images](const QVariantList &piece) {
-        for (const SqlRow &row : QueryBuilder(m_images).whereIn(QStringLiteral("p.id"), piece).get())
+        for (const SqlRow &row : byIds(m_images, piece).get())
             images.insert(row.toInt(0), row.text(1));
     });
     return images;
@@ -576,6 +583,11 @@ SqlStatement TillProductReader::sliceStatement(const TillProduct *last, qint64 l
 SqlStatement TillProductReader::rowsStatement(const QList<qint64> &ids) const
 {
     return rowsQuery(ids).toGet();
+}
+
+SqlStatement TillProductReader::imagesStatement(const QList<qint64> &ids) const
+{
+    return byIds(m_images, variantList(ids)).toGet();
 }
 
 QList<qint64> TillProductReader::changedBySale(qint64 saleId)

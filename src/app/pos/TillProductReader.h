@@ -41,10 +41,12 @@ public:
     // rules); reads at most `count` rows.
     bool listsMoreThan(qint64 count) const;
 
-    // The statements of readPage, of readAll's slices and of readIds (plan tests).
+    // The statements of readPage, of readAll's slices, of readIds and of readImages by ids
+    // (plan tests).
     SqlStatement pageStatement(const TillProduct *last, qint64 limit) const;
     SqlStatement sliceStatement(const TillProduct *last, qint64 limit) const;
     SqlStatement rowsStatement(const QList<qint64> &ids) const;
+    SqlStatement imagesStatement(const QList<qint64> &ids) const;
 
     // The listed products whose rows a sale changed: those whose stock it moved, their
     // variation parents and the combos built from them.
@@ -73,6 +75,7 @@ private:
     // `bare`: without the offer columns (the whole-list read takes them from WholeFigures).
     QueryBuilder pageQuery(const TillProduct *last, qint64 limit, Order order, bool bare = false) const;
     QueryBuilder rowsQuery(const QList<qint64> &ids) const;
+    static QueryBuilder byIds(const QueryBuilder &listedQuery, const QVariantList &ids);
     // Appends the tiles of the row query's answer to `products`.
     void assemble(const SqlRows &rows, QList<TillProduct> &products) const;
     // Appends the tiles of a slice of the bare row query, read row by row into the list,

@@ -139,11 +139,18 @@ private slots:
         fillShop();
         const TillProductReader reader;
         const QList<TillProduct> all = reader.readAll();
+        QList<qint64> manyIds;
+        for (qint64 id = 1; id <= 120; ++id)
+            manyIds.append(id);
         const QList<QPair<SqlStatement, QString>> cases{
             {reader.pageStatement(nullptr, 120), "SEARCH p USING INDEX idx_products_parent_name (parent_id=?)"},
             {reader.pageStatement(&all[3], 120), "SEARCH p USING INDEX idx_products_parent_name (parent_id=? AND name>?)"},
             {reader.sliceStatement(&all[3], 1000), "SEARCH p USING INDEX idx_products_parent_name (parent_id=? AND name>?)"},
-            {reader.rowsStatement({1, 2, 3}), "SEARCH p USING INTEGER PRIMARY KEY (rowid=?)"}};
+            {reader.rowsStatement({1, 2, 3}), "SEARCH p USING INTEGER PRIMARY KEY (rowid=?)"},
+            // A sale's or the first tiles' many ids: still looked up, not a walk over every
+            // top-level product along the parent index.
+            {reader.rowsStatement(manyIds), "SEARCH p USING INTEGER PRIMARY KEY (rowid=?)"},
+            {reader.imagesStatement(manyIds), "SEARCH p USING INTEGER PRIMARY KEY (rowid=?)"}};
         for (const auto &[statement, wanted] : cases) {
             QStringList steps;
             for (const SqlRow &step : QueryBuilder::open()->select("EXPLAIN QUERY PLAN " + statement.sql, statement.values))
