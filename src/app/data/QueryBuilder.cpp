@@ -479,6 +479,12 @@ SqlRows QueryBuilder::get()
     return open()->select(statement.sql, statement.values);
 }
 
+void QueryBuilder::each(const SqlRowReader &read)
+{
+    const SqlStatement statement = toGet();
+    open()->selectEach(statement.sql, statement.values, read);
+}
+
 SqlRows QueryBuilder::first()
 {
     if (const RenderedTextCache::Pinned kept(Kind::First, m_shape); kept) {

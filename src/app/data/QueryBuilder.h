@@ -114,6 +114,9 @@ public:
     // --- running ---------------------------------------------------------------------
 
     SqlRows get();
+    // The same rows one at a time (see SqlConnection::selectEach); the reader returns false
+    // to stop.
+    void each(const SqlRowReader &read);
     SqlRows first();
     SqlRows findById(const QVariant &id, const QString &column = QStringLiteral("id"));
     bool exists();

@@ -273,10 +273,10 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     complete(products, from, nullptr, std::move(offerRows));
 }
 
-void TillProductReader::assembleSlice(const SqlStatement &slice, QList<TillProduct> &products, const WholeFigures &whole) const
+void TillProductReader::assembleSlice(QueryBuilder slice, QList<TillProduct> &products, const WholeFigures &whole) const
 {
     const qsizetype from = products.size();
-    QueryBuilder::open()->selectEach(slice.sql, slice.values, [&products](const SqlCursorRow &row) {
+    slice.each([&products](const SqlCursorRow &row) {
         fillOwnColumns(products.emplaceBack(), row);
         return true;
     });
@@ -491,7 +491,7 @@ QList<TillProduct> TillProductReader::readAll(std::stop_token stop, int sliceSiz
     while (!stop.stop_requested()) {
         const qsizetype before = products.size();
         const TillProduct *last = products.isEmpty() ? nullptr : &products.constLast();
-        assembleSlice(pageQuery(last, sliceSize, Order::Engine, true).toGet(), products, whole);
+        assembleSlice(pageQuery(last, sliceSize, Order::Engine, true), products, whole);
         if (products.size() - before < sliceSize)
             break;
     }
@@ -505,19 +505,18 @@ TillProductReader::WholeFigures TillProductReader::readWholeFigures(std::stop_to
     WholeFigures figures;
     // The ledger summed product by product in ranges of ids along its index, the same sums
     // as the look-up by ids of a page gives, at the cost of reading the rows in order.
-    const auto connection = QueryBuilder::open();
     const QVariant top = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("product_id"));
     const qint64 last = top.isNull() ? 0 : top.toLongLong();
     for (qint64 from = 0; from <= last && !stop.stop_requested(); from += kStockIdsPerRange) {
-        const SqlStatement sums = stockSums(m_branch)
-                                      .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)
-                                      .where(QStringLiteral("sm.product_id"), QStringLiteral("<"), from + kStockIdsPerRange)
-                                      .toGet();
-        connection->selectEach(sums.sql, sums.values, [&figures](const SqlCursorRow &row) {
-            figures.stock.insert(row.toInt(0), row.toDouble(1));
-            return true;
-        });
+        stockSums(m_branch)
+            .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)
+            .where(QStringLiteral("sm.product_id"), QStringLiteral("<"), from + kStockIdsPerRange)
+            .each([&figures](const SqlCursorRow &row) {
+                figures.stock.insert(row.toInt(0), row.toDouble(1));
+                return true;
+            });
     }
+    const auto connection = QueryBuilder::open();
     for (const SqlRow &row : connection->select(m_offerRows.sql, m_offerRows.values)) {
         QVariantMap columns = row.toMap();
         columns.remove(QStringLiteral("product_id"));

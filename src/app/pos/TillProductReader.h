@@ -80,7 +80,7 @@ private:
     void assemble(const SqlRows &rows, QList<TillProduct> &products) const;
     // Appends the tiles of a slice of the bare row query, read row by row into the list,
     // their figures taken from `whole`.
-    void assembleSlice(const SqlStatement &slice, QList<TillProduct> &products, const WholeFigures &whole) const;
+    void assembleSlice(QueryBuilder slice, QList<TillProduct> &products, const WholeFigures &whole) const;
     void complete(QList<TillProduct> &products, qsizetype from, const WholeFigures *whole, QList<QVariantMap> offerRows) const;
 
     QueryBuilder m_rows;   // the row query, unrestricted and unordered
