@@ -507,6 +507,9 @@ TillProductReader::WholeFigures TillProductReader::readWholeFigures(std::stop_to
     // as the look-up by ids of a page gives, at the cost of reading the rows in order.
     const QVariant top = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("product_id"));
     const qint64 last = top.isNull() ? 0 : top.toLongLong();
+    // Sized once for the usual shop, whose product ids run without large gaps: a table grown
+    // sum by sum would rehash every entry each time it doubles.
+    figures.stock.reserve(qsizetype(std::min<qint64>(last, 1'000'000)));
     for (qint64 from = 0; from <= last && !stop.stop_requested(); from += kStockIdsPerRange) {
         stockSums(m_branch)
             .where(QStringLiteral("sm.product_id"), QStringLiteral(">="), from)

@@ -8,10 +8,12 @@
 #include <QCollator>
 #include <QDebug>
 #include <QFutureWatcher>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -52,6 +54,16 @@ TillProductStore::~TillProductStore()
     m_stop.request_stop();
     if (m_worker && m_worker->isRunning())
         m_worker->waitForFinished();
+}
+
+void TillProductStore::dropInBackground(QList<TillProduct> &&replaced)
+{
+    // A large shop's whole list is hundreds of thousands of texts: freeing them would hold
+    // the till's opening for tens of milliseconds. Tiles share nothing with the GUI thread
+    // that is not counted atomically, so a worker frees them as well.
+    if (replaced.size() < s_inlineLoadLimit)
+        return;
+    QThreadPool::globalInstance()->start([list = std::move(replaced)]() mutable { list = {}; });
 }
 
 void TillProductStore::setInlineLoadLimit(int products)
@@ -209,7 +221,7 @@ void TillProductStore::refreshAfterSale(qint64 saleId)
 
 void TillProductStore::adopt(QList<TillProduct> products, bool keepShown)
 {
-    m_products = std::move(products);
+    dropInBackground(std::exchange(m_products, std::move(products)));
     m_indexById.clear();
     m_indexById.reserve(m_products.size());
     for (int i = 0; i < m_products.size(); ++i) {

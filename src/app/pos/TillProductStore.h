@@ -82,6 +82,8 @@ signals:
 private:
     void refilter();
     void adopt(QList<TillProduct> products, bool keepShown);
+    // Frees a large list that was replaced on a worker, a small one here.
+    static void dropInBackground(QList<TillProduct> &&replaced);
     void applyImages();
     bool replaceInPlace(const QList<qint64> &ids, const QList<TillProduct> &fresh);
     QList<TillProduct> merged(const QList<qint64> &ids, const QList<TillProduct> &fresh) const;

@@ -14,10 +14,11 @@ public:
     virtual int size() const = 0;
     virtual QVariant value(int column) const = 0;
 
-    // Read as SqlRow reads them: null, or no such column, gives the fallback.
-    qint64 toInt(int column, qint64 fallback = 0) const;
-    double toDouble(int column, double fallback = 0.0) const;
-    QString text(int column) const;
+    // Read as SqlRow reads them: null, or no such column, gives the fallback. An engine may
+    // read the types it hands out in place, without a QVariant, by the same rules.
+    virtual qint64 toInt(int column, qint64 fallback = 0) const;
+    virtual double toDouble(int column, double fallback = 0.0) const;
+    virtual QString text(int column) const;
 
 protected:
     SqlCursorRow() = default;

@@ -54,8 +54,52 @@ public:
     {
         return column >= 0 && column < size() ? columnValue(m_statement, column) : QVariant();
     }
+    // Whole lists read millions of cells: those of the type asked for are taken as they
+    // stand, any other through value() and SqlRow's rules.
+    qint64 toInt(int column, qint64 fallback) const override
+    {
+        switch (typeOf(column)) {
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_statement, column);
+        case SQLITE_NULL:
+            return fallback;
+        default:
+            return SqlCursorRow::toInt(column, fallback);
+        }
+    }
+    double toDouble(int column, double fallback) const override
+    {
+        switch (typeOf(column)) {
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, column);
+        case SQLITE_INTEGER:
+            return double(sqlite3_column_int64(m_statement, column));
+        case SQLITE_NULL:
+            return fallback;
+        default:
+            return SqlCursorRow::toDouble(column, fallback);
+        }
+    }
+    QString text(int column) const override
+    {
+        switch (typeOf(column)) {
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                                     sqlite3_column_bytes(m_statement, column));
+        case SQLITE_NULL:
+            return QString();
+        default:
+            return SqlCursorRow::text(column);
+        }
+    }
 
 private:
+    // SQLITE_NULL also for a column the statement does not have.
+    int typeOf(int column) const
+    {
+        return column >= 0 && column < size() ? sqlite3_column_type(m_statement, column) : SQLITE_NULL;
+    }
+
     sqlite3_stmt *m_statement;
 };
 

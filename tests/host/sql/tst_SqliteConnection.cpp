@@ -87,6 +87,43 @@ private slots:
         }
     }
 
+    // A cursor row reads each kind of stored value, and a missing column, as SqlRow reads the
+    // same cell: the row-by-row readers take some types in place, the rest through QVariant.
+    void cursorReadsAsStoredRows_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("integer") << "7";
+        QTest::newRow("negative integer") << "-9000000000";
+        QTest::newRow("real") << "2.5";
+        QTest::newRow("real near the next whole") << "2.999";
+        QTest::newRow("numeric text") << "'12'";
+        QTest::newRow("decimal text") << "'3.9'";
+        QTest::newRow("word") << "'كرتون'";
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("null") << "NULL";
+        QTest::newRow("blob") << "x'3132'";
+    }
+    void cursorReadsAsStoredRows()
+    {
+        QFETCH(QString, expression);
+        const QString sql = QStringLiteral("SELECT %1 AS v").arg(expression);
+        const SqlRow stored = m_db->select(sql).first();
+        // Each reading of column 0 and of column 1 (past the row's own), as text.
+        const auto readings = [](const auto &row) {
+            QStringList read;
+            for (const int column : {0, 1})
+                read << QString::number(row.toInt(column, 42)) << QString::number(row.toDouble(column, 4.5), 'g', 17)
+                     << row.text(column) << (row.text(column).isNull() ? "null" : "text");
+            return read;
+        };
+        QList<QStringList> cursor;
+        m_db->selectEach(sql, {}, [&](const SqlCursorRow &row) {
+            cursor << readings(row);
+            return true;
+        });
+        QCOMPARE(cursor, QList<QStringList>{readings(stored)});
+    }
+
     // A statement stopped early must not keep its read open: another connection could then
     // never write (SQLite's "database is locked").
     void aStoppedReadHoldsNoLock_data()
