@@ -125,13 +125,20 @@ void waitForWholeList(TillPage *page)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// Lets a whole-list read still on a worker end (an opening benchmark leaves one behind),
+// so that no benchmark shares the connection or the machine with another one's read.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
+
 // Leaves the till and lets a whole-list read still on a worker end, untimed.
 void leaveTill(Till &till)
 {
     till.fixture.session->router().push(QStringLiteral("home"));
     QApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
-    QApplication::processEvents();
+    settle();
 }
 
 // Leaves the till (untimed) and opens it again (timed); null, with the run marked, when it
@@ -197,6 +204,7 @@ BENCHMARK(BM_RowsAfterSale)->Unit(benchmark::kMillisecond);
 void BM_ReadWholeList(benchmark::State &state)
 {
     Till::instance();
+    settle();
     const TillProductReader reader;
     for (auto _ : state)
         benchmark::DoNotOptimize(reader.readAll().size());
@@ -207,6 +215,7 @@ BENCHMARK(BM_ReadWholeList)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_RawTillRows(benchmark::State &state)
 {
     Till::instance();
+    settle();
     sqlite3 *db = nullptr;
     sqlite3_open(databasePath().toUtf8().constData(), &db);
     for (auto _ : state) {
@@ -236,6 +245,9 @@ void BM_ScanToPaintedLine(benchmark::State &state)
 {
     Till &till = Till::instance();
     TillPage *page = till.open();
+    // The till as a cashier meets it after its first second: a run that followed another
+    // benchmark's opening would otherwise scan behind that opening's whole-list read.
+    waitForWholeList(page);
     QLineEdit *search = page->searchField();
     std::mt19937 random(5);
     int painted = 0;

@@ -232,16 +232,43 @@ QString lowered(QString &&text)
     return std::move(text);
 }
 
+// The few texts that recur over a whole list (a product's type, its unit's names), each
+// decoded once and then shared by every tile that has it, rather than decoded and stored
+// again for each of 100,000 tiles.
+class RecurringTexts
+{
+public:
+    QString of(const SqlCursorRow &row, int column)
+    {
+        const std::optional<QByteArrayView> bytes = row.utf8(column);
+        if (!bytes || bytes->size() > kLongest)
+            return row.text(column);
+        for (const auto &[key, text] : m_known)
+            if (QByteArrayView(key) == *bytes)
+                return text;
+        QString text = row.text(column);
+        if (m_known.size() < kKept)
+            m_known.append({bytes->toByteArray(), text});
+        return text;
+    }
+    QString of(const SqlRow &row, int column) { return row.text(column); }
+
+private:
+    static constexpr qsizetype kLongest = 64;
+    static constexpr qsizetype kKept = 32;
+    QList<std::pair<QByteArray, QString>> m_known;
+};
+
 // A tile's own columns from a row of the row query: a stored row, or the current row of a
 // statement being read.
 template <class Row>
-void fillOwnColumns(TillProduct &product, const Row &row)
+void fillOwnColumns(TillProduct &product, const Row &row, RecurringTexts &recurring)
 {
     product.id = row.toInt(Id);
     product.name = row.text(Name);
     product.sku = row.text(Sku);
     product.barcode = row.text(Barcode);
-    product.productType = row.text(ProductType);
+    product.productType = recurring.of(row, ProductType);
     product.categoryId = row.value(CategoryId);
     product.brandId = row.value(BrandId);
     product.warrantyId = row.value(WarrantyId);
@@ -249,8 +276,8 @@ void fillOwnColumns(TillProduct &product, const Row &row)
     product.wholesalePrice = row.value(WholesalePrice);
     product.allowStock = row.toInt(AllowStock) == 1;
     product.minStockLevel = row.toDouble(MinStockLevel);
-    product.unitShortName = row.text(UnitShortName);
-    product.unitName = row.text(UnitName);
+    product.unitShortName = recurring.of(row, UnitShortName);
+    product.unitName = recurring.of(row, UnitName);
 }
 
 } // namespace
@@ -260,9 +287,10 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
     const qsizetype from = products.size();
     products.reserve(from + rows.size());
     QList<QVariantMap> offerRows;
+    RecurringTexts recurring;
     for (const SqlRow &row : rows) {
         TillProduct &product = products.emplaceBack();
-        fillOwnColumns(product, row);
+        fillOwnColumns(product, row, recurring);
         product.hasAnyOffer = row.toInt(m_hasAnyOffer) == 1;
         if (row.toInt(m_hasOffer) == 1) {
             QVariantMap offerRow = row.toMap();
@@ -276,8 +304,9 @@ void TillProductReader::assemble(const SqlRows &rows, QList<TillProduct> &produc
 void TillProductReader::assembleSlice(QueryBuilder slice, QList<TillProduct> &products, const WholeFigures &whole) const
 {
     const qsizetype from = products.size();
-    slice.each([&products](const SqlCursorRow &row) {
-        fillOwnColumns(products.emplaceBack(), row);
+    RecurringTexts recurring;
+    slice.each([&products, &recurring](const SqlCursorRow &row) {
+        fillOwnColumns(products.emplaceBack(), row, recurring);
         return true;
     });
     // The offer columns the row query would have given, from the figures read once.

@@ -214,6 +214,11 @@ QString SqlCursorRow::text(int column) const
     return SqlRow::textOf(&held);
 }
 
+std::optional<QByteArrayView> SqlCursorRow::utf8(int) const
+{
+    return std::nullopt;
+}
+
 QVariantMap SqlRow::toMap() const
 {
     QVariantMap map;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 // The current row of a statement being read row by row: valid only during the reader's
 // call, and nothing is copied that the reader does not ask for. Values are null, qint64,
@@ -19,6 +21,9 @@ public:
     virtual qint64 toInt(int column, qint64 fallback = 0) const;
     virtual double toDouble(int column, double fallback = 0.0) const;
     virtual QString text(int column) const;
+    // A text cell's UTF-8 bytes where the engine holds them as such, valid until the next
+    // row; nothing for any other cell, or where the engine cannot say.
+    virtual std::optional<QByteArrayView> utf8(int column) const;
 
 protected:
     SqlCursorRow() = default;

@@ -84,13 +84,21 @@ public:
     {
         switch (typeOf(column)) {
         case SQLITE_TEXT:
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
-                                     sqlite3_column_bytes(m_statement, column));
+            return QString::fromUtf8(*utf8(column));
         case SQLITE_NULL:
             return QString();
         default:
             return SqlCursorRow::text(column);
         }
+    }
+
+    std::optional<QByteArrayView> utf8(int column) const override
+    {
+        if (typeOf(column) != SQLITE_TEXT)
+            return std::nullopt;
+        // The text first: its length is then that of its UTF-8 form.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(text, sqlite3_column_bytes(m_statement, column));
     }
 
 private:

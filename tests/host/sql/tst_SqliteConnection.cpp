@@ -117,11 +117,19 @@ private slots:
             return read;
         };
         QList<QStringList> cursor;
+        QList<std::optional<QByteArray>> bytes; // a text's bytes in place, nothing else
         m_db->selectEach(sql, {}, [&](const SqlCursorRow &row) {
             cursor << readings(row);
+            for (const int column : {0, 1}) {
+                const std::optional<QByteArrayView> held = row.utf8(column);
+                bytes << (held ? std::optional(held->toByteArray()) : std::nullopt);
+            }
             return true;
         });
         QCOMPARE(cursor, QList<QStringList>{readings(stored)});
+        const bool isText = stored.value(0).typeId() == QMetaType::QString;
+        QCOMPARE(bytes, (QList<std::optional<QByteArray>>{isText ? std::optional(stored.text(0).toUtf8()) : std::nullopt,
+                                                         std::nullopt}));
     }
 
     // A statement stopped early must not keep its read open: another connection could then
