@@ -246,7 +246,7 @@ public:
         for (const auto &[key, text] : m_known)
             if (QByteArrayView(key) == *bytes)
                 return text;
-        QString text = row.text(column);
+        QString text = QString::fromUtf8(*bytes);
         if (m_known.size() < kKept)
             m_known.append({bytes->toByteArray(), text});
         return text;
