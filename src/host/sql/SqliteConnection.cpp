@@ -417,7 +417,11 @@ void SqliteConnection::bind(sqlite3_stmt *statement, SqlValueView values)
 // form; false for any other statement.
 bool SqliteConnection::isBusyPragma(const QString &sql, std::optional<int> &set)
 {
-    if (sql.size() > 64 || !sql.contains(QLatin1String("busy_timeout"), Qt::CaseInsensitive))
+    // Every statement passes here: its first letter turns nearly all of them away before a
+    // case-blind search, which costs more than a short insert's own binding.
+    const qsizetype start = std::find_if_not(sql.cbegin(), sql.cend(), [](QChar c) { return c.isSpace(); }) - sql.cbegin();
+    if (sql.size() > 64 || start == sql.size() || sql.at(start).toUpper() != u'P'
+        || !sql.contains(QLatin1String("busy_timeout"), Qt::CaseInsensitive))
         return false;
     static const QRegularExpression pragma(
         QStringLiteral(R"(^\s*PRAGMA\s+(?:main\s*\.\s*)?busy_timeout\s*(?:=\s*(\d+)|\(\s*(\d+)\s*\))?\s*;?\s*$)"),
