@@ -134,6 +134,15 @@ void chooseCustomer(TillPage *till, qint64 customer)
     QApplication::processEvents();
 }
 
+// The till's window active and a first tea scanned into the cart.
+bool scanFirstTea(TillPage *till, Wedge &wedge, const Shop &shop)
+{
+    if (!QTest::qWaitForWindowActive(till->window()))
+        return false;
+    wedge.scan("6281000000017");
+    return cartQuantityOf(till, shop.tea) == 1.0;
+}
+
 double balanceOf(qint64 contact)
 {
     return QueryBuilder::table("contacts").where("id", contact).first().value(0).toDouble("balance");
@@ -238,6 +247,8 @@ private slots:
         QCOMPARE(cartQuantityOf(till, shop.milk), 1.0);
         QApplication::processEvents();
         QCOMPARE(paid->value(), paidShown);
+        if (method == "cash" && !byShortcut)
+            QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "till-resumed-" + QString(typedPaid.isEmpty() ? "followed" : "typed")));
 
         const qint64 sales = QueryBuilder::table("sales").count();
         pressPayKey(till, method, byShortcut);
@@ -316,10 +327,8 @@ private slots:
         Shop shop(f);
         TillPage *till = f.openTill();
         QVERIFY(till);
-        QVERIFY(QTest::qWaitForWindowActive(till->window()));
         Wedge wedge(till);
-        wedge.scan("6281000000017");
-        QCOMPARE(cartQuantityOf(till, shop.tea), 1.0);
+        QVERIFY(scanFirstTea(till, wedge, shop));
         if (dialog == "held sales") {
             QVERIFY(till->till().hold());
             QTest::mouseClick(till->heldButton(), Qt::LeftButton);
@@ -368,9 +377,8 @@ private slots:
         Shop shop(f);
         TillPage *till = f.openTill();
         QVERIFY(till);
-        QVERIFY(QTest::qWaitForWindowActive(till->window()));
         Wedge wedge(till);
-        wedge.scan("6281000000017");
+        QVERIFY(scanFirstTea(till, wedge, shop));
         wedge.scan("6281000000017");
         QCOMPARE(cartQuantityOf(till, shop.tea), 2.0);
         QStringList clicked;
@@ -459,6 +467,7 @@ private slots:
         // The same customer for the next sale, and back after another one.
         chooseCustomer(till, shop.customer);
         QTRY_COMPARE(balance->text(), shown);
+        QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "till-balance-after-" + QString(QTest::currentDataTag()).replace(' ', '-')));
         chooseCustomer(till, other);
         QTRY_COMPARE(balance->text(), none);
         chooseCustomer(till, shop.customer);
