@@ -145,6 +145,20 @@ std::optional<SqlRow> ProductLookups::findProductSummary(const QVariant &id)
                         .first());
 }
 
+std::optional<SqlRow> ProductLookups::findPackUnitHolder(const QVariant &code)
+{
+    const QString trimmed = trimSearch(code);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QueryBuilder query = QueryBuilder::table(QStringLiteral("product_units as pu"));
+    query.join(kProducts, QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("pu.product_id"))
+        .leftJoin(QStringLiteral("units as un"), QStringLiteral("un.id"), QStringLiteral("="), QStringLiteral("pu.unit_id"))
+        .select(QStringLiteral("pu.product_id"), QStringLiteral("p.name AS product_name"), QStringLiteral("pu.factor"),
+                QStringLiteral("COALESCE(NULLIF(un.name, ''), NULLIF(un.short_name, ''), '') AS unit_name"));
+    matchCode(query, QStringLiteral("pu"), trimmed, {});
+    return firstRow(query.orderByAsc(QStringLiteral("pu.id")).first());
+}
+
 namespace {
 
 QueryBuilder movementProductQuery()

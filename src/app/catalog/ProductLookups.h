@@ -41,6 +41,10 @@ public:
     // By the product's own barcode or SKU only.
     static std::optional<LookupProduct> findPurchasableProductByCode(const QVariant &code);
     static std::optional<LookupProduct> findPurchasableProduct(const QVariant &id);
+    // The product whose pack unit (in any state) has the barcode or SKU: {product_id,
+    // product_name, unit_name (the unit's name, else its short name, else empty), factor}.
+    // Tells a scan the purchase look-up does not take why a new product cannot have that code.
+    static std::optional<SqlRow> findPackUnitHolder(const QVariant &code);
 
     // Active products of any kind but variations, available in the active branch.
     static QList<LookupProduct> searchReturnableProducts(const QVariant &text);

@@ -45,7 +45,7 @@ int HeldSales::indexOf(const QString &id) const
     return -1;
 }
 
-std::optional<HeldSale> HeldSales::holdCurrentSale(Cart &cart, const QString &label)
+std::optional<HeldSale> HeldSales::holdCurrentSale(Cart &cart, const QString &label, bool paidTyped)
 {
     if (cart.isEmpty())
         return std::nullopt;
@@ -61,13 +61,14 @@ std::optional<HeldSale> HeldSales::holdCurrentSale(Cart &cart, const QString &la
         held.count += line.quantity;
     held.total = cart.totalDue();
     held.customerId = cart.pos().customerId;
+    held.paidTyped = paidTyped;
     m_list.prepend(held);
     persistHeldSales();
     cart.resetCart();
     return held;
 }
 
-bool HeldSales::resumeHeldSale(Cart &cart, const QString &id)
+bool HeldSales::resumeHeldSale(Cart &cart, const QString &id, HeldSale *resumed)
 {
     const int index = indexOf(id);
     if (index < 0)
@@ -75,6 +76,8 @@ bool HeldSales::resumeHeldSale(Cart &cart, const QString &id)
     const HeldSale held = m_list.takeAt(index);
     persistHeldSales();
     cart.restore(held.cart, held.pos);
+    if (resumed)
+        *resumed = held;
     return true;
 }
 

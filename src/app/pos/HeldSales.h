@@ -18,9 +18,11 @@ public:
     explicit HeldSales(WebStorage &storage);
 
     const QList<HeldSale> &list() const { return m_list; }
-    // None when the cart is empty; otherwise the cart is parked and reset.
-    std::optional<HeldSale> holdCurrentSale(Cart &cart, const QString &label = {});
-    bool resumeHeldSale(Cart &cart, const QString &id);
+    // None when the cart is empty; otherwise the cart is parked and reset. `paidTyped`: the
+    // cashier had typed the paid amount, which a resumed sale keeps.
+    std::optional<HeldSale> holdCurrentSale(Cart &cart, const QString &label = {}, bool paidTyped = false);
+    // `resumed`, when given, receives the held sale that came back into the cart.
+    bool resumeHeldSale(Cart &cart, const QString &id, HeldSale *resumed = nullptr);
     bool updateHeldSale(const QString &id, const QString &label);
     bool discardHeldSale(const QString &id);
     void clearHeldSales();

@@ -4,7 +4,8 @@
 
 // The "Paid" field follows the amount due now until the cashier types in it; from then on
 // the typed amount stays until the cart is empty again or the sale is held. A resumed sale
-// counts as typed, so its held amount stays.
+// takes back the state it was held with: a typed amount stays, one that followed the amount
+// due follows it again (lines added after resuming are paid for too).
 class PaidAmountRule
 {
 public:
@@ -12,7 +13,7 @@ public:
     void cashierTyped() { m_typed = true; }
     void cartEmptied() { m_typed = false; }
     void saleHeld() { m_typed = false; }
-    void saleResumed() { m_typed = true; }
+    void saleResumed(bool typedWhenHeld) { m_typed = typedWhenHeld; }
     // The paid amount for a new amount due now: none while the typed amount holds.
     std::optional<double> follow(double dueNowRounded) const
     {

@@ -167,7 +167,7 @@ void TillSession::clearCoupon()
 
 std::optional<HeldSale> TillSession::hold(const QString &label)
 {
-    std::optional<HeldSale> held = m_held.holdCurrentSale(m_cart, label);
+    std::optional<HeldSale> held = m_held.holdCurrentSale(m_cart, label, m_paid.typed());
     if (held)
         m_paid.saleHeld();
     cartEdited();
@@ -189,9 +189,11 @@ QString TillSession::customerName(const QVariant &customerId)
 
 bool TillSession::resume(const QString &heldId)
 {
-    if (!m_held.resumeHeldSale(m_cart, heldId))
+    HeldSale held;
+    if (!m_held.resumeHeldSale(m_cart, heldId, &held))
         return false;
-    m_paid.saleResumed();
+    const CartSettings &settings = m_cart.settings();
+    m_paid.saleResumed(held.paidWasTyped(settings.roundMoney(held.total), settings.roundMoney(m_cart.dueNow())));
     CustomerPriceLoader::loadInto(m_cart, m_cart.pos().customerId, m_session.settings());
     cartEdited();
     return true;

@@ -60,6 +60,8 @@ private slots:
     void priceCheckThroughAPackUnit();
     void priceCheckColumnsAndOffers();
     void purchasableAndReturnableCodes();
+    void packUnitHolder_data();
+    void packUnitHolder();
     void unitEntries();
     void branchAvailability();
 };
@@ -231,6 +233,44 @@ void TestProductLookups::purchasableAndReturnableCodes()
     QVERIFY(!ProductLookups::findReturnableProductByCode("W1")->matchedUnitValue);
     QVERIFY(ProductLookups::findReturnableProductByCode("M1")); // combos are returned
     QVERIFY(!ProductLookups::findReturnableProductByCode("nothing"));
+}
+
+void TestProductLookups::packUnitHolder_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("a carton's barcode") << "CTN-12" << "Water|Carton|12";
+    QTest::newRow("case and blanks aside") << " ctn-12 " << "Water|Carton|12";
+    QTest::newRow("a pack's SKU") << "PK-6" << "Water|ctn6|6";
+    QTest::newRow("a pack no longer used") << "OLD-24" << "Water|Tray|24";
+    QTest::newRow("a switched-off product's pack") << "GONE-2" << "Juice|Pair|2";
+    QTest::newRow("a product's own code") << "W1" << "";
+    QTest::newRow("nothing") << "nothing" << "";
+    QTest::newRow("empty") << "  " << "";
+}
+
+// The product that holds a code through one of its packs, whatever the pack's or the
+// product's state: a new product could not take that code either way.
+void TestProductLookups::packUnitHolder()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, holder);
+    CatalogFixture fixture;
+    const qint64 water = CatalogFixture::addProduct(coded("Water", "W1", "SKU-W"));
+    addPack(water, "Carton", "ctn", 12, 50, "CTN-12");
+    const qint64 six = addPack(water, "", "ctn6", 6, 26, {});
+    QueryBuilder::table("product_units").where("id", six).update({{"sku", "PK-6"}});
+    addPack(water, "Tray", "tr", 24, 90, "OLD-24", 0);
+    CatalogFixture::Product juice = coded("Juice", "J1");
+    const qint64 juiceId = CatalogFixture::addProduct(juice);
+    QueryBuilder::table("products").where("id", juiceId).update({{"is_active", 0}});
+    addPack(juiceId, "Pair", "pr", 2, 9, "GONE-2");
+
+    const std::optional<SqlRow> found = ProductLookups::findPackUnitHolder(code);
+    QString read;
+    if (found)
+        read = QStringList{found->text("product_name"), found->text("unit_name"), QString::number(found->toDouble("factor"))}.join('|');
+    QCOMPARE(read, holder);
 }
 
 void TestProductLookups::unitEntries()

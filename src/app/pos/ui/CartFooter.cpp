@@ -305,24 +305,17 @@ void CartFooter::placeFigures()
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(1);
     const int perRow = m_sideBySide ? 2 : 1;
-    int placed = 0;
-    for (const Figure &figure : std::as_const(m_figures)) {
-        if (!figure.name->isVisibleTo(m_totals))
-            continue;
+    // "Grand Total" first, then what makes it up and what remains; two a row they fill the
+    // rows from it on, so leading with it costs no row.
+    QList<Figure> order{m_grandTotal};
+    for (const Figure &figure : std::as_const(m_figures))
+        if (figure.name->isVisibleTo(m_totals))
+            order.append(figure);
+    for (int placed = 0; placed < order.size(); ++placed) {
         const int row = placed / perRow;
         const int column = (placed % perRow) * 3; // name, value, a gap before the next pair
-        grid->addWidget(figure.name, row, column);
-        grid->addWidget(figure.value, row, column + 1);
-        ++placed;
-    }
-    // Two a row, the grand total takes the last row's free place, else a row of its own.
-    if (perRow == 2 && placed % 2 == 1) {
-        grid->addWidget(m_grandTotal.name, placed / 2, 3);
-        grid->addWidget(m_grandTotal.value, placed / 2, 4);
-    } else {
-        const int totalRow = (placed + perRow - 1) / perRow;
-        grid->addWidget(m_grandTotal.name, totalRow, 0);
-        grid->addWidget(m_grandTotal.value, totalRow, 1, 1, perRow == 2 ? 4 : 1);
+        grid->addWidget(order.at(placed).name, row, column);
+        grid->addWidget(order.at(placed).value, row, column + 1);
     }
     if (perRow == 2) {
         grid->setColumnMinimumWidth(2, 10);

@@ -157,6 +157,11 @@ SaleHeaderFields::SaleHeaderFields(TillSession &till, QWidget *parent) : QWidget
     m_balance = new QLabel;
     m_balance->setObjectName(QStringLiteral("tillMuted"));
     m_balance->hide();
+    // A sale on account changed the balance shown for its customer.
+    connect(&m_till, &TillSession::saleCompleted, this, [this] {
+        m_balanceFor = QVariant();
+        refreshBalance();
+    });
     arrange(2);
     // The footer's fields at a compact height, so the cart list above keeps its lines.
     for (FieldButton *button : findChildren<FieldButton *>())
@@ -274,7 +279,12 @@ void SaleHeaderFields::refreshBalance()
     const QVariant customer = m_till.cart().pos().customerId;
     const bool shown = m_till.session().settings().allowPaymentDeferred() && !customer.isNull() && !customer.toString().isEmpty();
     m_balance->setVisible(shown);
-    if (!shown || customer == m_balanceFor)
+    if (!shown) {
+        // The next customer chosen, the same one again too, is read afresh.
+        m_balanceFor = QVariant();
+        return;
+    }
+    if (customer == m_balanceFor)
         return;
     m_balanceFor = customer;
     try {

@@ -836,11 +836,18 @@ bool TillPage::eventFilter(QObject *watched, QEvent *event)
     if (!widget || widget->window() != window() || dialogOpen())
         return QWidget::eventFilter(watched, event);
     // Once per press: an unhandled press travels up the parent chain and passes the
-    // application's filters again at every widget on the way.
-    const bool propagated = event == m_lastKeyEvent && m_lastKeyTarget && widget != m_lastKeyTarget &&
-                            widget->isAncestorOf(m_lastKeyTarget);
+    // application's filters again at each parent on the way. Qt builds every press in the same
+    // place, so its address alone does not tell the next press (the first key after a dialog
+    // closed or a button took the focus, sent to an ancestor of the last one's widget) from
+    // this one going on up: only the same event at the direct parent, with the same key and
+    // time stamp, is this press again.
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool propagated = event == m_lastKeyEvent && m_lastKeyTarget && widget == m_lastKeyTarget->parentWidget() &&
+                            key->key() == m_lastKey && key->timestamp() == m_lastKeyStamp;
     m_lastKeyEvent = event;
     m_lastKeyTarget = widget;
+    m_lastKey = key->key();
+    m_lastKeyStamp = key->timestamp();
     if (propagated)
         return QWidget::eventFilter(watched, event);
     return handleKey(static_cast<QKeyEvent *>(event)) || QWidget::eventFilter(watched, event);

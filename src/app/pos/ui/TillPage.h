@@ -159,4 +159,6 @@ private:
     QPointer<QWidget> m_belowCostDialog;
     const QEvent *m_lastKeyEvent = nullptr;
     QPointer<QWidget> m_lastKeyTarget;
+    int m_lastKey = 0;
+    quint64 m_lastKeyStamp = 0;
 };

@@ -416,6 +416,15 @@ ScanReply PurchaseFormDialog::scanCode(const QString &raw, bool fromCamera)
     try {
         const std::optional<LookupProduct> product = ProductLookups::findPurchasableProductByCode(code);
         if (!product) {
+            // A carton's code belongs to its product's pack unit: purchases take a pack through
+            // the line's unit, and a new product could not have that code.
+            if (const std::optional<SqlRow> holder = ProductLookups::findPackUnitHolder(code)) {
+                const QString unit = holder->text(QStringLiteral("unit_name"));
+                return ScanReply(false, t("The code \"{code}\" belongs to a pack unit of \"{product}\" ({unit}): add the product and choose that unit",
+                                          {{"code", code},
+                                           {"product", holder->text(QStringLiteral("product_name"))},
+                                           {"unit", unit.isEmpty() ? QStringLiteral("× ") + formatQuantity(holder->toDouble(QStringLiteral("factor"))) : unit}}));
+            }
             const QString message = t("No product matches \"{code}\"", {{"code", code}});
             if (hasPermission(QStringLiteral("products.create"))) {
                 // The camera closes first, so the product form is not opened behind it.

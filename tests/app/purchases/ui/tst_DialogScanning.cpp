@@ -12,6 +12,8 @@
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/FormField.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/ToastService.h"
+#include "app/i18n/Translator.h"
 #include "support/ScreenFixture.h"
 #include "support/WidgetTestCase.h"
 
@@ -31,7 +33,7 @@ namespace {
 class ScanShop : public ScreenFixture
 {
 public:
-    ScanShop() : ScreenFixture(QStringLiteral("en"))
+    explicit ScanShop(const QString &locale = QStringLiteral("en")) : ScreenFixture(locale)
     {
         registerContactsPages();
         signInOnboardedAdmin();
@@ -343,6 +345,77 @@ private slots:
         QCOMPARE(pressed.join(", "), QString());
         QVERIFY2(shown && shown->isVisible() && shown->result() == 0, "an Enter closed the dialog");
         QCOMPARE(subject.state(f, shown), expected);
+        delete shown.data();
+    }
+
+    // A carton's code belongs to its product's pack unit, which a purchase takes through the
+    // line's unit, not by its code: the form says which product holds it instead of opening
+    // a new product that could not have that code, and the next scan (as the window system
+    // hands keys to whatever has the focus) adds its line. A code nobody holds still opens the
+    // new product form, and after it is closed the next scan is not lost either.
+    void packCodeInThePurchaseForm_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("packActive");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("productForm");
+        const QString held = "The code \"6281000000031\" belongs to a pack unit of \"Green tea\" (Carton): add the product and choose that unit";
+        QTest::newRow("en, a carton's code") << "en" << "6281000000031" << true << held << false;
+        QTest::newRow("en, an unused carton's code") << "en" << "6281000000031" << false << held << false;
+        QTest::newRow("ar, a carton's code") << "ar" << "6281000000031" << true
+                                             << QString::fromUtf8("الرمز \"6281000000031\" يخص وحدة عبوة للمنتج \"Green tea\" (Carton): أضف المنتج واختر هذه الوحدة")
+                                             << false;
+        QTest::newRow("en, a code nobody holds") << "en" << "6281000000048" << true << "" << true;
+    }
+
+    void packCodeInThePurchaseForm()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, code);
+        QFETCH(bool, packActive);
+        QFETCH(QString, toast);
+        QFETCH(bool, productForm);
+        ScanShop f(locale);
+        const qint64 carton = QueryBuilder::table("units").insert({{"name", "Carton"}, {"short_name", "ctn"}}).lastInsertId;
+        QueryBuilder::table("product_units")
+            .insert({{"product_id", f.tea}, {"unit_id", carton}, {"factor", 12}, {"cost_price", 24}, {"sale_price", 60},
+                     {"barcode", "6281000000031"}, {"is_active", packActive ? 1 : 0}});
+        QStringList warnings;
+        connect(f.toasts.get(), &ToastService::shown, this, [&warnings](const ToastMessage &m) { warnings << m.detail; });
+        auto *form = new PurchaseFormDialog(*f.session);
+        QPointer<QDialog> shown = form;
+        shown->setAttribute(Qt::WA_DeleteOnClose, false);
+        shown->open();
+        shown->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTest::mouseClick(form->codeEntry(), Qt::LeftButton);
+        QTRY_VERIFY(form->codeEntry()->hasFocus());
+
+        // Keys go where the window system sends them: to the focus of the modal dialog on top
+        // (a toast never takes it).
+        Keys typing;
+        const auto toFocus = [&typing](const QString &scanned) {
+            typing.pause(400);
+            QWidget *top = QApplication::activeModalWidget();
+            QVERIFY(top && top->focusWidget());
+            typing.type(top->focusWidget(), scanned, ScannerMs, true);
+        };
+        toFocus(code);
+        QApplication::processEvents();
+        ProductFormDialog *product = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<ProductFormDialog *>(top); dialog && dialog->isVisible())
+                product = dialog;
+        QCOMPARE(product != nullptr, productForm);
+        QCOMPARE(warnings.filter("6281").join(" / "), toast);
+        if (product) {
+            product->reject();
+            QTRY_VERIFY(!product->isVisible());
+            QTRY_VERIFY(QApplication::activeModalWidget() == shown.data());
+        }
+        toFocus("6281000000017");
+        QCOMPARE(dialogs().value("purchase").state(f, shown), QString("Green tea x1 | code '' | text '' | saved 0"));
         delete shown.data();
     }
 
