@@ -357,7 +357,10 @@ void ReportPage::buildTable()
     connect(m_table, &DataTable::loaded, this, &ReportPage::fitColumns);
     connect(m_store, &ListStore::dataChanged, this, [this] { QTimer::singleShot(0, this, &ReportPage::fitColumns); });
     // The report is read on a worker; the page stays busy until its rows are in.
-    connect(m_store, &ReportStore::loadingChanged, this, [this] { refreshButtons(); });
+    connect(m_store, &ReportStore::loadingChanged, this, [this](bool loading) {
+        m_table->setLoading(loading);
+        refreshButtons();
+    });
     connect(m_store, &ReportStore::loadFailed, this,
             [](const QString &message) { ToastService::current().error(t("Reports"), message, kToastMs); });
 }
@@ -525,8 +528,8 @@ void ReportPage::refreshHeading()
     if (m_period) {
         // Each date isolated, so a right-to-left line keeps its digits in order.
         QString line = periodLine();
-        static const QRegularExpression date(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
-        line.replace(date, QStringLiteral("\u2066\\0\u2069"));
+        static const QRegularExpression date(QStringLiteral("(\\d{4}-\\d{2}-\\d{2})"));
+        line.replace(date, QStringLiteral("\u2066\\1\u2069"));
         m_period->setText(line);
     }
     if (m_dirButton) {

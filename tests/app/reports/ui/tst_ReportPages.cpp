@@ -4,6 +4,7 @@
 #include "app/data/FileStore.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/ui/PrintDialogRoute.h"
+#include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportOutput.h"
 #include "app/reports/ReportPrintDocument.h"
 #include "app/reports/ReportStore.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -103,6 +105,80 @@ private slots:
         QCOMPARE(page->periodLine(), id == QLatin1String("product-sales") ? t("All Dates") : t("As of") + " 2026-12-16");
         QApplication::processEvents();
         QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), QStringLiteral("report-%1-%2").arg(id, locale)));
+    }
+
+    // The line under each report's title names the dates of its period, as the page shows
+    // it: today for a snapshot, the first and the last day of a chosen period or range.
+    void headingShowsItsDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << QString("ar");
+        QTest::newRow("en") << QString("en");
+    }
+    void headingShowsItsDates()
+    {
+        QFETCH(QString, locale);
+        Shop shop(locale);
+        for (const char *key : {"allow_delivery", "allow_marketers", "allow_representatives", "allow_shift", "allow_payment_deferred"})
+            shop.fixture.session->settings().set(key, true);
+        shop.fixture.session->settings().load(true);
+        const auto shown = [](ReportPage *page) {
+            auto *heading = page->findChild<QLabel *>(QStringLiteral("reportPeriod"));
+            // Read without the marks that keep each date's digits in order in a right-to-left line.
+            return heading ? heading->text().remove(QChar(0x2066)).remove(QChar(0x2069)) : QStringLiteral("(no heading)");
+        };
+        for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            ReportPage *page = shop.open(report.id);
+            QVERIFY2(page && page->isVisibleReport(), qPrintable(report.id));
+            QList<std::pair<std::function<void()>, QString>> steps;
+            if (page->definition().isRange()) {
+                steps.append({[page] { page->setQuickPeriod("this_month"); }, t("From") + " 2026-12-01 " + t("To") + " 2026-12-16"});
+                steps.append({[page] { page->setRange(QDate(2026, 12, 11), QDate()); },
+                              t("From") + " 2026-12-11 " + t("To") + " 2026-12-11"});
+                steps.append({[page] { page->setQuickPeriod("all"); }, t("All Dates")});
+            } else {
+                steps.append({[] {}, t("As of") + " 2026-12-16"});
+            }
+            for (const auto &[choose, expected] : steps) {
+                choose();
+                QVERIFY2(shown(page) == expected, qPrintable(QStringLiteral("%1: \"%2\", not \"%3\"").arg(report.id, shown(page), expected)));
+            }
+        }
+        ReportPage *page = shop.open("daily-sales");
+        QVERIFY(page);
+        page->setQuickPeriod("this_month");
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), QStringLiteral("report-heading-%1").arg(locale)));
+    }
+
+    // The bar over the table runs while the report is read on its worker, and stops as soon
+    // as the rows are in: for a report paged in SQL, one computed in memory and a snapshot.
+    void loadingBarStopsWithTheRows_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("rows");
+        QTest::newRow("paged") << QString("product-sales") << qint64(2);
+        QTest::newRow("in memory") << QString("profit") << qint64(4);
+        QTest::newRow("snapshot") << QString("current-stock") << qint64(4);
+    }
+    void loadingBarStopsWithTheRows()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, rows);
+        Shop shop("en");
+        ReportPage *page = shop.open(id);
+        QVERIFY(page);
+        auto *bar = page->table()->findChild<QProgressBar *>(QStringLiteral("loadingBar"));
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible()); // the first load is still to come
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), rows, kLoadedMachineMs);
+        QVERIFY(!bar->isVisible());
+        page->loadNow();
+        QVERIFY(page->isLoading());
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        QCOMPARE(page->store().total().value_or(-1), rows);
+        QVERIFY(!bar->isVisible());
     }
 
     // A laptop's screen: wide reports show every header whole (fitted or scrolled to), and
