@@ -58,6 +58,9 @@ bool isEmptyValue(const QVariant &value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
+// The least a text column (a product's name) keeps when a wide report gives way to its figures.
+constexpr int kLeastTextWidth = 180;
+
 bool alignsAtEnd(const QString &type)
 {
     // Dates read from the start, as text does; figures line up at the end.
@@ -390,6 +393,33 @@ void ReportPage::fitColumns()
         sum += need;
     }
     const int room = view->viewport()->width();
+    if (sum > room) {
+        // Too wide for the screen: the text columns (names) give way first, down to their
+        // header and a few words, their cells elided, so every figure and total stays whole
+        // on the first screen; only what still does not fit scrolls.
+        QList<int> slack;
+        int spare = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool text = i < m_definition.columns.size() && m_definition.columns.at(i).type == QLatin1String("text");
+            const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
+            const int least = std::max(header->fontMetrics().horizontalAdvance(title) + 32, kLeastTextWidth);
+            slack.append(text ? std::max(0, needs.at(i) - least) : 0);
+            spare += slack.last();
+        }
+        const int cut = std::min(spare, sum - room);
+        int last = -1;
+        for (int i = 0; i < count; ++i)
+            if (slack.at(i) > 0)
+                last = i;
+        int taken = 0;
+        for (int i = 0; i <= last; ++i) {
+            // Shares by the slack each has; the last text column takes what rounding left.
+            const int share = i == last ? std::min(slack.at(i), cut - taken) : int(qint64(cut) * slack.at(i) / spare);
+            needs[i] -= share;
+            taken += share;
+        }
+        sum -= taken;
+    }
     header->setStretchLastSection(false);
     int given = 0;
     for (int i = 0; i < count; ++i) {

@@ -188,13 +188,21 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("id");
-        // Every sale line's total, with long product names, so that the columns no longer fit
-        // and take their widest figure; 0: the shop as it is.
+        // Every sale line's total, with the text put after every product's name, so that the
+        // columns no longer fit and take their widest figure; 0: the shop as it is.
         QTest::addColumn<double>("lineTotal");
+        QTest::addColumn<QString>("nameTail");
+        // Whether every figure and total is whole on the first screen, before any scrolling:
+        // a year's totals of a shop are, however long its names; sums of hundreds of billions,
+        // or eleven columns headed by long captions, may need the scroll.
+        QTest::addColumn<bool>("figuresInView");
+        const QString tail = " Family Pack of Twelve, Assorted Flavours";
         for (const char *locale : {"ar", "en"}) {
             for (const char *id : {"product-sales", "profit", "deliveries", "marketers", "representatives", "offers"})
-                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id) << 0.0;
-            QTest::addRow("%s-product-sales-wide-totals", locale) << QString(locale) << QString("product-sales") << 3e11;
+                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id) << 0.0 << QString() << (QString(id) != "representatives");
+            QTest::addRow("%s-product-sales-year-totals", locale)
+                << QString(locale) << QString("product-sales") << 680041.26 << tail + ", Long Life Full Cream, Imported" << true;
+            QTest::addRow("%s-product-sales-wide-totals", locale) << QString(locale) << QString("product-sales") << 3e11 << tail << false;
         }
     }
     void fitsALaptop()
@@ -202,13 +210,16 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, id);
         QFETCH(double, lineTotal);
+        QFETCH(QString, nameTail);
+        QFETCH(bool, figuresInView);
         Shop shop(locale);
         for (const char *key : {"allow_delivery", "allow_marketers", "allow_representatives"})
             shop.fixture.session->settings().set(key, true);
         shop.fixture.session->settings().load(true);
         if (lineTotal > 0) {
             QueryBuilder::open()->execute("UPDATE sale_items SET line_total = ?", {lineTotal});
-            QueryBuilder::open()->execute("UPDATE products SET name = name || ' Family Pack of Twelve, Assorted Flavours'");
+            QueryBuilder::open()->execute("UPDATE products SET name = name || ?", {nameTail});
+            ReportShop::summarize();
         }
         ReportPage *page = shop.open(id);
         QVERIFY(page);
@@ -216,7 +227,7 @@ private slots:
         QApplication::processEvents();
         QTest::qWait(20);
         QWidget *window = shop.fixture.view.get();
-        QVERIFY(Screenshots::save(Screenshots::grab(window), QStringLiteral("report-laptop-%1-%2").arg(id, locale)));
+        QVERIFY(Screenshots::save(Screenshots::grab(window), QStringLiteral("report-laptop-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()).section('-', 1, -1), locale)));
         QTableWidget *footer = page->footer();
         const QRect totals(footer->mapTo(window, QPoint()), footer->size());
         QVERIFY2(footer->isVisible() && window->rect().contains(totals), qPrintable(QStringLiteral("totals at %1").arg(totals.bottom())));
@@ -236,6 +247,20 @@ private slots:
             const int needed = header->fontMetrics().horizontalAdvance(text) + 16;
             QVERIFY2(header->sectionSize(section) >= needed,
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(header->sectionSize(section)).arg(needed)));
+        }
+        if (figuresInView) {
+            const ReportDefinition &definition = page->definition();
+            for (int section = 0; section < header->count(); ++section) {
+                if (definition.columns.value(section).type == QLatin1String("text"))
+                    continue;
+                const int start = header->sectionViewportPosition(section);
+                QVERIFY2(start >= 0 && start + header->sectionSize(section) <= view->viewport()->width(),
+                         qPrintable(QStringLiteral("%1 at %2-%3 of %4")
+                                        .arg(view->model()->headerData(section, Qt::Horizontal).toString())
+                                        .arg(start)
+                                        .arg(start + header->sectionSize(section))
+                                        .arg(view->viewport()->width())));
+            }
         }
         // Scrolled to the end, the last column is whole in view.
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());
