@@ -223,7 +223,8 @@ private slots:
         }
         ReportPage *page = shop.open(id);
         QVERIFY(page);
-        QTRY_VERIFY(!page->loadPending());
+        // The rows in from the worker, and the columns fitted to them.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loadPending() && !page->isLoading() && page->store().total().has_value(), kLoadedMachineMs);
         QApplication::processEvents();
         QTest::qWait(20);
         QWidget *window = shop.fixture.view.get();
