@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -187,6 +189,12 @@ private slots:
         QCOMPARE(valueOf(t("Last Location")), QString(QChar(0x2066)) + "30.044400, 31.235700" + QChar(0x2069));
         QApplication::processEvents();
         QVERIFY(Screenshots::save(Screenshots::grab(dialog), QStringLiteral("details-representative-%1").arg(locale)));
+        // And its last rows, the body scrolled to its end on a laptop's height.
+        if (auto *body = dialog->findChild<QScrollArea *>(QStringLiteral("dialogBodyScroll"))) {
+            body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+            QApplication::processEvents();
+            QVERIFY(Screenshots::save(Screenshots::grab(dialog), QStringLiteral("details-representative-end-%1").arg(locale)));
+        }
         dialog->close();
     }
 };
