@@ -84,7 +84,7 @@ DigitalScalesPage::DigitalScalesPage(PageSession &session, QWidget *parent)
 
 DialogShow *DigitalScalesPage::details(const SqlRow &row)
 {
-    auto *dialog = new DialogShow(t("Show Record"), this);
+    auto *dialog = new DialogShow(t("Show Record"), t("View the record details below"), this);
     dialog->addRow(t("Id"), row.text("id"));
     dialog->addRow(t("Name"), CellText::dash(row.text("name")));
     dialog->addRow(t("Prefix"), CellText::dash(row.text("prefix")));

@@ -57,7 +57,7 @@ PermissionsDialog *RolesPage::openPermissions(const SqlRow &row)
 
 DialogShow *RolesPage::details(const SqlRow &row)
 {
-    auto *dialog = new DialogShow(t("Show Record"), this);
+    auto *dialog = new DialogShow(t("Show Record"), t("View the record details below"), this);
     dialog->setMinimumSize(800, 600);
     dialog->addRow(t("Id"), row.text("id"));
     dialog->addRow(t("Name"), row.text("name"));

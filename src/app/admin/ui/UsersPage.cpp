@@ -1,13 +1,12 @@
 #include "app/admin/ui/UsersPage.h"
 
 #include "app/admin/UserStore.h"
-#include "app/data/FileStore.h"
 #include "app/shell/ui/layout/Avatar.h"
 #include "app/shell/ui/layout/NoAccessPage.h"
+#include "app/admin/ui/UserDetailsDialog.h"
 #include "app/admin/ui/UserFormDialog.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"
 
 #include <QPushButton>
@@ -18,15 +17,6 @@
 
 namespace {
 
-// The account's picture on disk, or empty for the placeholder (no avatar, or its file gone).
-QString avatarPath(const SqlRow &row) { return fileStore().existingFile(row.text("avatar")); }
-
-QString roleText(const SqlRow &row)
-{
-    if (row.toInt("is_admin") == 1)
-        return t("Superadmin");
-    return CellText::dash(row.text("role_name"));
-}
 
 bool editable(const SqlRow &row, const char *permission)
 {
@@ -41,8 +31,8 @@ UsersPage::UsersPage(PageSession &session, QWidget *parent)
     setObjectName(QStringLiteral("usersPage"));
     users().setUserType(QLatin1String(UserStore::UserType));
     DataTable *list = table();
-    list->addAvatarNameColumn(t("User"), &avatarPath, [](const SqlRow &row) { return Avatar::initials(row.text("name")); });
-    list->addColumn(t("Role"), &roleText);
+    list->addAvatarNameColumn(t("User"), &UserDetailsDialog::avatarPath, [](const SqlRow &row) { return Avatar::initials(row.text("name")); });
+    list->addColumn(t("Role"), &UserDetailsDialog::roleText);
     list->addColumn(t("Username"), "username");
     list->addColumn(t("Mobile"), [](const SqlRow &row) { return CellText::dash(row.text("mobile")); });
     list->addActiveColumn(t("Is Active"));
@@ -80,23 +70,7 @@ UserStore &UsersPage::users() const
 
 DialogShow *UsersPage::details(const SqlRow &row)
 {
-    auto *dialog = new DialogShow(t("Show Record"), this);
-    auto *avatar = new Avatar(100);
-    avatar->setObjectName(QStringLiteral("userAvatar"));
-    avatar->setContent(Avatar::initials(row.text("name")), avatarPath(row));
-    dialog->addTopWidget(avatar);
-    dialog->addRow(t("Id"), row.text("id"));
-    dialog->addRow(t("Name"), CellText::dash(row.text("name")));
-    dialog->addRow(t("Role"), roleText(row));
-    dialog->addRow(t("Email"), CellText::dash(row.text("email")));
-    dialog->addRow(t("Username"), CellText::dash(row.text("username")));
-    dialog->addRow(t("Mobile"), CellText::dash(row.text("mobile")));
-    dialog->addWidgetRow(t("Is Admin"), new ActiveState(row.value("is_admin")));
-    dialog->addWidgetRow(t("Is Active"), new ActiveState(row.value("is_active")));
-    dialog->addRow(t("Last Login At"), CellText::relative(row.value("last_login_at")));
-    dialog->addRow(t("Updated At"), CellText::relative(row.value("updated_at")));
-    dialog->addRow(t("Created At"), CellText::dateTime(row.value("created_at")));
-    return dialog;
+    return new UserDetailsDialog(row, this);
 }
 
 QWidget *UsersPage::create(PageSession &session, const RouteLocation &, QWidget *parent)

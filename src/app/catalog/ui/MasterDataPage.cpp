@@ -118,7 +118,7 @@ QWidget *MasterDataPage::buildFilters(const MasterDataEntity &entity)
 
 DialogShow *MasterDataPage::showRecord(const MasterDataEntity &entity, const SqlRow &row, QWidget *parent)
 {
-    auto *dialog = new DialogShow(t(QStringLiteral("Show Record")), parent);
+    auto *dialog = new DialogShow(t(QStringLiteral("Show Record")), t(QStringLiteral("View the record details below")), parent);
     dialog->addRow(t(QStringLiteral("Id")), row.text(QStringLiteral("id")));
     for (const MasterDataField &field : entity.fields) {
         const QString label = t(titleCase(field.name));

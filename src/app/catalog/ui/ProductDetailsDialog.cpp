@@ -43,7 +43,7 @@ QTableWidget *table(const QStringList &headers, const QList<QStringList> &rows)
 } // namespace
 
 ProductDetailsDialog::ProductDetailsDialog(PageSession &session, const SqlRow &row, QWidget *parent)
-    : DialogShow(t(QStringLiteral("Show Record")), parent)
+    : DialogShow(t(QStringLiteral("Show Record")), t(QStringLiteral("View the record details below")), parent)
 {
     setObjectName(QStringLiteral("productDetails"));
     setMinimumWidth(880);

@@ -141,7 +141,7 @@ StockMovementDialog *StockMovementsPage::openEntry(const std::optional<SqlRow> &
 
 DialogShow *StockMovementsPage::showMovement(const SqlRow &movement)
 {
-    auto *dialog = new DialogShow(t("Show Record"), this);
+    auto *dialog = new DialogShow(t("Show Record"), t("View the record details below"), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->addRow(t("ID"), movement.text(QStringLiteral("id")));
     dialog->addRow(t("Product"), orBlank(movement.text(QStringLiteral("product_name"))));

@@ -20,7 +20,7 @@ QString shown(const QString &text)
 } // namespace
 
 ContactDetails::ContactDetails(PageSession &session, const SqlRow &contact, QWidget *parent)
-    : DialogShow(t(QStringLiteral("Show Record")), parent)
+    : DialogShow(t(QStringLiteral("Show Record")), t(QStringLiteral("View the record details below")), parent)
 {
     setMinimumWidth(800);
     const QString type = contact.text("type");

@@ -58,6 +58,9 @@ bool isEmptyValue(const QVariant &value)
     return !value.isValid() || value.isNull() || value.toString().isEmpty();
 }
 
+// The least a text column (a product's name) keeps when a wide report gives way to its figures.
+constexpr int kLeastTextWidth = 180;
+
 bool alignsAtEnd(const QString &type)
 {
     // Dates read from the start, as text does; figures line up at the end.
@@ -357,7 +360,10 @@ void ReportPage::buildTable()
     connect(m_table, &DataTable::loaded, this, &ReportPage::fitColumns);
     connect(m_store, &ListStore::dataChanged, this, [this] { QTimer::singleShot(0, this, &ReportPage::fitColumns); });
     // The report is read on a worker; the page stays busy until its rows are in.
-    connect(m_store, &ReportStore::loadingChanged, this, [this] { refreshButtons(); });
+    connect(m_store, &ReportStore::loadingChanged, this, [this](bool loading) {
+        m_table->setLoading(loading);
+        refreshButtons();
+    });
     connect(m_store, &ReportStore::loadFailed, this,
             [](const QString &message) { ToastService::current().error(t("Reports"), message, kToastMs); });
 }
@@ -387,6 +393,33 @@ void ReportPage::fitColumns()
         sum += need;
     }
     const int room = view->viewport()->width();
+    if (sum > room) {
+        // Too wide for the screen: the text columns (names) give way first, down to their
+        // header and a few words, their cells elided, so every figure and total stays whole
+        // on the first screen; only what still does not fit scrolls.
+        QList<int> slack;
+        int spare = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool text = i < m_definition.columns.size() && m_definition.columns.at(i).type == QLatin1String("text");
+            const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
+            const int least = std::max(header->fontMetrics().horizontalAdvance(title) + 32, kLeastTextWidth);
+            slack.append(text ? std::max(0, needs.at(i) - least) : 0);
+            spare += slack.last();
+        }
+        const int cut = std::min(spare, sum - room);
+        int last = -1;
+        for (int i = 0; i < count; ++i)
+            if (slack.at(i) > 0)
+                last = i;
+        int taken = 0;
+        for (int i = 0; i <= last; ++i) {
+            // Shares by the slack each has; the last text column takes what rounding left.
+            const int share = i == last ? std::min(slack.at(i), cut - taken) : int(qint64(cut) * slack.at(i) / spare);
+            needs[i] -= share;
+            taken += share;
+        }
+        sum -= taken;
+    }
     header->setStretchLastSection(false);
     int given = 0;
     for (int i = 0; i < count; ++i) {
@@ -525,8 +558,8 @@ void ReportPage::refreshHeading()
     if (m_period) {
         // Each date isolated, so a right-to-left line keeps its digits in order.
         QString line = periodLine();
-        static const QRegularExpression date(QStringLiteral("\\d{4}-\\d{2}-\\d{2}"));
-        line.replace(date, QStringLiteral("\u2066\\0\u2069"));
+        static const QRegularExpression date(QStringLiteral("(\\d{4}-\\d{2}-\\d{2})"));
+        line.replace(date, QStringLiteral("\u2066\\1\u2069"));
         m_period->setText(line);
     }
     if (m_dirButton) {

@@ -90,8 +90,9 @@ private:
     void refreshCards();
     void refreshFooter();
     void syncFooterWidths();
-    // Every column at least as wide as its header and cells; the room left is shared out,
-    // and when there is none the table scrolls sideways to whole columns.
+    // Every column at least as wide as its header and cells; the room left is shared out.
+    // When there is none, the text columns give way first so that the figures stay whole
+    // in view; only what still does not fit scrolls sideways.
     void fitColumns();
     void setBusy(QPushButton *running, bool busy);
     void refreshButtons();

@@ -26,6 +26,7 @@
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/SearchInput.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -40,6 +41,9 @@
 namespace {
 
 enum Column { Product, Unit, Sold, Returned, ReturnQty, UnitPrice, LineTotal, ColumnCount };
+
+// A line's row: the quantity stepper and the cell's padding round it.
+constexpr int kLineHeight = 48;
 
 QString customerOf(const SqlRow &sale)
 {
@@ -85,7 +89,6 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
         settings, m_sale.contains("payment_method") ? PaymentMethods::selection(m_sale.value("payment_method")) : QString()));
     m_method->setValue(PaymentMethodOptions::initial(settings));
     connect(m_method, &FormField::valueChanged, m_method, [this] { m_method->clearError(); });
-    frame.body->addWidget(m_method);
 
     auto *searchRow = new QHBoxLayout;
     m_search = new QLineEdit;
@@ -98,7 +101,12 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     m_camera->setContinuous(true);
     m_camera->setHandler([this](const QString &code) { return ScanReply(scan(code)); });
     searchRow->addWidget(m_camera);
-    frame.body->addLayout(searchRow);
+    // The method beside the search, so the lines keep a laptop's height.
+    auto *top = new QGridLayout;
+    top->addWidget(m_method, 0, 0);
+    top->addLayout(searchRow, 0, 1, Qt::AlignBottom);
+    top->setColumnStretch(1, 1);
+    frame.body->addLayout(top);
     connect(m_search, &QLineEdit::textChanged, this, &RefundDialog::applySearch);
     // A wedge scanner's code in the search box counts as the camera's does.
     connect(ScanInput::attach(m_search, ScanInput::Mode::Search), &ScanInput::entered, this, [this](const QString &code) {
@@ -120,6 +128,9 @@ RefundDialog::RefundDialog(PageSession &session, SqlRow sale, QWidget *parent)
     // The stepper needs room for both of its buttons whatever the header says.
     m_table->horizontalHeader()->setSectionResizeMode(ReturnQty, QHeaderView::Fixed);
     m_table->setColumnWidth(ReturnQty, 170);
+    // One compact row a line, the stepper's height: a laptop shows several lines at once.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(kLineHeight);
     m_table->setMinimumHeight(260);
     frame.body->addWidget(m_table, 1);
     m_empty = new QLabel;
@@ -192,7 +203,6 @@ void RefundDialog::buildTable()
         });
         m_table->setCellWidget(row, ReturnQty, stepper);
     }
-    m_table->resizeRowsToContents();
     applySearch();
 }
 

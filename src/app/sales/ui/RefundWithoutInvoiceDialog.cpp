@@ -50,17 +50,55 @@ SelectOption productOption(const LookupProduct &product)
     return {product.row.value(QStringLiteral("id")), product.row.text(QStringLiteral("name")), {}, {}};
 }
 
-QWidget *titled(const QString &title, QWidget *editor)
+// The widths of a line's columns, shared by the captions over the lines and every line, so
+// that one row of captions names them all and each line is one compact row.
+constexpr int kNumberWidth = 24;
+constexpr int kProductStretch = 3;
+constexpr int kUnitStretch = 2;
+constexpr int kProductLeast = 160;
+constexpr int kUnitLeast = 120;
+constexpr int kQuantityWidth = 150;
+constexpr int kAmountWidth = 110;
+constexpr int kRemoveWidth = 36;
+
+QHBoxLayout *lineLayout(QWidget *host)
 {
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto *label = new QLabel(title);
-    label->setObjectName(QStringLiteral("fieldLabel"));
-    layout->addWidget(label);
-    layout->addWidget(editor);
-    return box;
+    auto *row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    return row;
+}
+
+// A line's product and unit selects carry the captions row's titles, not their own.
+void hideOwnLabel(QWidget *field)
+{
+    if (auto *label = field->findChild<QLabel *>(QStringLiteral("fieldLabel")))
+        label->hide();
+}
+
+QWidget *captionsRow()
+{
+    auto *host = new QWidget;
+    host->setObjectName(QStringLiteral("refundCaptions"));
+    QHBoxLayout *row = lineLayout(host);
+    const auto caption = [row](const QString &text, int width, int stretch = 0, int least = 0) {
+        auto *label = new QLabel(text);
+        label->setObjectName(QStringLiteral("fieldLabel"));
+        if (width > 0)
+            label->setFixedWidth(width);
+        else
+            label->setMinimumWidth(least);
+        row->addWidget(label, stretch);
+    };
+    caption(QStringLiteral("#"), kNumberWidth);
+    caption(t("Product"), 0, kProductStretch, kProductLeast);
+    caption(t("Unit"), 0, kUnitStretch, kUnitLeast);
+    caption(t("Quantity"), kQuantityWidth);
+    caption(t("Unit Price"), kAmountWidth);
+    caption(t("Discount"), kAmountWidth);
+    caption(t("Line Total"), kAmountWidth);
+    row->addSpacing(kRemoveWidth);
+    return host;
 }
 
 QLineEdit *amountEdit(double value)
@@ -70,7 +108,7 @@ QLineEdit *amountEdit(double value)
     validator->setNotation(QDoubleValidator::StandardNotation);
     validator->setLocale(QLocale::c());
     edit->setValidator(validator);
-    edit->setMaximumWidth(110);
+    edit->setFixedWidth(kAmountWidth);
     return edit;
 }
 
@@ -88,7 +126,7 @@ RefundWithoutInvoiceDialog::RefundWithoutInvoiceDialog(PageSession &session, QWi
 {
     setObjectName(QStringLiteral("refundWithoutInvoiceDialog"));
     setModal(true);
-    setMinimumWidth(1000);
+    setMinimumWidth(1060);
     m_session.settings().load();
     const SettingStore &settings = m_session.settings();
     DialogFrame frame = DialogFrame::build(this, t("New Sales Return"),
@@ -135,6 +173,8 @@ RefundWithoutInvoiceDialog::RefundWithoutInvoiceDialog(PageSession &session, QWi
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The lines are laid out to the dialog's width; only their number scrolls.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_rowsHost);
     scroll->setMinimumHeight(260);
     frame.body->addWidget(scroll, 1);
@@ -190,16 +230,16 @@ void RefundWithoutInvoiceDialog::rebuild()
         delete item;
     }
     m_lineTotals.clear();
+    if (!m_lines.isEmpty())
+        m_rows->addWidget(captionsRow());
     for (int index = 0; index < m_lines.size(); ++index) {
         const Line &line = m_lines[index];
         auto *host = new QWidget;
         host->setObjectName(QStringLiteral("refundLine"));
-        auto *row = new QHBoxLayout(host);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
+        QHBoxLayout *row = lineLayout(host);
         auto *number = new QLabel(QString::number(index + 1));
-        number->setMinimumWidth(18);
-        row->addWidget(titled(QStringLiteral("#"), number));
+        number->setFixedWidth(kNumberWidth);
+        row->addWidget(number);
 
         auto *product = new FormSelect(QStringLiteral("product_id"));
         product->setLabel(t("Product"));
@@ -231,7 +271,9 @@ void RefundWithoutInvoiceDialog::rebuild()
                 QMetaObject::invokeMethod(this, [this, index, chosen] { choose(index, chosen); }, Qt::QueuedConnection);
             }
         });
-        row->addWidget(product, 3);
+        product->setMinimumWidth(kProductLeast);
+        hideOwnLabel(product);
+        row->addWidget(product, kProductStretch);
 
         auto *unit = new FormSelect(QStringLiteral("product_unit_id"));
         unit->setLabel(t("Unit"));
@@ -247,7 +289,9 @@ void RefundWithoutInvoiceDialog::rebuild()
                 QMetaObject::invokeMethod(this, [this, index, u = option->value.toInt()] { setUnit(index, u); },
                                           Qt::QueuedConnection);
         });
-        row->addWidget(unit, 2);
+        unit->setMinimumWidth(kUnitLeast);
+        hideOwnLabel(unit);
+        row->addWidget(unit, kUnitStretch);
 
         auto *quantity = new QuantityStepper;
         StepperRules rules;
@@ -262,7 +306,8 @@ void RefundWithoutInvoiceDialog::rebuild()
                 m_lines[index].quantity = value;
             refreshTotals();
         });
-        row->addWidget(titled(t("Quantity"), quantity));
+        quantity->setFixedWidth(kQuantityWidth);
+        row->addWidget(quantity);
 
         auto *price = amountEdit(line.unitPrice);
         connect(price, &QLineEdit::textEdited, this, [this, index](const QString &text) {
@@ -270,19 +315,20 @@ void RefundWithoutInvoiceDialog::rebuild()
                 m_lines[index].unitPrice = std::max(0.0, num::fromText(text));
             refreshTotals();
         });
-        row->addWidget(titled(t("Unit Price"), price));
+        row->addWidget(price);
         auto *discount = amountEdit(line.discount);
         connect(discount, &QLineEdit::textEdited, this, [this, index](const QString &text) { setDiscount(index, num::fromText(text)); });
-        row->addWidget(titled(t("Discount"), discount));
+        row->addWidget(discount);
         auto *total = new QLabel;
-        total->setMinimumWidth(90);
+        total->setFixedWidth(kAmountWidth);
         m_lineTotals.append(total);
-        row->addWidget(titled(t("Line Total"), total));
+        row->addWidget(total);
         auto *remove = new QToolButton;
         remove->setIcon(KitIcons::icon(QStringLiteral("trash")));
         remove->setToolTip(t("Delete"));
         connect(remove, &QToolButton::clicked, this, [this, index] { removeLine(index); });
-        row->addWidget(remove, 0, Qt::AlignBottom);
+        remove->setFixedWidth(kRemoveWidth);
+        row->addWidget(remove);
         m_rows->addWidget(host);
     }
     m_rows->addStretch();

@@ -135,10 +135,13 @@ DataTable::DataTable(ListStore *store, QWidget *parent)
     });
     connect(m_store, &ListStore::filtersChanged, this, [this] { load(true); });
     // During its own load the table refreshes once, at the end; the store's signal from
-    // inside the load would lay the rows out a second time.
+    // inside the load would lay the rows out a second time. Outside it the rows come from
+    // the store itself (read on a worker): the bar runs until they carry their total.
     connect(m_store, &ListStore::dataChanged, this, [this] {
-        if (!m_inLoad)
-            refreshRows();
+        if (m_inLoad)
+            return;
+        setLoading(!m_store->total().has_value());
+        refreshRows();
     });
     connect(m_store, &ListStore::tableKeyChanged, this, &DataTable::refreshRows);
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex &index) {

@@ -85,6 +85,8 @@ public:
     void applyScan(const QString &code);
 
     bool isLoading() const { return m_loading; }
+    // The bar over the rows, for a store that reads on a worker and tells when it starts.
+    void setLoading(bool loading);
     QTableView *view() const { return m_view; }
     DataTableModel *model() const { return m_model; }
     QLineEdit *searchBox() const { return m_search; }
@@ -105,7 +107,6 @@ protected:
 
 private:
     void refreshRows();
-    void setLoading(bool loading);
     void refreshColumns();
     void updateScanVisibility();
 

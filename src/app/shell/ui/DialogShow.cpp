@@ -49,11 +49,21 @@ void DialogShow::addRow(const QString &label, const QString &value)
     auto *text = new QLabel(value.isEmpty() ? QStringLiteral("-") : value);
     text->setObjectName(QStringLiteral("showValue"));
     text->setWordWrap(true);
+    // At the side the page reads from, whatever the value's own script: a wrapped label
+    // lays a Latin name out from the left otherwise, even on a right-to-left page.
+    text->setAlignment(Qt::AlignTop | Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    addWidgetRow(label, text);
+    // The whole width of its column, so a long value (a supplier's name) wraps onto as many
+    // lines as it needs: a label placed at its own size hint would get the height of fewer.
+    placeRow(label, text, {});
 }
 
 void DialogShow::addWidgetRow(const QString &label, QWidget *value)
+{
+    placeRow(label, value, Qt::AlignTop | Qt::AlignLeading);
+}
+
+void DialogShow::placeRow(const QString &label, QWidget *value, Qt::Alignment alignment)
 {
     if (m_gridColumn >= m_pairsPerRow) {
         m_gridColumn = 0;
@@ -62,7 +72,7 @@ void DialogShow::addWidgetRow(const QString &label, QWidget *value)
     auto *name = new QLabel(label);
     name->setObjectName(QStringLiteral("showLabel"));
     m_grid->addWidget(name, m_gridRow, m_gridColumn * 2, Qt::AlignTop);
-    m_grid->addWidget(value, m_gridRow, m_gridColumn * 2 + 1, Qt::AlignTop | Qt::AlignLeading);
+    m_grid->addWidget(value, m_gridRow, m_gridColumn * 2 + 1, alignment);
     ++m_gridColumn;
     ++m_rows;
 }

@@ -34,6 +34,7 @@ public:
 
 private:
     void build(const QString &title, const QString &subtitle);
+    void placeRow(const QString &label, QWidget *value, Qt::Alignment alignment);
 
     QVBoxLayout *m_body = nullptr;
     QGridLayout *m_grid = nullptr;

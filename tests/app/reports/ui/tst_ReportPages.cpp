@@ -4,6 +4,7 @@
 #include "app/data/FileStore.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/ui/PrintDialogRoute.h"
+#include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportOutput.h"
 #include "app/reports/ReportPrintDocument.h"
 #include "app/reports/ReportStore.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -105,6 +107,80 @@ private slots:
         QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), QStringLiteral("report-%1-%2").arg(id, locale)));
     }
 
+    // The line under each report's title names the dates of its period, as the page shows
+    // it: today for a snapshot, the first and the last day of a chosen period or range.
+    void headingShowsItsDates_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << QString("ar");
+        QTest::newRow("en") << QString("en");
+    }
+    void headingShowsItsDates()
+    {
+        QFETCH(QString, locale);
+        Shop shop(locale);
+        for (const char *key : {"allow_delivery", "allow_marketers", "allow_representatives", "allow_shift", "allow_payment_deferred"})
+            shop.fixture.session->settings().set(key, true);
+        shop.fixture.session->settings().load(true);
+        const auto shown = [](ReportPage *page) {
+            auto *heading = page->findChild<QLabel *>(QStringLiteral("reportPeriod"));
+            // Read without the marks that keep each date's digits in order in a right-to-left line.
+            return heading ? heading->text().remove(QChar(0x2066)).remove(QChar(0x2069)) : QStringLiteral("(no heading)");
+        };
+        for (const ReportDescriptor &report : ReportCatalog::reports()) {
+            ReportPage *page = shop.open(report.id);
+            QVERIFY2(page && page->isVisibleReport(), qPrintable(report.id));
+            QList<std::pair<std::function<void()>, QString>> steps;
+            if (page->definition().isRange()) {
+                steps.append({[page] { page->setQuickPeriod("this_month"); }, t("From") + " 2026-12-01 " + t("To") + " 2026-12-16"});
+                steps.append({[page] { page->setRange(QDate(2026, 12, 11), QDate()); },
+                              t("From") + " 2026-12-11 " + t("To") + " 2026-12-11"});
+                steps.append({[page] { page->setQuickPeriod("all"); }, t("All Dates")});
+            } else {
+                steps.append({[] {}, t("As of") + " 2026-12-16"});
+            }
+            for (const auto &[choose, expected] : steps) {
+                choose();
+                QVERIFY2(shown(page) == expected, qPrintable(QStringLiteral("%1: \"%2\", not \"%3\"").arg(report.id, shown(page), expected)));
+            }
+        }
+        ReportPage *page = shop.open("daily-sales");
+        QVERIFY(page);
+        page->setQuickPeriod("this_month");
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(shop.fixture.view.get()), QStringLiteral("report-heading-%1").arg(locale)));
+    }
+
+    // The bar over the table runs while the report is read on its worker, and stops as soon
+    // as the rows are in: for a report paged in SQL, one computed in memory and a snapshot.
+    void loadingBarStopsWithTheRows_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("rows");
+        QTest::newRow("paged") << QString("product-sales") << qint64(2);
+        QTest::newRow("in memory") << QString("profit") << qint64(4);
+        QTest::newRow("snapshot") << QString("current-stock") << qint64(4);
+    }
+    void loadingBarStopsWithTheRows()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, rows);
+        Shop shop("en");
+        ReportPage *page = shop.open(id);
+        QVERIFY(page);
+        auto *bar = page->table()->findChild<QProgressBar *>(QStringLiteral("loadingBar"));
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible()); // the first load is still to come
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), rows, kLoadedMachineMs);
+        QVERIFY(!bar->isVisible());
+        page->loadNow();
+        QVERIFY(page->isLoading());
+        QVERIFY(bar->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        QCOMPARE(page->store().total().value_or(-1), rows);
+        QVERIFY(!bar->isVisible());
+    }
+
     // A laptop's screen: wide reports show every header whole (fitted or scrolled to), and
     // the totals row is in the window without scrolling the page, whatever the cards, with
     // every total whole (a shop's year sums to figures wider than any of its rows).
@@ -112,13 +188,21 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("id");
-        // Every sale line's total, with long product names, so that the columns no longer fit
-        // and take their widest figure; 0: the shop as it is.
+        // Every sale line's total, with the text put after every product's name, so that the
+        // columns no longer fit and take their widest figure; 0: the shop as it is.
         QTest::addColumn<double>("lineTotal");
+        QTest::addColumn<QString>("nameTail");
+        // Whether every figure and total is whole on the first screen, before any scrolling:
+        // a year's totals of a shop are, however long its names; sums of hundreds of billions,
+        // or eleven columns headed by long captions, may need the scroll.
+        QTest::addColumn<bool>("figuresInView");
+        const QString tail = " Family Pack of Twelve, Assorted Flavours";
         for (const char *locale : {"ar", "en"}) {
             for (const char *id : {"product-sales", "profit", "deliveries", "marketers", "representatives", "offers"})
-                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id) << 0.0;
-            QTest::addRow("%s-product-sales-wide-totals", locale) << QString(locale) << QString("product-sales") << 3e11;
+                QTest::addRow("%s-%s", locale, id) << QString(locale) << QString(id) << 0.0 << QString() << (QString(id) != "representatives");
+            QTest::addRow("%s-product-sales-year-totals", locale)
+                << QString(locale) << QString("product-sales") << 680041.26 << tail + ", Long Life Full Cream, Imported" << true;
+            QTest::addRow("%s-product-sales-wide-totals", locale) << QString(locale) << QString("product-sales") << 3e11 << tail << false;
         }
     }
     void fitsALaptop()
@@ -126,21 +210,25 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(QString, id);
         QFETCH(double, lineTotal);
+        QFETCH(QString, nameTail);
+        QFETCH(bool, figuresInView);
         Shop shop(locale);
         for (const char *key : {"allow_delivery", "allow_marketers", "allow_representatives"})
             shop.fixture.session->settings().set(key, true);
         shop.fixture.session->settings().load(true);
         if (lineTotal > 0) {
             QueryBuilder::open()->execute("UPDATE sale_items SET line_total = ?", {lineTotal});
-            QueryBuilder::open()->execute("UPDATE products SET name = name || ' Family Pack of Twelve, Assorted Flavours'");
+            QueryBuilder::open()->execute("UPDATE products SET name = name || ?", {nameTail});
+            ReportShop::summarize();
         }
         ReportPage *page = shop.open(id);
         QVERIFY(page);
-        QTRY_VERIFY(!page->loadPending());
+        // The rows in from the worker, and the columns fitted to them.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->loadPending() && !page->isLoading() && page->store().total().has_value(), kLoadedMachineMs);
         QApplication::processEvents();
         QTest::qWait(20);
         QWidget *window = shop.fixture.view.get();
-        QVERIFY(Screenshots::save(Screenshots::grab(window), QStringLiteral("report-laptop-%1-%2").arg(id, locale)));
+        QVERIFY(Screenshots::save(Screenshots::grab(window), QStringLiteral("report-laptop-%1-%2").arg(QString::fromLatin1(QTest::currentDataTag()).section('-', 1, -1), locale)));
         QTableWidget *footer = page->footer();
         const QRect totals(footer->mapTo(window, QPoint()), footer->size());
         QVERIFY2(footer->isVisible() && window->rect().contains(totals), qPrintable(QStringLiteral("totals at %1").arg(totals.bottom())));
@@ -160,6 +248,20 @@ private slots:
             const int needed = header->fontMetrics().horizontalAdvance(text) + 16;
             QVERIFY2(header->sectionSize(section) >= needed,
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(text).arg(header->sectionSize(section)).arg(needed)));
+        }
+        if (figuresInView) {
+            const ReportDefinition &definition = page->definition();
+            for (int section = 0; section < header->count(); ++section) {
+                if (definition.columns.value(section).type == QLatin1String("text"))
+                    continue;
+                const int start = header->sectionViewportPosition(section);
+                QVERIFY2(start >= 0 && start + header->sectionSize(section) <= view->viewport()->width(),
+                         qPrintable(QStringLiteral("%1 at %2-%3 of %4")
+                                        .arg(view->model()->headerData(section, Qt::Horizontal).toString())
+                                        .arg(start)
+                                        .arg(start + header->sectionSize(section))
+                                        .arg(view->viewport()->width())));
+            }
         }
         // Scrolled to the end, the last column is whole in view.
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum());

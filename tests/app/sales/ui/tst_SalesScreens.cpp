@@ -21,7 +21,9 @@
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -151,6 +153,90 @@ private slots:
                  QString("Green tea - 6281000000017 — Maximum return quantity reached (1)"));
         QCOMPARE(refund->scan("nothing"), QString("No product matches \"nothing\""));
         refund->reject();
+    }
+
+    // Both return forms, opened from their pages on a laptop's screen: each product line is
+    // one compact row, so that several lines are in view at once, whole, without scrolling.
+    void returnFormsShowSeveralLines_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("againstSale");
+        for (const char *locale : {"ar", "en"}) {
+            QTest::addRow("%s without invoice", locale) << QString(locale) << false;
+            QTest::addRow("%s against a sale", locale) << QString(locale) << true;
+        }
+    }
+    void returnFormsShowSeveralLines()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, againstSale);
+        SalesScreens f(locale);
+        // Five lines: the sale's two and three more of other products.
+        QStringList codes{"6281000000017", "6281000000024"};
+        for (const auto &[name, code] : {std::pair{"Olive oil 1 L", "6281000000031"}, std::pair{"Basmati rice 5 kg", "6281000000048"},
+                                         std::pair{"Dish soap", "6281000000055"}}) {
+            const qint64 product = SalesScreens::addProduct(name, 9, code);
+            codes << code;
+            QueryBuilder::table("sale_items").insert({{"sale_id", f.sale}, {"product_id", product}, {"quantity", 1.0}, {"unit_price", 9.0},
+                                                      {"unit_cost", 4.5}, {"line_total", 9.0}});
+        }
+        f.show(QSize(1366, 768));
+        QDialog *form = nullptr;
+        QWidget *linesArea = nullptr;
+        QList<QWidget *> lines;
+        if (againstSale) {
+            QVERIFY(f.session->router().push(QStringLiteral("sales.index")));
+            auto *sales = f.page<SalesPage>();
+            QVERIFY(sales);
+            QTRY_COMPARE(sales->store()->data().size(), 2);
+            int row = 0;
+            while (sales->store()->data().at(row).toInt("id") != f.sale)
+                ++row;
+            QMenu *menu = sales->table()->actionMenu(row);
+            menu->findChild<QAction *>("refund")->trigger();
+            delete menu;
+            RefundDialog *refund = nullptr;
+            QTRY_VERIFY((refund = SalesScreens::openDialog<RefundDialog>()));
+            QCOMPARE(refund->lineCount(), 5);
+            for (const QString &code : codes)
+                refund->scan(code);
+            form = refund;
+            linesArea = refund->table()->viewport();
+            for (int i = 0; i < refund->lineCount(); ++i)
+                lines << refund->stepper(i);
+        } else {
+            QVERIFY(f.session->router().push(QStringLiteral("sales-returns.index")));
+            auto *returns = f.page<SalesReturnsPage>();
+            QVERIFY(returns);
+            returns->findChild<QPushButton *>("returnWithoutInvoice")->click();
+            RefundWithoutInvoiceDialog *loose = nullptr;
+            QTRY_VERIFY((loose = SalesScreens::openDialog<RefundWithoutInvoiceDialog>()));
+            for (const QString &code : codes)
+                QVERIFY(loose->scan(code).isEmpty());
+            QCOMPARE(loose->lines().size(), 5);
+            form = loose;
+            QTRY_COMPARE(loose->findChildren<QWidget *>("refundLine").size(), 5);
+            for (QWidget *line : loose->findChildren<QWidget *>("refundLine"))
+                if (line->isVisibleTo(loose))
+                    lines << line;
+            QCOMPARE(lines.size(), 5);
+            linesArea = lines.first()->parentWidget()->parentWidget(); // the scroll area's viewport
+        }
+        QApplication::processEvents();
+        QVERIFY(Screenshots::save(Screenshots::grab(form), QStringLiteral("sales-return-lines-%1-%2").arg(againstSale ? "sale" : "loose", locale)));
+        QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
+        // At least four lines whole in the lines' area, as the form first shows them.
+        int whole = 0;
+        for (QWidget *line : lines) {
+            const QRect placed(line->mapTo(linesArea, QPoint()), line->size());
+            if (linesArea->rect().contains(placed))
+                ++whole;
+        }
+        QVERIFY2(whole >= 4, qPrintable(QStringLiteral("%1 of 5 lines in view, %2 px a line, %3 px for the lines")
+                                            .arg(whole)
+                                            .arg(lines.first()->height())
+                                            .arg(linesArea->height())));
+        form->close();
     }
 
     void refundNeedsAMethodAndALine()

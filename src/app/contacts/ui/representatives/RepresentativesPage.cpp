@@ -1,17 +1,16 @@
 #include "app/contacts/ui/representatives/RepresentativesPage.h"
 
 #include "app/admin/UserStore.h"
+#include "app/admin/ui/UserDetailsDialog.h"
 #include "app/admin/ui/UserFormDialog.h"
 #include "app/contacts/CommissionRules.h"
 #include "app/contacts/LocationRules.h"
 #include "app/contacts/ui/PayCommissionDrawer.h"
 #include "app/contacts/ui/representatives/LocationCellDelegate.h"
 #include "app/contacts/ui/representatives/RepresentativeLocationDialog.h"
-#include "app/data/FileStore.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/CellText.h"
 #include "app/shell/ui/DataTable.h"
@@ -45,8 +44,6 @@ QString locationText(const SqlRow &row)
            source + QStringLiteral(" · ") + formatRelativeTime(row.value("location_updated_at")).value_or(QStringLiteral("-"));
 }
 
-// The account's picture on disk, or empty for the placeholder (no avatar, or its file gone).
-QString avatarPath(const SqlRow &row) { return fileStore().existingFile(row.text("avatar")); }
 
 } // namespace
 
@@ -56,7 +53,7 @@ RepresentativesPage::RepresentativesPage(PageSession &session, QWidget *parent)
     setObjectName(QStringLiteral("representativesPage"));
     users().setUserType(QLatin1String(UserStore::RepresentativeType));
     DataTable *list = table();
-    list->addAvatarNameColumn(t("Sales Representative"), &avatarPath,
+    list->addAvatarNameColumn(t("Sales Representative"), &UserDetailsDialog::avatarPath,
                               [](const SqlRow &row) { return Avatar::initials(row.text("name")); });
     list->addColumn(t("Username"), "username");
     list->addColumn(t("Mobile"), [](const SqlRow &row) { return CellText::dash(row.text("mobile")); });
@@ -151,19 +148,20 @@ void RepresentativesPage::openPayCommissions(const SqlRow &row)
 
 DialogShow *RepresentativesPage::details(const SqlRow &row)
 {
-    auto *dialog = new DialogShow(t("Show Record"), this);
-    dialog->addRow(t("Id"), row.text("id"));
-    dialog->addRow(t("Name"), CellText::dash(row.text("name")));
-    dialog->addRow(t("Role"), CellText::dash(row.text("role_name")));
-    dialog->addRow(t("Email"), CellText::dash(row.text("email")));
-    dialog->addRow(t("Username"), CellText::dash(row.text("username")));
-    dialog->addRow(t("Mobile"), CellText::dash(row.text("mobile")));
-    dialog->addRow(t("Commission"), commission::commissionLabel(row, [](double value) { return formatMoney(value); }));
-    dialog->addRow(t("Last Location"), locationText(row));
-    dialog->addWidgetRow(t("Is Active"), new ActiveState(row.value("is_active")));
-    dialog->addRow(t("Last Login At"), CellText::relative(row.value("last_login_at")));
-    dialog->addRow(t("Created At"), CellText::dateTime(row.value("created_at")));
-    return dialog;
+    return new UserDetailsDialog(row, this, [&row](DialogShow &dialog) {
+        const auto money = [](double value) { return formatMoney(value); };
+        dialog.addRow(t("Commission"), commission::commissionLabel(row, money));
+        dialog.addRow(t("Unpaid Commission"), money(row.toDouble("commission_balance")));
+        // The coordinates read left to right whatever the page's direction.
+        const QString at = located(row) ? QChar(0x2066) +
+                                              LocationRules::formatCoordinates(row.toDouble("latitude"), row.toDouble("longitude")).value() +
+                                              QChar(0x2069)
+                                        : QString();
+        dialog.addRow(t("Last Location"), CellText::dash(at));
+        dialog.addRow(t("Location Source"),
+                      row.text("location_source").isEmpty() ? QStringLiteral("-") : LocationRules::sourceLabel(row.text("location_source")));
+        dialog.addRow(t("Location Updated At"), CellText::relative(row.value("location_updated_at")));
+    });
 }
 
 QWidget *RepresentativesPage::create(PageSession &session, const RouteLocation &, QWidget *parent)
