@@ -13,6 +13,7 @@
 #include "app/shell/FailureText.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredFigures.h"
 #include "app/shell/StoredText.h"
 
 #include <QJsonArray>
@@ -75,6 +76,11 @@ void requireImportedFigures(const QVariantMap &record)
         if (!FigureRule::isBlank(value))
             figure.rule.require(t(QLatin1String(figure.title)), value);
     }
+}
+
+double price(const QVariantMap &record, const char *column)
+{
+    return StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
 }
 
 } // namespace
@@ -156,10 +162,9 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
                 std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("image"); },
                                 qMakePair(QStringLiteral("image"), QVariant()));
                 row << qMakePair(QStringLiteral("sku"), sku) << qMakePair(QStringLiteral("barcode"), barcode)
-                    << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(record.value(QStringLiteral("cost_price")))))
-                    << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(record.value(QStringLiteral("sale_price")))))
-                    << qMakePair(QStringLiteral("wholesale_price"),
-                                 QVariant(FormValue::number(record.value(QStringLiteral("wholesale_price")))))
+                    << qMakePair(QStringLiteral("cost_price"), QVariant(price(record, "cost_price")))
+                    << qMakePair(QStringLiteral("sale_price"), QVariant(price(record, "sale_price")))
+                    << qMakePair(QStringLiteral("wholesale_price"), QVariant(price(record, "wholesale_price")))
                     << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
                     << qMakePair(QStringLiteral("parent_id"), QVariant())
                     << qMakePair(QStringLiteral("created_at"), QVariant(now));
