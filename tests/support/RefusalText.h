@@ -37,3 +37,28 @@ struct RefusalText
     // A refusal the user reads in Arabic too: a message that is not the English one.
     bool translated() const { return !ar.isEmpty() && ar != en; }
 };
+
+// The English messages of the figure and text rules, to compare refusals with.
+namespace refusals {
+
+inline const QString MoneyBound = QStringLiteral("1,000,000,000,000");
+inline const QString QuantityBound = QStringLiteral("1,000,000,000");
+
+inline QString tooLarge(const QString &field, const QString &max = MoneyBound)
+{
+    return QStringLiteral("The %1 field may not be greater than %2.").arg(field, max);
+}
+inline QString tooSmall(const QString &field)
+{
+    return QStringLiteral("The %1 field must be at least -%2.").arg(field, MoneyBound);
+}
+inline QString negative(const QString &field) { return field + QStringLiteral(" must be a valid non-negative number."); }
+inline QString notNumber(const QString &field) { return field + QStringLiteral(" must be a number."); }
+inline QString notPositive(const QString &field) { return field + QStringLiteral(" must be a number greater than zero."); }
+inline QString required(const QString &field) { return field + QStringLiteral(" is required."); }
+inline QString tooLong(const QString &field, int max)
+{
+    return QStringLiteral("%1 may not be longer than %2 characters.").arg(field).arg(max);
+}
+
+} // namespace refusals

@@ -55,27 +55,17 @@ bool codeTaken(const QString &column, const QVariant &value)
            || QueryBuilder::table(QStringLiteral("product_units")).where(column, value).exists();
 }
 
-// An imported row's figures as the figure rule allows them: prices 0 or more within the money
-// bound, stock levels 0 or more within the quantity bound. The first that breaks it refuses
+// An imported row's figures as the store keeps them: prices 0 or more within the money bound,
+// stock levels 0 or more within the quantity bound. The first that breaks its rule refuses
 // the row with its message; a blank one is left to the store's own default.
 void requireImportedFigures(const QVariantMap &record)
 {
+    for (const char *column : {"cost_price", "sale_price", "wholesale_price", "min_stock_level"})
+        StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
     const FigureRule count(FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative);
-    const struct
-    {
-        const char *field;
-        const char *title;
-        FigureRule rule;
-    } figures[] = {{"cost_price", tr_key("Cost Price"), FigureRule::money()},
-                   {"sale_price", tr_key("Sale Price"), FigureRule::money()},
-                   {"wholesale_price", tr_key("Wholesale Price"), FigureRule::money()},
-                   {"min_stock_level", tr_key("Min Stock Level"), count},
-                   {"opening_stock", tr_key("Opening Stock"), count}};
-    for (const auto &figure : figures) {
-        const QVariant value = record.value(QLatin1String(figure.field));
-        if (!FigureRule::isBlank(value))
-            figure.rule.require(t(QLatin1String(figure.title)), value);
-    }
+    const QVariant opening = record.value(QStringLiteral("opening_stock"));
+    if (!FigureRule::isBlank(opening))
+        count.require(t(QStringLiteral("Opening Stock")), opening);
 }
 
 double price(const QVariantMap &record, const char *column)

@@ -12,24 +12,14 @@
 
 #include <limits>
 
+using namespace refusals;
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QString kLong(100000, QLatin1Char('9'));
 const QString kNul = QStringLiteral("12") + QChar(u'\0');
-
-QString tooLarge(const QString &field, const QString &max = QStringLiteral("1,000,000,000,000"))
-{
-    return QStringLiteral("The %1 field may not be greater than %2.").arg(field, max);
-}
-QString negative(const QString &field) { return field + QStringLiteral(" must be a valid non-negative number."); }
-QString notNumber(const QString &field) { return field + QStringLiteral(" must be a number."); }
-QString notPositive(const QString &field) { return field + QStringLiteral(" must be a number greater than zero."); }
-QString tooLong(const QString &field, int max)
-{
-    return QStringLiteral("%1 may not be longer than %2 characters.").arg(field).arg(max);
-}
 
 QVariantMap single(const QVariantMap &extra)
 {

@@ -9,26 +9,12 @@
 
 #include <limits>
 
+using namespace refusals;
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-const QString kMoneyBound = QStringLiteral("1,000,000,000,000");
-
-QString tooLarge(const QString &field, const QString &max = kMoneyBound)
-{
-    return QStringLiteral("The %1 field may not be greater than %2.").arg(field, max);
-}
-QString tooSmall(const QString &field)
-{
-    return QStringLiteral("The %1 field must be at least -%2.").arg(field, kMoneyBound);
-}
-QString negative(const QString &field) { return field + QStringLiteral(" must be a valid non-negative number."); }
-QString notNumber(const QString &field) { return field + QStringLiteral(" must be a number."); }
-QString tooLong(const QString &field, int max)
-{
-    return QStringLiteral("%1 may not be longer than %2 characters.").arg(field).arg(max);
-}
 
 } // namespace
 

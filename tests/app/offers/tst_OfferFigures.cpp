@@ -10,18 +10,12 @@
 
 #include <limits>
 
+using namespace refusals;
+
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-QString tooLarge(const QString &field, const QString &max = QStringLiteral("1,000,000,000,000"))
-{
-    return QStringLiteral("The %1 field may not be greater than %2.").arg(field, max);
-}
-QString negative(const QString &field) { return field + QStringLiteral(" must be a valid non-negative number."); }
-QString notNumber(const QString &field) { return field + QStringLiteral(" must be a number."); }
-QString required(const QString &field) { return field + QStringLiteral(" is required."); }
 
 QVariantMap tier(const QVariant &minimum, const QVariant &value, const QString &type = "percentage")
 {
