@@ -242,6 +242,36 @@ private slots:
                "tax_rates", "rate", stored);
     }
 
+    // The other master data with figures: a modifier's price is money, a warranty's length a count.
+    void otherMasterData_data()
+    {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QVariantMap>("form");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("modifier price -5") << "modifier" << QVariantMap{{"name", "Cheese"}, {"price", -5}}
+                                           << negative("Additional Price");
+        QTest::newRow("modifier price 1e300") << "modifier" << QVariantMap{{"name", "Cheese"}, {"price", 1e300}}
+                                              << tooLarge("Additional Price");
+        QTest::newRow("modifier price at the bound") << "modifier" << QVariantMap{{"name", "Cheese"}, {"price", 1e12}} << "";
+        QTest::newRow("warranty of NaN") << "warranty" << QVariantMap{{"name", "Gold"}, {"duration_value", kNaN}}
+                                         << notNumber("Duration Value");
+        QTest::newRow("warranty of infinity") << "warranty" << QVariantMap{{"name", "Gold"}, {"duration_value", kInf}}
+                                              << tooLarge("Duration Value", QuantityBound);
+        QTest::newRow("warranty of 2") << "warranty" << QVariantMap{{"name", "Gold"}, {"duration_value", 2}} << "";
+    }
+    void otherMasterData()
+    {
+        QFETCH(QString, entity);
+        QFETCH(QVariantMap, form);
+        QFETCH(QString, error);
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        MasterDataStore store(*fixture.session, MasterDataEntity::byKey(entity));
+        const QString table = MasterDataEntity::byKey(entity).table;
+        const QString column = form.contains("price") ? QStringLiteral("price") : QStringLiteral("duration_value");
+        expect([&] { return store.createOrUpdate(form); }, error, table, column, form.value(column));
+    }
+
     // Values of an attribute that is not there are refused in words, not by the engine.
     void valuesOfAMissingAttribute()
     {
