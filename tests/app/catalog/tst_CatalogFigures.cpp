@@ -5,8 +5,7 @@
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/StockMovementStore.h"
 #include "app/i18n/Translator.h"
-#include "support/RefusalText.h"
-#include "support/TableChecksums.h"
+#include "support/RefusalCheck.h"
 
 #include <QtTest>
 
@@ -66,18 +65,9 @@ class TestCatalogFigures : public QObject
     static void expect(const std::function<qint64()> &save, const QString &error, const QString &table,
                        const QString &column, const QVariant &stored)
     {
-        // The fixture speaks Arabic; the messages are compared in English, read in both.
-        Translator::instance().setLocale(QStringLiteral("en"));
-        const TableChecksums before = TableChecksums::take();
         qint64 id = 0;
-        const RefusalText refusal = RefusalText::of([&] { id = save(); });
-        QCOMPARE(refusal.en, error);
-        if (!error.isEmpty()) {
-            QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
-            QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
-            return;
-        }
-        if (column.isEmpty())
+        expectRefusal([&] { id = save(); }, error);
+        if (QTest::currentTestFailed() || !error.isEmpty() || column.isEmpty())
             return;
         const SqlRows rows = table == QLatin1String("products")
                                  ? QueryBuilder::table(table).where("id", id).get()
@@ -277,16 +267,13 @@ private slots:
     {
         CatalogFixture fixture;
         fixture.signInAdmin();
-        Translator::instance().setLocale(QStringLiteral("en"));
-        const TableChecksums before = TableChecksums::take();
-        const RefusalText refusal = RefusalText::of([] {
-            QueryBuilder::transaction([](QueuedConnection &) {
-                MasterDataStore::syncValues(4242, {QVariantMap{{"value", "Red"}}}, "2026-01-01 10:00:00");
-            });
-        });
-        QCOMPARE(refusal.en, QStringLiteral("Record not found"));
-        QVERIFY(refusal.translated());
-        QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
+        expectRefusal(
+            [] {
+                QueryBuilder::transaction([](QueuedConnection &) {
+                    MasterDataStore::syncValues(4242, {QVariantMap{{"value", "Red"}}}, "2026-01-01 10:00:00");
+                });
+            },
+            QStringLiteral("Record not found"));
     }
 
     void stockAdjustments_data()

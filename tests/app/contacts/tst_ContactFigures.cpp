@@ -2,8 +2,7 @@
 
 #include "app/contacts/ContactStore.h"
 #include "app/i18n/Translator.h"
-#include "support/RefusalText.h"
-#include "support/TableChecksums.h"
+#include "support/RefusalCheck.h"
 
 #include <QtTest>
 
@@ -113,14 +112,13 @@ private slots:
         store.setContactType(type);
         if (!form.contains("name"))
             form.insert("name", "Amal");
-        const TableChecksums before = TableChecksums::take();
         qint64 id = 0;
-        const RefusalText refusal = RefusalText::of([&] { id = store.createOrUpdate(form); });
-        QCOMPARE(refusal.en, error);
+        expectRefusal([&] { id = store.createOrUpdate(form); }, error);
+        if (QTest::currentTestFailed())
+            return;
         if (!error.isEmpty()) {
-            QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
-            QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
             // The import reads its rows by the same rule.
+            const TableChecksums before = TableChecksums::take();
             QVariantMap row = form;
             row.insert("__rowNumber", 2);
             const ContactImportResult imported = store.bulkImport({row});

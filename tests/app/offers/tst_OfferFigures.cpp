@@ -3,8 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferFormRules.h"
 #include "app/offers/OfferStore.h"
-#include "support/RefusalText.h"
-#include "support/TableChecksums.h"
+#include "support/RefusalCheck.h"
 
 #include <QtTest>
 
@@ -118,16 +117,13 @@ private slots:
         form.insert("name", "Summer");
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             form.insert(it.key(), it.value());
-        Translator::instance().setLocale(QStringLiteral("en"));
-        const TableChecksums before = TableChecksums::take();
         qint64 id = 0;
-        const RefusalText refusal = RefusalText::of([&] { id = store.save(form); });
-        QCOMPARE(refusal.en, error);
+        expectRefusal([&] { id = store.save(form); }, error);
+        if (QTest::currentTestFailed())
+            return;
         if (!error.isEmpty()) {
-            QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
-            QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
             // The form says the same: one check for both.
-            QVERIFY(!offers::checkOfferForm(form).isEmpty() || refusal.en.contains("does not exist"));
+            QVERIFY(!offers::checkOfferForm(form).isEmpty() || error.contains("does not exist"));
             return;
         }
         if (!column.isEmpty())
@@ -144,12 +140,7 @@ private slots:
         form.insert("name", "Summer");
         form.insert("value", 10);
         const qint64 id = store.save(form);
-        Translator::instance().setLocale(QStringLiteral("en"));
-        const TableChecksums before = TableChecksums::take();
-        const RefusalText refusal = RefusalText::of([&] { store.syncOfferProducts(id, {4242}); });
-        QCOMPARE(refusal.en, QStringLiteral("The selected Products does not exist."));
-        QVERIFY(refusal.translated());
-        QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
+        expectRefusal([&] { store.syncOfferProducts(id, {4242}); }, QStringLiteral("The selected Products does not exist."));
     }
 };
 

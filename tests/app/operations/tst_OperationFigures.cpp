@@ -4,8 +4,7 @@
 #include "app/operations/InstallmentPlanStore.h"
 #include "app/operations/ShiftStore.h"
 #include "app/operations/TableStore.h"
-#include "support/RefusalText.h"
-#include "support/TableChecksums.h"
+#include "support/RefusalCheck.h"
 
 #include <QtTest>
 
@@ -18,21 +17,6 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 using Shares = QList<double>;
-
-// Runs `save` and checks what it left: its refusal in both languages with no table changed,
-// or nothing refused.
-void expect(const std::function<void()> &save, const QString &error)
-{
-    // The fixture speaks Arabic; the messages are compared in English, read in both.
-    Translator::instance().setLocale(QStringLiteral("en"));
-    const TableChecksums before = TableChecksums::take();
-    const RefusalText refusal = RefusalText::of(save);
-    QCOMPARE(refusal.en, error);
-    if (!error.isEmpty()) {
-        QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
-        QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
-    }
-}
 
 } // namespace
 
@@ -109,8 +93,8 @@ private slots:
         for (const double share : shares)
             form.payments.append({{}, share, due, QStringLiteral("months")});
         qint64 id = 0;
-        expect([&] { id = fx.session->store<InstallmentPlanStore>().createOrUpdate(form); }, error);
-        if (!error.isEmpty())
+        expectRefusal([&] { id = fx.session->store<InstallmentPlanStore>().createOrUpdate(form); }, error);
+        if (QTest::currentTestFailed() || !error.isEmpty())
             return;
         const SqlRow row = *InstallmentPlanStore::findWithCounts(id);
         QCOMPARE(row.toDouble("down_payment_percent"), std::clamp(down.toDouble(), 0.0, 100.0));
@@ -139,8 +123,8 @@ private slots:
         TableStore tables;
         tables.createOrUpdate({{"name", "Terrace"}, {"is_active", 1}});
         qint64 id = 0;
-        expect([&] { id = tables.createOrUpdate({{"name", name}, {"status", "odd"}, {"is_active", 1}}); }, error);
-        if (!error.isEmpty())
+        expectRefusal([&] { id = tables.createOrUpdate({{"name", name}, {"status", "odd"}, {"is_active", 1}}); }, error);
+        if (QTest::currentTestFailed() || !error.isEmpty())
             return;
         const SqlRow row = QueryBuilder::table("tables").findById(id).first();
         QCOMPARE(row.text("name"), name);
@@ -173,7 +157,7 @@ private slots:
         form.startTime = start;
         form.endTime = end;
         form.openingBalance = 10;
-        expect([&] { fx.session->store<ShiftStore>().createOrUpdate(form); }, error);
+        expectRefusal([&] { fx.session->store<ShiftStore>().createOrUpdate(form); }, error);
     }
 };
 
