@@ -13,6 +13,8 @@
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
+#include "app/shell/SettingBounds.h"
+#include "app/shell/StoredFigures.h"
 #include "host/sql/SqlError.h"
 
 #include <QHash>
@@ -75,7 +77,9 @@ public:
         for (const SchemaColumn &column : schemaColumns) {
             m_columns.insert(column.name.toLower(), column);
             m_longestKey = std::max(m_longestKey, column.name.toUtf8().size());
+            m_figures = m_figures || StoredFigures::of(m_table, column.name, [](const char *) { return QString(); });
         }
+        m_settings = m_table == QLatin1String("settings") || m_table == QLatin1String("branch_settings");
     }
 
     // Parses one row object, checks it and writes it.
@@ -174,6 +178,7 @@ public:
                        "hold the kind of value this database expects"),
                 names, QStringLiteral("BACKUP_TYPE"));
         }
+        requireKeptFigures(count);
         if (!m_connection)
             return;
         for (int i = 0; i < count; ++i)
@@ -223,6 +228,67 @@ private:
                 return QString::fromUtf8(m_bytes.constData() + id.offset, id.size);
         }
         return u'#' + QString::number(m_rowNumber);
+    }
+
+    // The row's text in column `name` ("" when it has none).
+    QString siblingText(int count, QLatin1StringView name) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const JsonScalar &value = m_values[size_t(i)];
+            if (value.kind == JsonScalar::Kind::Text && QLatin1StringView(m_rowKeys[size_t(i)]).compare(name, Qt::CaseInsensitive) == 0)
+                return QString::fromUtf8(m_bytes.constData() + value.offset, value.size);
+        }
+        return {};
+    }
+
+    // A figure no store of this program writes (a price of -5, a share of 150 %, a padding of
+    // 1e9) is refused by table, row and column, as a value of the wrong kind is: the stores
+    // would refuse it, and the till would sell by it.
+    void requireKeptFigures(int count) const
+    {
+        const auto refuse = [&](const QString &column, const char *key, QVariantMap values) {
+            throw errorWithValues(
+                tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" holds a "
+                       "value this program does not keep there: {reason}"),
+                {{QStringLiteral("column"), column},
+                 {QStringLiteral("row"), rowLabel(count)},
+                 {QStringLiteral("table"), m_table},
+                 {QStringLiteral("reason"), messageValue(QString::fromLatin1(key), values)}},
+                QStringLiteral("BACKUP_FIGURE"));
+        };
+        if (m_settings) {
+            const QString key = siblingText(count, QLatin1StringView("key"));
+            for (int i = 0; i < count; ++i) {
+                const JsonScalar &value = m_values[size_t(i)];
+                if (value.kind != JsonScalar::Kind::Text || m_shape[size_t(i)]->name.compare(QLatin1String("value"), Qt::CaseInsensitive) != 0)
+                    continue;
+                const QString text = QString::fromUtf8(m_bytes.constData() + value.offset, value.size);
+                if (const std::optional<FigureRule::Broken> broken = SettingBounds::broken(key, text)) {
+                    QVariantMap values = broken->values;
+                    values.insert(QStringLiteral("field"), SettingBounds::title(key));
+                    refuse(m_shape[size_t(i)]->name, broken->key, values);
+                }
+            }
+            return;
+        }
+        if (!m_figures)
+            return;
+        const StoredFigures::Sibling sibling = [&](const char *name) { return siblingText(count, QLatin1StringView(name)); };
+        for (int i = 0; i < count; ++i) {
+            const JsonScalar &value = m_values[size_t(i)];
+            if (value.kind != JsonScalar::Kind::Integer && value.kind != JsonScalar::Kind::Real)
+                continue;
+            const QString &name = m_shape[size_t(i)]->name;
+            const std::optional<StoredFigures::Column> column = StoredFigures::of(m_table, name, sibling);
+            if (!column)
+                continue;
+            const double number = value.kind == JsonScalar::Kind::Integer ? double(value.integer) : value.real;
+            if (const std::optional<FigureRule::Broken> broken = column->keptRule().broken(QString(), number)) {
+                QVariantMap values = broken->values;
+                values.insert(QStringLiteral("field"), messageValue(QString::fromLatin1(column->title)));
+                refuse(name, broken->key, values);
+            }
+        }
     }
 
     static bool isCheckRefusal(const SqlError &error)
@@ -347,6 +413,8 @@ private:
     std::vector<const SchemaColumn *> m_shape; // and their columns
     std::vector<SnapshotTextCaps::Cap> m_caps; // and the longest text each takes
     qsizetype m_longestKey = 0;
+    bool m_figures = false;  // the table holds figures kept to a rule
+    bool m_settings = false; // a settings table: each value is kept to its key's bounds
     bool m_shapeReady = false;
     std::vector<QByteArray> m_rowKeys; // the row being parsed
     std::vector<JsonScalar> m_values;  // its values, text and bytes in m_bytes

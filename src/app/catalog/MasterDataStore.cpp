@@ -6,6 +6,7 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredFigures.h"
 #include "app/shell/StoredText.h"
 
 #include <QSet>
@@ -70,7 +71,8 @@ SqlRecord MasterDataStore::toRecord(const QVariantMap &form, bool creating) cons
                                         record.last().second);
             break;
         case MasterDataField::Kind::Number:
-            record.append({field.name, FormValue::number(value)});
+            // Left blank it is 0; anything else must be a figure of its column (a rate at most 100).
+            record.append({field.name, StoredFigures::require(m_entity.table, field.name, value)});
             break;
         case MasterDataField::Kind::Active:
         case MasterDataField::Kind::YesNo:
@@ -159,6 +161,9 @@ void MasterDataStore::syncValues(qint64 attributeId, const QVariantList &values,
         QString value;
         int active;
     };
+    // Values of an attribute that is not there are refused in words, not by the foreign key.
+    if (!QueryBuilder::table(QStringLiteral("variation_attributes")).where(QStringLiteral("id"), attributeId).exists())
+        throw AppError(QString::fromLatin1(tr_key("Record not found")), QStringLiteral("NOT_FOUND"));
     QList<Wanted> wanted;
     QSet<qint64> kept;
     for (const QVariant &entry : values) {
@@ -166,6 +171,7 @@ void MasterDataStore::syncValues(qint64 attributeId, const QVariantList &values,
         const QString text = map.value(QStringLiteral("value")).toString().trimmed();
         if (text.isEmpty())
             continue;
+        storedtext::requireFits(t(QStringLiteral("Value")), text);
         const QVariant valueId = FormValue::idOrNull(map.value(QStringLiteral("id")));
         if (!valueId.isNull())
             kept.insert(valueId.toLongLong());

@@ -13,6 +13,7 @@
 #include "app/shell/FailureText.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredFigures.h"
 #include "app/shell/StoredText.h"
 
 #include <QJsonArray>
@@ -54,27 +55,22 @@ bool codeTaken(const QString &column, const QVariant &value)
            || QueryBuilder::table(QStringLiteral("product_units")).where(column, value).exists();
 }
 
-// An imported row's figures as the figure rule allows them: prices 0 or more within the money
-// bound, stock levels 0 or more within the quantity bound. The first that breaks it refuses
+// An imported row's figures as the store keeps them: prices 0 or more within the money bound,
+// stock levels 0 or more within the quantity bound. The first that breaks its rule refuses
 // the row with its message; a blank one is left to the store's own default.
 void requireImportedFigures(const QVariantMap &record)
 {
+    for (const char *column : {"cost_price", "sale_price", "wholesale_price", "min_stock_level"})
+        StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
     const FigureRule count(FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative);
-    const struct
-    {
-        const char *field;
-        const char *title;
-        FigureRule rule;
-    } figures[] = {{"cost_price", tr_key("Cost Price"), FigureRule::money()},
-                   {"sale_price", tr_key("Sale Price"), FigureRule::money()},
-                   {"wholesale_price", tr_key("Wholesale Price"), FigureRule::money()},
-                   {"min_stock_level", tr_key("Min Stock Level"), count},
-                   {"opening_stock", tr_key("Opening Stock"), count}};
-    for (const auto &figure : figures) {
-        const QVariant value = record.value(QLatin1String(figure.field));
-        if (!FigureRule::isBlank(value))
-            figure.rule.require(t(QLatin1String(figure.title)), value);
-    }
+    const QVariant opening = record.value(QStringLiteral("opening_stock"));
+    if (!FigureRule::isBlank(opening))
+        count.require(t(QStringLiteral("Opening Stock")), opening);
+}
+
+double price(const QVariantMap &record, const char *column)
+{
+    return StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
 }
 
 } // namespace
@@ -156,10 +152,9 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
                 std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("image"); },
                                 qMakePair(QStringLiteral("image"), QVariant()));
                 row << qMakePair(QStringLiteral("sku"), sku) << qMakePair(QStringLiteral("barcode"), barcode)
-                    << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(record.value(QStringLiteral("cost_price")))))
-                    << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(record.value(QStringLiteral("sale_price")))))
-                    << qMakePair(QStringLiteral("wholesale_price"),
-                                 QVariant(FormValue::number(record.value(QStringLiteral("wholesale_price")))))
+                    << qMakePair(QStringLiteral("cost_price"), QVariant(price(record, "cost_price")))
+                    << qMakePair(QStringLiteral("sale_price"), QVariant(price(record, "sale_price")))
+                    << qMakePair(QStringLiteral("wholesale_price"), QVariant(price(record, "wholesale_price")))
                     << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
                     << qMakePair(QStringLiteral("parent_id"), QVariant())
                     << qMakePair(QStringLiteral("created_at"), QVariant(now));

@@ -4,7 +4,9 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/StoredFigures.h"
 #include "app/shell/StoredText.h"
 
 #include <QSet>
@@ -12,6 +14,7 @@
 namespace {
 
 const QString kProducts = QStringLiteral("products");
+const QString kUnits = QStringLiteral("product_units");
 // Rows per multi-row insert: well under SQLite's limit of bound values per statement.
 constexpr qsizetype kBatch = 50;
 
@@ -24,6 +27,12 @@ QVariant imageOrNull(const QVariant &value)
 bool anyRow(const QString &table, const QString &column, const QVariant &value)
 {
     return QueryBuilder::table(table).where(column, value).exists();
+}
+
+// A figure of a product row: blank as 0, anything else as its column's rule allows.
+double figure(const QVariantMap &form, const char *column, const QString &table = kProducts)
+{
+    return StoredFigures::require(table, QLatin1String(column), form.value(QLatin1String(column)));
 }
 
 } // namespace
@@ -41,12 +50,12 @@ SqlRecord ProductWriter::baseColumns(const QVariantMap &form, const QString &now
         {QStringLiteral("tax_rate_id"), FormValue::idOrNull(form.value(QStringLiteral("tax_rate_id")))},
         {QStringLiteral("brand_id"), FormValue::idOrNull(form.value(QStringLiteral("brand_id")))},
         {QStringLiteral("warranty_id"), FormValue::idOrNull(form.value(QStringLiteral("warranty_id")))},
-        {QStringLiteral("min_stock_level"), FormValue::number(form.value(QStringLiteral("min_stock_level")))},
+        {QStringLiteral("min_stock_level"), figure(form, "min_stock_level")},
         {QStringLiteral("allow_stock"), FormValue::flag(form.value(QStringLiteral("allow_stock")))},
         {QStringLiteral("allow_expiry"), FormValue::flag(form.value(QStringLiteral("allow_expiry")))},
-        {QStringLiteral("expire_after_value"), FormValue::number(form.value(QStringLiteral("expire_after_value")))},
+        {QStringLiteral("expire_after_value"), figure(form, "expire_after_value")},
         {QStringLiteral("expire_after_type"), FormValue::durationType(form.value(QStringLiteral("expire_after_type")))},
-        {QStringLiteral("min_expiry_level"), FormValue::number(form.value(QStringLiteral("min_expiry_level")))},
+        {QStringLiteral("min_expiry_level"), figure(form, "min_expiry_level")},
         {QStringLiteral("price_includes_tax"), FormValue::flag(form.value(QStringLiteral("price_includes_tax")))},
         {QStringLiteral("is_active"), FormValue::flag(active)},
         {QStringLiteral("image"), imageOrNull(form.value(QStringLiteral("image")))},
@@ -73,7 +82,7 @@ void ProductWriter::appendKindColumns(SqlRecord &record, const QVariantMap &form
                                       const QVariant &parent, bool priced)
 {
     const auto price = [&](const char *key) {
-        return priced ? QVariant(FormValue::number(form.value(QLatin1String(key)))) : QVariant(0.0);
+        return priced ? QVariant(figure(form, key)) : QVariant(0.0);
     };
     record << qMakePair(QStringLiteral("product_type"), QVariant(kind))
            << qMakePair(QStringLiteral("parent_id"), parent)
@@ -127,9 +136,12 @@ qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qin
         const QVariant componentId = FormValue::idOrNull(component.value(QStringLiteral("component_product_id")));
         if (componentId.isNull())
             continue;
-        double quantity = FormValue::number(component.value(QStringLiteral("quantity")));
-        if (quantity <= 0)
-            quantity = 1;
+        // Left blank or 0 it is one of the component; anything else must be a quantity.
+        const QVariant typed = component.value(QStringLiteral("quantity"));
+        const std::optional<double> read = FigureRule::read(typed);
+        const double quantity =
+            read && *read == 0 ? 1.0
+                               : StoredFigures::require(QStringLiteral("product_combo_items"), QStringLiteral("quantity"), typed, 1);
         QueryBuilder::table(QStringLiteral("product_combo_items"))
             .insert({{QStringLiteral("combo_product_id"), productId},
                      {QStringLiteral("component_product_id"), componentId},
@@ -144,14 +156,18 @@ qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qin
 
 std::optional<StockMovement> ProductWriter::openingMovement(qint64 productId, const QVariantMap &form)
 {
-    const double quantity = FormValue::number(form.value(QStringLiteral("opening_stock")));
+    // Blank, 0 or below is no opening stock; anything else must be a quantity the till keeps.
+    const QVariant typed = form.value(QStringLiteral("opening_stock"));
+    const double quantity =
+        FigureRule::isBlank(typed) ? 0.0
+                                   : FigureRule::quantity(FigureRule::Sign::Any).require(t("Opening Stock"), typed);
     if (quantity <= 0 || !FormValue::truthy(form.value(QStringLiteral("allow_stock"))))
         return std::nullopt;
     StockMovement movement;
     movement.branchId = currentBranchId();
     movement.productId = productId;
     movement.quantity = quantity;
-    movement.unitCost = FormValue::number(form.value(QStringLiteral("cost_price")));
+    movement.unitCost = figure(form, "cost_price");
     movement.sourceType = StockSourceType::Opening;
     movement.sourceId = productId;
     return movement;
@@ -176,15 +192,19 @@ void ProductWriter::syncProductUnits(qint64 productId, const QVariantMap &form, 
     for (const QVariant &value : form.value(QStringLiteral("units")).toList()) {
         const QVariantMap unit = value.toMap();
         const QVariant unitId = FormValue::idOrNull(unit.value(QStringLiteral("unit_id")));
-        const double factor = FormValue::number(unit.value(QStringLiteral("factor")), 1);
-        if (unitId.isNull() || factor <= 0)
+        // A row without a unit, or of a size of 0 or less, is no pack; any other size and the
+        // prices must be figures.
+        const QVariant typedFactor = unit.value(QStringLiteral("factor"));
+        const std::optional<double> readFactor = FigureRule::read(typedFactor);
+        if (unitId.isNull() || (readFactor && *readFactor <= 0))
             continue;
+        const double factor = StoredFigures::require(kUnits, QStringLiteral("factor"), typedFactor, 1);
         Entry entry{FormValue::idOrNull(unit.value(QStringLiteral("id"))),
                     {{QStringLiteral("unit_id"), unitId},
                      {QStringLiteral("factor"), factor},
-                     {QStringLiteral("cost_price"), FormValue::number(unit.value(QStringLiteral("cost_price")))},
-                     {QStringLiteral("sale_price"), FormValue::number(unit.value(QStringLiteral("sale_price")))},
-                     {QStringLiteral("wholesale_price"), FormValue::number(unit.value(QStringLiteral("wholesale_price")))},
+                     {QStringLiteral("cost_price"), figure(unit, "cost_price", kUnits)},
+                     {QStringLiteral("sale_price"), figure(unit, "sale_price", kUnits)},
+                     {QStringLiteral("wholesale_price"), figure(unit, "wholesale_price", kUnits)},
                      {QStringLiteral("barcode"), FormValue::textOrNull(unit.value(QStringLiteral("barcode")))},
                      {QStringLiteral("sku"), FormValue::textOrNull(unit.value(QStringLiteral("sku")))},
                      {QStringLiteral("sort"), sort++},
@@ -344,18 +364,19 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
                 && column.first != QLatin1String("is_active") && column.first != QLatin1String("price_includes_tax"))
                 record.append(column);
         }
-        record << qMakePair(QStringLiteral("name"),
-                            QVariant(parentName + QStringLiteral(" - ") + variant.value(QStringLiteral("label")).toString()))
+        const QString label = variant.value(QStringLiteral("label")).toString();
+        // The variant's name is the parent's and its label: held to the name's length.
+        storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), parentName + QStringLiteral(" - ") + label);
+        record << qMakePair(QStringLiteral("name"), QVariant(parentName + QStringLiteral(" - ") + label))
                << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
                << qMakePair(QStringLiteral("parent_id"), QVariant(parentId))
                << qMakePair(QStringLiteral("is_active"), QVariant(FormValue::flag(variant.value(QStringLiteral("is_active"), 1))))
                << qMakePair(QStringLiteral("price_includes_tax"), QVariant(FormValue::flag(form.value(QStringLiteral("price_includes_tax")))))
                << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(variant.value(QStringLiteral("sku"))))
                << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(variant.value(QStringLiteral("barcode"))))
-               << qMakePair(QStringLiteral("cost_price"), QVariant(FormValue::number(variant.value(QStringLiteral("cost_price")))))
-               << qMakePair(QStringLiteral("sale_price"), QVariant(FormValue::number(variant.value(QStringLiteral("sale_price")))))
-               << qMakePair(QStringLiteral("wholesale_price"),
-                            QVariant(FormValue::number(variant.value(QStringLiteral("wholesale_price")))))
+               << qMakePair(QStringLiteral("cost_price"), QVariant(figure(variant, "cost_price")))
+               << qMakePair(QStringLiteral("sale_price"), QVariant(figure(variant, "sale_price")))
+               << qMakePair(QStringLiteral("wholesale_price"), QVariant(figure(variant, "wholesale_price")))
                << qMakePair(QStringLiteral("image"), imageOrNull(variant.value(QStringLiteral("image"))));
         const QVariant id = FormValue::idOrNull(variant.value(QStringLiteral("id")));
         qint64 variantId = 0;

@@ -7,6 +7,10 @@
 #include "app/core/Clock.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
+#include "app/shell/DateRule.h"
+#include "app/shell/FigureRule.h"
+#include "app/shell/StoredText.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 
@@ -115,17 +119,25 @@ void StockMovementStore::createOrUpdate(const StockMovementForm &form, const std
     if (!(quantity > 0))
         throw AppError(QStringLiteral("Quantity must be a number greater than zero."), QStringLiteral("VALIDATION"));
 
+    FigureRule::quantity().require(t(QStringLiteral("Quantity")), quantity);
+    storedtext::requireFits(t(QStringLiteral("Reason")), form.reason, storedtext::LABEL_LENGTH);
+    storedtext::requireFits(t(QStringLiteral("Reference")), form.reference, storedtext::LABEL_LENGTH);
+    // Dates that are given must be real days: "9999-99-99" is refused, not stored.
+    const QString occurredAt = DateRule::requireDateTime(t(QStringLiteral("Occurred At")), form.occurredAt, stamp::nowLocal());
+    const QString packingDate = DateRule::requireDay(t(QStringLiteral("Packing Date")), form.packingDate, {});
+    const QString expiryDate = DateRule::requireDay(t(QStringLiteral("Expiry Date")), form.expiryDate, {});
+
     StockMovement entry;
     entry.productId = productId;
     entry.quantity = form.type == QLatin1String("out") ? -quantity : quantity;
     entry.reason = form.reason;
     entry.reference = form.reference;
     entry.notes = form.notes.left(NotesMaxLength);
-    entry.occurredAt = form.occurredAt.trimmed().isEmpty() ? stamp::nowLocal() : form.occurredAt;
+    entry.occurredAt = occurredAt;
     // Dates are kept only for products that track expiry, while the shop does.
     if (tracksExpiry(productId)) {
-        entry.packingDate = dateOrNull(form.packingDate);
-        entry.expiryDate = dateOrNull(form.expiryDate);
+        entry.packingDate = dateOrNull(packingDate);
+        entry.expiryDate = dateOrNull(expiryDate);
     }
 
     if (editing) {

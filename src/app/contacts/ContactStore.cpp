@@ -15,6 +15,11 @@
 #include "app/shell/FailureText.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredFigures.h"
+#include "app/i18n/ErrorWithValues.h"
+#include "app/i18n/Translator.h"
+
+#include <QJsonObject>
 
 namespace {
 
@@ -113,18 +118,30 @@ void ContactStore::paginate()
 
 SqlRecord ContactStore::composeRecord(const QVariantMap &form, const QString &now) const
 {
-    // An empty name is refused by the schema (NOT NULL): an import row without one is skipped.
-    SqlRecord record{{"type", m_type}, {"name", textOrNull(form.value("name").toString().trimmed())}};
-    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), record.at(1).second);
-    for (const QString &field : textFields())
+    // The form, the quick creates and the import share these checks: a name, texts that fit
+    // their columns, and figures by the rules the import's sheet columns use too.
+    const QVariant name = textOrNull(form.value("name").toString().trimmed());
+    const QString nameTitle = storedtext::columnTitle(QStringLiteral("name"));
+    if (name.isNull())
+        throw errorWithValues(tr_key("validate.required"), {{QStringLiteral("field"), messageValue(tr_key("Name"))}},
+                              QStringLiteral("VALIDATION"), QJsonObject{{QStringLiteral("field"), QStringLiteral("name")}});
+    storedtext::requireFits(nameTitle, name);
+    SqlRecord record{{"type", m_type}, {"name", name}};
+    for (const QString &field : textFields()) {
         record.append({field, textOrNull(form.value(field))});
-    record.append({"credit_limit", num::fromValue(form.value("credit_limit"), 0.0)});
-    record.append({"opening_balance", num::fromValue(form.value("opening_balance"), 0.0)});
+        storedtext::requireFits(storedtext::columnTitle(field), record.last().second, storedtext::lengthOf(field));
+    }
+    const auto figure = [&](const char *column, const StoredFigures::Sibling &sibling = {}) {
+        return StoredFigures::require(QStringLiteral("contacts"), QLatin1String(column), form.value(QLatin1String(column)),
+                                      0, sibling);
+    };
+    record.append({"credit_limit", figure("credit_limit")});
+    record.append({"opening_balance", figure("opening_balance")});
     if (contactrules::isCommissionType(m_type)) {
-        record.append({"commission_type", form.value("commission_type").toString() == QLatin1String("amount")
-                                              ? QStringLiteral("amount")
-                                              : QStringLiteral("percent")});
-        record.append({"commission_value", num::fromValue(form.value("commission_value"), 0.0)});
+        const QString commissionType =
+            form.value("commission_type").toString() == QLatin1String("amount") ? QStringLiteral("amount") : QStringLiteral("percent");
+        record.append({"commission_type", commissionType});
+        record.append({"commission_value", figure("commission_value", [&](const char *) { return commissionType; })});
     }
     if (m_type == QLatin1String("customer"))
         record.append({"is_wholesale", truthy(form.value("is_wholesale")) ? 1 : 0});
@@ -136,13 +153,21 @@ SqlRecord ContactStore::composeRecord(const QVariantMap &form, const QString &no
     return record;
 }
 
+double ContactStore::openingOf(const SqlRecord &record)
+{
+    for (const auto &column : record)
+        if (column.first == QLatin1String("opening_balance"))
+            return column.second.toDouble();
+    return 0;
+}
+
 qint64 ContactStore::createOrUpdate(const QVariantMap &form, const std::optional<SqlRow> &existing)
 {
     requireType();
     requirePermission(existing ? "edit" : "create");
     const QString now = stamp::nowLocal();
     SqlRecord record = composeRecord(form, now);
-    const double opening = num::fromValue(form.value("opening_balance"), 0.0);
+    const double opening = openingOf(record);
     const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) -> qint64 {
         if (existing) {
             const QVariant contactId = existing->value("id");
@@ -186,7 +211,7 @@ ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows)
             try {
                 QueryBuilder::transaction([&](QueuedConnection &) {
                     SqlRecord record = composeRecord(row, now);
-                    record.append({"balance", num::fromValue(row.value("opening_balance"), 0.0)});
+                    record.append({"balance", openingOf(record)});
                     record.append({"contact_number", number});
                     record.append({"created_at", now});
                     QueryBuilder::table(QStringLiteral("contacts")).insert(record);

@@ -62,6 +62,8 @@ signals:
 
 private:
     SqlRecord composeRecord(const QVariantMap &form, const QString &now) const;
+    // The opening balance a composed record holds.
+    static double openingOf(const SqlRecord &record);
     void requireType() const;
     void requirePermission(const char *action) const;
 

@@ -6,7 +6,11 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/shell/AuthStore.h"
+#include "app/i18n/ErrorWithValues.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredFigures.h"
+#include "app/shell/StoredText.h"
 
 SqlRow QuickContactCreator::create(const QuickContact &contact) const
 {
@@ -19,6 +23,12 @@ SqlRow QuickContactCreator::create(const QuickContact &contact) const
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
     const QString now = stamp::nowLocal();
     const QString mobile = contact.mobile.trimmed();
+    // The contact store's own checks of a name and a number.
+    if (contact.name.trimmed().isEmpty())
+        throw errorWithValues(tr_key("validate.required"), {{QStringLiteral("field"), messageValue(tr_key("Name"))}},
+                              QStringLiteral("VALIDATION"));
+    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), contact.name.trimmed());
+    storedtext::requireFits(storedtext::columnTitle(QStringLiteral("mobile")), mobile);
     SqlRecord record{{"type", contact.contactType},
                      {"name", contact.name.trimmed()},
                      {"mobile", mobile.isEmpty() ? QVariant() : QVariant(mobile)},
@@ -31,7 +41,10 @@ SqlRow QuickContactCreator::create(const QuickContact &contact) const
             throw AppError(QStringLiteral("A commission percentage may not be greater than 100"), QStringLiteral("VALIDATION"));
         record.append({"commission_type", contact.commissionType == QLatin1String("amount") ? QStringLiteral("amount")
                                                                                             : QStringLiteral("percent")});
-        record.append({"commission_value", num::fromValue(contact.commissionValue, 0.0)});
+        const QString type = contact.commissionType == QLatin1String("amount") ? QStringLiteral("amount") : QStringLiteral("percent");
+        record.append({"commission_value", StoredFigures::require(QStringLiteral("contacts"), QStringLiteral("commission_value"),
+                                                                  contact.commissionValue, 0,
+                                                                  [&](const char *) { return type; })});
     }
     const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) {
         record.append({"contact_number", numbering::allocateContactNumber(contact.contactType)});

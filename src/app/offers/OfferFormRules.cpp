@@ -3,7 +3,12 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/offers/OfferKinds.h"
+#include "app/shell/DateRule.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/Formatting.h"
+#include "app/shell/StoredFigures.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -73,6 +78,31 @@ QList<OfferFormError> checkOfferForm(const QVariantMap &form)
     QList<OfferFormError> errors;
     const QString type = normalizeOfferType(form.value("offer_type").toString());
     const auto has = [&](const char *field) { return kindHasField(type, QLatin1String(field)); };
+    // The figure rule of the stored column, for this offer's kind (a percentage or an amount).
+    const StoredFigures::Sibling sibling = [&](const char *column) { return form.value(QLatin1String(column)).toString(); };
+    const auto figureError = [&](const char *field, const QVariant &value, const QString &table = QStringLiteral("offers"),
+                                 const StoredFigures::Sibling &row = {}) -> std::optional<OfferFormError> {
+        const std::optional<StoredFigures::Column> column = StoredFigures::of(table, QLatin1String(field), row ? row : sibling);
+        const std::optional<FigureRule::Broken> broken = column->rule.broken(QLatin1String(column->title), value);
+        if (!broken)
+            return std::nullopt;
+        return OfferFormError{QLatin1String(field), QLatin1String(broken->key), broken->values};
+    };
+    // A field the kind needs: above 0 and within its column's rule.
+    const auto requirePositive = [&](const char *field, const char *label) {
+        const QVariant value = form.value(QLatin1String(field));
+        if (!positive(value))
+            errors << required(QLatin1String(field), QLatin1String(label));
+        else if (const auto error = figureError(field, value))
+            errors << *error;
+    };
+    // A field the kind may leave blank: when filled, within its column's rule.
+    const auto optionalFigure = [&](const char *field) {
+        const QVariant value = form.value(QLatin1String(field));
+        if (has(field) && !FigureRule::isBlank(value))
+            if (const auto error = figureError(field, value))
+                errors << *error;
+    };
 
     if (form.value("name").toString().trimmed().isEmpty())
         errors << required("name", "Offer Name");
@@ -88,31 +118,91 @@ QList<OfferFormError> checkOfferForm(const QVariantMap &form)
             errors << OfferFormError{"value", "Each offer needs a valid value.", {}};
         else if (percent && value > 100)
             errors << OfferFormError{"value", "A percentage offer cannot exceed 100%.", {}};
+        else if (const auto error = figureError("value", form.value("value")))
+            errors << *error;
     }
-    if (has("buy_quantity") && !positive(form.value("buy_quantity")))
-        errors << required("buy_quantity", "Buy Quantity");
-    if (has("get_quantity") && !positive(form.value("get_quantity")))
-        errors << required("get_quantity", "Get Quantity");
-    if (has("bundle_price") && !positive(form.value("bundle_price")))
-        errors << required("bundle_price", "Bundle Price");
-    if (type == QLatin1String(kind::SpendXGetDiscount) && !positive(form.value("min_amount")))
-        errors << required("min_amount", "Minimum Spend");
-    if (has("get_product_id") && !positive(form.value("get_product_id")))
-        errors << required("get_product_id", "Reward Product");
+    optionalFigure("max_discount");
+    if (has("buy_quantity"))
+        requirePositive("buy_quantity", "Buy Quantity");
+    if (has("get_quantity"))
+        requirePositive("get_quantity", "Get Quantity");
+    if (has("bundle_price"))
+        requirePositive("bundle_price", "Bundle Price");
+    if (type == QLatin1String(kind::SpendXGetDiscount))
+        requirePositive("min_amount", "Minimum Spend");
+    else
+        optionalFigure("min_amount");
+    if (has("get_product_id")) {
+        const double product = formNumber(form.value("get_product_id"));
+        if (!(product > 0) || product != std::floor(product) || product > 9007199254740992.0)
+            errors << required("get_product_id", "Reward Product");
+    }
     if (has("reward_type")) {
         const QString reward = form.value("reward_type").toString();
-        if (!reward.isEmpty() && reward != QLatin1String("free") && !positive(form.value("reward_value")))
-            errors << required("reward_value", "Reward");
+        if (!reward.isEmpty() && reward != QLatin1String("free")) {
+            if (!positive(form.value("reward_value")))
+                errors << required("reward_value", "Reward");
+            else if (const auto error = figureError("reward_value", form.value("reward_value")))
+                errors << *error;
+        }
     }
     if (has("coupon_code") && form.value("coupon_code").toString().trimmed().isEmpty())
         errors << required("coupon_code", "Coupon Code");
     if (has("tiers")) {
         bool any = false;
-        for (const QVariant &tier : form.value("tiers").toList())
-            any = any || positive(tier.toMap().value("discount_value"));
-        if (!any)
+        QList<double> minimums;
+        for (const QVariant &entry : form.value("tiers").toList()) {
+            const QVariantMap tier = entry.toMap();
+            const QVariant discount = tier.value("discount_value");
+            // A tier without a discount is no tier (the form's empty row); any other is checked whole.
+            const std::optional<double> read = FigureRule::read(discount);
+            if (read && *read == 0)
+                continue;
+            if (FigureRule::isBlank(discount))
+                continue;
+            const StoredFigures::Sibling tierRow = [&](const char *column) {
+                return tier.value(QLatin1String(column)).toString();
+            };
+            if (const auto error = figureError("discount_value", discount, QStringLiteral("offer_tiers"), tierRow)) {
+                errors << OfferFormError{"tiers", error->key, error->params};
+                continue;
+            }
+            const QVariant minimum = tier.value("min_quantity");
+            if (FigureRule::isBlank(minimum)) {
+                errors << OfferFormError{"tiers", "validate.required", {{"field", "Minimum Quantity"}}};
+                continue;
+            }
+            if (const auto error = figureError("min_quantity", minimum, QStringLiteral("offer_tiers"), tierRow)) {
+                errors << OfferFormError{"tiers", error->key, error->params};
+                continue;
+            }
+            const double at = *FigureRule::read(minimum);
+            if (minimums.contains(at)) {
+                errors << OfferFormError{"tiers", "Two tiers cannot start at the same quantity.", {}};
+                continue;
+            }
+            minimums << at;
+            any = true;
+        }
+        const bool refused = std::any_of(errors.cbegin(), errors.cend(),
+                                         [](const OfferFormError &error) { return error.field == QLatin1String("tiers"); });
+        if (!any && !refused)
             errors << OfferFormError{"tiers", "Add at least one tier with a discount value.", {}};
     }
+    // A date that is given must be one: text that reads as no day is refused, not taken as "no date".
+    const auto dateError = [&](const char *field, const char *label) {
+        const QVariant value = form.value(QLatin1String(field));
+        if (FigureRule::isBlank(value))
+            return;
+        const QDateTime when = formDateTime(value);
+        if (!when.isValid() || when.date() < DateRule::first() || when.date() > DateRule::last())
+            errors << OfferFormError{QLatin1String(field), "validate.date",
+                                     {{"field", QLatin1String(label)},
+                                      {"min", DateRule::first().toString(Qt::ISODate)},
+                                      {"max", DateRule::last().toString(Qt::ISODate)}}};
+    };
+    dateError("starts_at", "Starts At");
+    dateError("ends_at", "Ends At");
     const QDateTime starts = formDateTime(form.value("starts_at"));
     const QDateTime ends = formDateTime(form.value("ends_at"));
     if (starts.isValid() && ends.isValid() && ends < starts)

@@ -14,6 +14,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/FigureRule.h"
 #include "app/shell/StoredText.h"
 
 #include <QDebug>
@@ -164,14 +165,44 @@ void OfferStore::requireUnique(const QVariantMap &written, const std::optional<q
         refuse(QStringLiteral("coupon_code"), tr_key("Coupon Code"));
 }
 
+void OfferStore::requireValid(const QVariantMap &form)
+{
+    // The form's own rules, so a caller that skips the form is held to them too.
+    const QList<offers::OfferFormError> errors = offers::checkOfferForm(form);
+    if (errors.isEmpty())
+        return;
+    const offers::OfferFormError &first = errors.first();
+    QVariantMap values = first.params;
+    if (values.contains(QStringLiteral("field")))
+        values.insert(QStringLiteral("field"), messageValue(values.value(QStringLiteral("field")).toString()));
+    throw errorWithValues(first.key, values, QStringLiteral("VALIDATION"), QJsonObject{{"field", first.field}});
+}
+
+void OfferStore::requireProducts(const QList<qint64> &ids, const char *label)
+{
+    if (ids.isEmpty())
+        return;
+    QVariantList wanted;
+    for (qint64 id : ids)
+        wanted << id;
+    const qint64 found = QueryBuilder::table(QStringLiteral("products")).whereIn(QStringLiteral("id"), wanted).count();
+    if (found != qint64(ids.size()))
+        throw errorWithValues(tr_key("The selected {field} does not exist."),
+                              {{QStringLiteral("field"), messageValue(QLatin1String(label))}}, QStringLiteral("NOT_FOUND"));
+}
+
 qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id)
 {
     requirePermission(id ? "offers.edit" : "offers.create");
+    requireValid(form);
     const QVariantMap written = offers::writtenOfferValues(form);
     const bool branches = m_session.settings().allowBranches();
     const qint64 savedId = QueryBuilder::transaction([&](QueuedConnection &) {
         SqlRecord record = toRecord(written, !id);
         requireUnique(written, id);
+        const QVariant reward = written.value("get_product_id");
+        if (!FigureRule::isBlank(reward))
+            requireProducts({qint64(num::fromValue(reward))}, tr_key("Reward Product"));
         const QString now = stamp::nowLocal();
         record.append({"updated_at", now});
         qint64 offerId = 0;
@@ -242,6 +273,9 @@ void OfferStore::syncOfferProducts(qint64 offerId, const QList<qint64> &productI
             wanted << id;
     }
     QueryBuilder::transaction([&](QueuedConnection &) {
+        if (!QueryBuilder::table(QStringLiteral("offers")).where(QStringLiteral("id"), offerId).exists())
+            throw AppError(tr_key("Record not found"), QStringLiteral("NOT_FOUND"));
+        requireProducts(wanted, tr_key("Products"));
         syncLinks(QStringLiteral("product_offers"), QStringLiteral("product_id"), offerId, wanted);
     });
     reloadQuietly();

@@ -62,6 +62,10 @@ protected:
 private:
     void requirePermission(const char *permission) const;
     void requireUnique(const QVariantMap &written, const std::optional<qint64> &id) const;
+    // Throws the form's first refusal (checkOfferForm), translated, before anything is written.
+    static void requireValid(const QVariantMap &form);
+    // Throws "The selected {field} does not exist." unless every id names a product.
+    static void requireProducts(const QList<qint64> &ids, const char *label);
     // Inside a transaction: the wanted set replaces the stored one, row by row.
     static void syncLinks(const QString &table, const QString &column, qint64 offerId, const QList<qint64> &wanted);
     static void replaceTiers(qint64 offerId, const QVariantList &tiers);

@@ -8,6 +8,13 @@
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoredText.h"
+#include "app/i18n/ErrorWithValues.h"
+#include "app/i18n/Translator.h"
+#include "app/operations/InstallmentPlanRules.h"
+
+#include <QHash>
+#include <QJsonObject>
 
 #include <QSet>
 
@@ -73,9 +80,29 @@ SqlRows InstallmentPlanStore::listActive() const
     return plansWithCounts().where("p.is_active", 1).orderByAsc("p.name").get();
 }
 
+void InstallmentPlanStore::requireValid(const InstallmentPlanForm &form)
+{
+    // The plan form's own rules of a name and a schedule, so a plan the form would refuse
+    // for them is never stored.
+    storedtext::requireFits(t(QStringLiteral("Plan Name")), form.name.trimmed());
+    const std::optional<planrules::Problem> problem =
+        planrules::storedPlanProblem(form.name, form.downPaymentPercent, form.interestPercent, form.payments);
+    if (!problem)
+        return;
+    static const QHash<QString, QString> titles{{QStringLiteral("name"), QStringLiteral("Plan Name")},
+                                                {QStringLiteral("down_payment_percent"), QStringLiteral("Down Payment %")},
+                                                {QStringLiteral("interest_percent"), QStringLiteral("Interest %")}};
+    QVariantMap values = problem->params;
+    values.insert(QStringLiteral("field"),
+                  messageValue(values.contains(QStringLiteral("field")) ? values.value(QStringLiteral("field")).toString()
+                                                                        : titles.value(problem->field)));
+    throw errorWithValues(problem->key, values, QStringLiteral("VALIDATION"), QJsonObject{{"field", problem->field}});
+}
+
 qint64 InstallmentPlanStore::createOrUpdate(const InstallmentPlanForm &form, const std::optional<SqlRow> &existing)
 {
     requirePermission(existing ? "installment_plans.edit" : "installment_plans.create");
+    requireValid(form);
     const QString now = stamp::nowLocal();
     SqlRecord record{
         {"name", form.name.trimmed()},

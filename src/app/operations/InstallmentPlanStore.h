@@ -59,6 +59,8 @@ signals:
     void changed();
 
 private:
+    // Throws the plan form's first refusal (planrules::validate), translated.
+    static void requireValid(const InstallmentPlanForm &form);
     void requirePermission(const char *permission) const;
 
     PageSession &m_session;

@@ -366,6 +366,9 @@ qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<Sql
     const QString now = stamp::nowLocal();
     const QString startTime = formTime(form.startTime, t(QStringLiteral("Start Time")));
     const QString endTime = formTime(form.endTime, t(QStringLiteral("End Time")));
+    // Both stamps are "yyyy-MM-dd HH:mm:ss": their text order is their time order.
+    if (!endTime.isEmpty() && endTime < (startTime.isEmpty() ? now : startTime))
+        throw AppError(QString::fromLatin1(tr_key("End time must be after start time")), QStringLiteral("VALIDATION"));
     SqlRecord record{{"start_time", startTime.isEmpty() ? now : startTime},
                      {"end_time", endTime.isEmpty() ? QVariant() : QVariant(endTime)},
                      {"user_id", form.userId},

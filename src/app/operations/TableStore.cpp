@@ -2,7 +2,12 @@
 
 #include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
+#include "app/i18n/ErrorWithValues.h"
+#include "app/i18n/Translator.h"
 #include "app/shell/StoreRights.h"
+#include "app/shell/StoredText.h"
+
+#include <QJsonObject>
 
 namespace {
 
@@ -56,6 +61,17 @@ QString TableStore::setTillStatus(const QVariant &id, const QVariant &status)
 qint64 TableStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
 {
     StoreRights::require(id ? QStringLiteral("tables.edit") : QStringLiteral("tables.create"));
+    // A table is called by its name at the till: one it has, and no other table's.
+    const QString name = form.value(QStringLiteral("name")).toString().trimmed();
+    const QVariant title = messageValue(tr_key("Table Name"));
+    if (name.isEmpty())
+        throw errorWithValues(tr_key("validate.required"), {{QStringLiteral("field"), title}}, QStringLiteral("VALIDATION"),
+                              QJsonObject{{QStringLiteral("field"), QStringLiteral("name")}});
+    storedtext::requireFits(t(QStringLiteral("Table Name")), name);
+    const bool editing = id && id->isValid() && !id->isNull();
+    if (!isUnique(QStringLiteral("name"), name, editing ? QStringLiteral("id") : QString(), editing ? *id : QVariant()))
+        throw errorWithValues(tr_key("validate.unique"), {{QStringLiteral("field"), title}}, QStringLiteral("NOT_UNIQUE"),
+                              QJsonObject{{QStringLiteral("field"), QStringLiteral("name")}});
     return ListStore::createOrUpdate(form, id);
 }
 

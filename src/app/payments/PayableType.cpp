@@ -1,6 +1,8 @@
 #include "app/payments/PayableType.h"
 
 #include "app/core/AppError.h"
+#include "app/i18n/ErrorWithValues.h"
+#include "app/i18n/Translator.h"
 
 const QList<PayableType> &PayableType::all()
 {
@@ -19,7 +21,8 @@ const PayableType &PayableType::of(const QString &kind)
     for (const PayableType &type : all())
         if (type.kind == kind)
             return type;
-    throw AppError(QStringLiteral("Unknown payable type: ") + kind, QStringLiteral("UNKNOWN_PAYABLE_TYPE"));
+    throw errorWithValues(tr_key("Unknown payable type: {kind}"), {{QStringLiteral("kind"), kind}},
+                          QStringLiteral("UNKNOWN_PAYABLE_TYPE"));
 }
 
 bool PayableType::isPayable(const QString &kind)

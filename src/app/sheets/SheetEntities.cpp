@@ -2,6 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/StoredFigures.h"
 
 #include <QHash>
 
@@ -29,6 +30,12 @@ SheetColumn number(const QString &field, const char *header, FigureRule figure =
 
 // Stock levels and counts: 0 or more, at most the quantity bound.
 constexpr FigureRule kCount{FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative};
+
+// A figure column of a stored table: read by the rule its store writes it by.
+SheetColumn stored(const QString &table, const QString &field, const char *header)
+{
+    return number(field, header, StoredFigures::of(table, field)->rule);
+}
 
 SheetColumn flag(const QString &field, const char *header, int fallback)
 {
@@ -63,17 +70,17 @@ QList<SheetColumn> productColumns()
             taxRate,
             link("brand_id", tr_key("Brand"), "brands", "brand_name"),
             link("warranty_id", tr_key("Warranty"), "warranties", "warranty_name"),
-            number("cost_price", tr_key("Cost Price")),
-            number("sale_price", tr_key("Sale Price")),
-            number("wholesale_price", tr_key("Wholesale Price")),
+            stored("products", "cost_price", tr_key("Cost Price")),
+            stored("products", "sale_price", tr_key("Sale Price")),
+            stored("products", "wholesale_price", tr_key("Wholesale Price")),
             flag("price_includes_tax", tr_key("price_includes_tax"), 1),
-            number("min_stock_level", tr_key("Min Stock Level"), kCount),
+            stored("products", "min_stock_level", tr_key("Min Stock Level")),
             flag("allow_stock", tr_key("Allow Stock"), 1),
             opening,
             flag("allow_expiry", tr_key("Allow Expiry"), 0),
-            number("expire_after_value", tr_key("Expire After Value"), kCount),
+            stored("products", "expire_after_value", tr_key("Expire After Value")),
             text("expire_after_type", tr_key("Expire After Type")),
-            number("min_expiry_level", tr_key("Min Expiry Level"), kCount),
+            stored("products", "min_expiry_level", tr_key("Min Expiry Level")),
             flag("is_active", tr_key("Is Active"), 1)};
 }
 
@@ -92,9 +99,9 @@ QList<SheetColumn> contactBase()
             text("zip_code", tr_key("Zip Code")),
             text("tax_number", tr_key("Tax Number")),
             text("vat_number", tr_key("VAT Number")),
-            number("credit_limit", tr_key("Credit Limit")),
+            stored("contacts", "credit_limit", tr_key("Credit Limit")),
             // What the contact owes or is owed: either sign.
-            number("opening_balance", tr_key("Opening Balance"), FigureRule::money(FigureRule::Sign::Any)),
+            stored("contacts", "opening_balance", tr_key("Opening Balance")),
             flag("is_active", tr_key("Is Active"), 1)};
 }
 
@@ -114,7 +121,7 @@ QList<SheetColumn> commissionColumns()
     QList<SheetColumn> columns = contactBase();
     columns.removeIf([](const SheetColumn &column) { return dropped.contains(column.field); });
     columns.append(text("commission_type", tr_key("Commission Type")));
-    columns.append(number("commission_value", tr_key("Commission Value")));
+    columns.append(stored("contacts", "commission_value", tr_key("Commission Value")));
     return columns;
 }
 

@@ -126,6 +126,16 @@ double FigureRule::require(const QString &field, const QVariant &value) const
     return number == 0 ? 0.0 : number;
 }
 
+double FigureRule::requireTitled(const char *titleKey, const QVariant &value) const
+{
+    if (std::optional<Broken> found = broken(QString(), value)) {
+        found->values.insert(QStringLiteral("field"), messageValue(QString::fromLatin1(titleKey)));
+        refuse(*found, t(QString::fromLatin1(titleKey)));
+    }
+    const double number = *read(value);
+    return number == 0 ? 0.0 : number;
+}
+
 double FigureRule::requireOnLine(int line, const QString &field, double value) const
 {
     if (const std::optional<Broken> found = broken(field, value))

@@ -14,11 +14,13 @@
 class FigureRule
 {
 public:
-    enum class Kind { Money, Quantity };
+    // Percent: shares, rates and discounts of a whole, at most 100.
+    enum class Kind { Money, Quantity, Percent };
     enum class Sign { Any, NonNegative, Positive };
 
     static constexpr double MoneyLimit = 1e12;
     static constexpr double QuantityLimit = 1e9;
+    static constexpr double PercentLimit = 100;
     // The rounding units: cents for money, what the till keeps of a quantity.
     static constexpr int MoneyDecimals = 2;
     static constexpr int QuantityDecimals = 4;
@@ -28,10 +30,15 @@ public:
     static constexpr FigureRule money(Sign sign = Sign::NonNegative) { return {Kind::Money, sign}; }
     // Counted or weighed goods: above zero unless told.
     static constexpr FigureRule quantity(Sign sign = Sign::Positive) { return {Kind::Quantity, sign}; }
+    // Percentages of a whole: 0 to 100 unless told.
+    static constexpr FigureRule percent(Sign sign = Sign::NonNegative) { return {Kind::Percent, sign}; }
 
     Kind kind() const { return m_kind; }
     Sign sign() const { return m_sign; }
-    double limit() const { return m_kind == Kind::Money ? MoneyLimit : QuantityLimit; }
+    double limit() const
+    {
+        return m_kind == Kind::Money ? MoneyLimit : m_kind == Kind::Percent ? PercentLimit : QuantityLimit;
+    }
     int decimals() const { return m_kind == Kind::Money ? MoneyDecimals : QuantityDecimals; }
 
     // Whether a typed or stored value holds nothing: null, invalid or blank text.
@@ -51,6 +58,9 @@ public:
     // problem()'s message and the field in its details, when the figure breaks the rule.
     double require(const QString &field, double value) const;
     double require(const QString &field, const QVariant &value) const;
+    // The same for a field named by its message key: the refusal names it in whichever
+    // language the message is read in.
+    double requireTitled(const char *titleKey, const QVariant &value) const;
     // The same, the message led by the document line it stands on (numbered from 1).
     double requireOnLine(int line, const QString &field, double value) const;
 
@@ -59,8 +69,8 @@ public:
     // The bound as the messages write it: "1,000,000,000,000".
     QString limitText() const;
 
-private:
-    // A broken rule as its message-table key and values.
+    // A broken rule as its message-table key and values, for a caller that keeps the message
+    // to show later (a form's field, a line of a restore's refusal).
     struct Broken
     {
         const char *key;
@@ -68,6 +78,8 @@ private:
     };
     std::optional<Broken> broken(const QString &field, double value) const;
     std::optional<Broken> broken(const QString &field, const QVariant &value) const;
+
+private:
     [[noreturn]] static void refuse(const Broken &broken, const QString &field);
 
     Kind m_kind;

@@ -13,9 +13,6 @@ QJsonObject SettingNumberSettings::numberPrefixes() const
 
 std::optional<double> SettingNumberSettings::numberPadStart() const
 {
-    const double pad = num::fromValue(m_store.value(QStringLiteral("number_pad_start")),
-                                      std::numeric_limits<double>::quiet_NaN());
-    if (!std::isfinite(pad) || pad < 0)
-        return double(m_store.numberPadStart());
-    return pad;
+    // The getter's width: a stored width past the widest the numbering page offers is the default.
+    return double(m_store.numberPadStart());
 }

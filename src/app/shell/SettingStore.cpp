@@ -1,4 +1,5 @@
 #include "app/shell/SettingStore.h"
+#include "app/shell/SettingBounds.h"
 
 #include "app/shell/CatalogDesign.h"
 #include "app/shell/SettingKeys.h"
@@ -155,6 +156,7 @@ void SettingStore::remember(const QString &key, const QVariant &cast)
 void SettingStore::set(const QString &key, const QVariant &value)
 {
     requireRightToWrite(key);
+    SettingBounds::requireFits(key, SettingKeys::storedText(value));
     const QVariant cast = writeRow(key, value, stamp::nowLocal());
     remember(key, cast);
     emit changed();
@@ -164,8 +166,10 @@ void SettingStore::setMany(const QList<QPair<QString, QVariant>> &entries)
 {
     if (entries.isEmpty())
         return;
-    for (const auto &entry : entries)
+    for (const auto &entry : entries) {
         requireRightToWrite(entry.first);
+        SettingBounds::requireFits(entry.first, SettingKeys::storedText(entry.second));
+    }
     const QString now = stamp::nowLocal();
     const QList<QVariant> casts = QueryBuilder::transaction([&](QueuedConnection &) {
         QList<QVariant> written;
@@ -236,11 +240,13 @@ QJsonObject SettingStore::jsonObject(const char *key) const
     return parseObject(m_values.value(QLatin1String(key)));
 }
 
-int SettingStore::countAtLeast(const char *key, int minimum, int fallback) const
+int SettingStore::count(const char *key) const
 {
+    // Outside its range a count falls back to its default, as one that is no number does.
+    const SettingBounds::Count range = *SettingBounds::count(QLatin1String(key));
     const double value = num::fromValue(m_values.value(QLatin1String(key)), std::numeric_limits<double>::quiet_NaN());
-    if (!std::isfinite(value) || value < minimum)
-        return fallback;
+    if (!std::isfinite(value) || value < range.min || value >= range.max + 1)
+        return range.fallback;
     return int(std::trunc(value));
 }
 
@@ -252,7 +258,7 @@ double SettingStore::round(const QVariant &value) const
     return num::roundHalfUp(number, roundingDigits());
 }
 
-int SettingStore::roundingDigits() const { return countAtLeast("rounding_digits", 0, 2); }
+int SettingStore::roundingDigits() const { return count("rounding_digits"); }
 QString SettingStore::currency() const { return text("currency"); }
 
 QString SettingStore::invoiceDesign() const
@@ -346,7 +352,7 @@ QJsonObject SettingStore::numberPrefixes() const
     return overlay(SettingKeys::DEFAULT_NUMBER_PREFIXES(), jsonObject("number_prefixes"));
 }
 
-int SettingStore::numberPadStart() const { return countAtLeast("number_pad_start", 0, numbering::DEFAULT_NUMBER_PAD); }
+int SettingStore::numberPadStart() const { return count("number_pad_start"); }
 
 ShortcutBindings SettingStore::keyboardShortcuts() const
 {
@@ -463,9 +469,9 @@ QString SettingStore::backupTime() const
     return time.match(value).hasMatch() ? value : QStringLiteral("02:00");
 }
 
-int SettingStore::backupRetentionDaily() const { return countAtLeast("backup_retention_daily", 1, 30); }
-int SettingStore::backupRetentionWeekly() const { return countAtLeast("backup_retention_weekly", 1, 12); }
-int SettingStore::backupRetentionMonthly() const { return countAtLeast("backup_retention_monthly", 1, 12); }
+int SettingStore::backupRetentionDaily() const { return count("backup_retention_daily"); }
+int SettingStore::backupRetentionWeekly() const { return count("backup_retention_weekly"); }
+int SettingStore::backupRetentionMonthly() const { return count("backup_retention_monthly"); }
 
 int SettingStore::backupRetention() const
 {
@@ -477,6 +483,6 @@ int SettingStore::backupRetention() const
     return backupRetentionDaily();
 }
 
-int SettingStore::backupRetryAttempts() const { return countAtLeast("backup_retry_attempts", 1, 3); }
+int SettingStore::backupRetryAttempts() const { return count("backup_retry_attempts"); }
 bool SettingStore::isOnboarded() const { return flag("onboarded"); }
 QString SettingStore::businessCategory() const { return text("business_category"); }

@@ -154,7 +154,8 @@ private:
     bool flag(const char *key) const;
     QString text(const char *key) const;
     QJsonObject jsonObject(const char *key) const;
-    int countAtLeast(const char *key, int minimum, int fallback) const;
+    // A count setting within its range (SettingBounds), else its default.
+    int count(const char *key) const;
 
     PermissionCheck m_hasPermission;
     QHash<QString, QVariant> m_globals;

@@ -46,8 +46,18 @@ std::optional<QString> tooLong(const QString &fieldTitle, const QVariant &value,
     return t(QStringLiteral("validate.max.string"), {{QStringLiteral("field"), fieldTitle}, {QStringLiteral("max"), max}});
 }
 
+int lengthOf(const QString &column)
+{
+    static const QStringList labels{QStringLiteral("business_name"), QStringLiteral("address_line_1"),
+                                    QStringLiteral("address_line_2")};
+    return labels.contains(column) ? LABEL_LENGTH : NAME_LENGTH;
+}
+
 void requireFits(const QString &fieldTitle, const QVariant &value, int max)
 {
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0')))
+        throw errorWithValues(tr_key("{field} holds a character that cannot be stored."),
+                              {{QStringLiteral("field"), fieldTitle}}, QStringLiteral("INVALID_TEXT"));
     if (tooLong(fieldTitle, value, max))
         throw errorWithValues(tr_key("validate.max.string"),
                               {{QStringLiteral("field"), fieldTitle}, {QStringLiteral("max"), max}},

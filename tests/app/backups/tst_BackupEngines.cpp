@@ -9,6 +9,8 @@
 #include "app/data/QueuedConnection.h"
 #include "app/i18n/Translator.h"
 #include "host/sql/SqlService.h"
+#include "support/RefusalText.h"
+#include "support/TableChecksums.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,6 +177,108 @@ private slots:
         QCOMPARE(rows(), before);
         QCOMPARE(QueryBuilder::table("brands").get().value(0).text("name"), QString("kept"));
         QVERIFY(QueryBuilder::table("products").get().isEmpty());
+    }
+
+    // A backup holding a figure no store writes is refused by table, row and column, as a
+    // value of the wrong kind is, with every table as it was; restore and import alike.
+    void absurdFiguresAreRefused_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("row");
+        QString prefix = QStringLiteral("The backup cannot be restored: column \"%1\" of row %2 in table \"%3\" holds a value "
+                                        "this program does not keep there: ");
+        QTest::addColumn<QString>("message");
+        const auto refused = [&](const char *name, const char *table, const QString &row, const char *column, int id,
+                                 const QString &reason) {
+            QTest::newRow(name) << QString::fromLatin1(table) << row
+                                << prefix.arg(QLatin1String(column)).arg(id).arg(QLatin1String(table)) + reason;
+        };
+        refused("a price of -5", "products", R"({"id": 3, "name": "p", "sale_price": -5})", "sale_price", 3,
+                "Sale Price must be a valid non-negative number.");
+        refused("a price of 1e300", "products", R"({"id": 3, "name": "p", "cost_price": 1e300})", "cost_price", 3,
+                "The Cost Price field may not be greater than 1,000,000,000,000.");
+        // JSON holds no infinity (1e999 is a damaged file): the largest a double holds stands for it.
+        refused("a balance of 1e300", "contacts",
+                R"({"id": 4, "type": "customer", "name": "c", "contact_number": 1, "balance": 1e300})", "balance", 4,
+                "The Balance field may not be greater than 1,000,000,000,000.");
+        refused("a commission of 500 %", "contacts",
+                R"({"id": 4, "type": "marketer", "name": "m", "contact_number": 1, "commission_type": "percent",
+                    "commission_value": 500})",
+                "commission_value", 4, "The Commission Value field may not be greater than 100.");
+        refused("a tax rate of 150", "tax_rates", R"({"id": 2, "name": "t", "rate": 150})", "rate", 2,
+                "The Rate field may not be greater than 100.");
+        refused("a percentage offer of 150", "offers",
+                R"({"id": 6, "name": "o", "offer_type": "percentage_discount", "value": 150})", "value", 6,
+                "The Value field may not be greater than 100.");
+        refused("a share of -50", "installment_plan_items", R"({"id": 8, "plan_id": 1, "share_percent": -50})",
+                "share_percent", 8, "Share % must be a valid non-negative number.");
+        refused("a component of -5", "product_combo_items",
+                R"({"id": 9, "combo_product_id": 1, "component_product_id": 2, "quantity": -5})", "quantity", 9,
+                "Quantity must be a number greater than zero.");
+        refused("a padding of 1e9", "settings", R"({"key": "number_pad_start", "value": "1e9"})", "value", 0,
+                "The Value field may not be greater than 10.");
+        refused("a store name of 100,000", "branch_settings",
+                QStringLiteral(R"({"branch_id": 1, "key": "store_name", "value": "%1"})").arg(QString(100000, 'n')),
+                "value", 0, "Store Name may not be longer than 191 characters.");
+    }
+    void absurdFiguresAreRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, row);
+        QFETCH(QString, message);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QueryBuilder::table("brands").insert({{"name", "kept"}});
+        const QByteArray good = snapshotOf(SnapshotWriter(BackupOperations::databasePath()));
+        // The crafted row goes in as text: JSON has no infinity, and 1e999 reads as one.
+        QJsonObject snapshot = QJsonDocument::fromJson(good).object();
+        QJsonObject tables = snapshot.value("tables").toObject();
+        tables.insert(table, QJsonArray{QJsonObject{{"marker", 1}}});
+        snapshot.insert("tables", tables);
+        QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+        text.replace(QByteArray("{\"marker\":1}"), row.toUtf8());
+        // A settings row has no id: its place in the table names it.
+        QString expected = message;
+        if (table.endsWith(QLatin1String("settings")))
+            expected.replace(QStringLiteral("of row 0"), QStringLiteral("of row #1"));
+        const TableChecksums before = TableChecksums::take();
+        for (const bool restoring : {true, false}) {
+            QString code;
+            const RefusalText refusal = RefusalText::of([&] {
+                try {
+                    if (restoring)
+                        SnapshotRestorer().restore(source(text));
+                    else
+                        SnapshotRestorer::check(source(text));
+                } catch (const AppError &error) {
+                    code = error.code();
+                    throw;
+                }
+            });
+            QCOMPARE(refusal.en, expected);
+            QCOMPARE(code, QStringLiteral("BACKUP_FIGURE"));
+            QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
+        }
+        QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
+    }
+
+    // What the stores have always written, at the edges of the rules, still restores.
+    void anOlderBackupStillRestores()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        QueryBuilder::table("contacts").insert({{"type", "customer"}, {"name", "owed"}, {"contact_number", 1},
+                                                {"balance", -250.5}, {"credit_limit", -1}, {"opening_balance", -1e12}});
+        QueryBuilder::table("contacts").insert({{"type", "marketer"}, {"name", "m"}, {"contact_number", 1},
+                                                {"commission_type", "amount"}, {"commission_value", 500}});
+        QueryBuilder::table("tax_rates").insert({{"name", "full"}, {"rate", 100}});
+        QueryBuilder::table("products").insert({{"name", "p"}, {"sale_price", 1e12}, {"cost_price", -0.0}});
+        QueryBuilder::table("settings").upsert({{"key", "number_pad_start"}, {"value", "10"}}, {"key"});
+        QueryBuilder::table("settings").upsert({{"key", "rounding_digits"}, {"value", "abc"}}, {"key"});
+        const QByteArray before = snapshotOf(SnapshotWriter(BackupOperations::databasePath()));
+        QueryBuilder::table("contacts").destroy();
+        SnapshotRestorer().restore(source(before));
+        QCOMPARE(values(snapshotOf(SnapshotWriter(BackupOperations::databasePath()))), values(before));
     }
 
     // The operations of the backups page on the build's database: a backup made, the data

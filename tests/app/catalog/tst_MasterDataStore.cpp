@@ -127,7 +127,7 @@ private slots:
         fixture.signInAdmin();
         MasterDataStore taxes(*fixture.session, MasterDataEntity::byKey("taxRate"));
         const qint64 zero = taxes.createOrUpdate({{"name", "Exempt"}, {"rate", 0}, {"is_active", 1}});
-        const qint64 bad = taxes.createOrUpdate({{"name", "Odd"}, {"rate", "abc"}, {"is_active", 0}});
+        const qint64 bad = taxes.createOrUpdate({{"name", "Odd"}, {"rate", ""}, {"is_active", 0}});
         QCOMPARE(QueryBuilder::table("tax_rates").findById(zero).first().toDouble("rate"), 0.0);
         QCOMPARE(QueryBuilder::table("tax_rates").findById(bad).first().toDouble("rate"), 0.0);
         QCOMPARE(QueryBuilder::table("tax_rates").findById(bad).first().toInt("is_active"), qint64(0));

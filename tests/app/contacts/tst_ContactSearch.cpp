@@ -165,7 +165,8 @@ private slots:
         QTest::addColumn<double>("storedValue");
         QTest::newRow("amount") << "amount" << QVariant(5) << "amount" << 5.0;
         QTest::newRow("percent") << "percent" << QVariant("2.5") << "percent" << 2.5;
-        QTest::newRow("anything else is percent, no number is 0") << "weird" << QVariant("x") << "percent" << 0.0;
+        QTest::newRow("anything else is percent, blank is 0") << "weird" << QVariant("") << "percent" << 0.0;
+        QTest::newRow("no number is refused") << "percent" << QVariant("x") << "" << 0.0;
         QTest::newRow("percent 100 is the whole profit") << "percent" << QVariant(100) << "percent" << 100.0;
         QTest::newRow("an amount above 100 is an amount") << "amount" << QVariant(150) << "amount" << 150.0;
         // Refused: 150 % would pay the marketer more than the sale's profit.

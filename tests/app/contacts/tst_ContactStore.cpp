@@ -98,7 +98,10 @@ private slots:
         QCOMPARE(row(id).toDouble("balance"), 235.0);
         store.createOrUpdate({{"name", "Amal"}, {"opening_balance", 200}}, row(id));
         QCOMPARE(row(id).toDouble("balance"), 235.0);
-        store.createOrUpdate({{"name", "Amal"}, {"opening_balance", "x"}}, row(id));
+        // Text that is no figure is refused, not read as 0; blank is 0.
+        QVERIFY_THROWS_EXCEPTION(AppError, store.createOrUpdate({{"name", "Amal"}, {"opening_balance", "x"}}, row(id)));
+        QCOMPARE(row(id).toDouble("balance"), 235.0);
+        store.createOrUpdate({{"name", "Amal"}, {"opening_balance", ""}}, row(id));
         QCOMPARE(row(id).toDouble("balance"), 35.0);
         QCOMPARE(row(id).toDouble("opening_balance"), 0.0);
     }

@@ -95,7 +95,7 @@ void TestOfferStore::tieredOfferSavedAsPercentageLosesItsTiers()
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
     QVariantMap values = form({{"name", "Volume"}, {"offer_type", "tiered_discount"},
-                               {"tiers", QVariantList{tier(5, 10), tier(2, 5), tier(3, 0), tier(5, 12)}}});
+                               {"tiers", QVariantList{tier(5, 10), tier(2, 5), tier(3, 0), tier(6, 12)}}});
     const qint64 id = store.save(values);
     const SqlRows tiers = store.loadOfferTiers(id);
     QCOMPARE(tiers.size(), 3); // the zero tier is dropped

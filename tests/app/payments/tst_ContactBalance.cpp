@@ -8,6 +8,8 @@
 #include "app/payments/DocumentPayments.h"
 #include "app/shell/SettingStore.h"
 
+#include "support/RefusalText.h"
+
 #include <QtTest>
 
 // Every writer moves balances by the same signs; this test holds them in one table.
@@ -204,6 +206,10 @@ private slots:
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QStringLiteral("Unknown payable type: voucher"));
         }
+        // Read in the user's language, not the raw English text.
+        const RefusalText refusal = RefusalText::of([] { PayableType::of("nonsense"); });
+        QCOMPARE(refusal.en, QStringLiteral("Unknown payable type: nonsense"));
+        QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
     }
 
     // Grand totals are kept unrounded: what is left after paying the rounded due is less

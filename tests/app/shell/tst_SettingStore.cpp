@@ -4,6 +4,9 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/SettingStore.h"
+#include "app/i18n/Translator.h"
+#include "support/RefusalText.h"
+#include "support/TableChecksums.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -58,6 +61,9 @@ private slots:
     void setWritesPerBranchKeysToTheActiveBranch();
     void applyBusinessCategory();
     void numberingReadsTheStore();
+    void aHugePaddingPadsByTheDefault();
+    void textsKeepTheirLengths_data();
+    void textsKeepTheirLengths();
 };
 
 void TestSettingStore::castsAndDefaults_data()
@@ -92,6 +98,17 @@ void TestSettingStore::castsAndDefaults_data()
     QTest::newRow("retention 0") << "backup_retention_daily" << "0" << "backupRetentionDaily" << QVariant(30);
     QTest::newRow("retention 7.9") << "backup_retention_daily" << "7.9" << "backupRetentionDaily" << QVariant(7);
     QTest::newRow("pad empty reads 0") << "number_pad_start" << "" << "numberPadStart" << QVariant(0);
+    // Counts past the widest their pages offer read as the default, as -5 does.
+    QTest::newRow("rounding 4") << "rounding_digits" << "4" << "roundingDigits" << QVariant(4);
+    QTest::newRow("rounding 4.9") << "rounding_digits" << "4.9" << "roundingDigits" << QVariant(4);
+    QTest::newRow("rounding 5") << "rounding_digits" << "5" << "roundingDigits" << QVariant(2);
+    QTest::newRow("rounding 99") << "rounding_digits" << "99" << "roundingDigits" << QVariant(2);
+    QTest::newRow("rounding inf") << "rounding_digits" << "inf" << "roundingDigits" << QVariant(2);
+    QTest::newRow("pad 10") << "number_pad_start" << "10" << "numberPadStart" << QVariant(10);
+    QTest::newRow("pad 11") << "number_pad_start" << "11" << "numberPadStart" << QVariant(5);
+    QTest::newRow("pad 1e9") << "number_pad_start" << "1e9" << "numberPadStart" << QVariant(5);
+    QTest::newRow("pad -5") << "number_pad_start" << "-5" << "numberPadStart" << QVariant(5);
+    QTest::newRow("retention 1e300") << "backup_retention_daily" << "1e300" << "backupRetentionDaily" << QVariant(30);
     QTest::newRow("catalog unknown") << "catalog_design" << "poster" << "catalogDesign" << QVariant("image_grid");
     QTest::newRow("tax rate empty") << "default_tax_rate_id" << "" << "defaultTaxRateId" << QVariant("none");
     QTest::newRow("tax rate 3") << "default_tax_rate_id" << "3" << "defaultTaxRateId" << QVariant(3.0);
@@ -286,6 +303,58 @@ void TestSettingStore::numberingReadsTheStore()
     settings.set("number_pad_start", 3);
     QCOMPARE(numbering::formatInvoiceNumber(7), QString("S-007"));
     QCOMPARE(numbering::formatVoucherNumber(7), QString("VCH-007"));
+}
+
+void TestSettingStore::aHugePaddingPadsByTheDefault()
+{
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    SettingStore &settings = fixture.session->settings();
+    settings.set("number_pad_start", 1e9);
+    // Written as given; the getter reads the default width.
+    QCOMPARE(QueryBuilder::table("settings").where("key", "number_pad_start").first().first().toDouble("value"), 1e9);
+    QCOMPARE(settings.numberPadStart(), 5);
+    QCOMPARE(numbering::formatInvoiceNumber(7), QString("INV-00007"));
+}
+
+void TestSettingStore::textsKeepTheirLengths_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("store name of 191") << "store_name" << 191 << "";
+    QTest::newRow("store name of 192") << "store_name" << 192 << "Store Name may not be longer than 191 characters.";
+    QTest::newRow("store name of 100,000") << "store_name" << 100000
+                                           << "Store Name may not be longer than 191 characters.";
+    QTest::newRow("currency of 100,000") << "currency" << 100000 << "Currency may not be longer than 191 characters.";
+    QTest::newRow("address of 255") << "address" << 255 << "";
+    QTest::newRow("address of 256") << "address" << 256 << "Address may not be longer than 255 characters.";
+    QTest::newRow("an empty store name") << "store_name" << 0 << "";
+}
+
+void TestSettingStore::textsKeepTheirLengths()
+{
+    QFETCH(QString, key);
+    QFETCH(int, length);
+    QFETCH(QString, error);
+    ShellFixture fixture;
+    fixture.signInAdmin();
+    Translator::instance().setLocale(QStringLiteral("en"));
+    SettingStore &settings = fixture.session->settings();
+    const QString value(length, QLatin1Char('s'));
+    const TableChecksums before = TableChecksums::take();
+    const RefusalText refusal = RefusalText::of([&] { settings.set(key, value); });
+    const RefusalText many = RefusalText::of([&] { settings.setMany({{key, value}}); });
+    Translator::instance().setLocale(QStringLiteral("ar"));
+    QCOMPARE(refusal.en, error);
+    QCOMPARE(many.en, error);
+    if (!error.isEmpty()) {
+        QVERIFY(refusal.translated());
+        QCOMPARE(TableChecksums::take().changedSince(before), QStringList());
+        return;
+    }
+    fixture.session->settings().load(true);
+    QCOMPARE(settings.value(key).toString(), value);
 }
 
 QTEST_GUILESS_MAIN(TestSettingStore)

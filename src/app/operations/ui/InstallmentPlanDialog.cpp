@@ -208,7 +208,10 @@ bool InstallmentPlanDialog::validate()
     if (!problem)
         return true;
     if (problem->field == QLatin1String("payments")) {
-        m_schedule->setError(t(problem->key));
+        QVariantMap params = problem->params;
+        if (params.contains(QStringLiteral("field")))
+            params.insert(QStringLiteral("field"), t(params.value(QStringLiteral("field")).toString()));
+        m_schedule->setError(t(problem->key, params));
         return false;
     }
     FormField *field = problem->field == QLatin1String("name")               ? static_cast<FormField *>(m_name)

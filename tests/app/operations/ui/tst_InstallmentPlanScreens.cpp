@@ -147,7 +147,10 @@ private slots:
         fixture.signInOnboardedAdmin();
         InstallmentPlanStore &plans = fixture.session->store<InstallmentPlanStore>();
         const qint64 good = plans.createOrUpdate({QString::fromUtf8("خطة ١٢ شهرًا"), 20, 10, {}, true, shares({50, 50})});
-        plans.createOrUpdate({"Off plan", 0, 0, {}, true, shares({30, 30})});
+        // A plan whose shares an earlier build let through: the list still warns of it.
+        const qint64 off = QueryBuilder::table("installment_plans").insert({{"name", "Off plan"}}).lastInsertId;
+        for (int i = 0; i < 2; ++i)
+            QueryBuilder::table("installment_plan_items").insert({{"plan_id", off}, {"sort", i}, {"share_percent", 30}});
         const qint64 phone = addProduct("Phone X");
         addProduct("Tablet Y");
 
