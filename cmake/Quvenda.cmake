@@ -355,6 +355,26 @@ function(quvenda_test name)
   endforeach()
 endfunction()
 
+# quvenda_test_shards(<test> <function> <count>): the long test function of <test> shared out
+# over <count> runs that CTest may run side by side. Run k reads QUVENDA_TEST_SHARD=k/<count>
+# and takes every <count>-th case from k (the test itself picks them); <test> keeps its other
+# functions and shard 0, the runs <test>_shard<k> only <function>.
+function(quvenda_test_shards name function count)
+  get_test_property(${name} ENVIRONMENT env)
+  get_test_property(${name} TIMEOUT timeout)
+  get_test_property(${name} LABELS labels)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "QUVENDA_TEST_SHARD=0/${count}")
+  math(EXPR last "${count} - 1")
+  foreach(shard RANGE 1 ${last})
+    add_test(NAME ${name}_shard${shard} COMMAND ${name} ${function})
+    set_tests_properties(${name}_shard${shard} PROPERTIES ENVIRONMENT "${env};QUVENDA_TEST_SHARD=${shard}/${count}"
+                                                          TIMEOUT ${timeout})
+    if(labels)
+      set_tests_properties(${name}_shard${shard} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
+endfunction()
+
 # quvenda_database_test_target(): the target `database_tests` building every test of the
 # database set (called once all test folders are configured).
 function(quvenda_database_test_target)

@@ -77,6 +77,12 @@ void ReportStore::setRows(ReportRows rows)
     ListStore::rows() = toSqlRows(m_rows);
 }
 
+void ReportStore::claimFor(const QObject *page)
+{
+    m_owner = page;
+    clear();
+}
+
 void ReportStore::clear()
 {
     ++m_loadGeneration;

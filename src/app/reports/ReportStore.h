@@ -41,6 +41,10 @@ public:
     bool isLoading() const { return m_loading; }
     // Empty, waiting for a load (total none, page 1).
     void clear();
+    // clear() for the page that now shows the store. A page that was left may live on for a
+    // moment with a load pending; it is no longer the owner, so it loads nothing.
+    void claimFor(const QObject *page);
+    bool isClaimedBy(const QObject *page) const { return m_owner == page; }
 
 signals:
     void loadingChanged(bool loading);
@@ -67,4 +71,5 @@ private:
     bool m_loading = false;
     int m_loadGeneration = 0; // a new load or clear drops every answer before it
     int m_pageGeneration = 0; // a new page drops the page answers before it
+    const QObject *m_owner = nullptr; // compared only, never dereferenced
 };

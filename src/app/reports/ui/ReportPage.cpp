@@ -113,7 +113,7 @@ ReportPage::ReportPage(PageSession &session, const QString &reportId, QWidget *p
     m_definition = ReportCatalog::definition(
         reportId, {[](const QString &key) { return t(key); }, settings.allowSku(), settings.allowBarcode()});
     m_store = &session.store<ReportStore>();
-    m_store->clear();
+    m_store->claimFor(this);
     m_loadTimer.setSingleShot(true);
     m_loadTimer.setInterval(LoadDelayMs);
     connect(&m_loadTimer, &QTimer::timeout, this, &ReportPage::loadNow);
@@ -683,7 +683,9 @@ void ReportPage::scheduleLoad()
 void ReportPage::loadNow()
 {
     m_loadTimer.stop();
-    if (!m_visible)
+    // The session has one report store: once another report page took it, this one loads
+    // nothing into it.
+    if (!m_visible || !m_store->isClaimedBy(this))
         return;
     m_loadedKey = loadKey();
     m_store->loadInBackground(m_reportId, filters());

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrinter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -330,6 +331,34 @@ private slots:
         page->store().paginate();
         QCOMPARE(page->store().data().size(), 2);
         QCOMPARE(page->store().cached()->size(), 4);
+    }
+
+    // A page that was left may live a moment longer with a load pending (it is deleted
+    // later, and its timer may fire first on a busy machine): it loads nothing into the
+    // session's one report store, which the next report's page now shows.
+    void aPageLeftLoadsNothingIntoTheNext()
+    {
+        Shop shop("en");
+        QPointer<ReportPage> left = shop.open("daily-sales");
+        QVERIFY(left);
+        QTRY_COMPARE_WITH_TIMEOUT(left->store().total().value_or(-1), qint64(3), kLoadedMachineMs);
+        left->setSort("total"); // a reload pending after the pause
+
+        QVERIFY(shop.fixture.session->router().push(QStringLiteral("reports.profit")));
+        ReportPage *shown = shop.fixture.page<ReportPage>();
+        QVERIFY(shown && shown != left);
+        // Events only, no deferred deletes: the page left stays alive, as it may for a moment.
+        for (QDeadlineTimer deadline(kLoadedMachineMs); shown->store().total().value_or(-1) != 4 && !deadline.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCOMPARE(shown->store().total().value_or(-1), qint64(4));
+        QVERIFY(left);
+        left->loadNow(); // its pending load comes due
+        QCoreApplication::processEvents();
+        QCOMPARE(shown->store().reportId(), QStringLiteral("profit"));
+        QTest::qWait(ReportPage::LoadDelayMs + 100);
+        QCOMPARE(shown->store().reportId(), QStringLiteral("profit"));
+        QCOMPARE(shown->store().total().value_or(-1), qint64(4));
+        QVERIFY(shown->store().data().first().contains(QStringLiteral("net")));
     }
 
     void footerTotalsOnlyWhatAdds()

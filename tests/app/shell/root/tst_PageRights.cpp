@@ -36,6 +36,7 @@
 #include "app/vouchers/VoucherStore.h"
 #include "app/whatsapp/WhatsappLogStore.h"
 #include "support/ScreenFixture.h"
+#include "support/TestShard.h"
 #include "support/WidgetTestCase.h"
 
 #include <QAbstractItemView>
@@ -288,9 +289,9 @@ private slots:
         int user = 0;
         for (const RouteDef &route : Router::routes()) {
             const QStringList rights = Router::pageRights(route.name);
-            if (rights.isEmpty() || isRedirected(route))
+            if (rights.isEmpty() || isRedirected(route) || !inTestShard(user++))
                 continue;
-            const QString name = QStringLiteral("user%1").arg(++user);
+            const QString name = QStringLiteral("user%1").arg(user);
             ScreenFixture::addUser(name, "secret1", false, addRole(name, {rights.first()}));
             if (fixture.session->auth().isLoggedIn())
                 fixture.session->auth().logout();
