@@ -105,8 +105,8 @@ void StockMovementStore::loadPage()
     SqlRows fresh;
     qint64 total = 0;
     if (!keyword.isEmpty()) {
-        // A keyword is matched by reading the ledger once in the list's order (the branch's
-        // order index holds the searched columns): the ids of the page and the count in one
+        // A keyword is matched by reading the ledger once in the list's order (the order
+        // indexes hold the searched columns): the ids of the page and the count in one
         // pass, where a page and a count statement would each read it all.
         QueryBuilder walk = ledger;
         walk.select(QStringLiteral("s.id"));
