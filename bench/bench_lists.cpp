@@ -5,8 +5,15 @@
 // pairs, medians of QUVENDA_BENCH_PAIRS (9). Target: under 20 ms a page with its count. The
 // year holds no vouchers: the copy is given a third as many as it has sales (receipts from
 // customers, payments to suppliers, spread over the year and the branches) before it is read.
+//
+// Also the stock movements list (1.33 M movements: pages, filters and searches; target under
+// 20 ms a page and a filter, a search under 0.3 s and within 1.5x the hand-written
+// statements), the sales list searched by a customer and by an invoice number (within 2x the
+// statement that uses the indexes, under 20 ms), and the products list searched by a name
+// and by a SKU, against the plain scan.
 #include "app/data/MigrationRunner.h"
 #include "app/data/SharedConnection.h"
+#include "app/catalog/ProductStore.h"
 #include "app/catalog/StockMovementStore.h"
 #include "app/operations/ExpenseStore.h"
 #include "app/purchases/PurchaseListStore.h"
@@ -305,6 +312,26 @@ void BM_Movements(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The first page of `store` searched for `text` against `plain`'s first page and count.
+void searchPairs(benchmark::State &state, const std::string &name, ListStore &store, qint64 perPage,
+                 const std::string &text, Plain &plain)
+{
+    store.resetFilters();
+    store.setPerPage(perPage);
+    store.setSearch(QString::fromStdString(text));
+    Figures kept;
+    kept.name = name;
+    runPairs(
+        state, std::move(kept),
+        [&] {
+            store.setPage(1);
+            store.paginate();
+            return store.total().value_or(-1);
+        },
+        [&] { return plain.run(0); });
+    store.resetFilters();
+}
+
 // The sales list searched by a customer's name and by an invoice number, against the
 // statement that finds them through the invoice number's and the customer's indexes.
 void BM_SalesSearch(benchmark::State &state)
@@ -324,21 +351,25 @@ void BM_SalesSearch(benchmark::State &state)
                 "SELECT s.*, c.name AS customer_name FROM sales s LEFT JOIN contacts c ON c.id = s.customer_id" + where +
                     " ORDER BY s.id DESC LIMIT 10 OFFSET ?",
                 "SELECT COUNT(*) FROM sales s" + where);
-    ListStore &store = year.session->store<SaleListStore>();
-    store.resetFilters();
-    store.setPerPage(10);
-    store.setSearch(QString::fromStdString(text));
-    Figures kept;
-    kept.name = state.range(0) == 0 ? "sales: search customer" : "sales: search invoice";
-    runPairs(
-        state, std::move(kept),
-        [&] {
-            store.setPage(1);
-            store.paginate();
-            return store.total().value_or(-1);
-        },
-        [&] { return plain.run(0); });
-    store.resetFilters();
+    searchPairs(state, state.range(0) == 0 ? "sales: search customer" : "sales: search invoice",
+                year.session->store<SaleListStore>(), 10, text, plain);
+    sqlite3_close(db);
+}
+
+// The products list searched by a name and by a SKU, against the plain scan of the
+// products that the store answered with before the trigram index narrowed it.
+void BM_ProductSearch(benchmark::State &state)
+{
+    YearShop &year = shop();
+    sqlite3 *db = readOnly(year.dir.databasePath());
+    const std::string text = state.range(0) == 0 ? std::string("Honey Galaxy") : std::string("SKU0042424");
+    const std::string like = quoted("%" + text + "%");
+    const std::string where = " WHERE p.parent_id IS NULL AND (p.name LIKE " + like + " ESCAPE '\\' OR p.sku LIKE " + like +
+                              " ESCAPE '\\' OR p.barcode LIKE " + like + " ESCAPE '\\')";
+    Plain plain(db, "SELECT p.id FROM products p" + where + " ORDER BY p.id DESC LIMIT 25 OFFSET ?",
+                "SELECT COUNT(*) FROM products p" + where);
+    searchPairs(state, state.range(0) == 0 ? "products: search name" : "products: search sku",
+                year.session->store<ProductStore>(), 25, text, plain);
     sqlite3_close(db);
 }
 
@@ -351,6 +382,7 @@ BENCHMARK(BM_Vouchers)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_Expenses)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Movements)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SalesSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProductSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
