@@ -25,6 +25,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/vouchers/VoucherStore.h"
+#include "support/InterleavedPairs.h"
 #include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -154,22 +155,21 @@ void runPairs(benchmark::State &state, Figures kept, const std::function<qint64(
 {
     runStore();
     runPlain();
-    const int pairs = std::max(5, qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS") > 0
-                                      ? qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS")
-                                      : 9);
     for (auto _ : state)
-        for (int i = 0; i < pairs; ++i)
-            for (int side = 0; side < 2; ++side) {
+        interleavedPairs(
+            benchPairs(),
+            [&] {
                 QElapsedTimer clock;
                 clock.start();
-                if ((side == 0) == (i % 2 == 0)) {
-                    kept.storeTotal = runStore();
-                    kept.store.push_back(double(clock.nsecsElapsed()) / 1e6);
-                } else {
-                    kept.plainTotal = runPlain();
-                    kept.plain.push_back(double(clock.nsecsElapsed()) / 1e6);
-                }
-            }
+                kept.storeTotal = runStore();
+                kept.store.push_back(double(clock.nsecsElapsed()) / 1e6);
+            },
+            [&] {
+                QElapsedTimer clock;
+                clock.start();
+                kept.plainTotal = runPlain();
+                kept.plain.push_back(double(clock.nsecsElapsed()) / 1e6);
+            });
     state.counters["store_ms"] = median(kept.store);
     state.counters["plain_ms"] = median(kept.plain);
     figures().push_back(std::move(kept));

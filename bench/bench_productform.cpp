@@ -4,6 +4,7 @@
 // QUVENDA_BENCH_PAIRS (9). Target: a product's form opens in under 50 ms.
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/ui/ProductFormDialog.h"
+#include "support/InterleavedPairs.h"
 #include "support/Median.h"
 #include "support/ScreenFixture.h"
 
@@ -62,17 +63,10 @@ void BM_OpenProductForm(benchmark::State &state)
     Catalogue catalogue;
     open(catalogue.single, catalogue);
     open(catalogue.combo, catalogue);
-    const int pairs = std::max(5, qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS") > 0
-                                      ? qEnvironmentVariableIntValue("QUVENDA_BENCH_PAIRS")
-                                      : 9);
     for (auto _ : state)
-        for (int i = 0; i < pairs; ++i)
-            for (int side = 0; side < 2; ++side) {
-                if ((side == 0) == (i % 2 == 0))
-                    singleTimes.push_back(open(catalogue.single, catalogue));
-                else
-                    comboTimes.push_back(open(catalogue.combo, catalogue, &comboCost));
-            }
+        interleavedPairs(
+            benchPairs(), [&] { singleTimes.push_back(open(catalogue.single, catalogue)); },
+            [&] { comboTimes.push_back(open(catalogue.combo, catalogue, &comboCost)); });
     state.counters["product_ms"] = median(singleTimes);
     state.counters["combo_ms"] = median(comboTimes);
 }
