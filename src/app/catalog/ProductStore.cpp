@@ -1,6 +1,7 @@
 #include "app/catalog/ProductStore.h"
 
 #include "app/catalog/FormValue.h"
+#include "app/catalog/ProductTextSearch.h"
 #include "app/catalog/ProductWriter.h"
 #include "app/catalog/StockQuantities.h"
 #include "app/core/AppError.h"
@@ -308,12 +309,17 @@ void ProductStore::loadPage()
     // offer filter): no filter reads the joined names, and the joins cost look-ups per product.
     const QVariant offer = filter(QStringLiteral("has_offer"));
     const bool countWithOffers = offer.isValid() && !offer.isNull() && !offer.toString().isEmpty();
-    QueryBuilder counting = listQuery(countWithOffers, false);
+    QueryBuilder lean = listQuery(countWithOffers, false);
+    // The search's LIKE conditions stay: the trigram index only spares reading the products
+    // that cannot match, so the rows are those of the plain scan.
+    if (const QString keyword = search().trimmed(); !keyword.isEmpty())
+        ProductTextSearch::narrow(lean, keyword);
+    QueryBuilder counting = lean;
     applyScope(counting);
     applyFilters(counting);
     // The page's ids first from the lean query, then the full rows of those ids only: the
     // per-row stock, count and offer columns are never worked out for rows the page skips.
-    QueryBuilder paging = listQuery(countWithOffers, false);
+    QueryBuilder paging = lean;
     paging.select(QStringLiteral("p.id"));
     applyScope(paging);
     applyFilters(paging);

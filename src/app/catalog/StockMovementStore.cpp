@@ -9,6 +9,7 @@
 #include "app/shell/BranchStore.h"
 #include "app/shell/DateRule.h"
 #include "app/shell/FigureRule.h"
+#include "app/shell/MatchedIds.h"
 #include "app/shell/StoredText.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
@@ -60,6 +61,21 @@ void StockMovementStore::applyScope(QueryBuilder &query) const
         query.where(QStringLiteral("s.branch_id"), *branch);
 }
 
+void StockMovementStore::applySearch(QueryBuilder &query, const QString &keyword) const
+{
+    if (!m_matchedProducts) {
+        ListStore::applySearch(query, keyword);
+        return;
+    }
+    // The product's texts match through the products' ids, which the ledger's indexes find,
+    // instead of through the product joined to every movement.
+    query.group([&](QueryBuilder &group) {
+        group.whereIn(QStringLiteral("s.product_id"), *m_matchedProducts)
+            .orLike(QStringLiteral("s.reference"), keyword)
+            .orLike(QStringLiteral("s.reason"), keyword);
+    });
+}
+
 void StockMovementStore::applyFilters(QueryBuilder &query) const
 {
     ListStore::applyFilters(query);
@@ -69,6 +85,86 @@ void StockMovementStore::applyFilters(QueryBuilder &query) const
     const QVariant type = filter(QStringLiteral("type"));
     if (!type.isNull() && type.isValid() && !type.toString().isEmpty())
         query.where(QStringLiteral("s.type"), type.toString());
+}
+
+void StockMovementStore::loadPage()
+{
+    const QString keyword = search().trimmed();
+    m_matchedProducts.reset();
+    if (!keyword.isEmpty()) {
+        QueryBuilder products = QueryBuilder::table(QStringLiteral("products"));
+        products.group([&](QueryBuilder &group) {
+            group.like(QStringLiteral("name"), keyword).orLike(QStringLiteral("sku"), keyword).orLike(QStringLiteral("barcode"), keyword);
+        });
+        m_matchedProducts = MatchedIds::upTo(products, MatchedProductsLimit);
+    }
+    const qint64 first = (page() - 1) * perPage();
+    // Only the ledger's own columns decide which movements match: the page's joins find each
+    // row's product and unit by id, so they never change which or how many rows there are.
+    QueryBuilder ledger = QueryBuilder::table(QStringLiteral("stock_movements as s"));
+    if (!keyword.isEmpty() && !m_matchedProducts)
+        ledger.leftJoin(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("s.product_id"));
+    applyScope(ledger);
+    applyFilters(ledger);
+    SqlRows fresh;
+    qint64 total = 0;
+    if (!keyword.isEmpty()) {
+        // A keyword is matched by reading the ledger once in the list's order (the order
+        // indexes hold the searched columns): the ids of the page and the count in one
+        // pass, where a page and a count statement would each read it all.
+        QueryBuilder walk = ledger;
+        walk.select(QStringLiteral("s.id"));
+        applyOrder(walk);
+        QVariantList ids;
+        walk.each([&](const SqlCursorRow &row) {
+            if (total >= first && total < first + perPage())
+                ids.append(row.value(0));
+            ++total;
+            return true;
+        });
+        if (!ids.isEmpty()) {
+            QueryBuilder rowsOf = baseQuery();
+            rowsOf.whereIn(QStringLiteral("s.id"), ids);
+            applyOrder(rowsOf);
+            fresh = rowsOf.get();
+        }
+    } else {
+        QueryBuilder rowsOf = baseQuery();
+        applyScope(rowsOf);
+        applyFilters(rowsOf);
+        // One product's movements are few: they are found by the product and sorted, rather
+        // than the branch's whole order walked for them.
+        if (!filter(QStringLiteral("product_id")).isNull())
+            rowsOf.withoutIndex(QStringLiteral("s.branch_id"));
+        applyOrder(rowsOf);
+        fresh = rowsOf.limit(perPage()).offset(first).get();
+        total = countOf(ledger);
+    }
+    m_matchedProducts.reset();
+    rows() = std::move(fresh);
+    setTotal(total);
+    emit dataChanged();
+}
+
+qint64 StockMovementStore::countOf(QueryBuilder ledger)
+{
+    // Turning pages keeps the filters: the count is read again only when they change, when
+    // the ledger has gained rows since (its newest id moves), or after a write of this list.
+    const std::optional<qint64> branch = m_session.branches().scopedBranchId();
+    QString key = branch ? QString::number(*branch) : QStringLiteral("*");
+    const QVariantMap kept = filters();
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        key += QLatin1Char('|') + it.key() + QLatin1Char('=');
+        const QVariantList values = it.value().typeId() == QMetaType::QVariantList ? it.value().toList() : QVariantList{it.value()};
+        for (const QVariant &value : values)
+            key += (value.isNull() ? QStringLiteral("~") : value.toString()) + QLatin1Char(';');
+    }
+    const QVariant newest = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("id"));
+    if (m_counted && m_counted->key == key && m_counted->newest == newest && m_counted->tableKey == tableKey())
+        return m_counted->total;
+    const qint64 total = ledger.count();
+    m_counted = CountKept{key, newest, tableKey(), total};
+    return total;
 }
 
 void StockMovementStore::applyOrder(QueryBuilder &query) const
@@ -149,6 +245,7 @@ void StockMovementStore::createOrUpdate(const StockMovementForm &form, const std
             entry.unitCost = unitCostFor(productId, form.type, quantity, row.value(QStringLiteral("branch_id")));
         const QVariant id = row.value(QStringLiteral("id"));
         stockledger::rewrite(id, entry, recost);
+        m_counted.reset();
         replaceCachedRow(id);
         return;
     }
@@ -156,6 +253,7 @@ void StockMovementStore::createOrUpdate(const StockMovementForm &form, const std
     entry.branchId = branch;
     entry.unitCost = unitCostFor(productId, form.type, quantity, branch);
     const qint64 id = stockledger::writeEntry(entry);
+    m_counted.reset();
     const SqlRow written = findWithJoins(id);
     if (written.size() > 0)
         rows().prepend(written);
@@ -175,5 +273,6 @@ bool StockMovementStore::tracksExpiry(qint64 productId) const
 void StockMovementStore::destroy(const QVariant &id)
 {
     requirePermission("stock_movements.delete");
+    m_counted.reset();
     ListStore::destroy(id);
 }

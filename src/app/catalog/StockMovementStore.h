@@ -35,8 +35,10 @@ public:
     static bool writtenByDocument(const SqlRow &movement);
 
 protected:
+    void loadPage() override;
     QueryBuilder baseQuery() const override;
     void applyScope(QueryBuilder &query) const override;
+    void applySearch(QueryBuilder &query, const QString &keyword) const override;
     void applyFilters(QueryBuilder &query) const override;
     void applyOrder(QueryBuilder &query) const override;
 
@@ -45,9 +47,26 @@ private:
     // as a bare record.
     using ListStore::createOrUpdate;
 
+    // Beyond this many products matching a keyword, the search matches through the join.
+    static constexpr int MatchedProductsLimit = 5000;
+
     void requirePermission(const char *permission) const;
     bool tracksExpiry(qint64 productId) const;
     double unitCostFor(qint64 productId, const QString &type, double quantity, const QVariant &branch) const;
 
+    // The count of the ledger's rows `ledger` matches, kept while nothing it depends on changes.
+    qint64 countOf(QueryBuilder ledger);
+
+    struct CountKept
+    {
+        QString key;       // the branch and the filters counted
+        QVariant newest;   // the ledger's newest id then
+        int tableKey = 0;
+        qint64 total = 0;
+    };
+
     PageSession &m_session;
+    std::optional<CountKept> m_counted;
+    // While a page is read: the products the keyword matches, when few enough to name.
+    std::optional<QVariantList> m_matchedProducts;
 };

@@ -4,9 +4,12 @@
 #include "app/shell/PaymentMethods.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/Formatting.h"
+#include "app/shell/MatchedIds.h"
 #include "app/shell/PageSession.h"
 
 namespace {
+
+constexpr int MatchedCustomersLimit = 5000;
 
 QueryBuilder salesWithJoins()
 {
@@ -51,12 +54,26 @@ void SaleRecords::resetFilters()
 void SaleRecords::paginate()
 {
     const QString search = m_list.search.trimmed();
+    // The customers a keyword names are looked up first and their sales found by the
+    // customer's index, rather than the customer joined to every sale; past a few thousand
+    // of them the join decides.
+    std::optional<QVariantList> customers;
+    if (!search.isEmpty()) {
+        QueryBuilder named = QueryBuilder::table(QStringLiteral("contacts"));
+        named.group([&search](QueryBuilder &group) {
+            group.like(QStringLiteral("name"), search).orLike(QStringLiteral("business_name"), search);
+        });
+        customers = MatchedIds::upTo(named, MatchedCustomersLimit);
+    }
     const auto narrow = [&](QueryBuilder &query) {
         if (!search.isEmpty())
-            query.group([&search](QueryBuilder &group) {
-                group.where(QStringLiteral("s.invoice_number"), search)
-                    .orLike(QStringLiteral("c.name"), search)
-                    .orLike(QStringLiteral("c.business_name"), search);
+            query.group([&search, &customers](QueryBuilder &group) {
+                group.where(QStringLiteral("s.invoice_number"), search);
+                if (customers) {
+                    if (!customers->isEmpty())
+                        group.orWhereIn(QStringLiteral("s.customer_id"), *customers);
+                } else
+                    group.orLike(QStringLiteral("c.name"), search).orLike(QStringLiteral("c.business_name"), search);
             });
         if (!m_list.status.isNull() && m_list.status.isValid())
             query.where(QStringLiteral("s.status"), m_list.status);
@@ -68,8 +85,13 @@ void SaleRecords::paginate()
             else
                 query.where(QStringLiteral("s.payment_method"), m_list.paymentMethod);
         }
-        if (const std::optional<qint64> branch = m_session.branches().scopedBranchId())
+        if (const std::optional<qint64> branch = m_session.branches().scopedBranchId()) {
             query.where(QStringLiteral("s.branch_id"), *branch);
+            // The invoice number's and the customers' indexes find a keyword's few sales;
+            // the branch's index would walk every sale of the branch for them.
+            if (!search.isEmpty() && customers)
+                query.withoutIndex(QStringLiteral("s.branch_id"));
+        }
         if (const std::optional<DateRange> range = dateRangeFilter(m_list.dateRange))
             query.where(QStringLiteral("s.invoice_date"), QStringLiteral(">="), range->from)
                 .where(QStringLiteral("s.invoice_date"), QStringLiteral("<="), range->to);
@@ -80,7 +102,7 @@ void SaleRecords::paginate()
     // Each joined row is found by its id, so the joins never change how many sales there are:
     // the count reads the sales alone (and the customer only when a search names it).
     QueryBuilder counted = QueryBuilder::table(QStringLiteral("sales as s"));
-    if (!search.isEmpty())
+    if (!search.isEmpty() && !customers)
         counted.leftJoin(QStringLiteral("contacts as c"), QStringLiteral("c.id"), QStringLiteral("="), QStringLiteral("s.customer_id"));
     narrow(counted);
     m_list.data = page.get();

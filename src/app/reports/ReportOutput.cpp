@@ -52,6 +52,14 @@ QString ReportOutput::fileName(const QString &title, const ReportDefinition &def
 ReportData ReportOutput::collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
                                  const QVariantMap &filters, const ReportAggregates &aggregates)
 {
+    ReportData data = describe(session, reportId, definition, filters, aggregates);
+    data.rows = ReportRunner::runReport(reportId, filters);
+    return data;
+}
+
+ReportData ReportOutput::describe(PageSession &session, const QString &reportId, const ReportDefinition &definition,
+                                  const QVariantMap &filters, const ReportAggregates &aggregates)
+{
     const ReportDescriptor *report = ReportCatalog::find(reportId);
     const QDateTime now = Clock::current().now();
     ReportData data;
@@ -64,7 +72,6 @@ ReportData ReportOutput::collect(PageSession &session, const QString &reportId, 
     }
     data.subtitle = subtitle.join(QStringLiteral(" • "));
     data.columns = definition.columns;
-    data.rows = ReportRunner::runReport(reportId, filters);
     data.summary = ReportCatalog::summary(aggregates, definition.summary);
     for (const ReportColumn &column : definition.columns)
         if (column.isTotalled())
@@ -86,6 +93,11 @@ ReportData ReportOutput::collect(PageSession &session, const QString &reportId, 
 
 std::optional<QString> ReportOutput::exportXlsx(const ReportData &data)
 {
+    return saveWorkbook(data, workbook(data));
+}
+
+QByteArray ReportOutput::workbook(const ReportData &data)
+{
     XlsxReportSheet sheet;
     sheet.title = data.title;
     sheet.subtitle = data.subtitle;
@@ -95,7 +107,11 @@ std::optional<QString> ReportOutput::exportXlsx(const ReportData &data)
     sheet.totals = data.totals;
     sheet.totalsLabel = data.totalsLabel;
     sheet.rtl = data.meta.rtl.value_or(false);
-    const QByteArray bytes = XlsxWriter::buildReportXlsx(sheet);
+    return XlsxWriter::buildReportXlsx(sheet);
+}
+
+std::optional<QString> ReportOutput::saveWorkbook(const ReportData &data, const QByteArray &bytes)
+{
     QString name = data.fileName;
     if (name.trimmed().isEmpty())
         name = data.title.trimmed().isEmpty() ? QStringLiteral("report") : data.title;

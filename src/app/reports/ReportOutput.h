@@ -22,9 +22,17 @@ public:
     // money, qty and number columns from `aggregates`, and the shop's details.
     static ReportData collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
                               const QVariantMap &filters, const ReportAggregates &aggregates);
+    // collect without the rows: what the session knows (titles, period, shop details), so
+    // that the rows can be read and the workbook built on a worker.
+    static ReportData describe(PageSession &session, const QString &reportId, const ReportDefinition &definition,
+                               const QVariantMap &filters, const ReportAggregates &aggregates);
     // Writes the workbook and saves it under the file name (else the title, else "report");
     // the saved location. Throws when the file cannot be written.
     static std::optional<QString> exportXlsx(const ReportData &data);
+    // The two steps of exportXlsx: the workbook's bytes (no session, no window: any thread)
+    // and saving them.
+    static QByteArray workbook(const ReportData &data);
+    static std::optional<QString> saveWorkbook(const ReportData &data, const QByteArray &bytes);
     // The A4 document through the print dialog with its page layout.
     static void print(PageSession &session, const ReportData &data);
 };

@@ -92,22 +92,26 @@ QueryBuilder ListStore::baseQuery() const
     return query;
 }
 
+void ListStore::applySearch(QueryBuilder &query, const QString &keyword) const
+{
+    query.group([&](QueryBuilder &group) {
+        // The group joins the conditions before it by its first condition's type.
+        bool firstColumn = true;
+        for (const QString &name : m_options.searchColumns) {
+            if (firstColumn)
+                group.like(column(name), keyword);
+            else
+                group.orLike(column(name), keyword);
+            firstColumn = false;
+        }
+    });
+}
+
 void ListStore::applyFilters(QueryBuilder &query) const
 {
     const QString keyword = m_search.trimmed();
-    if (!keyword.isEmpty() && !m_options.searchColumns.isEmpty()) {
-        query.group([&](QueryBuilder &group) {
-            // The group joins the conditions before it by its first condition's type.
-            bool firstColumn = true;
-            for (const QString &name : m_options.searchColumns) {
-                if (firstColumn)
-                    group.like(column(name), keyword);
-                else
-                    group.orLike(column(name), keyword);
-                firstColumn = false;
-            }
-        });
-    }
+    if (!keyword.isEmpty() && !m_options.searchColumns.isEmpty())
+        applySearch(query, keyword);
     const QVariant active = m_filters.value(kIsActive);
     if (!active.isNull() && (active.toString() == QLatin1String("1") || active.toString() == QLatin1String("0")))
         query.where(column(m_options.activeColumn), active.toInt());

@@ -111,6 +111,9 @@ protected:
     virtual void applyScope(QueryBuilder &query) const { Q_UNUSED(query); }
     // The keyword, is_active and date_range; extend for an entity's own filters.
     virtual void applyFilters(QueryBuilder &query) const;
+    // The keyword's condition (applyFilters calls it for a keyword that is not blank): any of
+    // the search columns contains it.
+    virtual void applySearch(QueryBuilder &query, const QString &keyword) const;
     virtual void applyOrder(QueryBuilder &query) const;
     // The columns written from a form record; the default writes every entry.
     virtual SqlRecord toRecord(const QVariantMap &form, bool creating) const;

@@ -41,6 +41,9 @@ private slots:
     void refusedEntriesWriteNothing();
     void listFollowsBranchesSetting();
     void listSearchFiltersAndOrder();
+    void pagesOfASearchAndTheirCount_data();
+    void pagesOfASearchAndTheirCount();
+    void countFollowsTheLedger();
     void expiryDatesOnlyForTrackedProducts();
     void expiryFromPackingDate_data();
     void expiryFromPackingDate();
@@ -260,6 +263,83 @@ void TestStockMovementStore::listSearchFiltersAndOrder()
     store.resetFilters();
     store.setFilter("date_range", QVariantList{QDate(2026, 5, 1)});
     QCOMPARE(ids(), (QList<qint64>{sameTimeHigh, sameTimeLow}));
+}
+
+void TestStockMovementStore::pagesOfASearchAndTheirCount_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<qint64>("page");
+    QTest::addColumn<QList<int>>("expected"); // indexes into the movements, newest first
+    QTest::addColumn<qint64>("total");
+    QTest::newRow("by product, first page") << "tea" << qint64(1) << QList<int>{4, 3} << qint64(3);
+    QTest::newRow("by product, last page") << "tea" << qint64(2) << QList<int>{0} << qint64(3);
+    QTest::newRow("by reference or product") << "R-7" << qint64(1) << QList<int>{2} << qint64(1);
+    QTest::newRow("beyond the last page") << "tea" << qint64(3) << QList<int>{} << qint64(3);
+    QTest::newRow("nothing") << "coffee" << qint64(1) << QList<int>{} << qint64(0);
+}
+
+void TestStockMovementStore::pagesOfASearchAndTheirCount()
+{
+    QFETCH(QString, search);
+    QFETCH(qint64, page);
+    QFETCH(QList<int>, expected);
+    QFETCH(qint64, total);
+    CatalogFixture fixture;
+    fixture.signInAdmin();
+    const qint64 tea = CatalogFixture::addProduct("Green tea");
+    const qint64 salt = CatalogFixture::addProduct("Salt");
+    const QList<qint64> moves{CatalogFixture::move(tea, "in", 1, 0, 1, "2026-05-01 10:00:00"),
+                              CatalogFixture::move(salt, "in", 1, 0, 1, "2026-05-02 10:00:00"),
+                              CatalogFixture::move(salt, "out", 1, 0, 1, "2026-05-03 10:00:00"),
+                              CatalogFixture::move(tea, "out", 1, 0, 1, "2026-05-04 10:00:00"),
+                              CatalogFixture::move(tea, "in", 1, 0, 1, "2026-05-04 10:00:00")};
+    QueryBuilder::table("stock_movements").where("id", moves.at(2)).update({{"reference", "R-7"}});
+    auto &store = fixture.session->store<StockMovementStore>();
+    store.setPerPage(2);
+    store.setPage(page);
+    store.setSearch(search);
+    store.paginate();
+    QList<qint64> ids, wanted;
+    for (const SqlRow &row : store.data()) {
+        ids.append(row.toInt("id"));
+        QCOMPARE(row.text("product_name").isEmpty(), false); // the joins come with the rows
+    }
+    for (int index : expected)
+        wanted.append(moves.at(index));
+    QCOMPARE(ids, wanted);
+    QCOMPARE(store.total(), total);
+}
+
+// Turning pages keeps the filters, yet the count follows rows written since by anyone, and
+// the list's own deletes and edits.
+void TestStockMovementStore::countFollowsTheLedger()
+{
+    CatalogFixture fixture;
+    fixture.signInAdmin();
+    const qint64 tea = CatalogFixture::addProduct("Tea");
+    CatalogFixture::move(tea, "in", 1, 0, 1);
+    const qint64 second = CatalogFixture::move(tea, "in", 2, 0, 1);
+    auto &store = fixture.session->store<StockMovementStore>();
+    store.setFilter("type", "in");
+    store.paginate();
+    QCOMPARE(store.total(), qint64(2));
+    CatalogFixture::move(tea, "in", 3, 0, 1); // another screen's write
+    store.setPage(2);
+    store.paginate();
+    QCOMPARE(store.total(), qint64(3));
+    store.destroy(second);
+    store.setPage(1);
+    store.paginate();
+    QCOMPARE(store.total(), qint64(2));
+    const SqlRow first = store.data().first();
+    StockMovementForm form;
+    form.productId = tea;
+    form.type = "out";
+    form.quantity = first.toDouble("quantity");
+    form.occurredAt = first.text("occurred_at");
+    store.createOrUpdate(form, first);
+    store.paginate();
+    QCOMPARE(store.total(), qint64(1));
 }
 
 void TestStockMovementStore::expiryDatesOnlyForTrackedProducts()

@@ -418,7 +418,19 @@ void ProductFormDialog::loadOptions()
             static_cast<FormCheckList *>(m_fields.value(QStringLiteral("installmentPlanIds")))->setOptions(plans);
         }
         m_variations->setAttributes(ProductStore::loadVariationAttributes());
+    } catch (const std::exception &error) {
+        ToastService::current().error(t(QStringLiteral("Rejected Proccess")), FailureText::forUser(error), 4000);
+    }
+}
+
+void ProductFormDialog::loadComboCandidates()
+{
+    if (m_comboCandidatesLoaded)
+        return;
+    m_comboCandidatesLoaded = true;
+    try {
         const std::optional<qint64> self = m_product ? std::optional<qint64>(m_product->toInt(QStringLiteral("id"))) : std::nullopt;
+        // The rows already set keep their products and quantities; the cost follows the candidates.
         m_combo->setCandidates(ProductStore::loadComponentProducts(self), self);
     } catch (const std::exception &error) {
         ToastService::current().error(t(QStringLiteral("Rejected Proccess")), FailureText::forUser(error), 4000);
@@ -581,6 +593,8 @@ void ProductFormDialog::refreshVisibility()
         hint->setVisible(branches);
     relayoutGrid();
     m_sections.value(QStringLiteral("variation"))->setVisible(variation);
+    if (combo)
+        loadComboCandidates();
     m_sections.value(QStringLiteral("combo"))->setVisible(combo);
     m_sections.value(QStringLiteral("units"))->setVisible(!variation && !combo && settings.allowUnits());
     m_sections.value(QStringLiteral("modifiers"))->setVisible(settings.allowModifier());

@@ -70,6 +70,9 @@ private:
     FormField *add(FormField *field, const QString &label = {});
     QWidget *withPlus(FormField *field, const QString &permission, const QString &entity);
     void loadOptions();
+    // The combo's component choices: every other product, read when the combo section first
+    // shows rather than with each form.
+    void loadComboCandidates();
     void fillFromProduct();
     void refreshVisibility();
     void relayoutGrid();
@@ -90,6 +93,7 @@ private:
     QHash<QString, bool> m_codeTaken;
     SqlRows m_taxRates;
     SqlRows m_branches;
+    bool m_comboCandidatesLoaded = false;
     PackUnitsSection *m_units = nullptr;
     VariationSection *m_variations = nullptr;
     ComboSection *m_combo = nullptr;

@@ -6,6 +6,7 @@
 #include "app/shell/ui/OfferTagDelegate.h"
 #include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportOutput.h"
+#include "app/reports/ReportRunner.h"
 #include "app/reports/ReportStore.h"
 #include "app/xlsx/XlsxFile.h"
 #include "app/reports/ui/ReportCellDelegate.h"
@@ -31,6 +32,8 @@
 #include "app/shell/ui/SearchInput.h"
 
 #include <QFontMetrics>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -714,21 +717,47 @@ bool ReportPage::exportExcel()
     if (isBusy() || !m_visible)
         return false;
     setBusy(m_exportButton, true);
-    std::optional<ReportData> report;
+    // The rows are read and the workbook written on a worker, the window staying live and
+    // the button busy; what only the session knows is gathered here, the file saved here.
+    struct Written
+    {
+        ReportData data;
+        QByteArray bytes;
+        std::exception_ptr failure;
+        bool collected = false;
+    };
+    Written job;
     try {
-        report = ReportOutput::collect(m_session, m_reportId, m_definition, filters(), m_store->aggregates());
+        job.data = ReportOutput::describe(m_session, m_reportId, m_definition, filters(), m_store->aggregates());
     } catch (const std::exception &error) {
         ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
+        setBusy(m_exportButton, false);
+        return true;
     }
-    if (report) {
+    auto *watcher = new QFutureWatcher<Written>(this);
+    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher] {
+        Written done = watcher->result();
+        watcher->deleteLater();
         try {
-            const std::optional<QString> location = ReportOutput::exportXlsx(*report);
+            if (done.failure)
+                std::rethrow_exception(done.failure);
+            const std::optional<QString> location = ReportOutput::saveWorkbook(done.data, done.bytes);
             ToastService::current().success(t("Export Excel"), XlsxFile::exportedMessage(location), kToastMs);
         } catch (const std::exception &error) {
-            ToastService::current().error(t("Export Excel"), FailureText::forUser(error), kToastMs);
+            ToastService::current().error(done.collected ? t("Export Excel") : t("Reports"), FailureText::forUser(error), kToastMs);
         }
-    }
-    setBusy(m_exportButton, false);
+        setBusy(m_exportButton, false);
+    });
+    watcher->setFuture(QtConcurrent::run([job = std::move(job), reportId = m_reportId, chosen = filters()]() mutable {
+        try {
+            job.data.rows = ReportRunner::runReport(reportId, chosen);
+            job.collected = true;
+            job.bytes = ReportOutput::workbook(job.data);
+        } catch (...) {
+            job.failure = std::current_exception();
+        }
+        return std::move(job);
+    }));
     return true;
 }
 

@@ -302,6 +302,31 @@ private slots:
         QCOMPARE(fresh.payload().value("cost_price").toDouble(), 2.0); // estimated from the components
     }
 
+    // A combo's components are chosen among the other products, read when its section
+    // shows: its rows and estimated cost are those of its components, and a product turned
+    // into a combo prices the components it is given.
+    void comboComponentsAndCost()
+    {
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog meal(*fixture.session, {store.findWithJoins(shop.meal).value(), {}, {}});
+        const QList<ComboComponentRow> rows = meal.combo()->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).productId.toLongLong(), shop.water);
+        QCOMPARE(rows.at(1).quantity, 2.0);
+        QCOMPARE(meal.payload().value("cost_price").toDouble(), 7.0); // 1 x 1 + 2 x 3
+        QVERIFY(meal.combo()->addByCode("T-1").found);
+        QCOMPARE(meal.payload().value("cost_price").toDouble(), 10.0);
+
+        ProductFormDialog water(*fixture.session, {store.findWithJoins(shop.water).value(), {}, {}});
+        water.field("product_type")->setValue("combo");
+        QVERIFY(!water.combo()->addByCode("W-15").found); // not itself
+        QVERIFY(water.combo()->addByCode("T-1").found);
+        QCOMPARE(water.payload().value("cost_price").toDouble(), 3.0);
+    }
+
     void comboScanRefusesWhatCannotBeAComponent()
     {
         ScreenFixture fixture("en");

@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -444,6 +445,7 @@ private slots:
         QTRY_VERIFY(!page->isLoading()); // read on a worker
         QCOMPARE(page->store().data().size(), 1);
         QVERIFY(page->exportExcel());
+        QTRY_VERIFY(!page->isBusy()); // written on a worker
         const QByteArray bytes = fileStore().read(QStringLiteral("exports/Product Sales Report - All Dates.xlsx"));
         QVERIFY(!bytes.isEmpty());
         const QJsonObject sheet = XlsxPython::read(bytes);
@@ -461,6 +463,28 @@ private slots:
         QCOMPARE(totals.at(3).toDouble(), 6.0);
         QCOMPARE(totals.at(4).toDouble(), 180.0);
         QCOMPARE(totals.at(8).toDouble(), 80.0);
+    }
+
+    // The rows are read and the workbook written on a worker: the call returns at once with
+    // the export button busy and the print refused until the file is saved.
+    void exportRunsOnAWorker()
+    {
+        Shop shop("en");
+        ReportPage *page = shop.open("product-sales");
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(page->exportExcel());
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("reportExport"));
+        QVERIFY(button);
+        QVERIFY(page->isBusy());
+        QVERIFY(button->property("busy").toBool());
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!page->print());
+        QVERIFY(!page->exportExcel());
+        QTRY_VERIFY(!page->isBusy());
+        QVERIFY(!button->property("busy").toBool());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!fileStore().read(QStringLiteral("exports/Product Sales Report - All Dates.xlsx")).isEmpty());
     }
 
     void printsLandscapeOnTheQueue()
