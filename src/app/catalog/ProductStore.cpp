@@ -120,7 +120,7 @@ qint64 ProductStore::createOrUpdate(const QVariantMap &form, const std::optional
     return save(form);
 }
 
-ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap> &records)
+ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap> &records, bool reloadList)
 {
     requirePermission(QStringLiteral("products.create"));
     BulkImportResult result;
@@ -170,7 +170,7 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
         }
     };
     result = slicedimport::run<BulkImportResult>(records, [&] { return importRow; });
-    if (result.inserted > 0) {
+    if (result.inserted > 0 && reloadList) {
         try {
             paginate();
         } catch (const std::exception &error) {

@@ -50,8 +50,9 @@ public:
 
     // Spreadsheet rows (with `__rowNumber`) as new single products. Each row is written under
     // a savepoint of its own: a bad row is skipped with its reason and the others stay. Needs
-    // products.create; never throws for a row.
-    BulkImportResult bulkImport(const QList<QVariantMap> &records);
+    // products.create; never throws for a row. `reloadList` reloads the store's page
+    // afterwards; a sheet import's own store object, called a slice at a time, need not.
+    BulkImportResult bulkImport(const QList<QVariantMap> &records, bool reloadList = true);
 
     // Refuses with AppError PRODUCT_IN_USE (details {reasons: ["sales", "purchases", "stock",
     // "returns", "combos"]}) while a document, the ledger or a combo uses the product or one

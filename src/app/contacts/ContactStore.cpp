@@ -197,7 +197,7 @@ qint64 ContactStore::createOrUpdate(const QVariantMap &form, const std::optional
     return id;
 }
 
-ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows)
+ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows, bool reloadList)
 {
     requireType();
     requirePermission("create");
@@ -223,7 +223,7 @@ ContactImportResult ContactStore::bulkImport(const QList<QVariantMap> &rows)
             }
         };
     });
-    if (result.inserted > 0)
+    if (result.inserted > 0 && reloadList)
         paginate();
     return result;
 }

@@ -47,8 +47,9 @@ public:
     // updates it; returns the contact's id.
     qint64 createOrUpdate(const QVariantMap &form, const std::optional<SqlRow> &existing = std::nullopt);
     // Spreadsheet rows (each with "__rowNumber"); a row that fails is skipped and reported,
-    // and gives its number to the next row.
-    ContactImportResult bulkImport(const QList<QVariantMap> &rows);
+    // and gives its number to the next row. `reloadList` reloads the store's page afterwards;
+    // a sheet import's own store object, called a slice at a time, need not.
+    ContactImportResult bulkImport(const QList<QVariantMap> &rows, bool reloadList = true);
     void destroy(const QVariant &id);
     // True when no other contact of the type has `value` in `field`; while editing, the
     // contact's own current value (`currentValue`) always passes.

@@ -1,13 +1,16 @@
 #include "app/contacts/MapTileLoader.h"
 
 #include "app/contacts/TileDiskCache.h"
+#include "app/contacts/WebMercator.h"
 #include "app/i18n/Translator.h"
 #include "host/config/AppConfig.h"
 
 #include <QAbstractNetworkCache>
+#include <QBuffer>
 #include <QCache>
 #include <QCoreApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -20,6 +23,9 @@ namespace {
 
 constexpr int kTileFailuresBeforeError = 4;
 constexpr int kKeyLoadTimeoutMs = 15000;
+// The decoded tiles kept, by their bytes: a screenful at every zoom the maps show, and a
+// few hundred of the usual tiles. Kept by count, a few crafted huge tiles took gigabytes.
+constexpr qsizetype kTileCacheBytes = 64LL * 1024 * 1024;
 
 // What every map of the run shares: the addresses, the refused key, the sessions and the
 // tiles already fetched.
@@ -36,7 +42,7 @@ struct Shared
     std::function<bool(const QUrl &)> allow;
     QString rejectedKey;
     QHash<QString, QString> sessions; // key + language -> session
-    QCache<QString, QImage> tiles{600};
+    QCache<QString, QImage> tiles{kTileCacheBytes};
     QNetworkAccessManager *network = nullptr;
 };
 
@@ -231,6 +237,33 @@ QUrl MapTileLoader::tileUrl(int z, int x, int y) const
     return url;
 }
 
+QImage MapTileLoader::decodeTile(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The size the header gives, before anything is decoded: a tile is no larger than a
+    // tile, and one that does not say how large it is cannot be bounded.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > WebMercator::TileSize || size.height() > WebMercator::TileSize)
+        return {};
+    QImage image;
+    if (!reader.read(&image) || image.width() > WebMercator::TileSize || image.height() > WebMercator::TileSize)
+        return {};
+    return image;
+}
+
+qsizetype MapTileLoader::cachedTileBytes()
+{
+    return shared().tiles.totalCost();
+}
+
+qsizetype MapTileLoader::tileCacheLimit()
+{
+    return shared().tiles.maxCost();
+}
+
 const QImage *MapTileLoader::tile(int z, int x, int y)
 {
     if (const QImage *image = shared().tiles.object(tileKey(z, x, y)))
@@ -263,11 +296,9 @@ void MapTileLoader::request(int z, int x, int y)
     connect(reply, &QNetworkReply::finished, this, [this, reply, render, id] {
         reply->deleteLater();
         const QByteArray bytes = reply->readAll();
-        QImage image;
-        if (reply->error() == QNetworkReply::NoError)
-            image.loadFromData(bytes);
+        const QImage image = reply->error() == QNetworkReply::NoError ? decodeTile(bytes) : QImage();
         if (!image.isNull())
-            shared().tiles.insert(id, new QImage(image));
+            shared().tiles.insert(id, new QImage(image), qMax<qsizetype>(image.sizeInBytes(), 1));
         if (render != m_render)
             return;
         m_pending.remove(id);

@@ -51,6 +51,12 @@ public:
     static void setTileTemplates(const QString &tileUrl, const QString &keyTileUrl, const QString &keySessionUrl);
     static void setUrlFilter(std::function<bool(const QUrl &)> allow);
     static void resetShared();
+    // A fetched tile's image: none for bytes that are no image, or an image larger than a
+    // tile (refused from its header, before it is decoded).
+    static QImage decodeTile(const QByteArray &bytes);
+    // The bytes of the decoded tiles kept in memory, and the most kept.
+    static qsizetype cachedTileBytes();
+    static qsizetype tileCacheLimit();
     // An address without its query, for messages and logs: the key travels in it.
     static QString withoutQueries(const QString &text);
 

@@ -470,6 +470,18 @@ TillProductReader::TillProductReader() : m_rows(QueryBuilder::table(QStringLiter
         .where(QStringLiteral("p.image"), QStringLiteral("!="), QString());
 }
 
+QVariant TillProductReader::storedName(const TillProduct &product)
+{
+    const SqlRows rows = QueryBuilder::table(QStringLiteral("products"))
+                             .select(QStringLiteral("name"))
+                             .where(QStringLiteral("id"), product.id)
+                             .first();
+    // A row gone meanwhile: its name as read still orders the seek.
+    if (rows.isEmpty() || rows.first().isNull(QStringLiteral("name")))
+        return product.name;
+    return rows.first().value(QStringLiteral("name"));
+}
+
 QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit, Order order, bool bare) const
 {
     QueryBuilder query = bare ? m_bare : m_rows;
@@ -480,9 +492,12 @@ QueryBuilder TillProductReader::pageQuery(const TillProduct *last, qint64 limit,
     if (order == Order::Grid)
         query.byCodePoint(QStringLiteral("p.name"));
     if (last) {
-        // A seek on the name index, then past the rows of that name already read.
-        query.where(QStringLiteral("p.name"), QStringLiteral(">="), last->name).group([last](QueryBuilder &after) {
-            after.where(QStringLiteral("p.name"), QStringLiteral(">"), last->name)
+        // A seek on the name index, then past the rows of that name already read. The name
+        // as stored: a file changed by another tool may hold one as a blob, which sorts after
+        // every text, so a seek past its text would find the same rows again.
+        const QVariant name = storedName(*last);
+        query.where(QStringLiteral("p.name"), QStringLiteral(">="), name).group([&name, last](QueryBuilder &after) {
+            after.where(QStringLiteral("p.name"), QStringLiteral(">"), name)
                 .orWhere(QStringLiteral("p.id"), QStringLiteral(">"), last->id);
         });
     }

@@ -74,6 +74,8 @@ private:
 
     // `bare`: without the offer columns (the whole-list read takes them from WholeFigures).
     QueryBuilder pageQuery(const TillProduct *last, qint64 limit, Order order, bool bare = false) const;
+    // The product's name with its stored type (a text, or a blob another tool wrote).
+    static QVariant storedName(const TillProduct &product);
     QueryBuilder rowsQuery(const QList<qint64> &ids) const;
     static QueryBuilder byIds(const QueryBuilder &listedQuery, const QVariantList &ids);
     // Appends the tiles of the row query's answer to `products`.

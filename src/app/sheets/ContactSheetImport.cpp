@@ -7,7 +7,7 @@ SheetBulkImport ContactSheetImport::forType(PageSession &session, const QString 
     return [&session, contactType](const QList<QVariantMap> &records) {
         ContactStore store(session);
         store.setContactType(contactType);
-        const ContactImportResult result = store.bulkImport(records);
+        const ContactImportResult result = store.bulkImport(records, false);
         SheetBulkResult out;
         out.inserted = result.inserted;
         for (const ContactImportSkip &skip : result.skipped)

@@ -9,6 +9,10 @@
 #include "app/sheets/SheetImportConverter.h"
 #include "app/shell/StoreRights.h"
 
+#include <QSet>
+
+#include <memory>
+
 namespace {
 
 QList<XlsxColumn> sheetColumns(const SheetEntity &entity)
@@ -36,6 +40,26 @@ QVariant exportedValue(const SheetColumn &column, const QVariant &value)
     }
     }
 }
+
+// Rows refused for one reason share its text: a sheet of a million rows refused alike holds
+// that text once, not a million times. Only the first texts met are shared.
+class SharedReasons
+{
+public:
+    void append(QList<SheetRowIssue> &to, const QList<SheetRowIssue> &from)
+    {
+        for (const SheetRowIssue &issue : from) {
+            auto known = m_texts.constFind(issue.reason);
+            if (known == m_texts.cend() && m_texts.size() < kMostTexts)
+                known = m_texts.insert(issue.reason);
+            to.append({issue.rowNumber, known != m_texts.cend() ? *known : issue.reason});
+        }
+    }
+
+private:
+    static constexpr qsizetype kMostTexts = 4096;
+    QSet<QString> m_texts;
+};
 
 XlsxListSheet listSheet(const SheetEntity &entity)
 {
@@ -93,24 +117,51 @@ SheetImportSummary ListSheets::importFile(const SheetEntity &entity, const QByte
     const QString reading = tr_key("Reading the file");
     const QString checking = tr_key("Checking rows");
     const QString saving = tr_key("Saving records");
-    if (progress)
-        progress(reading, 0, 0);
-    const XlsxTable table = XlsxReader::read(file, SheetImportConverter::knownHeaders(entity));
-    const SheetConversion conversion = SheetImportConverter::convert(entity, table, [&](int done, int total) {
+    const auto report = [&progress](const QString &stage, qsizetype done, qsizetype total) {
         if (progress)
-            progress(checking, done, total);
-    });
+            progress(stage, int(done), int(total));
+    };
+    report(reading, 0, 0);
+    // The sheet is read in slices, so that what one import holds is bounded by a slice, not
+    // by the sheet. The reader checks the whole file before the first slice; the first pass
+    // converts every row, so that a failed look-up insert stops the import before any record
+    // is stored; the second converts them again (the links now found) and stores them.
     SheetImportSummary summary;
-    summary.skipped = conversion.issues;
-    summary.created = conversion.created;
-    summary.warnings = conversion.warnings;
-    if (!conversion.records.isEmpty() && bulkImport) {
-        if (progress)
-            progress(saving, 0, int(conversion.records.size()));
-        const SheetBulkResult saved = bulkImport(conversion.records);
-        summary.inserted = saved.inserted;
-        summary.skipped.append(saved.skipped);
-    }
+    QList<SheetRowIssue> storeSkipped;
+    SharedReasons reasons;
+    // One converter a pass, made on its first slice (the headers come with it).
+    struct Pass
+    {
+        std::unique_ptr<SheetImportConverter> converter;
+        qsizetype done = 0;
+    };
+    Pass checked, saved;
+    const auto converted = [&entity](Pass &pass, const QStringList &headers, const QList<XlsxRecord> &slice) {
+        if (!pass.converter)
+            pass.converter = std::make_unique<SheetImportConverter>(entity, headers);
+        pass.done += slice.size();
+        return pass.converter->convertSlice(slice);
+    };
+    const auto checkRows = [&](const QStringList &headers, const QList<XlsxRecord> &slice, qsizetype total) {
+        summary.created.append(converted(checked, headers, slice).created);
+        report(checking, checked.done, total);
+    };
+    const auto saveRows = [&](const QStringList &headers, const QList<XlsxRecord> &slice, qsizetype total) {
+        const SheetConversion conversion = converted(saved, headers, slice);
+        // Links gone since the first pass (another user's delete) were created again.
+        summary.created.append(conversion.created);
+        reasons.append(summary.skipped, conversion.issues);
+        summary.warnings.append(conversion.warnings);
+        if (!conversion.records.isEmpty() && bulkImport) {
+            report(saving, saved.done - slice.size(), total);
+            const SheetBulkResult stored = bulkImport(conversion.records);
+            summary.inserted += stored.inserted;
+            reasons.append(storeSkipped, stored.skipped);
+        }
+        report(saving, saved.done, total);
+    };
+    XlsxReader::readInSlices(file, SheetImportConverter::knownHeaders(entity), ImportSliceRows, {checkRows, saveRows});
+    summary.skipped.append(storeSkipped);
     return summary;
 }
 
@@ -129,11 +180,16 @@ QString ListSheets::summaryText(const SheetImportSummary &summary)
 QStringList ListSheets::diagnostics(const SheetImportSummary &summary)
 {
     QStringList lines;
-    for (const SheetRowIssue &issue : summary.skipped)
-        lines << QStringLiteral("skipped row %1: %2").arg(issue.rowNumber).arg(issue.reason);
-    for (const SheetCreatedLink &link : summary.created)
-        lines << QStringLiteral("created %1: %2").arg(link.table, link.name);
-    for (const SheetRowWarning &warning : summary.warnings)
-        lines << QStringLiteral("row %1: %2").arg(warning.rowNumber).arg(warning.message);
+    eachDiagnostic(summary, [&lines](const QString &line) { lines << line; });
     return lines;
+}
+
+void ListSheets::eachDiagnostic(const SheetImportSummary &summary, const std::function<void(const QString &line)> &line)
+{
+    for (const SheetRowIssue &issue : summary.skipped)
+        line(QStringLiteral("skipped row %1: %2").arg(issue.rowNumber).arg(issue.reason));
+    for (const SheetCreatedLink &link : summary.created)
+        line(QStringLiteral("created %1: %2").arg(link.table, link.name));
+    for (const SheetRowWarning &warning : summary.warnings)
+        line(QStringLiteral("row %1: %2").arg(warning.rowNumber).arg(warning.message));
 }

@@ -16,6 +16,10 @@
 class ListSheets
 {
 public:
+    // The rows an import reads, converts and hands to the store at a time: what it holds is
+    // bounded by these, not by the sheet.
+    static constexpr qsizetype ImportSliceRows = 2000;
+
     // Stage of a running import and how far it is, for a progress indicator.
     using Progress = std::function<void(const QString &stage, int done, int total)>;
 
@@ -28,9 +32,9 @@ public:
     static QString exportName(const SheetEntity &entity);
     static QString templateName(const SheetEntity &entity);
 
-    // Reads and converts the file, hands the records to `bulkImport` (not called when there
-    // are none) and sums up. A file that cannot be read, or a failed lookup insert, throws
-    // before any record is stored.
+    // Reads and converts the file, hands the records to `bulkImport` a slice at a time (not
+    // called for a slice without records) and sums up. A file that cannot be read, or a
+    // failed lookup insert, throws before any record is stored.
     static SheetImportSummary importFile(const SheetEntity &entity, const QByteArray &file,
                                          const SheetBulkImport &bulkImport, const Progress &progress = {});
 
@@ -39,4 +43,6 @@ public:
     static QString summaryText(const SheetImportSummary &summary);
     // The rows behind the summary for the diagnostic console.
     static QStringList diagnostics(const SheetImportSummary &summary);
+    // The same lines one at a time, never all held at once.
+    static void eachDiagnostic(const SheetImportSummary &summary, const std::function<void(const QString &line)> &line);
 };

@@ -6,7 +6,7 @@ SheetBulkImport ProductSheetImport::forSession(PageSession &session)
 {
     return [&session](const QList<QVariantMap> &records) {
         ProductStore store(session);
-        const ProductStore::BulkImportResult result = store.bulkImport(records);
+        const ProductStore::BulkImportResult result = store.bulkImport(records, false);
         SheetBulkResult out;
         out.inserted = result.inserted;
         for (const ProductStore::BulkSkip &skip : result.skipped)

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,9 @@ struct RowState
     QList<SheetRowWarning> warnings;
 };
 
-class Conversion
+} // namespace
+
+class SheetImportConverter::Conversion
 {
 public:
     explicit Conversion(const SheetEntity &entity) : m_entity(entity)
@@ -87,7 +90,7 @@ public:
         m_result.warnings.append(state.warnings);
     }
 
-    SheetConversion take() { return std::move(m_result); }
+    SheetConversion take() { return std::exchange(m_result, {}); }
 
 private:
     QVariant convertCell(const SheetColumn &column, const QString &text, RowState &state)
@@ -174,7 +177,20 @@ private:
     SheetConversion m_result;
 };
 
-} // namespace
+SheetImportConverter::SheetImportConverter(const SheetEntity &entity, const QStringList &headers)
+    : m_conversion(std::make_unique<Conversion>(entity))
+{
+    m_conversion->useHeaders(headers);
+}
+
+SheetImportConverter::~SheetImportConverter() = default;
+
+SheetConversion SheetImportConverter::convertSlice(const QList<XlsxRecord> &records)
+{
+    for (const XlsxRecord &record : records)
+        m_conversion->row(record);
+    return m_conversion->take();
+}
 
 SheetConversion SheetImportConverter::convert(const SheetEntity &entity, const XlsxTable &table, const Progress &progress)
 {

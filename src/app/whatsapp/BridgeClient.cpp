@@ -3,6 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "host/HostBridge.h"
 #include "host/dispatch/HostEvents.h"
+#include "host/sql/WholeNumber.h"
 
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -156,9 +157,10 @@ void BridgeClient::handleLine(const QString &text)
     const QString type = line.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("response")) {
         const QJsonValue idValue = line.value(QStringLiteral("id"));
-        if (!idValue.isDouble())
+        const std::optional<qint64> id = idValue.isDouble() ? wholenumber::of(idValue.toDouble()) : std::nullopt;
+        if (!id)
             return;
-        settle(qint64(idValue.toDouble()), [&](Pending &pending) {
+        settle(*id, [&](Pending &pending) {
             if (line.value(QStringLiteral("ok")).toBool()) {
                 pending.resolve(line.value(QStringLiteral("result")));
                 return;

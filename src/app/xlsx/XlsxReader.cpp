@@ -324,22 +324,33 @@ constexpr qsizetype MaxCells = 40000000;
         {{"count", QStringLiteral("40,000,000")}}, QStringLiteral("XLSX_TOO_MANY_CELLS"));
 }
 
+// Where the rows of a sheet go as they are read: the headers once, after the first row, then
+// each row that is not wholly empty. A row is handed over to be taken (moved from).
+struct RowSink
+{
+    std::function<void(const QStringList &headers)> headers;
+    std::function<void(XlsxRecord &record)> row; // none: the rows are only checked
+};
+
 // `tooLong`: the shared strings longer than a cell may hold; a cell using one is refused.
 // `keep`: the headers whose columns are held (every non-empty one when not given); a row
-// holds only its filled cells of those columns.
-XlsxTable sheetTable(ZipEntryDevice &part, const QStringList &strings, const QSet<qint64> &tooLong, const XlsxReader::ColumnFilter &keep)
+// holds only its filled cells of those columns. Returns the rows handed on.
+qsizetype sheetRows(ZipEntryDevice &part, const QStringList &strings, const QSet<qint64> &tooLong,
+                    const XlsxReader::ColumnFilter &keep, const RowSink &sink)
 {
-    XlsxTable table;
     QXmlStreamReader xml(&part);
+    QStringList headers;
     bool headerRead = false;
     int previousRow = 0;
     QList<QVariant> headerCells;
     std::vector<std::pair<int, QVariant>> cells; // the row's filled cells: held column, value
     std::vector<int> held;                       // by sheet column: its header's place, or -1
     bool filled = false; // the row has a filled cell in any column
+    qsizetype rowCount = 0;
     qsizetype cellCount = 0;
     int rowNumber = 0;
     int lastColumn = -1;
+    XlsxRecord record;
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         refuseDtd(xml);
@@ -382,31 +393,100 @@ XlsxTable sheetTable(ZipEntryDevice &part, const QStringList &strings, const QSe
                 held.assign(size_t(headerCells.size()), -1);
                 for (qsizetype i = 0; i < headerCells.size(); ++i) {
                     const QString header = headerText(headerCells.at(i));
-                    table.headers.append(header);
+                    headers.append(header);
                     if (!header.isEmpty() && (!keep || keep(header)))
                         held[size_t(i)] = int(i);
                 }
                 headerCells.clear();
+                if (sink.headers)
+                    sink.headers(headers);
                 continue;
             }
             // A row filled only outside the list's columns still counts (the import reports it).
             if (!filled)
                 continue;
-            if (table.records.size() == MaxRows)
+            if (rowCount == MaxRows)
                 refuseTooManyRows();
+            ++rowCount;
             cellCount += qsizetype(cells.size());
             if (cellCount > MaxCells)
                 refuseTooManyCells();
-            XlsxRecord record;
+            if (!sink.row)
+                continue;
             record.rowNumber = rowNumber;
+            record.values.clear();
             for (auto &[column, value] : cells)
-                record.values.insert(table.headers.at(column), std::move(value));
-            table.records.append(std::move(record));
+                record.values.insert(headers.at(column), std::move(value));
+            sink.row(record);
         }
     }
     part.rethrow();
     finish(xml);
-    return table;
+    return rowCount;
+}
+
+// The first sheet of a workbook with its shared strings, checked for what would refuse it
+// before a cell is held: its entry, the rows past the last a sheet can have, and a cell or a
+// shared string longer than a cell may hold.
+class CheckedSheet
+{
+public:
+    CheckedSheet(QByteArrayView file, const XlsxReader::ColumnFilter &keep, qint64 entryLimit)
+        : m_file(file), m_archive(file), m_keep(keep), m_limit(entryLimit)
+    {
+        QStringList names;
+        for (const ZipEntryInfo &entry : m_archive.entries())
+            names.append(entry.name);
+        const QString sheet = XlsxReader::firstSheetName(names);
+        if (sheet.isEmpty())
+            fail(tr_key("Workbook has no worksheets."), QStringLiteral("XLSX_NO_SHEET"));
+        m_sheet = m_archive.find(sheet);
+        const LongCell inSheet = findLongCell(file, *m_sheet, entryLimit, "c");
+        if (inSheet.pastLastRow) // counted from the compressed stream, before anything is held
+            refuseTooManyRows();
+        if (inSheet.index >= 0)
+            refuseLongCell(inSheet.row, inSheet.reference);
+        if (const ZipEntryInfo *shared = m_archive.find(QStringLiteral("xl/sharedStrings.xml"))) {
+            const LongCell inStrings = findLongCell(file, *shared, entryLimit, "si");
+            if (inStrings.index >= 0) {
+                // The sheet is small enough to read: it names the cell that uses the string.
+                m_tooLong.insert(inStrings.index);
+                rows({});
+                refuseLargePart(); // no cell uses it
+            }
+            ZipEntryDevice stringsPart(file, *shared, entryLimit);
+            m_strings = sharedStrings(stringsPart, m_tooLong);
+        }
+    }
+
+    // One read of the sheet's rows into `sink`; the rows it holds.
+    qsizetype rows(const RowSink &sink) const
+    {
+        ZipEntryDevice sheetPart(m_file, *m_sheet, m_limit);
+        return sheetRows(sheetPart, m_strings, m_tooLong, m_keep, sink);
+    }
+
+private:
+    QByteArrayView m_file;
+    ZipDirectory m_archive;
+    const XlsxReader::ColumnFilter &m_keep;
+    qint64 m_limit;
+    const ZipEntryInfo *m_sheet = nullptr;
+    QStringList m_strings;
+    QSet<qint64> m_tooLong;
+};
+
+// The archive's and the parts' failures as the reader's own.
+template <class Read>
+auto readingWorkbook(Read &&read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const AppError &error) {
+        if (error.code().startsWith(QLatin1String("XLSX_")))
+            throw;
+        rethrowForWorkbook(error);
+    }
 }
 
 } // namespace
@@ -434,39 +514,39 @@ XlsxTable XlsxReader::read(QByteArrayView file, qint64 entryLimit)
 
 XlsxTable XlsxReader::read(QByteArrayView file, const ColumnFilter &keep, qint64 entryLimit)
 {
-    try {
-        const ZipDirectory archive(file);
-        QStringList names;
-        for (const ZipEntryInfo &entry : archive.entries())
-            names.append(entry.name);
-        const QString sheet = firstSheetName(names);
-        if (sheet.isEmpty())
-            fail(tr_key("Workbook has no worksheets."), QStringLiteral("XLSX_NO_SHEET"));
-        const ZipEntryInfo &sheetEntry = *archive.find(sheet);
-        const LongCell inSheet = findLongCell(file, sheetEntry, entryLimit, "c");
-        if (inSheet.pastLastRow) // counted from the compressed stream, before anything is held
-            refuseTooManyRows();
-        if (inSheet.index >= 0)
-            refuseLongCell(inSheet.row, inSheet.reference);
-        QStringList strings;
-        QSet<qint64> tooLong;
-        if (const ZipEntryInfo *shared = archive.find(QStringLiteral("xl/sharedStrings.xml"))) {
-            const LongCell inStrings = findLongCell(file, *shared, entryLimit, "si");
-            if (inStrings.index >= 0) {
-                // The sheet is small enough to read: it names the cell that uses the string.
-                tooLong.insert(inStrings.index);
-                ZipEntryDevice sheetPart(file, sheetEntry, entryLimit);
-                sheetTable(sheetPart, {}, tooLong, keep);
-                refuseLargePart(); // no cell uses it
-            }
-            ZipEntryDevice stringsPart(file, *shared, entryLimit);
-            strings = sharedStrings(stringsPart, tooLong);
+    return readingWorkbook([&] {
+        XlsxTable table;
+        const CheckedSheet sheet(file, keep, entryLimit);
+        sheet.rows({[&table](const QStringList &headers) { table.headers = headers; },
+                    [&table](XlsxRecord &record) { table.records.append(std::move(record)); }});
+        return table;
+    });
+}
+
+qsizetype XlsxReader::readInSlices(QByteArrayView file, const ColumnFilter &keep, qsizetype sliceRows,
+                                   const QList<SliceReader> &passes, qint64 entryLimit)
+{
+    return readingWorkbook([&] {
+        const CheckedSheet sheet(file, keep, entryLimit);
+        // Checked whole first, holding no row: what would refuse the file refuses it here.
+        const qsizetype total = sheet.rows({});
+        for (const SliceReader &pass : passes) {
+            QStringList headers;
+            QList<XlsxRecord> slice;
+            slice.reserve(sliceRows);
+            const auto handOn = [&] {
+                pass(headers, slice, total);
+                slice.clear();
+            };
+            sheet.rows({[&headers](const QStringList &read) { headers = read; },
+                        [&](XlsxRecord &record) {
+                            slice.append(std::move(record));
+                            if (slice.size() >= sliceRows)
+                                handOn();
+                        }});
+            if (!slice.isEmpty())
+                handOn();
         }
-        ZipEntryDevice sheetPart(file, sheetEntry, entryLimit);
-        return sheetTable(sheetPart, strings, tooLong, keep);
-    } catch (const AppError &error) {
-        if (error.code().startsWith(QLatin1String("XLSX_")))
-            throw;
-        rethrowForWorkbook(error);
-    }
+        return total;
+    });
 }

@@ -25,6 +25,16 @@ public:
     // The same, holding only the columns whose header `keep` accepts.
     static XlsxTable read(QByteArrayView file, const ColumnFilter &keep, qint64 entryLimit = DefaultEntryLimit);
 
+    // One slice of a sheet's rows, under its headers; `total` is the rows the sheet holds.
+    using SliceReader =
+        std::function<void(const QStringList &headers, const QList<XlsxRecord> &slice, qsizetype total)>;
+    // The rows read() holds, never more than `sliceRows` at a time: the sheet is checked whole
+    // first, holding none of its rows, so that a file read() refuses throws before the first
+    // slice; then each pass reads it again, handing its rows on in order, slice by slice.
+    // Returns the rows the sheet holds.
+    static qsizetype readInSlices(QByteArrayView file, const ColumnFilter &keep, qsizetype sliceRows,
+                                  const QList<SliceReader> &passes, qint64 entryLimit = DefaultEntryLimit);
+
     // The name of the first worksheet entry in plain text order ("xl/worksheets/<name>.xml"),
     // empty when there is none.
     static QString firstSheetName(const QStringList &entryNames);

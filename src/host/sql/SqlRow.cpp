@@ -1,5 +1,6 @@
 #include "host/sql/SqlRow.h"
 #include "host/sql/SqlRowReader.h"
+#include "host/sql/WholeNumber.h"
 
 #include <QJsonValue>
 
@@ -158,12 +159,16 @@ qint64 SqlRow::intOf(const QVariant *v, qint64 fallback)
         return *static_cast<const qlonglong *>(v->constData());
     if (v->isNull())
         return fallback;
+    // A real past the 64-bit range has no integer to convert to.
+    if (!v->data_ptr().is_null && heldType(*v) == QMetaType::Double
+        && !wholenumber::fits(*static_cast<const double *>(v->constData())))
+        return fallback;
     bool ok = false;
     const qint64 n = v->toLongLong(&ok);
     if (ok)
         return n;
     const double d = v->toDouble(&ok);
-    return ok ? qint64(d) : fallback;
+    return ok ? wholenumber::of(d).value_or(fallback) : fallback;
 }
 
 double SqlRow::doubleOf(const QVariant *v, double fallback)

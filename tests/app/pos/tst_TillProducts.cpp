@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 qint64 addTopLevel(const QString &name, double stock, const QString &type = QStringLiteral("single"))
@@ -308,6 +312,52 @@ private slots:
         }
         QCOMPARE(idsOf(paged), expected);
         QCOMPARE(idsOf(reader.readIds(expected)), expected); // sorted in memory
+    }
+
+    // A file changed by another tool may hold a name as a blob, which sorts after every text:
+    // the whole list and the pages still end, each product read once. A stop after a while
+    // ends a read that would not.
+    void blobNamesEndTheRead()
+    {
+        if (isMysql())
+            QSKIP("Only SQLite keeps a blob in a text column.");
+        SaleFixture f;
+        QList<qint64> ids;
+        for (const char *name : {"apple", "Banana", "Tea", "blob one", "blob two", "blob three"})
+            ids.append(addTopLevel(name, 1));
+        QueryBuilder::open()->execute("UPDATE products SET name = CAST(name AS BLOB) WHERE name LIKE 'blob%'");
+        QCOMPARE(QueryBuilder::open()
+                     ->select("SELECT COUNT(*) AS n FROM products WHERE typeof(name) = 'blob'")
+                     .first()
+                     .toInt("n"),
+                 3);
+        std::sort(ids.begin(), ids.end());
+        const TillProductReader reader;
+        for (const int slice : {1, 2, 5, TillProductReader::SLICE_SIZE}) {
+            std::stop_source stop;
+            std::jthread guard([&stop](std::stop_token done) {
+                std::mutex mutex;
+                std::condition_variable_any wake;
+                std::unique_lock lock(mutex);
+                wake.wait_for(lock, done, std::chrono::seconds(20), [] { return false; });
+                if (!done.stop_requested())
+                    stop.request_stop();
+            });
+            QList<qint64> read = idsOf(reader.readAll(stop.get_token(), slice));
+            guard.request_stop();
+            std::sort(read.begin(), read.end());
+            QCOMPARE(read, ids);
+        }
+        QList<TillProduct> paged;
+        while (paged.size() <= ids.size()) {
+            const QList<TillProduct> page = reader.readPage(paged.isEmpty() ? nullptr : &paged.constLast(), 1);
+            if (page.isEmpty())
+                break;
+            paged.append(page);
+        }
+        QList<qint64> pagedIds = idsOf(paged);
+        std::sort(pagedIds.begin(), pagedIds.end());
+        QCOMPARE(pagedIds, ids);
     }
 
     // The search text is the name, SKU and barcode lower-cased as Qt's full case mapping does

@@ -1,5 +1,6 @@
 #include "host/sql/SqlRow.h"
 #include "host/sql/SqliteConnection.h"
+#include "host/sql/WholeNumber.h"
 
 #include <QtTest>
 
@@ -137,6 +138,66 @@ private slots:
         QCOMPARE(row.text("c1"), QStringLiteral("last"));
         QVERIFY(!row.contains("c"));
         QVERIFY(!row.contains(QStringLiteral("c%1").arg(width)));
+    }
+
+    // A stored value past the 64-bit range, or no number at all, has no integer: it reads as
+    // not a number (the fallback), stored as a real, a text or a blob; the edges of the range
+    // still read as themselves.
+    void integerReadsOfValuesPastTheRange_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("asInt");
+        QTest::newRow("real 1e300") << "1e300" << qint64(-1);
+        QTest::newRow("real -1e300") << "-1e300" << qint64(-1);
+        QTest::newRow("real 2^63") << "9223372036854775808.0" << qint64(-1);
+        QTest::newRow("real -2^63") << "-9223372036854775808.0" << std::numeric_limits<qint64>::min();
+        QTest::newRow("text inf") << "'inf'" << qint64(-1);
+        QTest::newRow("text -inf") << "'-inf'" << qint64(-1);
+        QTest::newRow("text nan") << "'nan'" << qint64(-1);
+        QTest::newRow("text 1e300") << "'1e300'" << qint64(-1);
+        QTest::newRow("text 2^63") << "'9223372036854775808'" << qint64(-1);
+        QTest::newRow("text largest") << "'9223372036854775807'" << std::numeric_limits<qint64>::max();
+        QTest::newRow("text 1e18") << "'1e18'" << qint64(1000000000000000000);
+        QTest::newRow("blob 1e300") << "CAST('1e300' AS BLOB)" << qint64(-1);
+        QTest::newRow("blob inf") << "CAST('inf' AS BLOB)" << qint64(-1);
+        QTest::newRow("blob 12") << "CAST('12' AS BLOB)" << qint64(12);
+    }
+    void integerReadsOfValuesPastTheRange()
+    {
+        QFETCH(QString, stored);
+        QFETCH(qint64, asInt);
+        const SqlRow row = m_db->select("SELECT " + stored + " AS v").first();
+        QCOMPARE(row.toInt("v", -1), asInt);
+        QCOMPARE(row.toInt(0, -1), asInt);
+    }
+
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<qint64>("asInt");
+        QTest::newRow("zero") << 0.0 << true << qint64(0);
+        QTest::newRow("negative zero") << -0.0 << true << qint64(0);
+        QTest::newRow("fraction truncated") << -2.9 << true << qint64(-2);
+        QTest::newRow("-2^63") << -0x1p63 << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("below 2^63") << 0x1.fffffffffffffp62 << true << qint64(0x7ffffffffffffc00);
+        QTest::newRow("2^63") << 0x1p63 << false << qint64(0);
+        QTest::newRow("below -2^63") << -0x1.0000000000001p63 << false << qint64(0);
+        QTest::newRow("1e300") << 1e300 << false << qint64(0);
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << false << qint64(0);
+        QTest::newRow("-infinity") << -std::numeric_limits<double>::infinity() << false << qint64(0);
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << false << qint64(0);
+    }
+    void wholeNumbers()
+    {
+        QFETCH(double, value);
+        QFETCH(bool, whole);
+        QFETCH(qint64, asInt);
+        QCOMPARE(wholenumber::fits(value), whole);
+        const std::optional<qint64> read = wholenumber::of(value);
+        QCOMPARE(read.has_value(), whole);
+        if (whole)
+            QCOMPARE(*read, asInt);
     }
 
     // A row made with fewer values than its shape names answers an absent value instead of

@@ -203,8 +203,7 @@ void ImportExportMenu::importPath(const QString &path)
 void ImportExportMenu::showSummary(const Outcome &outcome)
 {
     const SheetImportSummary &summary = outcome.summary;
-    for (const QString &line : ListSheets::diagnostics(summary))
-        qInfo().noquote() << "Excel import:" << line;
+    ListSheets::eachDiagnostic(summary, [](const QString &line) { qInfo().noquote() << "Excel import:" << line; });
     if (summary.nothing()) {
         ToastService::current().warn(t("Import from Excel"), t("No rows found to import"), 5000);
         return;

@@ -8,6 +8,7 @@
 
 #include "app/archive/ZipWriter.h"
 #include "app/i18n/Translator.h"
+#include "support/PeakMemory.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -39,24 +40,6 @@ QString failureOf(const QByteArray &file, qint64 limit = XlsxReader::DefaultEntr
         return error.message();
     }
     return {};
-}
-
-// The process's peak resident memory since the last reset, in MiB (Linux).
-qint64 peakMiB()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
-    return -1;
-}
-
-bool resetPeak()
-{
-    QFile clear("/proc/self/clear_refs");
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 // A workbook whose one cell (B3, through the shared strings or inline) holds `length`
@@ -228,8 +211,8 @@ private slots:
         QFETCH(bool, refused);
         const QByteArray file = longCellWorkbook(length, shared);
         QVERIFY(file.size() < 1 << 20);
-        const bool measured = resetPeak();
-        const qint64 before = peakMiB();
+        const bool measured = PeakMemory::reset();
+        const qint64 before = PeakMemory::mib();
         Translator::instance().setLocale("en");
         QString message;
         QString code;
@@ -246,7 +229,7 @@ private slots:
             QCOMPARE(message, QString("Row 3, column B of the sheet holds more than 32,767 characters, more than a "
                                       "spreadsheet cell can hold. Nothing was imported."));
         if (measured)
-            QVERIFY2(peakMiB() - before < 200, qPrintable(QString::number(peakMiB() - before) + " MiB"));
+            QVERIFY2(PeakMemory::mib() - before < 200, qPrintable(QString::number(PeakMemory::mib() - before) + " MiB"));
     }
 
     void brokenFiles_data()
