@@ -149,6 +149,8 @@ QListWidget#selectList::item { padding: 6px 10px; border-radius: @rspx; }
 QListWidget#selectList::item:hover { background: @hover; }
 QListWidget#selectList::item:selected { background: @primarySoft; color: @text; }
 #selectEmpty { color: @muted; padding: 14px; }
+#selectOptionLabel { background: transparent; }
+#selectOptionDetail { color: @muted; font-size: 12px; background: transparent; }
 #fieldNote { color: @muted; font-size: 12px; }
 #logoPreview { background: @fill; border: 1px dashed @border; border-radius: 12px; }
 #chip { background: @primarySoft; border: 1px solid @primaryRing; border-radius: 13px; }
