@@ -82,6 +82,10 @@ private:
     void placePanel();
     void setHoverExpanded(bool expanded);
 
+    // Around the page card on a wide screen, and inside it.
+    static constexpr int PageMargin = 20;
+    static constexpr int FrameMargin = 24;
+
     PageSession &m_session;
     Arrangement m_arrangement = Arrangement::MenuBar;
     QList<MenuEntry> m_items;
