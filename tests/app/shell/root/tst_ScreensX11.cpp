@@ -1,3 +1,4 @@
+#include "MenuRoutes.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
@@ -231,16 +232,7 @@ void ScreensX11Test::everyRoute()
     QTRY_VERIFY_WITH_TIMEOUT(!m_root->findChild<LoaderOverlay *>() || !m_root->findChild<LoaderOverlay *>()->isVisible(), 30000);
     PageSession &session = *m_root->session();
 
-    QStringList routes;
-    const std::function<void(const QList<MenuEntry> &)> walk = [&](const QList<MenuEntry> &entries) {
-        for (const MenuEntry &entry : entries) {
-            if (entry.isGroup())
-                walk(entry.children);
-            else if (!routes.contains(entry.route))
-                routes << entry.route;
-        }
-    };
-    walk(MenuModel::menuItems(session, QString()));
+    QStringList routes = menuRoutes(session);
     routes << QStringLiteral("profile");
     QVERIFY(routes.size() > 30);
 

@@ -314,6 +314,25 @@ void DashboardLayout::toggleDrawer()
         m_drawer->open();
 }
 
+void DashboardLayout::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A switch of mode or colour: the frame's own sheet and the bars' painted icons take the
+    // new colours at once, once the whole switch is through.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ApplicationPaletteChange && type != QEvent::PaletteChange) || m_restyleQueued)
+        return;
+    m_restyleQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restyleQueued = false;
+        const QString sheet = ShellStyle::sheet();
+        if (sheet == styleSheet())
+            return;
+        setStyleSheet(sheet);
+        buildChrome();
+    });
+}
+
 void DashboardLayout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -74,6 +74,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -103,4 +104,5 @@ private:
     ShortcutListener *m_priceKey = nullptr;
     bool m_hoverExpanded = false;
     bool m_rebuildQueued = false;
+    bool m_restyleQueued = false;
 };
