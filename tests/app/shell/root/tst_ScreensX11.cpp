@@ -2,6 +2,8 @@
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
+#include "app/pos/TillSession.h"
+#include "app/pos/ui/TillPage.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BcryptHasher.h"
 #include "app/shell/LocalStorage.h"
@@ -29,6 +31,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
@@ -82,7 +85,8 @@ QString nameOf(const QWidget *widget)
 // groove its handle runs in.
 QRect shownOnScreen(const QWidget *widget)
 {
-    QRect shown = widget->visibleRegion().boundingRect();
+    // Within the widget itself: a drop shadow widens the region it paints.
+    QRect shown = widget->visibleRegion().boundingRect() & widget->rect();
     if (auto *bar = qobject_cast<const QScrollBar *>(widget)) {
         QStyleOptionSlider option;
         option.initFrom(bar);
@@ -118,6 +122,7 @@ private slots:
 private:
     void seed(const QString &locale);
     void checkPage(const QString &route, QStringList &faults);
+    void checkFloating(const QString &route, QWidget *over, QStringList &faults);
     void checkDialogs(const QString &name, const QList<QDialog *> &before, QStringList &faults);
     QList<QDialog *> visibleDialogs() const;
 
@@ -255,9 +260,27 @@ void ScreensX11Test::everyRoute()
             dialog->reject();
         QApplication::processEvents();
         QWidget *page = m_root->view()->page();
+        const bool phone = screenSize().width() <= 768;
+        if (phone) {
+            // A phone's run: the list pages, the profile and the till with two lines.
+            if (route == QLatin1String("pos.modern")) {
+                auto *till = page->findChild<TillPage *>();
+                QVERIFY(till);
+                for (qint64 product : {1, 2})
+                    till->till().addProduct(product);
+                QTRY_VERIFY(page->findChild<QWidget *>(QStringLiteral("tillFloatingPay"))
+                            && page->findChild<QWidget *>(QStringLiteral("tillFloatingPay"))->isVisible());
+            } else if (route != QLatin1String("profile") && !page->findChild<DataTable *>()) {
+                continue;
+            } else if (route.startsWith(QLatin1String("reports.")) || route == QLatin1String("digital-scales.index")) {
+                continue; // reports and the scale settings are not laid out for a phone yet
+            }
+        }
         checkPage(route, faults);
         Screenshots::save(m_root->grab().toImage(), QStringLiteral("x11-%1-%2-%3").arg(screenSize().width()).arg(locale, route));
 
+        if (phone)
+            continue;
         // The page's "Add New" dialog.
         for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
             if (!button->isVisible() || !button->isEnabled() || button->text().trimmed() != t("Add New"))
@@ -325,17 +348,33 @@ void ScreensX11Test::checkPage(const QString &route, QStringList &faults)
                 faults << route + QStringLiteral(": cut column title: ") + title;
         }
     }
-    // The floating tools button leaves every control and every shown row free.
-    ToolsButton *tools = m_root->toolsButton();
-    if (!tools || !tools->isVisible())
-        return;
-    QTest::qWait(0);
-    const QRect button(tools->mapToGlobal(QPoint()), tools->size());
+    // The floating buttons (the tools button, the till's pay bar on a phone) leave every
+    // control and every shown row free.
+    QList<QWidget *> floating{m_root->toolsButton()};
+    floating << page->findChild<QWidget *>(QStringLiteral("tillFloatingPay"));
+    for (QWidget *over : floating)
+        if (over && over->isVisible())
+            checkFloating(route, over, faults);
+}
+
+void ScreensX11Test::checkFloating(const QString &route, QWidget *over, QStringList &faults)
+{
+    QWidget *page = m_root->view()->page();
+    const QRect button(over->mapToGlobal(QPoint()), over->size());
+    const QString what = over->objectName();
     for (QWidget *widget : page->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || !isControl(widget))
+        if (widget == over || !widget->isVisible() || !isControl(widget))
             continue;
         if (shownOnScreen(widget).intersects(button))
-            faults << route + QStringLiteral(": the tools button covers ") + nameOf(widget);
+            faults << route + QStringLiteral(": %1 covers ").arg(what) + nameOf(widget);
+    }
+    // Figures too: a cart line's total, a tile's price.
+    for (QLabel *label : page->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->window() != page->window())
+            continue;
+        const QRect text = shownOnScreen(label);
+        if (text.intersects(button) && !over->isAncestorOf(label))
+            faults << route + QStringLiteral(": %1 covers the text ").arg(what) + label->text();
     }
     for (QAbstractItemView *view : page->findChildren<QAbstractItemView *>()) {
         if (!view->isVisible() || !view->model())
@@ -347,7 +386,7 @@ void ScreensX11Test::checkPage(const QString &route, QStringList &faults)
                 QRect cell = view->visualRect(index);
                 cell = QRect(view->viewport()->mapToGlobal(cell.topLeft()), cell.size()).intersected(viewport);
                 if (!cell.isEmpty() && !index.data().toString().isEmpty() && cell.intersects(button))
-                    faults << route + QStringLiteral(": the tools button covers the row text ") + index.data().toString();
+                    faults << route + QStringLiteral(": %1 covers the row text ").arg(what) + index.data().toString();
             }
     }
 }

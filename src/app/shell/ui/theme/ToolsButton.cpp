@@ -28,6 +28,8 @@ ToolsButton::ToolsButton(QWidget *window, ToolStore &tool, std::function<void()>
     m_spin.start();
     connect(this, &QToolButton::clicked, this, &ToolsButton::openDrawer);
     window->installEventFilter(this);
+    // Its margins follow the screen's size class.
+    connect(&tool, &ToolStore::screenChanged, this, &ToolsButton::placeSoon);
     place();
     raise();
 }
