@@ -10,7 +10,7 @@ SelectOptionRow::SelectOptionRow(const QString &label, const QString &detail, QW
     // The list under it draws the hover and the choice; clicks go to the list.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(10, 4, 10, 4);
+    column->setContentsMargins(10, 2, 10, 2);
     column->setSpacing(0);
     m_label->setObjectName(QStringLiteral("selectOptionLabel"));
     m_detail->setObjectName(QStringLiteral("selectOptionDetail"));

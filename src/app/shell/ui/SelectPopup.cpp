@@ -81,7 +81,7 @@ void SelectPopup::rebuild()
         auto *item = new QListWidgetItem(option.detail.isEmpty() ? option.label : QString());
         item->setData(Qt::UserRole, i);
         item->setData(Qt::AccessibleTextRole, option.detail.isEmpty() ? option.label : option.label + QLatin1Char(' ') + option.detail);
-        item->setSizeHint(QSize(0, option.detail.isEmpty() ? 34 : 50));
+        item->setSizeHint(QSize(0, option.detail.isEmpty() ? 34 : 54));
         m_list->addItem(item);
         if (!option.detail.isEmpty())
             m_list->setItemWidget(item, new SelectOptionRow(option.label, option.detail));

@@ -24,6 +24,7 @@
 #include "app/shell/StepperRules.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"
+#include "support/Screenshots.h"
 #include "support/TestDataDir.h"
 #include "support/WidgetTestCase.h"
 
@@ -456,6 +457,7 @@ private slots:
         }
         numbers.sort();
         QCOMPARE(numbers, QStringList({"+966 50 111 2233", "011 445 5667"}));
+        QVERIFY(Screenshots::save(Screenshots::grab(popup), QStringLiteral("contact-picker-") + QTest::currentDataTag()));
         popup->hide();
         ContactOptions::install(nullptr);
         QGuiApplication::setLayoutDirection(Qt::LeftToRight);
