@@ -96,8 +96,7 @@ void BackupsPage::build()
     m_passphraseWarning->setObjectName(QStringLiteral("backupWarning"));
     m_passphraseWarning->setWordWrap(true);
     m_passphraseWarning->setAttribute(Qt::WA_StyledBackground);
-    m_passphraseWarning->setStyleSheet(QStringLiteral("QLabel#backupWarning { background: %1; border: 1px solid %2; border-radius: 8px; padding: 10px 14px; }")
-                                           .arg(QColor(0xfe, 0xf3, 0xc7).name(), QColor(0xf5, 0x9e, 0x0b).name()));
+    m_passphraseWarning->setProperty("banner", true); // the theme's warning box, in either mode
     column->addWidget(m_passphraseWarning);
 
     auto *card = new QWidget(this);

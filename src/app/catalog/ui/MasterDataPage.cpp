@@ -16,6 +16,7 @@
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/Formatting.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 
 #include <QHBoxLayout>
@@ -113,6 +114,8 @@ QWidget *MasterDataPage::buildFilters(const MasterDataEntity &entity)
         for (FormField *field : fields)
             field->setValue(QVariant());
     });
+    // One filter a line on a phone.
+    SmallViewport::stackOnPhone(bar, row);
     return bar;
 }
 

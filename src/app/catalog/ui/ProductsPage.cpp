@@ -9,6 +9,7 @@
 #include "app/catalog/ui/ProductListTexts.h"
 #include "app/catalog/ui/StockMovementDialog.h"
 #include "app/catalog/ui/ToneTagDelegate.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/FailureText.h"
@@ -199,10 +200,16 @@ QWidget *ProductsPage::buildFilters()
     auto *clear = new QPushButton(t(QStringLiteral("Clear")));
     clear->setObjectName(QStringLiteral("clearFilters"));
     clear->setProperty("variant", "outlined");
-    const int perRow = 5;
-    for (int i = 0; i < fields.size(); ++i)
-        grid->addWidget(fields.at(i), i / perRow, i % perRow);
-    grid->addWidget(clear, int(fields.size()) / perRow, int(fields.size()) % perRow, Qt::AlignBottom | Qt::AlignLeading);
+    // Five a row, one a row on a phone.
+    SmallViewport::follow(bar, [grid, fields, clear](bool small) {
+        const int perRow = small ? 1 : 5;
+        for (int i = 0; i < fields.size(); ++i) {
+            grid->removeWidget(fields.at(i));
+            grid->addWidget(fields.at(i), i / perRow, i % perRow);
+        }
+        grid->removeWidget(clear);
+        grid->addWidget(clear, int(fields.size()) / perRow, int(fields.size()) % perRow, Qt::AlignBottom | Qt::AlignLeading);
+    });
     for (FormField *field : fields) {
         connect(field, &FormField::valueChanged, this, [this, field](const QVariant &value) { m_store.setFilter(field->name(), value); });
     }

@@ -19,6 +19,7 @@
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -85,6 +86,7 @@ QWidget *StockMovementsPage::buildFilters()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
+    SmallViewport::stackOnPhone(bar, row); // one filter a line on a phone
     m_productFilter = new FormSelect(QStringLiteral("product_id"));
     m_productFilter->setLabel(t("Product"));
     m_productFilter->setRemote(

@@ -21,6 +21,7 @@
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -126,6 +127,7 @@ void OffersPage::buildFilters()
     auto *row = new QHBoxLayout(filters);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
+    SmallViewport::stackOnPhone(filters, row); // one filter a line on a phone
 
     auto *active = new FormSelect(QStringLiteral("is_active"));
     active->setLabel(t("Status"));

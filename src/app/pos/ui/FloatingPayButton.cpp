@@ -2,6 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/ThemedSheet.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -11,11 +12,13 @@ FloatingPayButton::FloatingPayButton(QWidget *frame) : QPushButton(frame)
     setObjectName(QStringLiteral("tillFloatingPay"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setIcon(KitIcons::icon(QStringLiteral("check"), UiTheme::colors().primaryText, 18));
-    const UiColors &c = UiTheme::colors();
-    setStyleSheet(QStringLiteral("#tillFloatingPay { background: %1; color: %2; border: none; border-radius: 24px; "
-                                 "font-size: 16px; font-weight: 800; padding: 0 20px; }")
-                      .arg(c.primary.name(), c.primaryText.name()));
+    ThemedSheet::apply(this, [this] {
+        const UiColors &c = UiTheme::colors();
+        setIcon(KitIcons::icon(QStringLiteral("check"), c.primaryText, 18));
+        return QStringLiteral("#tillFloatingPay { background: %1; color: %2; border: none; border-radius: 24px; "
+                              "font-size: 16px; font-weight: 800; padding: 0 20px; }")
+            .arg(c.primary.name(), c.primaryText.name());
+    });
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(18);
     shadow->setOffset(0, 4);

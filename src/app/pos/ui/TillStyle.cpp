@@ -1,6 +1,7 @@
 #include "app/pos/ui/TillStyle.h"
 
 #include "app/shell/theme/StyleSheetBuilder.h"
+#include "app/shell/ui/ThemedSheet.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/theme/ThemeManager.h"
 
@@ -71,7 +72,7 @@ QPushButton[payKey]:disabled { background: @border; color: @muted; }
 
 void TillStyle::apply(QWidget *widget)
 {
-    widget->setStyleSheet(sheet());
+    ThemedSheet::apply(widget, &TillStyle::sheet);
 }
 
 QString TillStyle::inPageDirection(const QString &text)

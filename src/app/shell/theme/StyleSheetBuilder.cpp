@@ -42,6 +42,7 @@ QString StyleSheetBuilder::build(const ThemePalette &p, const QString &fontFamil
         {"danger", QStringLiteral("#ef4444")},
         {"dangerHover", QStringLiteral("#dc2626")},
         {"dangerSoft", rgba(QColor("#ef4444"), p.dark ? 0.2 : 0.08)},
+        {"warnSoft", rgba(QColor("#f59e0b"), p.dark ? 0.16 : 0.14)},
         {"headerBg", (p.dark ? p.surface.value(800) : p.surface.value(50)).name()},
         {"disabled", (p.dark ? p.surface.value(600) : p.surface.value(400)).name()},
         {"arrow", p.dark ? QStringLiteral("dark") : QStringLiteral("light")},
@@ -149,6 +150,9 @@ QListWidget#selectList::item { padding: 6px 10px; border-radius: @rspx; }
 QListWidget#selectList::item:hover { background: @hover; }
 QListWidget#selectList::item:selected { background: @primarySoft; color: @text; }
 #selectEmpty { color: @muted; padding: 14px; }
+QLabel#backupWarning[banner="true"] { background: @warnSoft; color: @text; border: 1px solid #f59e0b; border-radius: 8px; padding: 10px 14px; }
+#selectOptionLabel { background: transparent; }
+#selectOptionDetail { color: @muted; font-size: 12px; background: transparent; }
 #fieldNote { color: @muted; font-size: 12px; }
 #logoPreview { background: @fill; border: 1px dashed @border; border-radius: 12px; }
 #chip { background: @primarySoft; border: 1px solid @primaryRing; border-radius: 13px; }

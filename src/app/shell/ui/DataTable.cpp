@@ -14,6 +14,7 @@
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/SearchInput.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -78,6 +79,16 @@ DataTable::DataTable(ListStore *store, QWidget *parent)
     m_headerActions->setSpacing(8);
     m_header->addLayout(m_headerActions);
     m_column->addLayout(m_header);
+    // On a phone the keyword box takes the whole width and the buttons go under it.
+    SmallViewport::follow(this, [this](bool small) {
+        m_header->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (m_search)
+            m_search->setMinimumWidth(small ? 0 : 260);
+        // Buttons that do not fit side by side go one under the other.
+        m_headerActions->setDirection(QBoxLayout::LeftToRight);
+        if (small && (m_headerActions->count() > 2 || m_headerActions->sizeHint().width() > window()->width() - 2 * PhoneMargin))
+            m_headerActions->setDirection(QBoxLayout::TopToBottom);
+    });
 
     auto *card = new QWidget;
     card->setObjectName(QStringLiteral("tableCard"));

@@ -118,6 +118,9 @@ private:
     QTableView *m_view;
     QLineEdit *m_search = nullptr;
     QAction *m_scanAction = nullptr;
+    // What a phone's frame leaves on each side of the page.
+    static constexpr int PhoneMargin = 20;
+
     QHBoxLayout *m_header;
     QHBoxLayout *m_headerActions;
     QVBoxLayout *m_column;

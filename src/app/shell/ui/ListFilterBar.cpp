@@ -4,6 +4,7 @@
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -14,6 +15,12 @@ ListFilterBar::ListFilterBar(ListStore *store, QWidget *parent) : QWidget(parent
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(10);
     m_row->addStretch();
+    // One filter a line on a phone, each as wide as the page.
+    SmallViewport::follow(this, [this](bool small) {
+        m_row->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        for (FormField *field : std::as_const(m_fields))
+            field->setMinimumWidth(small ? 0 : 190);
+    });
     connect(store, &ListStore::filtersChanged, this, [this] {
         for (FormField *field : std::as_const(m_fields)) {
             const QSignalBlocker quiet(field);
@@ -25,7 +32,7 @@ ListFilterBar::ListFilterBar(ListStore *store, QWidget *parent) : QWidget(parent
 void ListFilterBar::bind(FormField *field)
 {
     m_fields.append(field);
-    field->setMinimumWidth(190);
+    field->setMinimumWidth(m_row->direction() == QBoxLayout::TopToBottom ? 0 : 190);
     m_row->insertWidget(m_row->count() - 1, field);
     connect(field, &FormField::valueChanged, this, [this, field](const QVariant &value) {
         m_store->setFilter(field->name(), value);

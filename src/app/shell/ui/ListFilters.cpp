@@ -4,6 +4,7 @@
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -14,6 +15,13 @@ ListFilters::ListFilters(ListStore &store, QWidget *parent) : QWidget(parent), m
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(10);
     m_row->addStretch();
+    // One filter a line on a phone, each as wide as the page.
+    SmallViewport::follow(this, [this](bool small) {
+        m_small = small;
+        m_row->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        for (FormField *field : std::as_const(m_fields))
+            field->setMinimumWidth(small ? 0 : field->property("wideMinimum").toInt());
+    });
     connect(&store, &ListStore::filtersChanged, this, [this] {
         for (FormField *field : std::as_const(m_fields)) {
             const QSignalBlocker quiet(field);
@@ -28,6 +36,9 @@ void ListFilters::bind(FormField *field)
             [this, field](const QVariant &value) { m_store.setFilter(field->name(), value); });
     m_row->insertWidget(m_row->count() - 1, field);
     m_fields.append(field);
+    field->setProperty("wideMinimum", field->minimumWidth());
+    if (m_small)
+        field->setMinimumWidth(0);
 }
 
 ListFilters &ListFilters::addSelect(const QString &name, const QString &label, const SelectOptions &options)

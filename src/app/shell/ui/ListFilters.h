@@ -31,4 +31,5 @@ private:
     ListStore &m_store;
     QHBoxLayout *m_row;
     QList<FormField *> m_fields;
+    bool m_small = false;
 };

@@ -7,6 +7,7 @@
 #include "app/shell/ui/DialogForm.h"
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/ErrorToast.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/SettingStore.h"
 
@@ -27,6 +28,10 @@ ListPage::ListPage(const QString &title, ListStore *store, QWidget *parent)
     m_title->setObjectName(QStringLiteral("pageTitle"));
     column->addWidget(m_title);
     column->addWidget(m_table, 1);
+    // The frame around the page already leaves a phone's margin.
+    SmallViewport::follow(this, [column](bool small) {
+        column->setContentsMargins(small ? QMargins(0, 4, 0, 4) : QMargins(28, 24, 28, 24));
+    });
 }
 
 void ListPage::addStandardActions(const Rights &rights)

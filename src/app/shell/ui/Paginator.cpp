@@ -2,12 +2,14 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/KitIcons.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 const QList<int> &Paginator::pageSizes()
 {
@@ -18,9 +20,12 @@ const QList<int> &Paginator::pageSizes()
 Paginator::Paginator(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("paginator"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 6, 4, 2);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 6, 4, 2);
+    column->setSpacing(4);
+    auto *row = new QHBoxLayout;
     row->setSpacing(4);
+    column->addLayout(row);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("paginatorSummary"));
     row->addWidget(m_summary);
@@ -43,6 +48,21 @@ Paginator::Paginator(QWidget *parent) : QWidget(parent)
     for (int size : pageSizes())
         m_size->addItem(QString::number(size), size);
     row->addWidget(m_size);
+
+    // On a phone the summary has a line of its own, and three page numbers and the arrows
+    // to the next and previous pages fit beside the page size.
+    SmallViewport::follow(this, [this, column, row](bool small) {
+        m_small = small;
+        row->removeWidget(m_summary);
+        column->removeWidget(m_summary);
+        if (small)
+            column->insertWidget(0, m_summary);
+        else
+            row->insertWidget(0, m_summary);
+        m_firstButton->setVisible(!small);
+        m_lastButton->setVisible(!small);
+        rebuild();
+    });
 
     connect(m_firstButton, &QToolButton::clicked, this, [this] { goToPage(1); });
     connect(m_prevButton, &QToolButton::clicked, this, [this] { goToPage(m_first / m_perPage); });
@@ -122,8 +142,9 @@ void Paginator::rebuild()
         delete item->widget();
         delete item;
     }
-    const qint64 start = qBound<qint64>(1, page - 2, qMax<qint64>(1, pages - 4));
-    const qint64 end = qMin(pages, start + 4);
+    const qint64 shown = m_small ? 3 : 5;
+    const qint64 start = qBound<qint64>(1, page - shown / 2, qMax<qint64>(1, pages - shown + 1));
+    const qint64 end = qMin(pages, start + shown - 1);
     for (qint64 number = start; number <= end; ++number) {
         auto *button = new QToolButton;
         button->setObjectName(QStringLiteral("page_%1").arg(number));

@@ -40,6 +40,7 @@ private:
     qint64 m_first = 0;
     qint64 m_perPage = 10;
     qint64 m_total = 0;
+    bool m_small = false;
     QToolButton *m_firstButton;
     QToolButton *m_prevButton;
     QToolButton *m_nextButton;

@@ -4,6 +4,7 @@
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/SearchInput.h"
+#include "app/shell/ui/SelectOptionRow.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -76,11 +77,14 @@ void SelectPopup::rebuild()
         if (!filter.isEmpty() && !option.label.contains(filter, Qt::CaseInsensitive)
             && !option.detail.contains(filter, Qt::CaseInsensitive))
             continue;
-        auto *item = new QListWidgetItem(option.detail.isEmpty() ? option.label
-                                                                 : option.label + QLatin1Char('\n') + option.detail);
+        // An option with a detail is two lines, each whole: the list's own text is one line.
+        auto *item = new QListWidgetItem(option.detail.isEmpty() ? option.label : QString());
         item->setData(Qt::UserRole, i);
-        item->setSizeHint(QSize(0, option.detail.isEmpty() ? 34 : 48));
+        item->setData(Qt::AccessibleTextRole, option.detail.isEmpty() ? option.label : option.label + QLatin1Char(' ') + option.detail);
+        item->setSizeHint(QSize(0, option.detail.isEmpty() ? 34 : 54));
         m_list->addItem(item);
+        if (!option.detail.isEmpty())
+            m_list->setItemWidget(item, new SelectOptionRow(option.label, option.detail));
         if (option.value == m_current && !m_current.isNull())
             m_list->setCurrentItem(item);
     }
@@ -94,7 +98,10 @@ void SelectPopup::popup(QWidget *anchor)
 {
     setLayoutDirection(anchor->layoutDirection());
     const int width = qMax(anchor->width(), 240);
-    resize(width, qMin(340, 70 + qMax(1, m_list->count()) * 38));
+    int rows = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        rows += m_list->item(i)->sizeHint().height() + 4;
+    resize(width, qMin(340, 70 + qMax(38, rows)));
     QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height() + 4));
     if (layoutDirection() == Qt::RightToLeft)
         at.setX(anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - width);

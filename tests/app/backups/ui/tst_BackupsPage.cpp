@@ -90,6 +90,46 @@ private slots:
         QVERIFY(!fixture.toasts->toasts().isEmpty());
     }
 
+    // The warning about the built-in passphrase is a box of the theme's warning colour with
+    // readable text in either mode, also right after a switch of mode on the open page.
+    void passphraseWarningReadsInEitherMode_data()
+    {
+        QTest::addColumn<QString>("startMode");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("dark") << "dark" << "dark";
+        QTest::newRow("light") << "light" << "light";
+        QTest::newRow("switched to dark") << "light" << "dark";
+        QTest::newRow("switched to light") << "dark" << "light";
+    }
+
+    void passphraseWarningReadsInEitherMode()
+    {
+        QFETCH(QString, startMode);
+        QFETCH(QString, mode);
+        ScreenFixture fixture("en", startMode);
+        signIn(fixture, true);
+        fixture.session->router().push("backups.index");
+        QApplication::processEvents();
+        auto *page = fixture.page<DashboardLayout>()->findChild<BackupsPage *>();
+        QVERIFY(page);
+        auto *warning = page->findChild<QLabel *>("backupWarning");
+        QVERIFY(warning && warning->isVisible());
+        if (mode != startMode) {
+            ToolStore &tool = fixture.session->tool();
+            tool.setMode(mode);
+            ThemeManager::apply(tool.effectiveTheme(), tool.effectiveColorName(), tool.mode());
+            QApplication::processEvents();
+        }
+        // As the window shows it: the box's colour lies over the page behind it.
+        const QImage shot = fixture.view->grab(QRect(warning->mapTo(fixture.view.get(), QPoint()), warning->size())).toImage();
+        shot.save(outputDir() + "/backups-warning-" + QString(QTest::currentDataTag()).replace(' ', '-') + ".png");
+        const QColor box = shot.pixelColor(6, shot.height() / 2); // inside the padding
+        const QColor text = warning->palette().color(QPalette::WindowText);
+        const bool dark = mode == QLatin1String("dark");
+        QVERIFY2(dark ? qGray(box.rgb()) < 110 : qGray(box.rgb()) > 190, qPrintable(box.name()));
+        QVERIFY2(std::abs(qGray(box.rgb()) - qGray(text.rgb())) > 110, qPrintable(box.name() + " / " + text.name()));
+    }
+
     // Download copies the file to the exports folder; a damaged file says so and asks for no
     // passphrase; a file of another passphrase asks for it with the two-sided text.
     void downloadAndDamagedFiles_data()

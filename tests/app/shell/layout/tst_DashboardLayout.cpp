@@ -11,6 +11,7 @@
 #include "app/shell/ui/layout/TileMenuPage.h"
 #include "app/shell/ui/layout/TopBar.h"
 #include "app/shell/ui/layout/UserMenuButton.h"
+#include "app/shell/ui/ElidedLabel.h"
 #include "app/shell/ui/ToastService.h"
 #include "support/WidgetTestCase.h"
 
@@ -272,6 +273,42 @@ private slots:
         QCOMPARE(reloads.count(), 1);
         QVERIFY(!pill->switchingId());
         QVERIFY(fixture.session->sessionStorage().getItem(QStringLiteral("reloadRoute")).contains(QStringLiteral("home")));
+    }
+
+    // The header shows which branch the shop sells from, whole, whenever the bar has room.
+    void branchNameShowsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("width");
+        const QString arabic = QString::fromUtf8("الفرع الرئيسي - وسط المدينة");
+        QTest::newRow("ar 1366") << "ar" << arabic << 1366;
+        QTest::newRow("ar 1920") << "ar" << arabic << 1920;
+        QTest::newRow("ar 1024") << "ar" << QString::fromUtf8("الفرع الرئيسي") << 1024;
+        QTest::newRow("en 1366") << "en" << "Main Branch - Downtown" << 1366;
+        QTest::newRow("en 1920") << "en" << "Main Branch - Downtown" << 1920;
+    }
+
+    void branchNameShowsWhole()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, name);
+        QFETCH(int, width);
+        ScreenFixture fixture(locale);
+        fixture.signInOnboardedAdmin();
+        QueryBuilder::table("branches").where("id", BranchStore::MainBranchId).update({{"name", name}});
+        fixture.session->settings().set(QStringLiteral("allow_branches"), true);
+        fixture.session->branches().loadForUser();
+        fixture.show(QSize(width, 800));
+        fixture.session->router().push(QStringLiteral("customers.index"));
+        QApplication::processEvents();
+        BranchIndicator *pill = frameOf(fixture)->topBar()->branchIndicator();
+        QVERIFY(pill && pill->isVisible());
+        auto *shown = pill->findChild<ElidedLabel *>(QStringLiteral("branchName"));
+        QVERIFY(shown);
+        QTRY_COMPARE(shown->text(), name);
+        QVERIFY(!shown->isElided());
+        QVERIFY(shown->width() >= shown->fontMetrics().horizontalAdvance(name));
     }
 
     void userMenuSignsOut()

@@ -2,6 +2,7 @@
 #include "app/shell/MenuModel.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/root/SubsystemPages.h"
+#include "MenuRoutes.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
@@ -19,22 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-// The routes of the whole menu, every feature on.
-QStringList menuRoutes(PageSession &session)
-{
-    QStringList routes;
-    const std::function<void(const QList<MenuEntry> &)> walk = [&](const QList<MenuEntry> &entries) {
-        for (const MenuEntry &entry : entries) {
-            if (entry.isGroup())
-                walk(entry.children);
-            else if (!routes.contains(entry.route))
-                routes.append(entry.route);
-        }
-    };
-    walk(MenuModel::menuItems(session, QString()));
-    return routes;
-}
 
 // Latin that an Arabic screen may show: the product's name, formats, key names.
 QString withoutAllowedLatin(QString text)

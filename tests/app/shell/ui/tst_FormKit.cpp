@@ -17,18 +17,26 @@
 #include "app/shell/ui/NoteButton.h"
 #include "app/shell/ui/QuantityStepper.h"
 #include "app/shell/ui/RemoteOptions.h"
+#include "app/shell/ui/SelectOptionRow.h"
+#include "app/shell/ui/SelectPopup.h"
+#include "app/shell/ui/UiTheme.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/StepperRules.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"
+#include "support/Screenshots.h"
 #include "support/TestDataDir.h"
 #include "support/WidgetTestCase.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using Optional = std::optional<double>;
@@ -389,6 +397,70 @@ private slots:
         QVERIFY(options->asked.contains("find:8"));
         const SelectOptions shown = FormContactSelect::search(options.get(), "supplier", "x");
         QCOMPARE(shown.first().label, QStringLiteral("Acme"));   // the business name without a name
+    }
+
+    // Two customers of one name are told apart in the drop-down: each option shows the whole
+    // name and, in small grey text under it, the mobile or else the phone, read left to right
+    // in either language.
+    void contact_picker_shows_name_and_number_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("ar") << Qt::RightToLeft;
+        QTest::newRow("en") << Qt::LeftToRight;
+    }
+
+    void contact_picker_shows_name_and_number()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        ThemeManager::apply(QStringLiteral("aura"), QStringLiteral("emerald"), QStringLiteral("light"));
+        QGuiApplication::setLayoutDirection(direction);
+        const QString name = QString::fromUtf8("محمد");
+        QueryBuilder::table("contacts").insert({{"type", "customer"}, {"name", name}, {"mobile", "+966 50 111 2233"}, {"phone", "011 400 5000"}});
+        QueryBuilder::table("contacts").insert({{"type", "customer"}, {"name", name}, {"phone", "011 445 5667"}});
+        ContactOptions::install(std::make_shared<ContactSearchOptions>());
+        QWidget window;
+        window.setLayoutDirection(direction);
+        auto *column = new QVBoxLayout(&window);
+        auto *select = new FormContactSelect("customer_id");
+        column->addWidget(select);
+        window.resize(420, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        select->showPopup();
+        SelectPopup *popup = select->popup();
+        QTRY_VERIFY(popup->isVisible());
+        QListWidget *list = popup->list();
+        QCOMPARE(list->count(), 2);
+        QStringList numbers;
+        for (int i = 0; i < list->count(); ++i) {
+            auto *row = qobject_cast<SelectOptionRow *>(list->itemWidget(list->item(i)));
+            QVERIFY2(row, "the option shows its name and its number on lines of their own");
+            QVERIFY(row->isVisible());
+            QLabel *label = row->labelLine();
+            QLabel *detail = row->detailLine();
+            QCOMPARE(label->text(), name);
+            // Whole: the line is as wide as its text, and the row as tall as its two lines.
+            QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(name));
+            QVERIFY(detail->width() >= detail->fontMetrics().horizontalAdvance(detail->text()));
+            QVERIFY(list->visualItemRect(list->item(i)).height() >= label->sizeHint().height() + detail->sizeHint().height());
+            QVERIFY(detail->isVisible());
+            QVERIFY(detail->font().pixelSize() < label->font().pixelSize() || detail->font().pointSizeF() < label->font().pointSizeF());
+            QCOMPARE(detail->palette().color(QPalette::WindowText), UiTheme::colors().muted);
+            // Left to right as the number is written, at the start of the reading side.
+            QCOMPARE(detail->layoutDirection(), Qt::LeftToRight);
+            const bool onReadingStart = direction == Qt::RightToLeft ? detail->alignment().testFlag(Qt::AlignRight)
+                                                                     : detail->alignment().testFlag(Qt::AlignLeft);
+            QVERIFY(onReadingStart);
+            numbers << QString(detail->text()).remove(QChar(0x200E));
+        }
+        numbers.sort();
+        QCOMPARE(numbers, QStringList({"+966 50 111 2233", "011 445 5667"}));
+        QVERIFY(Screenshots::save(Screenshots::grab(popup), QStringLiteral("contact-picker-") + QTest::currentDataTag()));
+        popup->hide();
+        ContactOptions::install(nullptr);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
     }
 
     void date_range_apply_with_only_a_start()

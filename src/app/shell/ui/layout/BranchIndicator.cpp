@@ -38,6 +38,8 @@ BranchIndicator::BranchIndicator(PageSession &session, std::optional<bool> compa
     texts->setSpacing(0);
     m_caption->setObjectName(QStringLiteral("branchCaption"));
     m_name->setObjectName(QStringLiteral("branchName"));
+    // The pill asks for the whole name; only a bar without room for it cuts it.
+    m_name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     ShellStyle::alignStart(m_name);
     ShellStyle::alignStart(m_caption);
     texts->addWidget(m_caption);

@@ -16,14 +16,18 @@
 #include "app/shell/ui/layout/TopBar.h"
 #include "app/shell/ui/Drawer.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/theme/ToolsButton.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QList>
 #include <QPair>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,12 +101,12 @@ DashboardLayout::DashboardLayout(PageSession &session, QWidget *parent) : QWidge
     viewport->setObjectName(QStringLiteral("contentViewport"));
     viewport->setAttribute(Qt::WA_StyledBackground);
     auto *viewportLayout = new QVBoxLayout(viewport);
-    viewportLayout->setContentsMargins(20, 20, 20, 20);
+    viewportLayout->setContentsMargins(PageMargin, PageMargin, PageMargin, PageMargin);
     m_frame = new QWidget(viewport);
     m_frame->setObjectName(QStringLiteral("pageFrame"));
     m_frame->setAttribute(Qt::WA_StyledBackground);
     m_frameLayout = new QVBoxLayout(m_frame);
-    m_frameLayout->setContentsMargins(24, 24, 24, 24);
+    m_frameLayout->setContentsMargins(FrameMargin, FrameMargin, FrameMargin, FrameMargin);
     viewportLayout->addWidget(m_frame, 1);
     m_scroll->setWidget(viewport);
 
@@ -247,15 +251,32 @@ void DashboardLayout::buildChrome()
         delete m_column->takeAt(0);
     if (m_topBar)
         m_column->addWidget(m_topBar);
-    m_column->addWidget(m_scroll, 1);
+    // The floating tools button (and the till's pay bar on a phone) stand in a strip that
+    // no page reaches, so they never cover a control, whatever the page and its scrolling:
+    // beside the page on the end side of a wide screen, above the bottom bar on a small one.
+    // The page's own margins give part of the strip on the end side.
+    if (tool.isMobileScreen()) {
+        m_column->addWidget(m_scroll, 1);
+        m_column->addSpacing(ToolsButton::clearance(true));
+        m_scroll->verticalScrollBar()->setStyleSheet(QString());
+    } else {
+        // The page's scroll bar runs at the end edge too: its groove stops above the button.
+        m_scroll->verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { margin: 2px 2px %1px 2px; }").arg(ToolsButton::clearance(false)));
+        auto *body = new QHBoxLayout;
+        body->setSpacing(0);
+        body->addWidget(m_scroll, 1);
+        body->addSpacing(std::max(0, ToolsButton::clearance(false) - PageMargin - FrameMargin));
+        m_column->addLayout(body, 1);
+    }
     if (m_bottomBar)
         m_column->addWidget(m_bottomBar);
 
     // Small screens give the page card's content more room.
-    const int inner = tool.isMobileScreen() ? 8 : 24;
+    const int inner = tool.isMobileScreen() ? 8 : FrameMargin;
     m_frameLayout->setContentsMargins(inner, inner, inner, inner);
-    m_scroll->widget()->layout()->setContentsMargins(tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20,
-                                                     tool.isMobileScreen() ? 8 : 20, tool.isMobileScreen() ? 8 : 20);
+    const int outer = tool.isMobileScreen() ? 8 : PageMargin;
+    m_scroll->widget()->layout()->setContentsMargins(outer, outer, outer, outer);
 
     // Toasts stand on the reading-start side: at the bottom under the menu bar, where the top
     // bar's end holds the POS button and the avatar, at the top in every other arrangement.
@@ -291,6 +312,25 @@ void DashboardLayout::toggleDrawer()
         m_drawer->close();
     else
         m_drawer->open();
+}
+
+void DashboardLayout::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A switch of mode or colour: the frame's own sheet and the bars' painted icons take the
+    // new colours at once, once the whole switch is through.
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::ApplicationPaletteChange && type != QEvent::PaletteChange) || m_restyleQueued)
+        return;
+    m_restyleQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_restyleQueued = false;
+        const QString sheet = ShellStyle::sheet();
+        if (sheet == styleSheet())
+            return;
+        setStyleSheet(sheet);
+        buildChrome();
+    });
 }
 
 void DashboardLayout::resizeEvent(QResizeEvent *event)

@@ -74,6 +74,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,6 +82,10 @@ private:
     void navigate(const QString &route);
     void placePanel();
     void setHoverExpanded(bool expanded);
+
+    // Around the page card on a wide screen, and inside it.
+    static constexpr int PageMargin = 20;
+    static constexpr int FrameMargin = 24;
 
     PageSession &m_session;
     Arrangement m_arrangement = Arrangement::MenuBar;
@@ -99,4 +104,5 @@ private:
     ShortcutListener *m_priceKey = nullptr;
     bool m_hoverExpanded = false;
     bool m_rebuildQueued = false;
+    bool m_restyleQueued = false;
 };

@@ -6,6 +6,8 @@
 
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 RouterView::RouterView(PageSession &session, QWidget *parent) : QWidget(parent), m_session(session)
 {
     setObjectName(QStringLiteral("pageHost"));
@@ -34,6 +36,12 @@ void RouterView::showCurrent()
     layout()->addWidget(next);
     next->show();
     emit pageChanged(next);
+}
+
+QSize RouterView::minimumSizeHint() const
+{
+    const QSize page = QWidget::minimumSizeHint();
+    return {std::min(page.width(), SmallestWidth), page.height()};
 }
 
 void RouterView::resizeEvent(QResizeEvent *event)

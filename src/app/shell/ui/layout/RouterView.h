@@ -14,6 +14,10 @@ class RouterView : public QWidget
 public:
     explicit RouterView(PageSession &session, QWidget *parent = nullptr);
     QWidget *page() const { return m_page; }
+    // Never wider than a phone's screen: a page that asks for more (a wide page being built
+    // before it has stacked itself for the small screen) must not hold the window, and with it
+    // the window manager's maximised size, wider than the screen.
+    QSize minimumSizeHint() const override;
 
 signals:
     void pageChanged(QWidget *page);
@@ -22,6 +26,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The narrowest phone the small-screen arrangement is laid out for.
+    static constexpr int SmallestWidth = 320;
+
     void showCurrent();
 
     PageSession &m_session;

@@ -9,6 +9,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/layout/Avatar.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/layout/ShellStyle.h"
@@ -23,6 +24,7 @@
 #include "app/shell/ui/FormPassword.h"
 #include "app/shell/ui/ToastService.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -54,6 +56,19 @@ Profile::Profile(PageSession &session, DashboardLayout *frame, QWidget *parent)
     if (session.auth().isAdmin())
         column->addWidget(buildRecovery());
     column->addStretch();
+    // A phone shows the cards one under the other, and the personal fields one a line.
+    SmallViewport::follow(this, [this, row](bool small) {
+        const QBoxLayout::Direction direction = small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        row->setDirection(direction);
+        if (auto *password = qobject_cast<QBoxLayout *>(m_passwordSection->layout()))
+            password->setDirection(direction);
+        const QStringList names{QStringLiteral("name"), QStringLiteral("username"), QStringLiteral("email"), QStringLiteral("mobile")};
+        for (int i = 0; i < names.size(); ++i) {
+            FormInput *field = m_fields.value(names.at(i));
+            m_personalGrid->removeWidget(field);
+            m_personalGrid->addWidget(field, small ? i : i / 2, small ? 0 : i % 2);
+        }
+    });
     QList<FormField *> personal;
     for (FormInput *field : std::as_const(m_fields))
         personal.append(field);
@@ -90,6 +105,7 @@ QWidget *Profile::buildPersonal()
     auto *card = new SectionCard(tr_key("Personal Information"), tr_key("Update your account information"));
     QVBoxLayout *body = card->body();
     auto *grid = new QGridLayout;
+    m_personalGrid = grid;
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(10);
     const QStringList names{QStringLiteral("name"), QStringLiteral("username"), QStringLiteral("email"), QStringLiteral("mobile")};

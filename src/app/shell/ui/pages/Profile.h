@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGridLayout;
 class Avatar;
 class DashboardLayout;
 class AccountDetailsCard;
@@ -88,6 +89,7 @@ private:
     QString m_pictureChoice; // null: keep, "": remove, else the chosen file
     QPushButton *m_save = nullptr;
     QWidget *m_passwordSection = nullptr;
+    QGridLayout *m_personalGrid = nullptr;
     FormPassword *m_current = nullptr;
     FormPassword *m_newPassword = nullptr;
     FormPassword *m_confirmation = nullptr;

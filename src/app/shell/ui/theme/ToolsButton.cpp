@@ -19,7 +19,7 @@ ToolsButton::ToolsButton(QWidget *window, ToolStore &tool, std::function<void()>
     setToolTip(t("Toolbar"));
     setAccessibleName(t("Toolbar"));
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(52, 52);
+    setFixedSize(Diameter, Diameter);
     m_spin.setInterval(40);
     connect(&m_spin, &QTimer::timeout, this, [this] {
         m_angle = std::fmod(m_angle + 4.0, 360.0);
@@ -28,6 +28,8 @@ ToolsButton::ToolsButton(QWidget *window, ToolStore &tool, std::function<void()>
     m_spin.start();
     connect(this, &QToolButton::clicked, this, &ToolsButton::openDrawer);
     window->installEventFilter(this);
+    // Its margins follow the screen's size class.
+    connect(&tool, &ToolStore::screenChanged, this, &ToolsButton::placeSoon);
     place();
     raise();
 }
@@ -36,6 +38,12 @@ ToolsButton::~ToolsButton()
 {
     // The drawer is the window's child and uses the same store: it goes with the button.
     delete m_drawer;
+}
+
+int ToolsButton::clearance(bool smallScreen)
+{
+    constexpr int gap = 6;
+    return (smallScreen ? SmallScreenMargin : Margin) + Diameter + gap;
 }
 
 ToolsDrawer *ToolsButton::openDrawer()
@@ -122,7 +130,7 @@ void ToolsButton::place()
     QWidget *window = parentWidget();
     if (!window)
         return;
-    const int margin = 22;
+    const int margin = m_tool.isMobileScreen() ? SmallScreenMargin : Margin;
     const bool rtl = m_tool.isRtl();
     const int endX = rtl ? margin : window->width() - margin - width();
     const int startX = rtl ? window->width() - margin - width() : margin;

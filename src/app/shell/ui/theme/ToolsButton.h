@@ -22,6 +22,14 @@ public:
     ToolsButton(QWidget *window, ToolStore &tool, std::function<void()> reloadKeepingRoute);
     ~ToolsButton() override;
 
+    static constexpr int Diameter = 52;
+    // From the end edge of the window and from its bottom (or the bottom bar's top).
+    static constexpr int Margin = 22;
+    static constexpr int SmallScreenMargin = 8;
+    // The strip a page frame leaves free for the button: its width beside the page on a wide
+    // screen, its height above the bottom on a small one.
+    static int clearance(bool smallScreen);
+
     ToolsDrawer *openDrawer();
     // The height of the bottom bar the button must stay above (0 without one).
     void setBottomInset(int inset);
