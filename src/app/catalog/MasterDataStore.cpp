@@ -7,6 +7,7 @@
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/StoredText.h"
+#include "app/shell/StoreRights.h"
 
 #include <QSet>
 
@@ -105,7 +106,7 @@ qint64 MasterDataStore::createOrUpdate(const QVariantMap &form, const std::optio
             rowId = QueryBuilder::table(table).insert(record).lastInsertId;
         }
         if (m_entity.hasValues())
-            syncValues(rowId, form.value(QStringLiteral("values")).toList(), now);
+            writeValues(rowId, form.value(QStringLiteral("values")).toList(), now);
         return rowId;
         });
     });
@@ -152,6 +153,13 @@ SqlRows MasterDataStore::loadValues(qint64 attributeId)
 }
 
 void MasterDataStore::syncValues(qint64 attributeId, const QVariantList &values, const QString &now)
+{
+    // The values are part of their attribute: rewriting them is an edit of it.
+    StoreRights::require(QStringLiteral("variation_attributes.edit"));
+    writeValues(attributeId, values, now);
+}
+
+void MasterDataStore::writeValues(qint64 attributeId, const QVariantList &values, const QString &now)
 {
     struct Wanted
     {
