@@ -8,6 +8,7 @@
 #include "app/printing/LabelDocument.h"
 #include "app/printing/LabelRows.h"
 #include "host/print/engine/DocumentRenderer.h"
+#include "support/ShellFixture.h"
 #include "support/TestDataDir.h"
 
 #include <QGuiApplication>
@@ -33,6 +34,7 @@ struct Shop
 {
     TestDataDir dir;
     sqlite3 *raw = nullptr;
+    std::unique_ptr<PageSession> session; // an administrator: the catalogue is read under its page's right
 
     Shop()
     {
@@ -46,9 +48,14 @@ struct Shop
                             QStringLiteral("SKU-%1").arg(i), 1 + i % 97, 1 + i % 3, i % 4 ? QVariant() : QVariant("Fresh every morning")});
         });
         sqlite3_open(dir.databasePath().toUtf8().constData(), &raw);
+        ShellFixture::addUser(QStringLiteral("admin"), QStringLiteral("secret1"), true);
+        session = std::make_unique<PageSession>();
+        session->openDatabase();
+        session->auth().login(QStringLiteral("admin"), QStringLiteral("secret1"));
     }
     ~Shop()
     {
+        session.reset();
         sqlite3_close(raw);
         QueryBuilder::close();
     }

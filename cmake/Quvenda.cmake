@@ -329,9 +329,11 @@ function(quvenda_test name)
   list(APPEND env "QUVENDA_CHECKED_ROWS=1")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(QUVENDA_SANITIZE)
-    # A sanitized test runs several times slower.
+    # A sanitized test runs several times slower: Qt Test's own limit of a test function
+    # (five minutes) follows the test's.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=${QUVENDA_ASAN_OPTIONS}"
-                                                          "UBSAN_OPTIONS=${QUVENDA_UBSAN_OPTIONS}")
+                                                          "UBSAN_OPTIONS=${QUVENDA_UBSAN_OPTIONS}"
+                                                          "QTEST_FUNCTION_TIMEOUT=1500000")
     set_tests_properties(${name} PROPERTIES TIMEOUT 1500)
   endif()
   if(ARG_WIDGETS OR ARG_SQLITE_ONLY)

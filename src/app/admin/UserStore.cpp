@@ -106,6 +106,16 @@ QList<qint64> UserStore::loadUserBranchIds(qint64 userId) const
 
 void UserStore::syncUserBranches(qint64 userId, const QVariantList &branchIds) const
 {
+    // An edit of the account: its right, and never an administrator's links.
+    StoreRights::require(right("edit"));
+    QueryBuilder::transaction([&](QueuedConnection &) {
+        storedRow(userId);
+        writeUserBranches(userId, branchIds);
+    });
+}
+
+void UserStore::writeUserBranches(qint64 userId, const QVariantList &branchIds) const
+{
     QList<qint64> wanted;
     for (const QVariant &value : branchIds) {
         const QVariant id = idOrNull(value);
@@ -203,7 +213,7 @@ qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
                     written = QueryBuilder::table(QStringLiteral("users")).insert(record).lastInsertId;
                 }
                 if (form.contains(QStringLiteral("branch_ids")))
-                    syncUserBranches(written, form.value(QStringLiteral("branch_ids")).toList());
+                    writeUserBranches(written, form.value(QStringLiteral("branch_ids")).toList());
                 return written;
             });
         });

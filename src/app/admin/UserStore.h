@@ -35,6 +35,7 @@ public:
     QList<qint64> loadUserBranchIds(qint64 userId) const;
     // Makes the account's branch_user rows equal to `branchIds` (repeats and non-ids
     // dropped): the pairs no longer wanted go, the new ones are added, the others stay.
+    // Needs the edit right; an administrator's links are refused (ADMIN_PROTECTED).
     void syncUserBranches(qint64 userId, const QVariantList &branchIds) const;
 
     // The form: name, email, mobile, username, password, password_confirmation, role_id,
@@ -54,6 +55,7 @@ protected:
 private:
     QString right(const char *action) const;
     SqlRow storedRow(qint64 id) const;
+    void writeUserBranches(qint64 userId, const QVariantList &branchIds) const;
     void reloadQuietly();
 
     PageSession &m_session;

@@ -4,6 +4,10 @@
 
 #include <QIODevice>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -19,6 +23,19 @@ struct CipherContext
 {
     EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// The random bytes of a worker thread come from generators OpenSSL keeps for that thread
+// until it ends; a pool thread may outlive the program's last use of them. A sealing off the
+// main thread hands them back when it is done (OpenSSL makes new ones on the next use).
+struct ThreadRandomRelease
+{
+    ~ThreadRandomRelease()
+    {
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread())
+            OPENSSL_thread_stop();
+    }
 };
 
 [[noreturn]] void unavailable()
@@ -101,6 +118,7 @@ QByteArray BackupCipher::encryptBackup(QByteArrayView archive, const QString &pa
     memcpy(out, Signature, SignatureSize);
     unsigned char *salt = out + SignatureSize;
     unsigned char *iv = salt + SaltSize;
+    const ThreadRandomRelease release;
     if (RAND_bytes(salt, SaltSize + IvSize) != 1)
         unavailable();
     CipherContext c;
@@ -149,6 +167,7 @@ void BackupCipher::encryptBackup(QIODevice &archive, QIODevice &out, const QStri
     std::copy(Signature, Signature + SignatureSize, header);
     unsigned char *salt = header + SignatureSize;
     unsigned char *iv = salt + SaltSize;
+    const ThreadRandomRelease release;
     if (RAND_bytes(salt, SaltSize + IvSize) != 1)
         unavailable();
     CipherContext c;

@@ -8,6 +8,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/StoredFigures.h"
 #include "app/shell/StoredText.h"
+#include "app/shell/StoreRights.h"
 
 #include <QSet>
 
@@ -107,7 +108,7 @@ qint64 MasterDataStore::createOrUpdate(const QVariantMap &form, const std::optio
             rowId = QueryBuilder::table(table).insert(record).lastInsertId;
         }
         if (m_entity.hasValues())
-            syncValues(rowId, form.value(QStringLiteral("values")).toList(), now);
+            writeValues(rowId, form.value(QStringLiteral("values")).toList(), now);
         return rowId;
         });
     });
@@ -154,6 +155,13 @@ SqlRows MasterDataStore::loadValues(qint64 attributeId)
 }
 
 void MasterDataStore::syncValues(qint64 attributeId, const QVariantList &values, const QString &now)
+{
+    // The values are part of their attribute: rewriting them is an edit of it.
+    StoreRights::require(QStringLiteral("variation_attributes.edit"));
+    writeValues(attributeId, values, now);
+}
+
+void MasterDataStore::writeValues(qint64 attributeId, const QVariantList &values, const QString &now)
 {
     struct Wanted
     {

@@ -24,7 +24,7 @@ public:
     // Variation attributes: the attribute's values by id.
     static SqlRows loadValues(qint64 attributeId);
     // Values {id or none, value, is_active}: blank ones dropped, stored ones not listed deleted,
-    // listed ones updated, new ones inserted.
+    // listed ones updated, new ones inserted. Needs variation_attributes.edit.
     static void syncValues(qint64 attributeId, const QVariantList &values, const QString &now);
 
     // The stored columns of a form record, by field kind.
@@ -35,6 +35,7 @@ protected:
 
 private:
     void requirePermission(const QString &action) const;
+    static void writeValues(qint64 attributeId, const QVariantList &values, const QString &now);
 
     PageSession &m_session;
     MasterDataEntity m_entity;

@@ -23,6 +23,12 @@
 
 namespace {
 
+std::optional<SqlRow> contactOfType(const QVariant &id, const QString &type)
+{
+    const SqlRows rows = QueryBuilder::table(QStringLiteral("contacts")).where("id", id).where("type", type).first();
+    return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
+}
+
 const QStringList &textFields()
 {
     static const QStringList fields{"business_name", "email",   "phone",    "mobile",     "address_line_1",
@@ -187,7 +193,7 @@ qint64 ContactStore::createOrUpdate(const QVariantMap &form, const std::optional
         record.append({"created_at", now});
         return QueryBuilder::table(QStringLiteral("contacts")).insert(record).lastInsertId;
     });
-    if (const std::optional<SqlRow> row = find(id)) {
+    if (const std::optional<SqlRow> row = contactOfType(id, m_type)) {
         if (existing)
             m_list.replaceRow(*row);
         else
@@ -250,6 +256,8 @@ bool ContactStore::isUnique(const QString &field, const QVariant &value, const Q
 
 std::optional<SqlRow> ContactStore::find(const QVariant &id) const
 {
-    const SqlRows rows = QueryBuilder::table(QStringLiteral("contacts")).findById(id);
-    return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
+    // The record of the type's page: its right, and a contact of another type is not found.
+    requireType();
+    requirePermission("view");
+    return contactOfType(id, m_type);
 }

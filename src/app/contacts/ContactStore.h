@@ -56,6 +56,7 @@ public:
     bool isUnique(const QString &field, const QVariant &value, const QString &keyColumn = {},
                   const QVariant &currentValue = {}) const;
 
+    // A contact of the type; needs the type's `.view` right.
     std::optional<SqlRow> find(const QVariant &id) const;
 
 signals:

@@ -8,6 +8,7 @@
 #include "app/shell/AuthStore.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
@@ -60,6 +61,7 @@ void InstallmentPlanStore::resetFilters()
 
 void InstallmentPlanStore::paginate()
 {
+    requirePermission("installment_plans.list");
     QueryBuilder query = plansWithCounts();
     if (!m_list.search.trimmed().isEmpty())
         query.like("p.name", m_list.search.trimmed());
@@ -120,7 +122,7 @@ qint64 InstallmentPlanStore::createOrUpdate(const InstallmentPlanForm &form, con
             record.append({"created_at", now});
             planId = QueryBuilder::table(QStringLiteral("installment_plans")).insert(record).lastInsertId;
         }
-        syncPayments(planId, form.payments, now);
+        writePayments(planId, form.payments, now);
         return planId;
     });
     if (existing) {
@@ -134,6 +136,14 @@ qint64 InstallmentPlanStore::createOrUpdate(const InstallmentPlanForm &form, con
 
 void InstallmentPlanStore::syncPayments(const QVariant &planId, const QList<installment::PlanItem> &payments,
                                         const QString &now)
+{
+    // A plan's schedule is part of the plan: rewriting it is an edit of the plan.
+    StoreRights::require(QStringLiteral("installment_plans.edit"));
+    writePayments(planId, payments, now);
+}
+
+void InstallmentPlanStore::writePayments(const QVariant &planId, const QList<installment::PlanItem> &payments,
+                                         const QString &now)
 {
     QueryBuilder::transaction([&](QueuedConnection &) {
         QueryBuilder::table(QStringLiteral("installment_plan_items")).where("plan_id", planId).destroy();

@@ -40,6 +40,7 @@ public:
     // Saves the plan and its items in one transaction; returns the plan's id.
     qint64 createOrUpdate(const InstallmentPlanForm &form, const std::optional<SqlRow> &existing = std::nullopt);
     // Replaces the plan's items with those whose share is above 0, numbered 0, 1, 2 ...
+    // Needs installment_plans.edit.
     static void syncPayments(const QVariant &planId, const QList<installment::PlanItem> &payments, const QString &now);
     static QList<installment::PlanItem> loadPayments(const QVariant &planId);
     // Contracts of past sales keep the plan's name and figures, without the reference.
@@ -62,6 +63,7 @@ private:
     // Throws the plan form's first refusal (planrules::validate), translated.
     static void requireValid(const InstallmentPlanForm &form);
     void requirePermission(const char *permission) const;
+    static void writePayments(const QVariant &planId, const QList<installment::PlanItem> &payments, const QString &now);
 
     PageSession &m_session;
     ListState m_list;

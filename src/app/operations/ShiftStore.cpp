@@ -25,6 +25,12 @@ QueryBuilder shiftsWithCashier()
         .leftJoin(QStringLiteral("users as u"), "u.id", "=", "s.user_id");
 }
 
+std::optional<SqlRow> shiftWithCashier(const QVariant &id)
+{
+    const SqlRows rows = shiftsWithCashier().where("s.id", id).first();
+    return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
+}
+
 // The drawer's opening float: blank is nothing, anything else must be a figure.
 QVariant openingFigure(const QVariant &value)
 {
@@ -144,7 +150,7 @@ SqlRow ShiftStore::start(const QVariant &openingBalance)
                      {"updated_at", now}})
             .lastInsertId;
     });
-    const SqlRow row = *findWithJoins(id);
+    const SqlRow row = *shiftWithCashier(id);
     m_active = row;
     m_stale = false;
     m_list.prependRow(row);
@@ -187,7 +193,7 @@ std::optional<SqlRow> ShiftStore::closeActive(const std::optional<QString> &note
         }
         QueryBuilder::table(QStringLiteral("shifts")).where("id", id).update(record);
     });
-    const std::optional<SqlRow> closed = findWithJoins(id);
+    const std::optional<SqlRow> closed = shiftWithCashier(id);
     if (closed)
         m_list.replaceRow(*closed);
     m_active.reset();
@@ -334,6 +340,7 @@ void ShiftStore::resetFilters()
 
 void ShiftStore::paginate()
 {
+    requirePermission("shifts.list");
     QueryBuilder query = shiftsWithCashier();
     if (!m_list.search.trimmed().isEmpty()) {
         const QString search = m_list.search.trimmed();
@@ -386,7 +393,7 @@ qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<Sql
         record.append({"created_at", now});
         return QueryBuilder::table(QStringLiteral("shifts")).insert(record).lastInsertId;
     });
-    if (const std::optional<SqlRow> row = findWithJoins(id)) {
+    if (const std::optional<SqlRow> row = shiftWithCashier(id)) {
         if (existing) {
             m_list.replaceRow(*row);
         } else {
@@ -409,12 +416,15 @@ void ShiftStore::destroy(const QVariant &id)
 
 std::optional<SqlRow> ShiftStore::findWithJoins(const QVariant &id) const
 {
-    const SqlRows rows = shiftsWithCashier().where("s.id", id).first();
-    return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
+    // Any cashier's shift with its cash: the shifts page's record. The till reads its own
+    // shift through active().
+    requirePermission("shifts.view");
+    return shiftWithCashier(id);
 }
 
 void ShiftStore::loadCashiers()
 {
+    requirePermission("shifts.list");
     m_cashiers = QueryBuilder::table(QStringLiteral("users"))
                      .select(QStringLiteral("id"), QStringLiteral("name"))
                      .where("is_active", 1)

@@ -52,6 +52,7 @@ PaymentStore::PaymentStore(PageSession &session, QObject *parent) : QObject(pare
 
 SqlRows PaymentStore::list(const QString &kind, const QVariant &documentId) const
 {
+    requireListRight(kind);
     return payments::listPayments(kind, documentId);
 }
 

@@ -4,6 +4,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferSql.h"
+#include "app/shell/StoreRights.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ CatalogStore::CatalogStore(QObject *parent) : QObject(parent) {}
 
 void CatalogStore::loadFilters()
 {
+    StoreRights::require(QStringLiteral("catalog.view"));
     m_categories = readOptions(QStringLiteral("categories"));
     m_brands = readOptions(QStringLiteral("brands"));
     emit changed();
@@ -93,6 +95,8 @@ void CatalogStore::loadFilters()
 
 void CatalogStore::fetch(bool withImages)
 {
+    // The whole catalogue with its prices: the catalogue page's right.
+    StoreRights::require(QStringLiteral("catalog.view"));
     // One more than the limit tells whether the limit cut the list.
     ProductQuery request{search, categoryIds, brandIds, withImages, false, printAll ? 0 : LIMIT + 1};
     QList<CatalogProduct> products = readProducts(request);

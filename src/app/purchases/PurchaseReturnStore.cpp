@@ -23,6 +23,7 @@
 #include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/StoredText.h"
+#include "app/shell/StoreRights.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -212,6 +213,8 @@ SqlRow PurchaseReturnStore::create(const PurchaseReturnRequest &request)
 
 SqlRows PurchaseReturnStore::loadPurchaseItems(const QVariant &purchaseId)
 {
+    // The purchase refund dialog's lines, with their costs: the refund's right.
+    StoreRights::require(QStringLiteral("purchases_returns.create"));
     return QueryBuilder::table("purchase_items as pi")
         .join("products as p", "p.id", "=", "pi.product_id")
         .leftJoin("tax_rates as tr", "tr.id", "=", "pi.tax_rate_id")

@@ -7,6 +7,7 @@
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/StoreRights.h"
 
 #include <QHash>
 #include <QLocale>
@@ -38,6 +39,8 @@ std::optional<qint64> DashboardStore::branch() const
 
 DashboardRead DashboardStore::read() const
 {
+    // Every figure of the home page goes through here: the page's own right opens them.
+    StoreRights::require(m_session.auth(), QStringLiteral("home.view"));
     return DashboardRead(branch(), canListSales(), lowStockStatement());
 }
 

@@ -17,7 +17,8 @@ class PageSession;
 
 // The home page's figures, read with SQL on the shared connection. Every query is limited to
 // the active branch while branches are on (scopedBranchId), to all branches otherwise. The
-// sales lists and the chart need `sales.list`: without it they are empty. read() takes what
+// sales lists and the chart need `sales.list`: without it they are empty; every read needs the
+// home page's `home.view` (FORBIDDEN otherwise). read() takes what
 // the reads need of the session on the calling (GUI) thread; the page runs it on a worker.
 // The store keeps the figures last shown, so a return to the home page shows them at once.
 class DashboardStore : public QObject

@@ -6,6 +6,7 @@
 #include "app/sales/SaleReturnWriter.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoreRights.h"
 
 #include <algorithm>
 
@@ -97,6 +98,8 @@ SqlRow SaleReturnStore::create(const SaleReturnInput &input, const SaleReturnCon
 
 SqlRows SaleReturnStore::loadSaleItems(const QVariant &saleId)
 {
+    // The refund dialog's lines (sales list or the till's latest invoices): the refund's right.
+    StoreRights::require(QStringLiteral("sales_returns.create"));
     return QueryBuilder::table(QStringLiteral("sale_items as si"))
         .leftJoin(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("si.product_id"))
         .leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))

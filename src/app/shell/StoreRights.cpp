@@ -12,7 +12,14 @@
 void StoreRights::require(const QString &permission)
 {
     const PageSession *session = PageSession::current();
-    if (!session || !session->auth().isLoggedIn() || !session->auth().hasPermission(permission))
+    if (!session)
+        throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+    require(session->auth(), permission);
+}
+
+void StoreRights::require(const AuthStore &auth, const QString &permission)
+{
+    if (!auth.isLoggedIn() || !auth.hasPermission(permission))
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 

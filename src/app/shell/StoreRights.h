@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class AuthStore;
+
 // The checks every store runs before it writes: the signed-in user's right,
 // and the form rules (so that a write that skips the screen is refused all the same).
 class StoreRights
@@ -11,6 +13,8 @@ class StoreRights
 public:
     // Throws AppError FORBIDDEN unless the current session's user holds `permission`.
     static void require(const QString &permission);
+    // The same for a store that holds its session's sign-in.
+    static void require(const AuthStore &auth, const QString &permission);
     // Throws AppError VALIDATION with the first error's translated text.
     static void refuse(const FieldErrors &errors);
     // The translated text of one error, its field named by the translated title case.

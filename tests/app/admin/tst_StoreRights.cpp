@@ -1,16 +1,26 @@
 #include "app/payments/LedgerFixture.h"
 
+#include "app/admin/UserStore.h"
 #include "app/backups/BackupPassphrase.h"
+#include "app/catalog/MasterDataStore.h"
 #include "app/contacts/CommissionLedger.h"
+#include "app/contacts/ContactSearch.h"
+#include "app/contacts/ContactStore.h"
 #include "app/data/SchemaReader.h"
 #include "app/i18n/Translator.h"
+#include "app/operations/InstallmentPlanStore.h"
+#include "app/operations/ShiftStore.h"
 #include "app/operations/TableStore.h"
 #include "app/payments/PaymentStore.h"
 #include "app/pos/Cart.h"
 #include "app/pos/CheckoutContext.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
+#include "app/printing/CatalogStore.h"
+#include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/PurchaseStore.h"
+#include "app/reports/DashboardStore.h"
+#include "app/sales/SaleReturnStore.h"
 #include "app/xlsx/XlsxWriter.h"
 #include "app/sheets/ContactSheetImport.h"
 #include "app/sheets/ListSheets.h"
@@ -40,6 +50,11 @@ struct Shop
     qint64 sale = 0;   // owes every kind of commission
     qint64 table = 0;
     qint64 product = 0;
+    qint64 owner = 0;      // the administrator who filled the shop
+    qint64 clerk = 0;      // an account that is no administrator
+    qint64 ownerShift = 0; // the owner's open shift, with its cash
+    qint64 plan = 0;       // an installment plan the till offers
+    qint64 attribute = 0;  // a variation attribute with one value
 
     void fill()
     {
@@ -69,6 +84,18 @@ struct Shop
         product = QueryBuilder::table("products")
                       .insert({{"name", "Tea"}, {"product_type", "single"}, {"sale_price", 5}, {"allow_stock", 0}, {"is_active", 1}})
                       .lastInsertId;
+        owner = QueryBuilder::table("users").where("is_admin", 1).first().first().toInt("id");
+        clerk = LedgerFixture::addUser("clerk", "secret1", false);
+        QueryBuilder::table("branch_user").insert({{"branch_id", 1}, {"user_id", owner}});
+        ownerShift = QueryBuilder::table("shifts")
+                         .insert({{"user_id", owner}, {"start_time", "2026-03-01 08:00:00"}, {"status", "open"},
+                                  {"opening_balance", 500}, {"cash_sales_total", 900}})
+                         .lastInsertId;
+        plan = QueryBuilder::table("installment_plans").insert({{"name", "Three months"}, {"is_active", 1}}).lastInsertId;
+        QueryBuilder::table("installment_plan_items")
+            .insert({{"plan_id", plan}, {"sort", 0}, {"share_percent", 100}, {"due_after_value", 3}, {"due_after_type", "months"}});
+        attribute = QueryBuilder::table("variation_attributes").insert({{"name", "Size"}}).lastInsertId;
+        QueryBuilder::table("variation_attribute_values").insert({{"attribute_id", attribute}, {"value", "Large"}});
     }
 };
 
@@ -190,6 +217,30 @@ private slots:
         row("add a supplier with the purchase form's right", {"purchases.create"}, addSupplier, QString());
         row("add a supplier with the suppliers' right", {"suppliers.create"}, addSupplier, QString());
 
+        row("a user's branches", till, [](LedgerFixture &fx, const Shop &shop) {
+            UserStore(*fx.session).syncUserBranches(shop.clerk, {1});
+        });
+        row("the owner's branches", till, [](LedgerFixture &fx, const Shop &shop) {
+            UserStore(*fx.session).syncUserBranches(shop.owner, {});
+        });
+        row("the owner's branches with the users' edit right", {"users.edit"}, [](LedgerFixture &fx, const Shop &shop) {
+            UserStore(*fx.session).syncUserBranches(shop.owner, {});
+        }, "ADMIN_PROTECTED");
+        row("a user's branches with the users' edit right", {"users.edit"}, [](LedgerFixture &fx, const Shop &shop) {
+            UserStore(*fx.session).syncUserBranches(shop.clerk, {1});
+        }, QString());
+        const Write schedule = [](LedgerFixture &, const Shop &shop) {
+            InstallmentPlanStore::syncPayments(shop.plan, {{"Now", 100, 0, "months"}}, "2026-03-02 10:00:00");
+        };
+        row("a plan's schedule", till, schedule);
+        row("a plan's schedule with the plans' create right", {"installment_plans.create"}, schedule);
+        row("a plan's schedule with the plans' edit right", {"installment_plans.edit"}, schedule, QString());
+        const Write values = [](LedgerFixture &, const Shop &shop) {
+            MasterDataStore::syncValues(shop.attribute, {QVariantMap{{"value", "Small"}}}, "2026-03-02 10:00:00");
+        };
+        row("an attribute's values", till, values);
+        row("an attribute's values with the attributes' edit right", {"variation_attributes.edit"}, values, QString());
+
         row("import products", till, [](LedgerFixture &fx, const Shop &) {
             ListSheets::importFile(SheetEntities::find("products"), productSheet(), ProductSheetImport::forSession(*fx.session));
         });
@@ -198,6 +249,117 @@ private slots:
                                    ContactSheetImport::forType(*fx.session, "customer"));
         });
     }
+
+    // What the store calls read, called directly by a user without the right of the screen
+    // they serve; the till's own reads answer its right alone.
+    void guardedReads_data()
+    {
+        QTest::addColumn<QStringList>("rights");
+        QTest::addColumn<Write>("write");
+        QTest::addColumn<QString>("code");
+
+        const QStringList till{"pos.use"};
+        const auto row = [&](const char *name, const QStringList &rights, const Write &read, const QString &code = "FORBIDDEN") {
+            QTest::newRow(name) << rights << read << code;
+        };
+        const QDate today(2026, 3, 1);
+        const QDate monthStart(2026, 3, 1);
+
+        const Write kpis = [=](LedgerFixture &fx, const Shop &) { fx.session->store<DashboardStore>().kpis(today, monthStart); };
+        const Write latest = [](LedgerFixture &fx, const Shop &) { fx.session->store<DashboardStore>().latestCompletedSales(); };
+        row("the dashboard's figures", till, kpis);
+        row("the dashboard's latest sales", till, latest);
+        row("the dashboard's best sellers", till,
+            [=](LedgerFixture &fx, const Shop &) { fx.session->store<DashboardStore>().topProducts(monthStart, today); });
+        row("the dashboard's days", till,
+            [=](LedgerFixture &fx, const Shop &) { fx.session->store<DashboardStore>().dailySales(monthStart, today); });
+        row("the dashboard's figures with its right", {"home.view"}, kpis, QString());
+        row("the dashboard's latest sales with its right", {"home.view", "sales.list"}, latest, QString());
+        row("the dashboard's latest sales with the sales list's right alone", {"sales.list"}, latest);
+
+        const Write shifts = [](LedgerFixture &fx, const Shop &) { fx.session->store<ShiftStore>().paginate(); };
+        const Write ownersShift = [](LedgerFixture &fx, const Shop &shop) {
+            fx.session->store<ShiftStore>().findWithJoins(shop.ownerShift);
+        };
+        const Write cashiers = [](LedgerFixture &fx, const Shop &) { fx.session->store<ShiftStore>().loadCashiers(); };
+        row("every shift", till, shifts);
+        row("the owner's shift", till, ownersShift);
+        row("the cashiers of the shifts page", till, cashiers);
+        row("every shift with the shifts' list right", {"shifts.list"}, shifts, QString());
+        row("the cashiers with the shifts' list right", {"shifts.list"}, cashiers, QString());
+        row("the owner's shift with the shifts' list right", {"shifts.list"}, ownersShift);
+        row("the owner's shift with the shifts' view right", {"shifts.view"}, ownersShift, QString());
+        row("the till's own shift", till, [](LedgerFixture &fx, const Shop &) {
+            ShiftStore &store = fx.session->store<ShiftStore>();
+            store.start(100);
+            if (!store.loadActiveShift() || !store.closingSummary())
+                throw AppError("no shift", "NO_SHIFT");
+            store.closeActive({}, 100);
+        }, QString());
+
+        const Write supplier = [](LedgerFixture &fx, const Shop &shop) {
+            ContactStore &store = fx.session->store<ContactStore>();
+            store.setContactType("supplier");
+            store.find(shop.supplier);
+        };
+        row("a supplier's record", till, supplier);
+        row("a supplier's record with the customers' right", {"customers.view"}, supplier);
+        row("a supplier's record with the suppliers' right", {"suppliers.view"}, supplier, QString());
+        row("a supplier through the customers' record", {"customers.view"}, [](LedgerFixture &fx, const Shop &shop) {
+            ContactStore &store = fx.session->store<ContactStore>();
+            store.setContactType("customer");
+            if (store.find(shop.supplier))
+                throw AppError("found", "FOUND");
+        }, QString());
+        row("the till's customer picker", till, [](LedgerFixture &, const Shop &) {
+            if (ContactSearch::searchCustomers("").isEmpty())
+                throw AppError("none", "NONE");
+        }, QString());
+
+        for (const PayableType &type : PayableType::all()) {
+            const QString kind = type.kind;
+            const Write payments = [kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().list(kind, shop.documents.value(kind));
+            };
+            row(qPrintable("the payments of a " + kind), till, payments);
+            const QString right = QHash<QString, QString>{{"sale", "sales.view"},
+                                                          {"purchase", "purchases.view"},
+                                                          {"sale_return", "sales_returns.view"},
+                                                          {"purchase_return", "purchases_returns.view"}}
+                                      .value(kind);
+            row(qPrintable("the payments of a " + kind + " with its list's right"), {right}, payments, QString());
+        }
+        row("a sale's payments with the purchases' right", {"purchases.view"}, [](LedgerFixture &fx, const Shop &shop) {
+            fx.session->store<PaymentStore>().list("sale", shop.documents.value("sale"));
+        });
+
+        const Write saleLines = [](LedgerFixture &, const Shop &shop) { SaleReturnStore::loadSaleItems(shop.sale); };
+        const Write purchaseLines = [](LedgerFixture &, const Shop &shop) {
+            PurchaseReturnStore::loadPurchaseItems(shop.documents.value("purchase"));
+        };
+        row("a sale's lines", till, saleLines);
+        row("a purchase's lines", till, purchaseLines);
+        row("a sale's lines for a refund from the till", {"pos.use", "sales_returns.create"}, saleLines, QString());
+        row("a purchase's lines for its refund", {"purchases_returns.create"}, purchaseLines, QString());
+        row("a purchase's lines with the sales refund's right", {"sales_returns.create"}, purchaseLines);
+
+        const Write catalogue = [](LedgerFixture &, const Shop &) { CatalogStore().fetch(false); };
+        row("the printed catalogue", till, catalogue);
+        row("the catalogue's filters", till, [](LedgerFixture &, const Shop &) { CatalogStore().loadFilters(); });
+        row("the printed catalogue with its right", {"catalog.view"}, catalogue, QString());
+        row("the printed catalogue with the products' right", {"products.list"}, catalogue);
+
+        const Write plans = [](LedgerFixture &fx, const Shop &) { fx.session->store<InstallmentPlanStore>().paginate(); };
+        row("the plans page", till, plans);
+        row("the plans page with its right", {"installment_plans.list"}, plans, QString());
+        row("the plans the till offers", till, [](LedgerFixture &fx, const Shop &shop) {
+            if (fx.session->store<InstallmentPlanStore>().listActive().isEmpty()
+                || InstallmentPlanStore::loadPayments(shop.plan).isEmpty())
+                throw AppError("none", "NONE");
+        }, QString());
+    }
+
+    void guardedReads() { guardedWrites(); }
 
     void guardedWrites()
     {

@@ -95,7 +95,7 @@ private slots:
         QTest::newRow("small") << QByteArray("PK\x03\x04 some archive bytes");
         QByteArray large("PK\x03\x04");
         for (int i = 0; large.size() < 3 * 1024 * 1024 + 17; ++i)
-            large.append(QByteArray::number(i * 7919));
+            large.append(QByteArray::number(qint64(i) * 7919));
         QTest::newRow("three pieces and more") << large;
     }
     void piecesAndWholeAgree()

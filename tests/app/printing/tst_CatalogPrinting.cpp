@@ -96,6 +96,7 @@ void tst_CatalogPrinting::productsAndPrices()
     old.isActive = 0;
     CatalogFixture::addProduct(old);
 
+    db.signInAdmin();
     CatalogStore store;
     store.fetch(false);
     QCOMPARE(store.total(), 2);
@@ -122,6 +123,7 @@ void tst_CatalogPrinting::limitAndPrintAll()
     for (int i = 0; i < 501; ++i)
         rows.append({{"name", QString("P%1").arg(i, 3, 10, QChar('0'))}, {"sale_price", 1}});
     QueryBuilder::table("products").pulckInsert(rows);
+    db.signInAdmin();
     CatalogStore store;
     store.fetch(false);
     QCOMPARE(store.total(), 500);

@@ -84,12 +84,14 @@ void OfferFormDialog::build()
     content->setAutoFillBackground(false);
     frame.body->addWidget(scroll, 1);
 
-    const auto add = [this](FormField *field, const QString &hint = {}) {
+    // Every box belongs to the form's content from the start: only the shown ones sit in the
+    // grid, and a hidden one must go with the dialog all the same.
+    const auto add = [this, content](FormField *field, const QString &hint = {}) {
         m_fields.insert(field->name(), field);
         m_order << field->name();
         QWidget *box = field;
         if (!hint.isEmpty()) {
-            box = new QWidget;
+            box = new QWidget(content);
             auto *column = new QVBoxLayout(box);
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(2);
@@ -99,6 +101,7 @@ void OfferFormDialog::build()
             note->setWordWrap(true);
             column->addWidget(note);
         }
+        box->setParent(content);
         m_boxes.insert(field->name(), box);
         return field;
     };

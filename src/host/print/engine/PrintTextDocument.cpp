@@ -1,10 +1,17 @@
 #include "host/print/engine/PrintTextDocument.h"
 
+#include "host/print/engine/MarkupBounds.h"
+
 #include <QFile>
 #include <QImage>
 #include <QUrl>
 
 PrintTextDocument::PrintTextDocument(QObject *parent) : QTextDocument(parent) {}
+
+void PrintTextDocument::setHtml(const QString &html)
+{
+    QTextDocument::setHtml(MarkupBounds::bounded(html));
+}
 
 bool PrintTextDocument::isAllowedResource(const QUrl &name)
 {

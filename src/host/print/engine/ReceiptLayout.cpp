@@ -1,5 +1,6 @@
 #include "host/print/engine/ReceiptLayout.h"
 
+#include "host/print/engine/MarkupBounds.h"
 #include "host/print/engine/MarkupReader.h"
 #include "host/print/engine/PrintStyleSheet.h"
 #include "host/print/engine/PrintTextDocument.h"
@@ -759,7 +760,7 @@ std::unique_ptr<ReceiptLayout> ReceiptLayout::create(const QString &html, double
 {
     if (!(widthPx > 0))
         return nullptr;
-    MarkupReader::Result markup = MarkupReader::read(html);
+    MarkupReader::Result markup = MarkupReader::read(MarkupBounds::bounded(html));
     if (!markup.root)
         return nullptr;
     PrintStyleSheet sheet;

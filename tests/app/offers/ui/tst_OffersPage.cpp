@@ -2,6 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferFormRules.h"
+#include "app/offers/OfferKinds.h"
 #include "app/offers/OfferStore.h"
 #include "app/offers/ui/AssignProductsDialog.h"
 #include "app/offers/ui/FormDateTime.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QtTest>
 
@@ -68,6 +70,8 @@ private slots:
     void kindShowsItsFields();
     void formRefusals_data();
     void formRefusals();
+    void closedFormLeavesNoField_data();
+    void closedFormLeavesNoField();
     void takenNameIsRefusedOnSave();
     void tieredOfferSavedAsPercentageLosesItsTiers();
     void assignKeepsChosenProductsAcrossSearches();
@@ -110,6 +114,36 @@ void TestOffersPage::kindShowsItsFields()
         auto *tiers = static_cast<OfferTiersField *>(dialog.field("tiers"));
         QCOMPARE(tiers->tierCount(), 1);
     }
+}
+
+void TestOffersPage::closedFormLeavesNoField_data()
+{
+    QTest::addColumn<QString>("type");
+    for (const offers::OfferTypeInfo &info : offers::offerTypeInfos())
+        QTest::newRow(qPrintable(info.type)) << info.type;
+}
+
+// The fields another kind shows are hidden, not in the grid: they go with the dialog too.
+void TestOffersPage::closedFormLeavesNoField()
+{
+    QFETCH(QString, type);
+    PageFixture fixture;
+    auto *dialog = new OfferFormDialog(fixture.session->store<OfferStore>(), tableLookup());
+    dialog->setType(type);
+    QList<QPointer<FormField>> fields;
+    int hidden = 0;
+    for (const char *name : {"name", "offer_type", "value", "discount_kind", "max_discount", "min_quantity", "min_amount",
+                                "buy_quantity", "get_product_id", "get_quantity", "reward_type", "reward_value",
+                                "bundle_price", "coupon_code", "tiers", "starts_at", "ends_at", "branch_ids", "is_active"}) {
+        if (FormField *field = dialog->field(name)) {
+            fields.append(field);
+            hidden += dialog->isShown(name) ? 0 : 1;
+        }
+    }
+    QVERIFY(hidden > 0);
+    delete dialog;
+    for (const QPointer<FormField> &field : std::as_const(fields))
+        QVERIFY(field.isNull());
 }
 
 void TestOffersPage::formRefusals_data()

@@ -109,8 +109,9 @@ void TileMenuPage::scrollGroupToTop(const QString &key)
     QScrollBar *bar = m_scroller->verticalScrollBar();
     QPointer<QScrollArea> scroller = m_scroller;
     QPointer<MenuButton> button = group;
-    auto *clock = new QElapsedTimer;
-    clock->start();
+    // Held by the frame handler, so it goes with the timer even when the page closes mid-scroll.
+    QElapsedTimer clock;
+    clock.start();
     auto *frames = new QTimer(this);
     frames->setInterval(16);
     connect(frames, &QTimer::timeout, this, [bar, scroller, button, clock, frames] {
@@ -119,11 +120,10 @@ void TileMenuPage::scrollGroupToTop(const QString &key)
                                                         bar->maximum())
                                               : bar->value();
         const int remaining = target - bar->value();
-        if (clock->elapsed() >= GroupScrollMs || remaining == 0) {
+        if (clock.elapsed() >= GroupScrollMs || remaining == 0) {
             bar->setValue(target);
             frames->stop();
             frames->deleteLater();
-            delete clock;
             return;
         }
         bar->setValue(bar->value() + (remaining / 4 != 0 ? remaining / 4 : (remaining > 0 ? 1 : -1)));
