@@ -3,6 +3,7 @@
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
 #include "host/print/engine/ReceiptLayout.h"
+#include "host/print/engine/TableSlices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
@@ -10,8 +11,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -102,6 +105,127 @@ QStringList pageBoxDocuments(const QString &html)
         at = close;
     }
     return documents;
+}
+
+// Where each body row of the long table of a slice stands, top and bottom, in the slice's
+// coordinates; none when the slice's table is not found.
+struct RowExtent
+{
+    double top = 0;
+    double bottom = 0;
+};
+
+QList<RowExtent> bodyRowExtents(QTextDocument &document, int bodyRows)
+{
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *candidate = qobject_cast<QTextTable *>(frame); candidate && (!table || candidate->rows() > table->rows()))
+            table = candidate;
+    if (!table)
+        return {};
+    const int head = table->format().headerRowCount();
+    if (table->rows() < head + bodyRows)
+        return {};
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QList<RowExtent> extents;
+    extents.reserve(bodyRows);
+    for (int r = head; r < head + bodyRows; ++r) {
+        RowExtent extent{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            extent.top = std::min(extent.top, layout->blockBoundingRect(document.findBlock(cell.firstPosition())).top());
+            extent.bottom = std::max(extent.bottom, layout->blockBoundingRect(document.findBlock(cell.lastPosition())).bottom());
+        }
+        if (extent.top > extent.bottom) // a row of cells spanned from above
+            extent = extents.isEmpty() ? RowExtent{} : RowExtent{extents.last().bottom, extents.last().bottom};
+        extents.append(extent);
+    }
+    return extents;
+}
+
+// The first row of each page that starts afresh on it (not carried on from the page before),
+// by page; -1 for a page without one.
+QList<int> freshRows(const QList<RowExtent> &rows, double pageHeight, int pages)
+{
+    QList<int> fresh(pages, -1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int page = int(rows.at(i).top / pageHeight);
+        if (page < 0 || page >= pages || fresh.at(page) >= 0)
+            continue;
+        if (i == 0 || rows.at(i - 1).bottom <= page * pageHeight)
+            fresh[page] = int(i);
+    }
+    return fresh;
+}
+
+// Paints a long table a few pages at a time. Each slice is laid out and cut into pages by
+// QTextDocument as the whole document would be, and painted up to the last page on which a
+// row starts afresh. The next slice starts with the rows of the last page painted, which it
+// lays out again and leaves out: its next page is then a continued page exactly as the whole
+// document has it, the table's head rows repeated above the row that starts it.
+bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, double widthPx, double heightPx)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double dpi = device.logicalDpiX();
+    bool first = true;
+    const auto paint = [&](QTextDocument &document, int fromPage, int toPage) {
+        for (int page = fromPage; page < toPage; ++page) {
+            if (!first && !device.newPage())
+                return false;
+            first = false;
+            DocumentRenderer::drawPage(document, painter, page, dpi);
+        }
+        return true;
+    };
+    // About eight pages a slice: one page of rows is laid out twice.
+    constexpr int PagesPerSlice = 8;
+    int from = 0;
+    int run = TableSlices::MinimumRows;
+    int skip = 0;      // pages of the slice painted already (0 or 1)
+    int expected = 0;  // with one: the row that must start the slice's second page
+    for (;;) {
+        const int to = std::min(slices.rowCount(), from + run);
+        const auto document = DocumentRenderer::layout(slices.document(from, to), widthPx);
+        document->setPageSize(QSizeF(widthPx, heightPx));
+        const int pages = std::max(1, document->pageCount());
+        const QList<int> fresh = freshRows(bodyRowExtents(*document, to - from), heightPx, pages);
+        if (skip && (pages < 2 || fresh.at(1) != expected)) {
+            // The page laid out again broke elsewhere: the slice starts with the row itself.
+            from += expected;
+            skip = 0;
+            continue;
+        }
+        if (to == slices.rowCount())
+            return paint(*document, skip, pages) && painter.end();
+        int cutPage = pages - 1;
+        while (cutPage > skip && fresh.at(cutPage) < 0)
+            --cutPage;
+        if (cutPage <= skip) {
+            // No page ends yet before a fresh row: a longer slice.
+            run *= 2;
+            continue;
+        }
+        if (!paint(*document, skip, cutPage))
+            return false;
+        const int cut = fresh.at(cutPage);
+        const int last = fresh.at(cutPage - 1);
+        if (last > 0) {
+            from += last;
+            expected = cut - last;
+            skip = 1;
+        } else {
+            from += cut;
+            expected = 0;
+            skip = 0;
+        }
+        run = expected + std::max(TableSlices::MinimumRows, cut * PagesPerSlice / cutPage);
+    }
 }
 
 } // namespace
@@ -248,6 +372,9 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
         }
         return painter.end();
     }
+    // One long table (a report) is laid out and painted a few pages at a time.
+    if (const std::optional<TableSlices> table = TableSlices::of(withoutFontFaces(html)))
+        return renderTableSlices(*table, device, widthPx, heightPx);
     // A document that fits one page is painted from the fast layout; longer ones are cut
     // into pages by QTextDocument, which keeps lines whole across the cut.
     const auto fast = fastLayout(html, widthPx);
