@@ -191,8 +191,7 @@ bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, dou
     int expected = 0;  // with one: the row that must start the slice's second page
     for (;;) {
         const int to = std::min(slices.rowCount(), from + run);
-        const auto document = DocumentRenderer::layout(slices.document(from, to), widthPx);
-        document->setPageSize(QSizeF(widthPx, heightPx));
+        const auto document = DocumentRenderer::layout(slices.document(from, to), widthPx, heightPx);
         const int pages = std::max(1, document->pageCount());
         const QList<int> fresh = freshRows(bodyRowExtents(*document, to - from), heightPx, pages);
         if (skip && (pages < 2 || fresh.at(1) != expected)) {
@@ -255,7 +254,7 @@ QString DocumentRenderer::withoutFontFaces(const QString &html)
     return out;
 }
 
-std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, double widthPx)
+std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, double widthPx, double pageHeightPx)
 {
     PrintFonts::ensureRegistered();
     auto document = std::make_unique<PrintTextDocument>();
@@ -263,8 +262,13 @@ std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, dou
     document->setUseDesignMetrics(true);
     const QString content = withoutFontFaces(html);
     document->setHtml(isRightToLeft(content) ? mirrorTableRows(content) : content);
-    document->setPageSize(QSizeF(widthPx, EndlessPagePx));
-    document->setTextWidth(widthPx);
+    if (pageHeightPx > 0) {
+        // Laid out once, on its pages.
+        document->setPageSize(QSizeF(widthPx, pageHeightPx));
+    } else {
+        document->setPageSize(QSizeF(widthPx, EndlessPagePx));
+        document->setTextWidth(widthPx);
+    }
     return document;
 }
 
@@ -364,10 +368,8 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
             if (i > 0 && !device.newPage())
                 return false;
             std::shared_ptr<QTextDocument> &document = laidOut[boxes.at(i)];
-            if (!document) {
-                document = layout(boxes.at(i), widthPx);
-                document->setPageSize(QSizeF(widthPx, heightPx));
-            }
+            if (!document)
+                document = layout(boxes.at(i), widthPx, heightPx);
             drawPage(*document, painter, 0, dpi);
         }
         return painter.end();
@@ -389,8 +391,7 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
         fast->draw(painter);
         return painter.end();
     }
-    auto document = layout(html, widthPx);
-    document->setPageSize(QSizeF(widthPx, heightPx));
+    auto document = layout(html, widthPx, heightPx);
     QPainter painter;
     if (!painter.begin(&device))
         return false;

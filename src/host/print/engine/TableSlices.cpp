@@ -40,30 +40,39 @@ std::optional<TableSlices> TableSlices::of(const QString &html)
         const qsizetype close = html.indexOf(QLatin1String("</tr>"), next, Qt::CaseInsensitive);
         if (close < 0 || close >= rowsEnd)
             return std::nullopt;
-        slices.m_rows.append(html.mid(next, close + 5 - next));
+        slices.m_rowStarts.append(next);
         at = close + 5;
     }
-    if (slices.m_rows.size() < MinimumRows)
+    if (slices.m_rowStarts.size() < MinimumRows)
         return std::nullopt;
-    slices.m_before = html.left(rowsStart);
-    slices.m_tableStart = html.left(body.capturedEnd()) + html.mid(tableStart, rowsStart - tableStart);
-    slices.m_after = html.mid(rowsEnd);
-    slices.m_close = QStringLiteral("</tbody></table>") + html.mid(bodyEnd);
+    slices.m_rowStarts.append(rowsEnd);
+    slices.m_html = html;
+    slices.m_bodyStart = body.capturedEnd();
+    slices.m_tableStart = tableStart;
+    slices.m_bodyEnd = bodyEnd;
     return slices;
 }
 
 QString TableSlices::document(int from, int to) const
 {
-    const QString &start = from == 0 ? m_before : m_tableStart;
-    const QString &end = to >= m_rows.size() ? m_after : m_close;
-    qsizetype size = start.size() + end.size();
-    for (int i = from; i < to; ++i)
-        size += m_rows.at(i).size();
+    const QStringView text(m_html);
+    const QLatin1String close("</tbody></table>");
+    const qsizetype rowsFrom = m_rowStarts.at(from);
+    const qsizetype rowsTo = m_rowStarts.at(to);
     QString html;
-    html.reserve(size);
-    html += start;
-    for (int i = from; i < to; ++i)
-        html += m_rows.at(i);
-    html += end;
+    html.reserve(m_rowStarts.first() + (rowsTo - rowsFrom) + (m_html.size() - m_rowStarts.last()) + close.size());
+    if (from == 0) {
+        html += text.left(rowsFrom);
+    } else {
+        html += text.left(m_bodyStart);
+        html += text.mid(m_tableStart, m_rowStarts.first() - m_tableStart);
+    }
+    html += text.mid(rowsFrom, rowsTo - rowsFrom);
+    if (to == rowCount()) {
+        html += text.mid(rowsTo);
+    } else {
+        html += close;
+        html += text.mid(m_bodyEnd);
+    }
     return html;
 }

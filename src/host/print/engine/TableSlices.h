@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -20,14 +20,14 @@ public:
     // not one table of at least MinimumRows body rows whose cells hold no table.
     static std::optional<TableSlices> of(const QString &html);
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return int(m_rowStarts.size()) - 1; }
     // The document of body rows [from, to).
     QString document(int from, int to) const;
 
 private:
-    QString m_before;     // up to the body rows, with what stands above the table
-    QString m_tableStart; // the same without it: the body tag, the table's tag and head rows
-    QStringList m_rows;
-    QString m_after;      // from the end of the body rows to the end of the document
-    QString m_close;      // the table and the document closed right after a run of rows
+    QString m_html;
+    QList<qsizetype> m_rowStarts; // where each body row starts in the text, then where they end
+    qsizetype m_bodyStart = 0;    // the end of the body tag
+    qsizetype m_tableStart = 0;   // the table's tag
+    qsizetype m_bodyEnd = 0;      // the body's end tag
 };
