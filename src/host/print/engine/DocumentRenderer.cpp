@@ -1,5 +1,6 @@
 #include "host/print/engine/DocumentRenderer.h"
 
+#include "host/print/engine/PageBreakPieces.h"
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
 #include "host/print/engine/ReceiptLayout.h"
@@ -227,6 +228,27 @@ bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, dou
     }
 }
 
+// Paints each piece of a document cut at its forced page breaks from a layout of its own.
+bool renderPieces(const PageBreakPieces &pieces, QPagedPaintDevice &device, double widthPx, double heightPx)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const double dpi = device.logicalDpiX();
+    for (int i = 0; i < pieces.count(); ++i) {
+        const auto document = DocumentRenderer::layout(pieces.document(i), widthPx, heightPx);
+        const int pages = std::max(1, document->pageCount());
+        for (int page = 0; page < pages; ++page) {
+            if ((i > 0 || page > 0) && !device.newPage())
+                return false;
+            DocumentRenderer::drawPage(*document, painter, page, dpi);
+        }
+    }
+    return painter.end();
+}
+
 } // namespace
 
 QString DocumentRenderer::withoutFontFaces(const QString &html)
@@ -374,9 +396,13 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
         }
         return painter.end();
     }
-    // One long table (a report) is laid out and painted a few pages at a time.
-    if (const std::optional<TableSlices> table = TableSlices::of(withoutFontFaces(html)))
+    // One long table (a report) is laid out and painted a few pages at a time; a document
+    // already cut into pages (the catalogue) a page at a time.
+    const QString content = withoutFontFaces(html);
+    if (const std::optional<TableSlices> table = TableSlices::of(content))
         return renderTableSlices(*table, device, widthPx, heightPx);
+    if (const std::optional<PageBreakPieces> pieces = PageBreakPieces::of(content))
+        return renderPieces(*pieces, device, widthPx, heightPx);
     // A document that fits one page is painted from the fast layout; longer ones are cut
     // into pages by QTextDocument, which keeps lines whole across the cut.
     const auto fast = fastLayout(html, widthPx);
