@@ -14,6 +14,8 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
 
 QString day(const QDate &date)
@@ -52,6 +54,14 @@ QString ReportOutput::fileName(const QString &title, const ReportDefinition &def
 ReportData ReportOutput::collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
                                  const QVariantMap &filters, const ReportAggregates &aggregates)
 {
+    ReportData data = frame(session, reportId, definition, filters, aggregates);
+    data.rows = ReportRunner::runReport(reportId, filters);
+    return data;
+}
+
+ReportData ReportOutput::frame(PageSession &session, const QString &reportId, const ReportDefinition &definition,
+                               const QVariantMap &filters, const ReportAggregates &aggregates)
+{
     const ReportDescriptor *report = ReportCatalog::find(reportId);
     const QDateTime now = Clock::current().now();
     ReportData data;
@@ -64,7 +74,6 @@ ReportData ReportOutput::collect(PageSession &session, const QString &reportId, 
     }
     data.subtitle = subtitle.join(QStringLiteral(" • "));
     data.columns = definition.columns;
-    data.rows = ReportRunner::runReport(reportId, filters);
     data.summary = ReportCatalog::summary(aggregates, definition.summary);
     for (const ReportColumn &column : definition.columns)
         if (column.isTotalled())
@@ -102,11 +111,31 @@ std::optional<QString> ReportOutput::exportXlsx(const ReportData &data)
     return XlsxFile::saveXlsx(bytes, name);
 }
 
+namespace {
+
+ReportPrintJob printJob(const ReportData &data, bool pageRtl)
+{
+    return {ReportPrintDocument::html(data, pageRtl, pageRtl ? QStringLiteral("ar") : QStringLiteral("en")),
+            ReportPrintDocument::layout(data)};
+}
+
+} // namespace
+
 void ReportOutput::print(PageSession &session, const ReportData &data)
 {
-    const QString html = ReportPrintDocument::html(data, session.tool().isRtl(), session.tool().isRtl() ? QStringLiteral("ar")
-                                                                                                       : QStringLiteral("en"));
+    print(session, printJob(data, session.tool().isRtl()));
+}
+
+QFuture<ReportPrintJob> ReportOutput::preparePrint(ReportData frame, const QString &reportId, const QVariantMap &filters, bool pageRtl)
+{
+    return QtConcurrent::run([data = std::move(frame), reportId, filters, pageRtl]() mutable {
+        data.rows = ReportRunner::runReport(reportId, filters);
+        return printJob(data, pageRtl);
+    });
+}
+
+void ReportOutput::print(PageSession &session, const ReportPrintJob &job)
+{
     PrintDispatch dispatch(session);
-    dispatch.printDocument(html, PrintSettings::fromStore(session.settings()), QStringLiteral("preview"),
-                           ReportPrintDocument::layout(data));
+    dispatch.printDocument(job.html, PrintSettings::fromStore(session.settings()), QStringLiteral("preview"), job.layout);
 }

@@ -2,12 +2,22 @@
 
 #include "app/reports/ReportData.h"
 
+#include "app/printing/PrintLayout.h"
+
 #include <QDate>
+#include <QFuture>
 #include <QVariantMap>
 
 #include <optional>
 
 class PageSession;
+
+// A report's print document, built off the window's thread.
+struct ReportPrintJob
+{
+    QString html;
+    PrintLayout layout;
+};
 
 // The whole report gathered for the spreadsheet and the print, and the two outputs.
 class ReportOutput
@@ -22,9 +32,17 @@ public:
     // money, qty and number columns from `aggregates`, and the shop's details.
     static ReportData collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
                               const QVariantMap &filters, const ReportAggregates &aggregates);
+    // The same without the rows: what the session gives, taken on its own thread.
+    static ReportData frame(PageSession &session, const QString &reportId, const ReportDefinition &definition,
+                            const QVariantMap &filters, const ReportAggregates &aggregates);
     // Writes the workbook and saves it under the file name (else the title, else "report");
     // the saved location. Throws when the file cannot be written.
     static std::optional<QString> exportXlsx(const ReportData &data);
     // The A4 document through the print dialog with its page layout.
     static void print(PageSession &session, const ReportData &data);
+    // On a worker: every row of the report read into `frame` and the A4 document built; a
+    // year's rows take seconds. Fails with the reading's error.
+    static QFuture<ReportPrintJob> preparePrint(ReportData frame, const QString &reportId, const QVariantMap &filters, bool pageRtl);
+    // A prepared document through the print dialog.
+    static void print(PageSession &session, const ReportPrintJob &job);
 };
