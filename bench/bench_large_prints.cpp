@@ -108,13 +108,16 @@ void setUpWriter(QPdfWriter &writer, const PageSetup &page, double marginMm)
 
 void printReport(int rows, const QString &path)
 {
-    const ReportData data = reportOf(rows);
+    // As the report page prints: the rows are let go as the document is written, and the
+    // document is rendered as the print dialog or the spooler renders it.
+    ReportData data = reportOf(rows);
     QElapsedTimer timer;
     timer.start();
     const PrintLayout layout = ReportPrintDocument::layout(data);
+    const QString html = ReportPrintDocument::html(std::move(data), false, QStringLiteral("en"));
     QPdfWriter writer(path);
     setUpWriter(writer, *layout.page, *layout.marginMm);
-    DocumentRenderer::renderPages(ReportPrintDocument::html(data, false, QStringLiteral("en")), writer);
+    DocumentRenderer::renderPages(html, writer);
     std::printf("%.6f %.1f\n", timer.nsecsElapsed() / 1e9, peakMb());
 }
 
@@ -203,7 +206,6 @@ void printCatalog(int count, const QString &design, const QString &path)
     timer.start();
     const CatalogDocument::Request request{groupByCategory(products), design, catalogContext(), &DocumentRenderer::documentHeight, false};
     const QString html = CatalogDocument::build(request);
-    std::fprintf(stderr, "built in %.2f s\n", timer.nsecsElapsed() / 1e9);
     QPdfWriter writer(path);
     setUpWriter(writer, PageSetup{CatalogDocument::PageWidthMm, CatalogDocument::PageHeightMm}, CatalogDocument::marginMm(design));
     DocumentRenderer::renderPages(html, writer);

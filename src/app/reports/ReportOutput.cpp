@@ -113,10 +113,12 @@ std::optional<QString> ReportOutput::exportXlsx(const ReportData &data)
 
 namespace {
 
-ReportPrintJob printJob(const ReportData &data, bool pageRtl)
+ReportPrintJob printJob(ReportData data, bool pageRtl)
 {
-    return {ReportPrintDocument::html(data, pageRtl, pageRtl ? QStringLiteral("ar") : QStringLiteral("en")),
-            ReportPrintDocument::layout(data)};
+    ReportPrintJob job;
+    job.layout = ReportPrintDocument::layout(data);
+    job.html = ReportPrintDocument::html(std::move(data), pageRtl, pageRtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    return job;
 }
 
 } // namespace
@@ -130,7 +132,7 @@ QFuture<ReportPrintJob> ReportOutput::preparePrint(ReportData frame, const QStri
 {
     return QtConcurrent::run([data = std::move(frame), reportId, filters, pageRtl]() mutable {
         data.rows = ReportRunner::runReport(reportId, filters);
-        return printJob(data, pageRtl);
+        return printJob(std::move(data), pageRtl);
     });
 }
 
