@@ -6,9 +6,9 @@
 #include "app/printing/CatalogStore.h"
 #include "app/shell/CatalogDesign.h"
 #include "host/print/engine/DocumentRenderer.h"
+#include "support/PdfPages.h"
 
 #include <QPdfWriter>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -248,33 +248,6 @@ void tst_CatalogPrinting::printsToPdf_data()
         QTest::newRow(qPrintable(design.id)) << design.id;
 }
 
-// The product names on each page of a PDF, sorted.
-QList<QStringList> productsByPage(const QString &pdf, int pages)
-{
-    QList<QStringList> out;
-    static const QRegularExpression product("Product \\d+");
-    for (int p = 1; p <= pages; ++p) {
-        QProcess text;
-        text.start("pdftotext", {"-f", QString::number(p), "-l", QString::number(p), pdf, "-"});
-        text.waitForFinished(30000);
-        QStringList names;
-        for (auto match = product.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); match.hasNext();)
-            names.append(match.next().captured());
-        names.sort(); // pdftotext's reading order across three columns is its own
-        out.append(names);
-    }
-    return out;
-}
-
-int pageCount(const QString &pdf)
-{
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    info.waitForFinished(30000);
-    static const QRegularExpression pages("Pages:\\s+(\\d+)");
-    return pages.match(QString::fromUtf8(info.readAllStandardOutput())).captured(1).toInt();
-}
-
 // A catalogue of many pages printed page by page holds, page for page, what the whole
 // document laid out at once holds.
 void tst_CatalogPrinting::printsToPdf()
@@ -298,24 +271,15 @@ void tst_CatalogPrinting::printsToPdf()
     const QString path = dir.filePath("catalog.pdf");
     const QString wholePath = dir.filePath("whole.pdf");
     const double margin = CatalogDocument::marginMm(design);
-    for (const QString &target : {path, wholePath}) {
-        QPdfWriter writer(target);
+    {
+        QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
-        if (target == path) {
-            QVERIFY(DocumentRenderer::renderPages(html, writer));
-            continue;
-        }
-        const QRectF paint = writer.pageLayout().paintRect(QPageLayout::Millimeter);
-        const auto whole = DocumentRenderer::layout(html, DocumentRenderer::mmToCssPx(paint.width()),
-                                                    DocumentRenderer::mmToCssPx(paint.height()));
-        QPainter painter(&writer);
-        for (int p = 0; p < whole->pageCount(); ++p) {
-            if (p)
-                writer.newPage();
-            DocumentRenderer::drawPage(*whole, painter, p, writer.logicalDpiX());
-        }
+        QVERIFY(DocumentRenderer::renderPages(html, writer));
     }
+    pdfpages::writeWhole(html, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                                           QPageLayout::Millimeter),
+                         wholePath);
     QProcess text;
     text.start("pdftotext", {path, "-"});
     QVERIFY(text.waitForFinished(30000));
@@ -324,14 +288,16 @@ void tst_CatalogPrinting::printsToPdf()
     QVERIFY(out.contains("Product Catalog"));
     for (int i : {1, 60, 120, 400})
         QVERIFY2(out.contains(QString("Product %1").arg(i)), qPrintable(QString("Product %1 missing").arg(i)));
-    const int pages = pageCount(wholePath);
+    const int pages = pdfpages::pageCount(wholePath);
     QVERIFY(pages > 2);
-    QCOMPARE(pageCount(path), pages);
-    const QList<QStringList> printed = productsByPage(path, pages);
-    QCOMPARE(printed, productsByPage(wholePath, pages));
+    QCOMPARE(pdfpages::pageCount(path), pages);
+    static const QRegularExpression product("Product \\d+");
     QStringList all;
-    for (const QStringList &page : printed)
-        all += page;
+    for (int p = 1; p <= pages; ++p) {
+        const QStringList printed = pdfpages::matchesOnPage(path, p, product);
+        QCOMPARE(printed, pdfpages::matchesOnPage(wholePath, p, product));
+        all += printed;
+    }
     QCOMPARE(all.size(), 400);
     QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 400);
 }

@@ -108,6 +108,45 @@ QStringList pageBoxDocuments(const QString &html)
     return documents;
 }
 
+// A paged device painted page after page: a new page before each one but the first.
+class PagedPainting
+{
+public:
+    explicit PagedPainting(QPagedPaintDevice &device) : m_device(device), m_dpi(device.logicalDpiX())
+    {
+        m_begun = m_painter.begin(&device);
+        if (m_begun) {
+            m_painter.setRenderHint(QPainter::Antialiasing);
+            m_painter.setRenderHint(QPainter::TextAntialiasing);
+        }
+    }
+
+    bool begun() const { return m_begun; }
+    QPainter &painter() { return m_painter; }
+    double dpi() const { return m_dpi; }
+
+    // Pages [from, to) of `document`; false when the device takes no new page.
+    bool paint(QTextDocument &document, int from, int to)
+    {
+        for (int page = from; page < to; ++page) {
+            if (!m_first && !m_device.newPage())
+                return false;
+            m_first = false;
+            DocumentRenderer::drawPage(document, m_painter, page, m_dpi);
+        }
+        return true;
+    }
+
+    bool end() { return m_painter.end(); }
+
+private:
+    QPagedPaintDevice &m_device;
+    QPainter m_painter;
+    double m_dpi;
+    bool m_begun = false;
+    bool m_first = true;
+};
+
 // Where each body row of the long table of a slice stands, top and bottom, in the slice's
 // coordinates; none when the slice's table is not found.
 struct RowExtent
@@ -168,22 +207,9 @@ QList<int> freshRows(const QList<RowExtent> &rows, double pageHeight, int pages)
 // document has it, the table's head rows repeated above the row that starts it.
 bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, double widthPx, double heightPx)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
+    PagedPainting painting(device);
+    if (!painting.begun())
         return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const double dpi = device.logicalDpiX();
-    bool first = true;
-    const auto paint = [&](QTextDocument &document, int fromPage, int toPage) {
-        for (int page = fromPage; page < toPage; ++page) {
-            if (!first && !device.newPage())
-                return false;
-            first = false;
-            DocumentRenderer::drawPage(document, painter, page, dpi);
-        }
-        return true;
-    };
     // About eight pages a slice: one page of rows is laid out twice.
     constexpr int PagesPerSlice = 8;
     int from = 0;
@@ -202,7 +228,7 @@ bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, dou
             continue;
         }
         if (to == slices.rowCount())
-            return paint(*document, skip, pages) && painter.end();
+            return painting.paint(*document, skip, pages) && painting.end();
         int cutPage = pages - 1;
         while (cutPage > skip && fresh.at(cutPage) < 0)
             --cutPage;
@@ -211,7 +237,7 @@ bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, dou
             run *= 2;
             continue;
         }
-        if (!paint(*document, skip, cutPage))
+        if (!painting.paint(*document, skip, cutPage))
             return false;
         const int cut = fresh.at(cutPage);
         const int last = fresh.at(cutPage - 1);
@@ -231,22 +257,15 @@ bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, dou
 // Paints each piece of a document cut at its forced page breaks from a layout of its own.
 bool renderPieces(const PageBreakPieces &pieces, QPagedPaintDevice &device, double widthPx, double heightPx)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
+    PagedPainting painting(device);
+    if (!painting.begun())
         return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const double dpi = device.logicalDpiX();
     for (int i = 0; i < pieces.count(); ++i) {
         const auto document = DocumentRenderer::layout(pieces.document(i), widthPx, heightPx);
-        const int pages = std::max(1, document->pageCount());
-        for (int page = 0; page < pages; ++page) {
-            if ((i > 0 || page > 0) && !device.newPage())
-                return false;
-            DocumentRenderer::drawPage(*document, painter, page, dpi);
-        }
+        if (!painting.paint(*document, 0, std::max(1, document->pageCount())))
+            return false;
     }
-    return painter.end();
+    return painting.end();
 }
 
 } // namespace
@@ -379,22 +398,18 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     // the boxes do not each carry them.)
     const bool hasBoxes = html.contains(QLatin1String("<div class=\"page\""), Qt::CaseInsensitive);
     if (const QStringList boxes = hasBoxes ? pageBoxDocuments(withoutFontFaces(html)) : QStringList(); !boxes.isEmpty()) {
-        QPainter painter;
-        if (!painter.begin(&device))
+        PagedPainting painting(device);
+        if (!painting.begun())
             return false;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const double dpi = device.logicalDpiX();
         QHash<QString, std::shared_ptr<QTextDocument>> laidOut; // equal labels are laid out once
         for (qsizetype i = 0; i < boxes.size(); ++i) {
-            if (i > 0 && !device.newPage())
-                return false;
             std::shared_ptr<QTextDocument> &document = laidOut[boxes.at(i)];
             if (!document)
                 document = layout(boxes.at(i), widthPx, heightPx);
-            drawPage(*document, painter, 0, dpi);
+            if (!painting.paint(*document, 0, 1))
+                return false;
         }
-        return painter.end();
+        return painting.end();
     }
     // One long table (a report) is laid out and painted a few pages at a time; a document
     // already cut into pages (the catalogue) a page at a time.
@@ -407,28 +422,14 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     // into pages by QTextDocument, which keeps lines whole across the cut.
     const auto fast = fastLayout(html, widthPx);
     if (fast && fast->height() <= heightPx) {
-        QPainter painter;
-        if (!painter.begin(&device))
+        PagedPainting painting(device);
+        if (!painting.begun())
             return false;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const double dpi = device.logicalDpiX();
-        painter.scale(dpi / CssDpi, dpi / CssDpi);
-        fast->draw(painter);
-        return painter.end();
+        painting.painter().scale(painting.dpi() / CssDpi, painting.dpi() / CssDpi);
+        fast->draw(painting.painter());
+        return painting.end();
     }
     auto document = layout(html, widthPx, heightPx);
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const int pages = std::max(1, document->pageCount());
-    const double dpi = device.logicalDpiX();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !device.newPage())
-            return false;
-        drawPage(*document, painter, page, dpi);
-    }
-    return painter.end();
+    PagedPainting painting(device);
+    return painting.begun() && painting.paint(*document, 0, std::max(1, document->pageCount())) && painting.end();
 }

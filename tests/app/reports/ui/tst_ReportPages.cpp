@@ -12,6 +12,7 @@
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/FieldButton.h"
 #include "host/print/engine/DocumentRenderer.h"
+#include "support/PdfPages.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
@@ -19,7 +20,6 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QLabel>
@@ -453,21 +453,8 @@ private slots:
         // The whole document laid out at once, as the pages used to be cut.
         QTemporaryDir dir;
         const QString reference = dir.filePath("whole.pdf");
-        {
-            QPdfWriter writer(reference);
-            writer.setResolution(300);
-            writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
-                                             QPageLayout::Millimeter));
-            const QRectF paint = writer.pageLayout().paintRect(QPageLayout::Millimeter);
-            const auto whole = DocumentRenderer::layout(html, DocumentRenderer::mmToCssPx(paint.width()),
-                                                        DocumentRenderer::mmToCssPx(paint.height()));
-            QPainter painter(&writer);
-            for (int p = 0; p < whole->pageCount(); ++p) {
-                if (p)
-                    writer.newPage();
-                DocumentRenderer::drawPage(*whole, painter, p, writer.logicalDpiX());
-            }
-        }
+        pdfpages::writeWhole(html, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter),
+                             reference);
         const int wholePages = int(TestPrinter::pageSizesPt(reference).size());
         QVERIFY(wholePages > 10);
 
@@ -485,23 +472,13 @@ private slots:
         QCOMPARE(int(text.count("GrandTotal")), 1);
         // The rows each page shows, inside its printable area: a row cut by the page's foot
         // also lies, clipped, in the margins, where pdftotext would read it.
-        const auto rowsOfPage = [](const QString &pdf, int page) {
-            QProcess pdftotext;
-            pdftotext.start("pdftotext", {"-r", "72", "-x", "34", "-y", "34", "-W", "774", "-H", "527", "-f", QString::number(page), "-l",
-                                          QString::number(page), pdf, "-"});
-            pdftotext.waitForFinished(30000);
-            QStringList items;
-            static const QRegularExpression item("Item\\d{5}");
-            for (auto match = item.globalMatch(QString::fromUtf8(pdftotext.readAllStandardOutput())); match.hasNext();)
-                items.append(match.next().captured());
-            items.sort();
-            return items;
-        };
+        static const QRegularExpression item("Item\\d{5}");
+        const QRectF printable(34, 34, 774, 527);
         QStringList all;
         for (int p = 1; p <= wholePages; ++p) {
-            const QStringList rows = rowsOfPage(jobs.first(), p);
+            const QStringList rows = pdfpages::matchesOnPage(jobs.first(), p, item, printable);
             QVERIFY2(!rows.isEmpty(), qPrintable(QString("page %1 holds no row").arg(p)));
-            QCOMPARE(rows, rowsOfPage(reference, p));
+            QCOMPARE(rows, pdfpages::matchesOnPage(reference, p, item, printable));
             all += rows;
         }
         // Every row once and in order: the pages hold consecutive runs of them.
