@@ -7,7 +7,6 @@ std::optional<TableSlices> TableSlices::of(const QString &html)
     static const QRegularExpression bodyTag(QStringLiteral("<body\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tbodyTag(QStringLiteral("<tbody\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression tableTag(QStringLiteral("<table\\b"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression rowTag(QStringLiteral("<tr\\b"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch body = bodyTag.match(html);
     if (!body.hasMatch())
         return std::nullopt;
@@ -28,19 +27,22 @@ std::optional<TableSlices> TableSlices::of(const QString &html)
         return std::nullopt;
 
     TableSlices slices;
-    // Each row runs from its tag to its end tag; only blanks stand between them.
+    // Each row runs from its tag to its end tag; only blanks stand between them. (Read
+    // without a regular expression: each match would check the whole text again.)
+    const QStringView text(html);
     qsizetype at = rowsStart;
-    while (at < rowsEnd) {
-        const QRegularExpressionMatch open = rowTag.match(html, at, QRegularExpression::NormalMatch);
-        const qsizetype next = open.hasMatch() && open.capturedStart() < rowsEnd ? open.capturedStart() : rowsEnd;
-        if (!QStringView(html).mid(at, next - at).trimmed().isEmpty())
-            return std::nullopt;
-        if (next == rowsEnd)
+    for (;;) {
+        while (at < rowsEnd && text.at(at).isSpace())
+            ++at;
+        if (at == rowsEnd)
             break;
-        const qsizetype close = html.indexOf(QLatin1String("</tr>"), next, Qt::CaseInsensitive);
+        if (!text.mid(at, 3).startsWith(QLatin1String("<tr"), Qt::CaseInsensitive) || at + 3 >= rowsEnd ||
+            !(text.at(at + 3).isSpace() || text.at(at + 3) == QLatin1Char('>')))
+            return std::nullopt;
+        const qsizetype close = html.indexOf(QLatin1String("</tr>"), at, Qt::CaseInsensitive);
         if (close < 0 || close >= rowsEnd)
             return std::nullopt;
-        slices.m_rowStarts.append(next);
+        slices.m_rowStarts.append(at);
         at = close + 5;
     }
     if (slices.m_rowStarts.size() < MinimumRows)
