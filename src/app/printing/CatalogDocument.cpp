@@ -347,11 +347,15 @@ private:
                     html += QStringLiteral("<td width=\"%1\"></td>").arg(int(gap));
                 html += QStringLiteral("<td width=\"%1\" valign=\"top\">").arg(int(width));
                 for (const CatalogColumns::Item &item : pages.at(p).at(c)) {
-                    const Flat &entry = flat.at(item.entry);
-                    if (item.kind == CatalogColumns::Item::Product)
+                    Flat &entry = flat[item.entry];
+                    if (item.kind == CatalogColumns::Item::Product) {
+                        // Each entry is placed once: its text is let go, so that the whole
+                        // shop's entries and its document are not held twice over.
                         html += entry.html;
-                    else
+                        entry.html = QString();
+                    } else {
                         html += heading(entry.category, item.kind == CatalogColumns::Item::Hint);
+                    }
                 }
                 html += QStringLiteral("</td>");
             }

@@ -412,11 +412,12 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
         return painting.end();
     }
     // One long table (a report) is laid out and painted a few pages at a time; a document
-    // already cut into pages (the catalogue) a page at a time.
-    const QString content = withoutFontFaces(html);
-    if (const std::optional<TableSlices> table = TableSlices::of(content))
+    // already cut into pages (the catalogue) a page at a time. (Both leave out the embedded
+    // faces of the head themselves: a copy of the whole document without them would double
+    // what a long print holds.)
+    if (const std::optional<TableSlices> table = TableSlices::of(html))
         return renderTableSlices(*table, device, widthPx, heightPx);
-    if (const std::optional<PageBreakPieces> pieces = PageBreakPieces::of(content))
+    if (const std::optional<PageBreakPieces> pieces = PageBreakPieces::of(html))
         return renderPieces(*pieces, device, widthPx, heightPx);
     // A document that fits one page is painted from the fast layout; longer ones are cut
     // into pages by QTextDocument, which keeps lines whole across the cut.

@@ -1,5 +1,7 @@
 #include "host/print/engine/PageBreakPieces.h"
 
+#include "host/print/engine/DocumentRenderer.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -86,6 +88,7 @@ std::optional<PageBreakPieces> PageBreakPieces::of(const QString &html)
         return std::nullopt;
     pieces.m_html = html;
     pieces.m_bodyStart = body.capturedEnd();
+    pieces.m_head = DocumentRenderer::withoutFontFaces(html.left(body.capturedEnd()));
     pieces.m_bodyEnd = bodyEnd;
     return pieces;
 }
@@ -95,8 +98,8 @@ QString PageBreakPieces::document(int index) const
     const auto [start, end] = m_pieces.at(index);
     const QStringView text(m_html);
     QString html;
-    html.reserve(m_bodyStart + (end - start) + (m_html.size() - m_bodyEnd));
-    html += text.left(m_bodyStart);
+    html.reserve(m_head.size() + (end - start) + (m_html.size() - m_bodyEnd));
+    html += m_head;
     // The breaks are the pieces' edges now: the tags that carried them are copied without.
     qsizetype at = start;
     for (const auto &[tagStart, tagEnd] : m_breakTags) {

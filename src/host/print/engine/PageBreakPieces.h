@@ -14,7 +14,7 @@
 class PageBreakPieces
 {
 public:
-    // The pieces of `html` (its embedded faces already left out) at its body's top-level
+    // The pieces of `html` (the embedded faces of its head left out) at its body's top-level
     // elements that break the page after (`page-break-after:always`) or before
     // (`page-break-before:always`) them; none for a document without such a break.
     static std::optional<PageBreakPieces> of(const QString &html);
@@ -25,6 +25,7 @@ public:
 
 private:
     QString m_html;
+    QString m_head; // up to the body tag, without the embedded faces
     qsizetype m_bodyStart = 0;
     qsizetype m_bodyEnd = 0;
     QList<std::pair<qsizetype, qsizetype>> m_pieces;    // start and end in the text

@@ -1,5 +1,7 @@
 #include "host/print/engine/TableSlices.h"
 
+#include "host/print/engine/DocumentRenderer.h"
+
 #include <QRegularExpression>
 
 std::optional<TableSlices> TableSlices::of(const QString &html)
@@ -50,6 +52,7 @@ std::optional<TableSlices> TableSlices::of(const QString &html)
     slices.m_rowStarts.append(rowsEnd);
     slices.m_html = html;
     slices.m_bodyStart = body.capturedEnd();
+    slices.m_head = DocumentRenderer::withoutFontFaces(html.left(body.capturedEnd()));
     slices.m_tableStart = tableStart;
     slices.m_bodyEnd = bodyEnd;
     return slices;
@@ -62,13 +65,13 @@ QString TableSlices::document(int from, int to) const
     const qsizetype rowsFrom = m_rowStarts.at(from);
     const qsizetype rowsTo = m_rowStarts.at(to);
     QString html;
-    html.reserve(m_rowStarts.first() + (rowsTo - rowsFrom) + (m_html.size() - m_rowStarts.last()) + close.size());
-    if (from == 0) {
-        html += text.left(rowsFrom);
-    } else {
-        html += text.left(m_bodyStart);
+    html.reserve(m_head.size() + (m_rowStarts.first() - m_bodyStart) + (rowsTo - rowsFrom) + (m_html.size() - m_rowStarts.last()) +
+                 close.size());
+    html += m_head;
+    if (from == 0)
+        html += text.mid(m_bodyStart, rowsFrom - m_bodyStart);
+    else
         html += text.mid(m_tableStart, m_rowStarts.first() - m_tableStart);
-    }
     html += text.mid(rowsFrom, rowsTo - rowsFrom);
     if (to == rowCount()) {
         html += text.mid(rowsTo);

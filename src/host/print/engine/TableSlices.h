@@ -16,8 +16,8 @@ public:
     // Documents with fewer body rows are laid out whole.
     static constexpr int MinimumRows = 150;
 
-    // The slices of `html` (its embedded faces already left out); none when the document is
-    // not one table of at least MinimumRows body rows whose cells hold no table.
+    // The slices of `html`, the embedded faces of its head left out; none when the document
+    // is not one table of at least MinimumRows body rows whose cells hold no table.
     static std::optional<TableSlices> of(const QString &html);
 
     int rowCount() const { return int(m_rowStarts.size()) - 1; }
@@ -26,6 +26,7 @@ public:
 
 private:
     QString m_html;
+    QString m_head;               // up to the body tag, without the embedded faces
     QList<qsizetype> m_rowStarts; // where each body row starts in the text, then where they end
     qsizetype m_bodyStart = 0;    // the end of the body tag
     qsizetype m_tableStart = 0;   // the table's tag
