@@ -11,6 +11,9 @@
 #include <QDebug>
 #include <QImage>
 #include <QImageReader>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <vector>
 
 using printfmt::escapeHtml;
 
@@ -112,9 +115,11 @@ private:
 
     // The "!important" keeps the catalogue off the print engine's fast receipt layout: its
     // columns, page breaks and measured heights are QTextDocument's.
-    QString css() const
+    // `faces`: with the embedded print font, which only a browser needs (the print engine has
+    // the font and leaves the faces out), so the fragments measured one by one go without.
+    QString css(bool faces = true) const
     {
-        QString style = printfmt::printFontCss();
+        QString style = faces ? printfmt::printFontCss() : QString();
         style += QStringLiteral(
             "body{font-family:'Tajawal','Segoe UI',Tahoma,sans-serif;color:#111;background:#fff;font-size:9pt;margin:0}"
             "p{margin:0}table{border-collapse:collapse !important}"
@@ -138,11 +143,11 @@ private:
         return style;
     }
 
-    QString document(const QString &title, const QString &body) const
+    QString document(const QString &title, const QString &body, bool faces = true) const
     {
         return QStringLiteral("<!DOCTYPE html><html dir=\"%1\" lang=\"%2\"><head><meta charset=\"utf-8\"><title>%3</title>"
                               "<style>%4</style></head><body dir=\"%1\">%5</body></html>")
-            .arg(dir(), escapeHtml(m_context.lang), escapeHtml(title), css(), body);
+            .arg(dir(), escapeHtml(m_context.lang), escapeHtml(title), css(faces), body);
     }
 
     QString head() const
@@ -266,7 +271,21 @@ private:
     {
         if (!m_request.measure)
             return 0;
-        return m_request.measure(document({}, fragment), widthPx);
+        return m_request.measure(document({}, fragment, false), widthPx);
+    }
+
+    // The heights of many fragments, measured on every core: a catalogue of the whole shop
+    // is a hundred thousand layouts.
+    template<typename Items, typename Html>
+    std::vector<double> measureEach(const Items &items, Html html, double widthPx) const
+    {
+        std::vector<double> heights(std::size_t(items.size()), 0.0);
+        if (!m_request.measure)
+            return heights;
+        QtConcurrent::blockingMap(heights, [&](double &height) {
+            height = measure(html(items.at(qsizetype(&height - heights.data()))), widthPx);
+        });
+        return heights;
     }
 
     QString columnPages() const
@@ -292,10 +311,11 @@ private:
             const double top = measure(heading(QStringLiteral("Ag"), false), column);
             const double hint = measure(heading(QStringLiteral("Ag"), true), column);
             measured = top > 0 && hint > 0;
-            for (const Flat &item : flat) {
-                const double height = measured ? measure(item.html, column) : 0;
-                measured = measured && height > 0;
-                entries.append({item.category, height});
+            const std::vector<double> heights =
+                measured ? measureEach(flat, [](const Flat &item) { return item.html; }, column) : std::vector<double>(flat.size(), 0.0);
+            for (qsizetype i = 0; i < flat.size(); ++i) {
+                measured = measured && heights.at(std::size_t(i)) > 0;
+                entries.append({flat.at(i).category, heights.at(std::size_t(i))});
             }
             const double headMeasured = measure(head(), contentWidthPx());
             measured = measured && headMeasured > 0;
@@ -327,11 +347,15 @@ private:
                     html += QStringLiteral("<td width=\"%1\"></td>").arg(int(gap));
                 html += QStringLiteral("<td width=\"%1\" valign=\"top\">").arg(int(width));
                 for (const CatalogColumns::Item &item : pages.at(p).at(c)) {
-                    const Flat &entry = flat.at(item.entry);
-                    if (item.kind == CatalogColumns::Item::Product)
+                    Flat &entry = flat[item.entry];
+                    if (item.kind == CatalogColumns::Item::Product) {
+                        // Each entry is placed once: its text is let go, so that the whole
+                        // shop's entries and its document are not held twice over.
                         html += entry.html;
-                    else
+                        entry.html = QString();
+                    } else {
                         html += heading(entry.category, item.kind == CatalogColumns::Item::Hint);
+                    }
                 }
                 html += QStringLiteral("</td>");
             }
@@ -427,8 +451,10 @@ private:
         }
         // Heights: measured when a measure is given, else a card row's estimate.
         const double photo = m_context.isOn("show_image") ? px(m_design.id == QLatin1String("photo_showcase") ? 62 : 24) : 0;
-        for (Block &block : blocks) {
-            const double measured = measure(block.html, content);
+        const std::vector<double> heights = measureEach(blocks, [](const Block &block) { return block.html; }, content);
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            Block &block = blocks[i];
+            const double measured = heights.at(std::size_t(i));
             block.height = measured > 0 ? measured : (block.heading ? px(10) : photo + px(22));
         }
         double headHeight = measure(head(), content);

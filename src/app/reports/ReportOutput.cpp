@@ -14,6 +14,8 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
 
 QString day(const QDate &date)
@@ -118,11 +120,33 @@ std::optional<QString> ReportOutput::saveWorkbook(const ReportData &data, const 
     return XlsxFile::saveXlsx(bytes, name);
 }
 
+namespace {
+
+ReportPrintJob printJob(ReportData data, bool pageRtl)
+{
+    ReportPrintJob job;
+    job.layout = ReportPrintDocument::layout(data);
+    job.html = ReportPrintDocument::html(std::move(data), pageRtl, pageRtl ? QStringLiteral("ar") : QStringLiteral("en"));
+    return job;
+}
+
+} // namespace
+
 void ReportOutput::print(PageSession &session, const ReportData &data)
 {
-    const QString html = ReportPrintDocument::html(data, session.tool().isRtl(), session.tool().isRtl() ? QStringLiteral("ar")
-                                                                                                       : QStringLiteral("en"));
+    print(session, printJob(data, session.tool().isRtl()));
+}
+
+QFuture<ReportPrintJob> ReportOutput::preparePrint(ReportData described, const QString &reportId, const QVariantMap &filters, bool pageRtl)
+{
+    return QtConcurrent::run([data = std::move(described), reportId, filters, pageRtl]() mutable {
+        data.rows = ReportRunner::runReport(reportId, filters);
+        return printJob(std::move(data), pageRtl);
+    });
+}
+
+void ReportOutput::print(PageSession &session, const ReportPrintJob &job)
+{
     PrintDispatch dispatch(session);
-    dispatch.printDocument(html, PrintSettings::fromStore(session.settings()), QStringLiteral("preview"),
-                           ReportPrintDocument::layout(data));
+    dispatch.printDocument(job.html, PrintSettings::fromStore(session.settings()), QStringLiteral("preview"), job.layout);
 }

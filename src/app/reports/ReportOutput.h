@@ -2,12 +2,22 @@
 
 #include "app/reports/ReportData.h"
 
+#include "app/printing/PrintLayout.h"
+
 #include <QDate>
+#include <QFuture>
 #include <QVariantMap>
 
 #include <optional>
 
 class PageSession;
+
+// A report's print document, built off the window's thread.
+struct ReportPrintJob
+{
+    QString html;
+    PrintLayout layout;
+};
 
 // The whole report gathered for the spreadsheet and the print, and the two outputs.
 class ReportOutput
@@ -35,4 +45,9 @@ public:
     static std::optional<QString> saveWorkbook(const ReportData &data, const QByteArray &bytes);
     // The A4 document through the print dialog with its page layout.
     static void print(PageSession &session, const ReportData &data);
+    // On a worker: every row of the report read into `described` and the A4 document built; a
+    // year's rows take seconds. Fails with the reading's error.
+    static QFuture<ReportPrintJob> preparePrint(ReportData described, const QString &reportId, const QVariantMap &filters, bool pageRtl);
+    // A prepared document through the print dialog.
+    static void print(PageSession &session, const ReportPrintJob &job);
 };

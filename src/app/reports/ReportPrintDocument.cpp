@@ -87,6 +87,16 @@ QString ReportPrintDocument::cellText(const ReportColumn &column, const QVariant
 
 QString ReportPrintDocument::html(const ReportData &data, bool pageRtl, const QString &pageLang)
 {
+    return build(data, nullptr, pageRtl, pageLang);
+}
+
+QString ReportPrintDocument::html(ReportData &&data, bool pageRtl, const QString &pageLang)
+{
+    return build(data, &data.rows, pageRtl, pageLang);
+}
+
+QString ReportPrintDocument::build(const ReportData &data, ReportRows *release, bool pageRtl, const QString &pageLang)
+{
     const bool rtl = data.meta.rtl.value_or(pageRtl);
     QString lang = data.meta.lang;
     if (lang.isEmpty())
@@ -173,6 +183,8 @@ QString ReportPrintDocument::html(const ReportData &data, bool pageRtl, const QS
             for (const ReportColumn &column : data.columns)
                 html += QStringLiteral("<td%1>%2</td>").arg(cellClass(column), esc(cellText(column, row.value(column.field), meta)));
             html += QStringLiteral("</tr>");
+            if (release)
+                (*release)[r] = ReportRow();
         }
     }
     html += QStringLiteral("</tbody>");

@@ -20,9 +20,15 @@ public:
     static PrintLayout layout(const ReportData &data);
     // `pageRtl` and `pageLang` stand in where the meta names no direction or language.
     static QString html(const ReportData &data, bool pageRtl, const QString &pageLang);
+    // The same from a report given up to it: each row is let go once written, so that a
+    // year's rows and their document are not held twice over.
+    static QString html(ReportData &&data, bool pageRtl, const QString &pageLang);
     // A cell as printed: money with the shop's digits and currency, qty trimmed, numbers
     // whole, percents with "%", empty values empty.
     static QString cellText(const ReportColumn &column, const QVariant &value, const ReportMeta &meta);
     // Each column's share of the width in percent (two decimals) by its type's weight.
     static QStringList columnWidths(const QList<ReportColumn> &columns);
+
+private:
+    static QString build(const ReportData &data, ReportRows *release, bool pageRtl, const QString &pageLang);
 };

@@ -6,9 +6,12 @@
 #include "app/printing/CatalogStore.h"
 #include "app/shell/CatalogDesign.h"
 #include "host/print/engine/DocumentRenderer.h"
+#include "support/PdfPages.h"
 
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
@@ -247,11 +250,13 @@ void tst_CatalogPrinting::printsToPdf_data()
         QTest::newRow(qPrintable(design.id)) << design.id;
 }
 
+// A catalogue of many pages printed page by page holds, page for page, what the whole
+// document laid out at once holds.
 void tst_CatalogPrinting::printsToPdf()
 {
     QFETCH(QString, design);
     QList<CatalogProduct> products;
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 400; ++i) {
         CatalogProduct p;
         p.id = i + 1;
         p.name = QString("Product %1").arg(i + 1);
@@ -266,21 +271,37 @@ void tst_CatalogPrinting::printsToPdf()
     const QString html = CatalogDocument::build(request);
     QTemporaryDir dir;
     const QString path = dir.filePath("catalog.pdf");
+    const QString wholePath = dir.filePath("whole.pdf");
+    const double margin = CatalogDocument::marginMm(design);
     {
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::A4));
-        const double margin = CatalogDocument::marginMm(design);
         writer.setPageMargins(QMarginsF(margin, margin, margin, margin), QPageLayout::Millimeter);
         QVERIFY(DocumentRenderer::renderPages(html, writer));
     }
+    pdfpages::writeWhole(html, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(margin, margin, margin, margin),
+                                           QPageLayout::Millimeter),
+                         wholePath);
     QProcess text;
     text.start("pdftotext", {path, "-"});
     QVERIFY(text.waitForFinished(30000));
     const QString out = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY(out.contains("Corner Shop"));
     QVERIFY(out.contains("Product Catalog"));
-    for (int i : {1, 60, 120})
+    for (int i : {1, 60, 120, 400})
         QVERIFY2(out.contains(QString("Product %1").arg(i)), qPrintable(QString("Product %1 missing").arg(i)));
+    const int pages = pdfpages::pageCount(wholePath);
+    QVERIFY(pages > 2);
+    QCOMPARE(pdfpages::pageCount(path), pages);
+    static const QRegularExpression product("Product \\d+");
+    QStringList all;
+    for (int p = 1; p <= pages; ++p) {
+        const QStringList printed = pdfpages::matchesOnPage(path, p, product);
+        QCOMPARE(printed, pdfpages::matchesOnPage(wholePath, p, product));
+        all += printed;
+    }
+    QCOMPARE(all.size(), 400);
+    QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 400);
 }
 
 QTEST_MAIN(tst_CatalogPrinting)

@@ -1,5 +1,6 @@
 #include "host/print/engine/DocumentRenderer.h"
 #include "host/print/engine/PrintTextDocument.h"
+#include "support/PdfPages.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -18,6 +19,8 @@ private slots:
     void wideDocumentIsLaidOutInCssPixels();
     void fontFacesAreLeftOut();
     void printFontIsRegistered();
+    void longDocumentsPrintAsLaidOutWhole_data();
+    void longDocumentsPrintAsLaidOutWhole();
 };
 
 namespace {
@@ -104,3 +107,65 @@ void tst_DocumentRenderer::printFontIsRegistered()
 
 QTEST_MAIN(tst_DocumentRenderer)
 #include "tst_DocumentRenderer.moc"
+
+void tst_DocumentRenderer::longDocumentsPrintAsLaidOutWhole_data()
+{
+    QTest::addColumn<QString>("html");
+    const auto table = [](int rows, const std::function<QString(int)> &cell) {
+        QString html = "<html><body><p>Head of the document</p><table width=\"100%\" border=\"1\" cellspacing=\"0\">"
+                       "<thead><tr><th>Row</th><th>Text</th></tr></thead><tbody>";
+        for (int i = 1; i <= rows; ++i)
+            html += QString("<tr><td>Row%1</td><td>%2</td></tr>").arg(i, 4, 10, QLatin1Char('0')).arg(cell(i));
+        return html + "</tbody><tfoot><tr><td>Foot</td><td></td></tr></tfoot></table><p>After the table</p></body></html>";
+    };
+    QTest::newRow("one line a row") << table(420, [](int) { return QString("text"); });
+    QTest::newRow("rows that wrap and break across pages")
+        << table(420, [](int i) { return i % 5 ? QString("text") : QString("line<br>").repeated(1 + i % 7); });
+    QTest::newRow("a row taller than a page") << table(320, [](int i) { return i == 150 ? QString("line<br>").repeated(120) : QString("text"); });
+    QTest::newRow("right to left")
+        << table(420, [](int) { return QString::fromUtf8("نص"); }).replace("<html>", "<html dir=\"rtl\">");
+    QTest::newRow("cells holding tables: laid out whole")
+        << table(300, [](int i) { return QString("<table><tr><td>in %1</td></tr></table>").arg(i); });
+    QString pages = "<html><body>";
+    for (int p = 1; p <= 12; ++p) {
+        pages += QString("<table width=\"100%\"%1><tr><td>").arg(p < 12 ? " style=\"page-break-after:always\"" : "");
+        for (int i = 1; i <= 30; ++i)
+            pages += QString("<p>Row%1</p>").arg((p - 1) * 30 + i, 4, 10, QLatin1Char('0'));
+        pages += "</td></tr></table>";
+    }
+    QTest::newRow("pages cut by the writer") << pages + "</body></html>";
+    QString grid = "<html><body>";
+    for (int p = 1; p <= 12; ++p) {
+        if (p > 1)
+            grid += "<div style=\"page-break-before:always\"></div>";
+        for (int i = 1; i <= 20; ++i)
+            grid += QString("<table width=\"100%\"><tr><td>Row%1</td></tr></table>").arg((p - 1) * 20 + i, 4, 10, QLatin1Char('0'));
+    }
+    QTest::newRow("pages started by the writer") << grid + "</body></html>";
+}
+
+// Printed a few pages at a time, a long document has the pages of the same document laid
+// out whole: as many, each with the same rows.
+void tst_DocumentRenderer::longDocumentsPrintAsLaidOutWhole()
+{
+    QFETCH(QString, html);
+    QTemporaryDir dir;
+    const QPageLayout layout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const QString printed = dir.filePath("printed.pdf");
+    {
+        QPdfWriter writer(printed);
+        writer.setResolution(300);
+        writer.setPageLayout(layout);
+        QVERIFY(DocumentRenderer::renderPages(html, writer));
+    }
+    const QString whole = dir.filePath("whole.pdf");
+    pdfpages::writeWhole(html, layout, whole);
+    const int pages = pdfpages::pageCount(whole);
+    QVERIFY(pages > 5);
+    QCOMPARE(pdfpages::pageCount(printed), pages);
+    static const QRegularExpression row("Row\\d{4}|Foot|After the table|Head of the document");
+    // Inside the printable area: what a page cuts off lies, clipped, in its margins.
+    const QRectF printable(29, 29, 420 - 58, 595 - 58);
+    for (int p = 1; p <= pages; ++p)
+        QCOMPARE(pdfpages::matchesOnPage(printed, p, row, printable), pdfpages::matchesOnPage(whole, p, row, printable));
+}

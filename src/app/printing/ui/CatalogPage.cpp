@@ -18,6 +18,7 @@
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/layout/NoAccessPage.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -272,6 +274,11 @@ void CatalogPage::fetch()
 
 QString CatalogPage::documentHtml(const QList<CatalogProduct> &products, bool screen) const
 {
+    return CatalogDocument::build(documentRequest(products, screen));
+}
+
+CatalogDocument::Request CatalogPage::documentRequest(const QList<CatalogProduct> &products, bool screen) const
+{
     const SettingStore &settings = m_session.settings();
     CatalogDocument::Request request;
     request.designId = settings.catalogDesign();
@@ -280,7 +287,7 @@ QString CatalogPage::documentHtml(const QList<CatalogProduct> &products, bool sc
     request.groups = request.context.isOn("group_by_category") ? groupByCategory(products) : QList<CatalogGroup>{{QString(), products}};
     request.measure = &CatalogMeasure::height;
     request.screen = screen;
-    return CatalogDocument::build(request);
+    return request;
 }
 
 void CatalogPage::refresh()
@@ -300,35 +307,44 @@ void CatalogPage::refresh()
     m_previewNote->setText(total > PreviewCount
                                ? t(QStringLiteral("Showing the first {count} products"), {{QStringLiteral("count"), QString::number(PreviewCount)}})
                                : t(QStringLiteral("Choose \"Save as PDF\" in the print dialog")));
-    m_print->setEnabled(total > 0);
+    m_print->setEnabled(total > 0 && !m_printing);
     const QList<CatalogProduct> first = m_store.products().mid(0, PreviewCount);
     const double width = (CatalogDocument::PageWidthMm - 2 * CatalogDocument::marginMm(m_session.settings().catalogDesign())) * 96.0 / 25.4;
     m_preview->setHtml(documentHtml(first, true), width, 0.9);
 }
 
+void CatalogPage::setPrinting(bool printing)
+{
+    m_printing = printing;
+    if (printing)
+        m_printText = m_print->text();
+    m_print->setProperty("busy", printing);
+    m_print->setText(printing ? t(QStringLiteral("Loading")) : m_printText);
+    m_print->setEnabled(!printing && !m_store.products().isEmpty());
+}
+
 void CatalogPage::print()
 {
-    if (m_store.products().isEmpty())
+    if (m_store.products().isEmpty() || m_printing)
         return;
-    // Busy while the document is built and handed to the dialog: painted now, since the
-    // work below holds the event loop.
-    const QString idle = m_print->text();
-    m_print->setEnabled(false);
-    m_print->setProperty("busy", true);
-    m_print->setText(t(QStringLiteral("Loading")));
-    m_print->repaint();
-    try {
-        const SettingStore &settings = m_session.settings();
-        const QString html = documentHtml(m_store.products(), false);
-        PrintLayout layout;
-        layout.page = PageSetup{CatalogDocument::PageWidthMm, CatalogDocument::PageHeightMm};
-        layout.marginMm = CatalogDocument::marginMm(settings.catalogDesign());
-        layout.documentName = CatalogDocument::title(CatalogPrintContext::fromSettings(settings));
-        m_session.store<PrintDispatch>().printDocument(html, PrintSettings::fromStore(settings), QStringLiteral("preview"), layout);
-    } catch (const std::exception &error) {
-        ErrorToast::show(error, t(QStringLiteral("Print")));
-    }
-    m_print->setText(idle);
-    m_print->setProperty("busy", false);
-    m_print->setEnabled(!m_store.products().isEmpty());
+    // The whole shop is a hundred thousand entries measured and cut into columns: built on a
+    // worker, so the window keeps answering while "Print" shows it is busy.
+    setPrinting(true);
+    const SettingStore &settings = m_session.settings();
+    PrintLayout layout;
+    layout.page = PageSetup{CatalogDocument::PageWidthMm, CatalogDocument::PageHeightMm};
+    layout.marginMm = CatalogDocument::marginMm(settings.catalogDesign());
+    layout.documentName = CatalogDocument::title(CatalogPrintContext::fromSettings(settings));
+    const PrintSettings printSettings = PrintSettings::fromStore(settings);
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, layout, printSettings] {
+        watcher->deleteLater();
+        try {
+            m_session.store<PrintDispatch>().printDocument(watcher->result(), printSettings, QStringLiteral("preview"), layout);
+        } catch (const std::exception &error) {
+            ErrorToast::show(error, t(QStringLiteral("Print")));
+        }
+        setPrinting(false);
+    });
+    watcher->setFuture(QtConcurrent::run([request = documentRequest(m_store.products(), false)] { return CatalogDocument::build(request); }));
 }

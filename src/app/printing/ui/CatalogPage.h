@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/printing/CatalogDocument.h"
 #include "app/printing/CatalogStore.h"
 
 #include <QWidget>
@@ -32,15 +33,22 @@ public:
     void setPrintAll(bool on);
     // The catalogue of `products` with the page's options, as printed.
     QString documentHtml(const QList<CatalogProduct> &products, bool screen) const;
+    // Builds the catalogue of every loaded product on a worker, "Print" busy meanwhile, and
+    // hands it to the print dialog.
     void print();
+    bool isPrinting() const { return m_printing; }
 
 private:
     void fetch();
     void refresh();
+    CatalogDocument::Request documentRequest(const QList<CatalogProduct> &products, bool screen) const;
+    void setPrinting(bool printing);
 
     PageSession &m_session;
     CatalogStore m_store;
     bool m_includeOffers = false;
+    bool m_printing = false;
+    QString m_printText;
     QTimer *m_searchTimer;
     QLineEdit *m_search = nullptr;
     FormChipsSelect *m_categories = nullptr;

@@ -19,6 +19,7 @@
 #include "app/shell/Route.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ToolStore.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/FormDateRange.h"
@@ -32,6 +33,7 @@
 #include "app/shell/ui/SearchInput.h"
 
 #include <QFontMetrics>
+#include <QException>
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFrame>
@@ -770,12 +772,35 @@ bool ReportPage::print()
         return false;
     }
     setBusy(m_printButton, true);
+    // A year's rows are read and laid into the document on a worker: the window keeps
+    // answering, "Print" busy and "Export Excel" off until the dialog has the document.
+    QFuture<ReportPrintJob> job;
     try {
-        ReportOutput::print(m_session, ReportOutput::collect(m_session, m_reportId, m_definition, filters(), m_store->aggregates()));
+        job = ReportOutput::preparePrint(ReportOutput::describe(m_session, m_reportId, m_definition, filters(), m_store->aggregates()),
+                                         m_reportId, filters(), m_session.tool().isRtl());
     } catch (const std::exception &error) {
         ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
+        setBusy(m_printButton, false);
+        return true;
     }
-    setBusy(m_printButton, false);
+    auto *watcher = new QFutureWatcher<ReportPrintJob>(this);
+    connect(watcher, &QFutureWatcher<ReportPrintJob>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        try {
+            try {
+                ReportOutput::print(m_session, watcher->result());
+            } catch (const QUnhandledException &wrapped) {
+                // The worker's own error, for the toast.
+                if (wrapped.exception())
+                    std::rethrow_exception(wrapped.exception());
+                throw;
+            }
+        } catch (const std::exception &error) {
+            ToastService::current().error(t("Reports"), FailureText::forUser(error), kToastMs);
+        }
+        setBusy(m_printButton, false);
+    });
+    watcher->setFuture(job);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "host/print/engine/DocumentRenderer.h"
 
+#include "host/print/engine/PageBreakPieces.h"
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
 #include "host/print/engine/ReceiptLayout.h"
+#include "host/print/engine/TableSlices.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
@@ -10,8 +12,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -104,6 +108,166 @@ QStringList pageBoxDocuments(const QString &html)
     return documents;
 }
 
+// A paged device painted page after page: a new page before each one but the first.
+class PagedPainting
+{
+public:
+    explicit PagedPainting(QPagedPaintDevice &device) : m_device(device), m_dpi(device.logicalDpiX())
+    {
+        m_begun = m_painter.begin(&device);
+        if (m_begun) {
+            m_painter.setRenderHint(QPainter::Antialiasing);
+            m_painter.setRenderHint(QPainter::TextAntialiasing);
+        }
+    }
+
+    bool begun() const { return m_begun; }
+    QPainter &painter() { return m_painter; }
+    double dpi() const { return m_dpi; }
+
+    // Pages [from, to) of `document`; false when the device takes no new page.
+    bool paint(QTextDocument &document, int from, int to)
+    {
+        for (int page = from; page < to; ++page) {
+            if (!m_first && !m_device.newPage())
+                return false;
+            m_first = false;
+            DocumentRenderer::drawPage(document, m_painter, page, m_dpi);
+        }
+        return true;
+    }
+
+    bool end() { return m_painter.end(); }
+
+private:
+    QPagedPaintDevice &m_device;
+    QPainter m_painter;
+    double m_dpi;
+    bool m_begun = false;
+    bool m_first = true;
+};
+
+// Where each body row of the long table of a slice stands, top and bottom, in the slice's
+// coordinates; none when the slice's table is not found.
+struct RowExtent
+{
+    double top = 0;
+    double bottom = 0;
+};
+
+QList<RowExtent> bodyRowExtents(QTextDocument &document, int bodyRows)
+{
+    QTextTable *table = nullptr;
+    for (QTextFrame *frame : document.rootFrame()->childFrames())
+        if (auto *candidate = qobject_cast<QTextTable *>(frame); candidate && (!table || candidate->rows() > table->rows()))
+            table = candidate;
+    if (!table)
+        return {};
+    const int head = table->format().headerRowCount();
+    if (table->rows() < head + bodyRows)
+        return {};
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QList<RowExtent> extents;
+    extents.reserve(bodyRows);
+    for (int r = head; r < head + bodyRows; ++r) {
+        RowExtent extent{std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest()};
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (!cell.isValid() || cell.row() != r || cell.column() != c)
+                continue;
+            extent.top = std::min(extent.top, layout->blockBoundingRect(document.findBlock(cell.firstPosition())).top());
+            extent.bottom = std::max(extent.bottom, layout->blockBoundingRect(document.findBlock(cell.lastPosition())).bottom());
+        }
+        if (extent.top > extent.bottom) // a row of cells spanned from above
+            extent = extents.isEmpty() ? RowExtent{} : RowExtent{extents.last().bottom, extents.last().bottom};
+        extents.append(extent);
+    }
+    return extents;
+}
+
+// The first row of each page that starts afresh on it (not carried on from the page before),
+// by page; -1 for a page without one.
+QList<int> freshRows(const QList<RowExtent> &rows, double pageHeight, int pages)
+{
+    QList<int> fresh(pages, -1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int page = int(rows.at(i).top / pageHeight);
+        if (page < 0 || page >= pages || fresh.at(page) >= 0)
+            continue;
+        if (i == 0 || rows.at(i - 1).bottom <= page * pageHeight)
+            fresh[page] = int(i);
+    }
+    return fresh;
+}
+
+// Paints a long table a few pages at a time. Each slice is laid out and cut into pages by
+// QTextDocument as the whole document would be, and painted up to the last page on which a
+// row starts afresh. The next slice starts with the rows of the last page painted, which it
+// lays out again and leaves out: its next page is then a continued page exactly as the whole
+// document has it, the table's head rows repeated above the row that starts it.
+bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, double widthPx, double heightPx)
+{
+    PagedPainting painting(device);
+    if (!painting.begun())
+        return false;
+    // About eight pages a slice: one page of rows is laid out twice.
+    constexpr int PagesPerSlice = 8;
+    int from = 0;
+    int run = TableSlices::MinimumRows;
+    int skip = 0;      // pages of the slice painted already (0 or 1)
+    int expected = 0;  // with one: the row that must start the slice's second page
+    for (;;) {
+        const int to = std::min(slices.rowCount(), from + run);
+        const auto document = DocumentRenderer::layout(slices.document(from, to), widthPx, heightPx);
+        const int pages = std::max(1, document->pageCount());
+        const QList<int> fresh = freshRows(bodyRowExtents(*document, to - from), heightPx, pages);
+        if (skip && (pages < 2 || fresh.at(1) != expected)) {
+            // The page laid out again broke elsewhere: the slice starts with the row itself.
+            from += expected;
+            skip = 0;
+            continue;
+        }
+        if (to == slices.rowCount())
+            return painting.paint(*document, skip, pages) && painting.end();
+        int cutPage = pages - 1;
+        while (cutPage > skip && fresh.at(cutPage) < 0)
+            --cutPage;
+        if (cutPage <= skip) {
+            // No page ends yet before a fresh row: a longer slice.
+            run *= 2;
+            continue;
+        }
+        if (!painting.paint(*document, skip, cutPage))
+            return false;
+        const int cut = fresh.at(cutPage);
+        const int last = fresh.at(cutPage - 1);
+        if (last > 0) {
+            from += last;
+            expected = cut - last;
+            skip = 1;
+        } else {
+            from += cut;
+            expected = 0;
+            skip = 0;
+        }
+        run = expected + std::max(TableSlices::MinimumRows, cut * PagesPerSlice / cutPage);
+    }
+}
+
+// Paints each piece of a document cut at its forced page breaks from a layout of its own.
+bool renderPieces(const PageBreakPieces &pieces, QPagedPaintDevice &device, double widthPx, double heightPx)
+{
+    PagedPainting painting(device);
+    if (!painting.begun())
+        return false;
+    for (int i = 0; i < pieces.count(); ++i) {
+        const auto document = DocumentRenderer::layout(pieces.document(i), widthPx, heightPx);
+        if (!painting.paint(*document, 0, std::max(1, document->pageCount())))
+            return false;
+    }
+    return painting.end();
+}
+
 } // namespace
 
 QString DocumentRenderer::withoutFontFaces(const QString &html)
@@ -131,7 +295,7 @@ QString DocumentRenderer::withoutFontFaces(const QString &html)
     return out;
 }
 
-std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, double widthPx)
+std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, double widthPx, double pageHeightPx)
 {
     PrintFonts::ensureRegistered();
     auto document = std::make_unique<PrintTextDocument>();
@@ -139,8 +303,13 @@ std::unique_ptr<QTextDocument> DocumentRenderer::layout(const QString &html, dou
     document->setUseDesignMetrics(true);
     const QString content = withoutFontFaces(html);
     document->setHtml(isRightToLeft(content) ? mirrorTableRows(content) : content);
-    document->setPageSize(QSizeF(widthPx, EndlessPagePx));
-    document->setTextWidth(widthPx);
+    if (pageHeightPx > 0) {
+        // Laid out once, on its pages.
+        document->setPageSize(QSizeF(widthPx, pageHeightPx));
+    } else {
+        document->setPageSize(QSizeF(widthPx, EndlessPagePx));
+        document->setTextWidth(widthPx);
+    }
     return document;
 }
 
@@ -229,52 +398,39 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     // the boxes do not each carry them.)
     const bool hasBoxes = html.contains(QLatin1String("<div class=\"page\""), Qt::CaseInsensitive);
     if (const QStringList boxes = hasBoxes ? pageBoxDocuments(withoutFontFaces(html)) : QStringList(); !boxes.isEmpty()) {
-        QPainter painter;
-        if (!painter.begin(&device))
+        PagedPainting painting(device);
+        if (!painting.begun())
             return false;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const double dpi = device.logicalDpiX();
         QHash<QString, std::shared_ptr<QTextDocument>> laidOut; // equal labels are laid out once
         for (qsizetype i = 0; i < boxes.size(); ++i) {
-            if (i > 0 && !device.newPage())
-                return false;
             std::shared_ptr<QTextDocument> &document = laidOut[boxes.at(i)];
-            if (!document) {
-                document = layout(boxes.at(i), widthPx);
-                document->setPageSize(QSizeF(widthPx, heightPx));
-            }
-            drawPage(*document, painter, 0, dpi);
+            if (!document)
+                document = layout(boxes.at(i), widthPx, heightPx);
+            if (!painting.paint(*document, 0, 1))
+                return false;
         }
-        return painter.end();
+        return painting.end();
     }
+    // One long table (a report) is laid out and painted a few pages at a time; a document
+    // already cut into pages (the catalogue) a page at a time. (Both leave out the embedded
+    // faces of the head themselves: a copy of the whole document without them would double
+    // what a long print holds.)
+    if (const std::optional<TableSlices> table = TableSlices::of(html))
+        return renderTableSlices(*table, device, widthPx, heightPx);
+    if (const std::optional<PageBreakPieces> pieces = PageBreakPieces::of(html))
+        return renderPieces(*pieces, device, widthPx, heightPx);
     // A document that fits one page is painted from the fast layout; longer ones are cut
     // into pages by QTextDocument, which keeps lines whole across the cut.
     const auto fast = fastLayout(html, widthPx);
     if (fast && fast->height() <= heightPx) {
-        QPainter painter;
-        if (!painter.begin(&device))
+        PagedPainting painting(device);
+        if (!painting.begun())
             return false;
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const double dpi = device.logicalDpiX();
-        painter.scale(dpi / CssDpi, dpi / CssDpi);
-        fast->draw(painter);
-        return painter.end();
+        painting.painter().scale(painting.dpi() / CssDpi, painting.dpi() / CssDpi);
+        fast->draw(painting.painter());
+        return painting.end();
     }
-    auto document = layout(html, widthPx);
-    document->setPageSize(QSizeF(widthPx, heightPx));
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const int pages = std::max(1, document->pageCount());
-    const double dpi = device.logicalDpiX();
-    for (int page = 0; page < pages; ++page) {
-        if (page > 0 && !device.newPage())
-            return false;
-        drawPage(*document, painter, page, dpi);
-    }
-    return painter.end();
+    auto document = layout(html, widthPx, heightPx);
+    PagedPainting painting(device);
+    return painting.begun() && painting.paint(*document, 0, std::max(1, document->pageCount())) && painting.end();
 }

@@ -26,9 +26,10 @@ public:
 
     static double mmToCssPx(double mm) { return mm / 25.4 * CssDpi; }
 
-    // The document laid out `widthPx` CSS pixels wide (one endless page). Style rules that
-    // Qt does not use (embedded @font-face faces) are left out before parsing.
-    static std::unique_ptr<QTextDocument> layout(const QString &html, double widthPx);
+    // The document laid out `widthPx` CSS pixels wide on pages `pageHeightPx` high (0: one
+    // endless page). Style rules that Qt does not use (embedded @font-face faces) are left
+    // out before parsing.
+    static std::unique_ptr<QTextDocument> layout(const QString &html, double widthPx, double pageHeightPx = 0);
 
     // The fast layout of `html` at `widthPx` CSS pixels; none when the document is outside
     // what it lays out.

@@ -135,8 +135,12 @@ void tst_LabelScreens::pagesRenderInBothLanguages()
         printingEnabled = catalogPrint->isEnabled();
     });
     catalog->print();
+    // The catalogue is built on a worker: busy now, in the dialog once it is built.
+    QVERIFY(catalog->isPrinting());
+    QCOMPARE(catalogPrint->text(), t("Loading"));
+    QVERIFY(!catalogPrint->isEnabled());
+    QTRY_COMPARE(printingText, t("Loading"));
     PrintDispatch::setDialogRoute(&PrintDialogRoute::show);
-    QCOMPARE(printingText, t("Loading"));
     QVERIFY(!printingEnabled);
     QCOMPARE(catalogPrint->text(), t("Print"));
     QVERIFY(catalogPrint->isEnabled());

@@ -13,6 +13,7 @@
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/FieldButton.h"
 #include "host/print/engine/DocumentRenderer.h"
+#include "support/PdfPages.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
@@ -20,6 +21,8 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QLabel>
 #include <QScrollBar>
 #include <QPrinter>
@@ -502,8 +505,8 @@ private slots:
         QVERIFY(page);
         QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(1), kLoadedMachineMs);
         QVERIFY(page->print());
+        QTRY_VERIFY_WITH_TIMEOUT(!html.isEmpty(), kLoadedMachineMs); // built on a worker
         PrintDispatch::setDialogRoute({});
-        QVERIFY(!html.isEmpty());
         QCOMPARE(layout.documentName, QStringLiteral("Partners Report - All Dates"));
         QVERIFY(layout.page && layout.page->isLandscape());
         QCOMPARE(layout.marginMm.value_or(0), 12.0);
@@ -527,6 +530,117 @@ private slots:
         QVERIFY2(text.contains("Partners Report"), qPrintable(text));
         QVERIFY(text.contains("Total"));
         QVERIFY(text.contains("Partner One"));
+    }
+
+    // A year's rows are read and laid into the document on a worker: when "Print" returns,
+    // the page is busy ("Print" busy, "Export Excel" off and refused) and the dialog has
+    // nothing yet; it gets the document on the window's thread, and the page is idle again.
+    void printsOffTheWindowsThread()
+    {
+        Shop shop("en");
+        ReportPage *page = shop.open("product-sales");
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->store().total().value_or(-1), qint64(2), kLoadedMachineMs);
+        QString html;
+        QThread *dialogThread = nullptr;
+        PrintDispatch::setDialogRoute([&](const QString &document, const PrintSettings &, const PrintLayout &) {
+            html = document;
+            dialogThread = QThread::currentThread();
+        });
+        auto *printButton = page->findChild<QPushButton *>(QStringLiteral("reportPrint"));
+        auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("reportExport"));
+        QVERIFY(printButton && exportButton);
+        QVERIFY(page->print());
+        QVERIFY(html.isEmpty());
+        QVERIFY(page->isBusy());
+        QVERIFY(printButton->property("busy").toBool());
+        QVERIFY(!printButton->isEnabled() && !exportButton->isEnabled());
+        QVERIFY(!page->exportExcel());
+        QVERIFY(!page->print());
+        QTRY_VERIFY_WITH_TIMEOUT(!html.isEmpty(), kLoadedMachineMs);
+        PrintDispatch::setDialogRoute({});
+        QCOMPARE(dialogThread, QThread::currentThread());
+        QVERIFY(html.contains("Apple") && html.contains("Banana"));
+        QVERIFY(!page->isBusy());
+        QVERIFY(!printButton->property("busy").toBool());
+        QVERIFY(printButton->isEnabled() && exportButton->isEnabled());
+    }
+
+    // A report of many pages through the real queue: every row once, in order, the head rows
+    // on every page, the totals once at the end, and as many pages, each holding the same
+    // rows, as the whole document laid out at once.
+    void printsEveryRowOfALongReport_data()
+    {
+        QTest::addColumn<bool>("rtl");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic, right to left") << true;
+    }
+
+    void printsEveryRowOfALongReport()
+    {
+        QFETCH(bool, rtl);
+        if (!TestPrinter::available())
+            QSKIP("the CUPS test queue is not running (scripts/print-queue.sh)");
+        constexpr int Rows = 700;
+        ReportData data;
+        data.title = QStringLiteral("Long Report");
+        data.subtitle = QStringLiteral("From 2026-01-01 To 2026-12-31");
+        data.columns = {{"product", "Product", "text", true, {}}, {"sku", "SKU", "text", true, {}},
+                        {"qty", "Qty Sold", "qty", true, {}},     {"sales", "Sales", "money", true, {}},
+                        {"cost", "Cost", "money", true, {}},      {"profit", "Profit", "money", true, {}},
+                        {"net", "Net Sales", "money", true, {}}};
+        for (int i = 1; i <= Rows; ++i) {
+            // Every ninth name wraps onto a second line of its cell.
+            const QString name = i % 9 ? QStringLiteral("Item%1").arg(i, 5, 10, QLatin1Char('0'))
+                                       : QStringLiteral("Item%1 with a name long enough to wrap in its cell").arg(i, 5, 10, QLatin1Char('0'));
+            data.rows.append({{"product", name}, {"sku", QStringLiteral("S-%1").arg(i)}, {"qty", i % 12 + 1}, {"sales", 10.0 + i},
+                              {"cost", 7.0 + i}, {"profit", 3.0}, {"net", 10.0 + i}});
+        }
+        data.totals = {{"qty", 4550}, {"sales", 252350}, {"cost", 250250}, {"profit", 2100}, {"net", 252350}};
+        data.totalsLabel = QStringLiteral("GrandTotal");
+        data.meta.storeName = QStringLiteral("Corner Shop");
+        data.meta.currency = QStringLiteral("EGP");
+        data.meta.printedAt = QStringLiteral("2027-01-01 09:00");
+        data.meta.rtl = rtl;
+        const QString html = ReportPrintDocument::html(data, rtl, rtl ? "ar" : "en");
+        const PrintLayout layout = ReportPrintDocument::layout(data);
+
+        // The whole document laid out at once, as the pages used to be cut.
+        QTemporaryDir dir;
+        const QString reference = dir.filePath("whole.pdf");
+        pdfpages::writeWhole(html, QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter),
+                             reference);
+        const int wholePages = int(TestPrinter::pageSizesPt(reference).size());
+        QVERIFY(wholePages > 10);
+
+        const int before = TestPrinter::lastJobId();
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setPrinterName(TestPrinter::queue());
+            PrintDialogRoute::paint(printer, html, layout);
+        }
+        const QStringList jobs = TestPrinter::jobFilesAfter(before, 1, 60000);
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(int(TestPrinter::pageSizesPt(jobs.first()).size()), wholePages);
+        const QString text = TestPrinter::text(jobs.first());
+        QCOMPARE(int(text.count(data.title)), wholePages);
+        QCOMPARE(int(text.count("GrandTotal")), 1);
+        // The rows each page shows, inside its printable area: a row cut by the page's foot
+        // also lies, clipped, in the margins, where pdftotext would read it.
+        static const QRegularExpression item("Item\\d{5}");
+        const QRectF printable(34, 34, 774, 527);
+        QStringList all;
+        for (int p = 1; p <= wholePages; ++p) {
+            const QStringList rows = pdfpages::matchesOnPage(jobs.first(), p, item, printable);
+            QVERIFY2(!rows.isEmpty(), qPrintable(QString("page %1 holds no row").arg(p)));
+            QCOMPARE(rows, pdfpages::matchesOnPage(reference, p, item, printable));
+            all += rows;
+        }
+        // Every row once and in order: the pages hold consecutive runs of them.
+        QStringList expected;
+        for (int i = 1; i <= Rows; ++i)
+            expected.append(QStringLiteral("Item%1").arg(i, 5, 10, QLatin1Char('0')));
+        QCOMPARE(all, expected);
     }
 };
 
