@@ -15,6 +15,8 @@ namespace {
 constexpr int SmallestFontPx = 8;
 // Below a third of the table, a name in its own column takes a line a word.
 constexpr double NarrowestNameShare = 1.0 / 3.0;
+// Headings stand on one line only where the name keeps half the table.
+constexpr double RoomyNameShare = 0.5;
 // Rounding between the measure here and the layout's own.
 constexpr int SlackPx = 1;
 
@@ -102,7 +104,7 @@ ItemTableFit::Plan ItemTableFit::plan(const QList<Column> &columns, double width
         const double rest = widthPx - figures;
         const double pad = paddingPx + SlackPx;
         const double nameNeeds = std::max(nameWord, nameHeading) + pad;
-        if (px == fontPx && widthPx - roomy >= std::max(nameNeeds, widthPx * NarrowestNameShare)) {
+        if (px == fontPx && widthPx - roomy >= std::max(nameNeeds, widthPx * RoomyNameShare)) {
             plan.widths = roomyWidths;
             return plan;
         }
