@@ -28,6 +28,9 @@ const QString WithFigure = QString::fromUtf8("الوادي 1 لتر");
 const QString Latin = QStringLiteral("Nestlé 600 ml");
 const QString Party = QString::fromUtf8("شركة الوادي 1 للتجارة");
 const QString Cashier = QStringLiteral("Owner Admin");
+// A Latin name that starts with figures: kept in its own order only when isolated from the
+// Arabic label before it.
+const QString NightCashier = QStringLiteral("24/7 Admin");
 
 QString isolated(const QString &value)
 {
@@ -167,12 +170,12 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
         const SqlRow voucher = row({{"type", "receipt"}, {"voucher_number", 3}, {"voucher_date", "2026-12-15"}, {"amount", 1250.5},
                                     {"contact_name", WithFigures}, {"contact_business_name", ""}, {"payment_method", "cash"},
                                     {"reference", "REF 12"}, {"notes", QString::fromUtf8("دفعة 2 من 3")}, {"status", "active"},
-                                    {"cashier_name", Cashier}, {"unallocated_amount", 0}, {"cancel_reason", ""}});
+                                    {"cashier_name", NightCashier}, {"unallocated_amount", 0}, {"cancel_reason", ""}});
         dispatch.printDocument(VoucherDocument::build({voucher, {}, settings("a4")}), settings("a4"), "silent", a4);
         expected << t("Received from") + QLatin1Char(' ') + isolated(WithFigures)
                  << isolated(QString::fromUtf8("فقط ألف ومائتان وخمسون ج.م و50/100 لا غير"))
                  << t("Notes") + QLatin1Char(' ') + isolated(QString::fromUtf8("دفعة 2 من 3"))
-                 << t("Cashier") + QStringLiteral(": ") + Cashier;
+                 << pair("Cashier", NightCashier);
     } else if (kind == "account statement") {
         AccountStatement statement;
         statement.contact = row({{"name", Party}, {"business_name", ""}, {"mobile", ""}, {"phone", ""}});
