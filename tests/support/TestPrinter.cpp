@@ -228,6 +228,14 @@ QString unescapedXml(QString text)
     return text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
+// One word of `pdftotext -bbox`: its box and its text.
+const QRegularExpression &wordBox()
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*?)</word>"));
+    return word;
+}
+
 bool rightToLeft(const QString &text)
 {
     for (const QChar c : text) {
@@ -247,8 +255,7 @@ QStringList TestPrinter::visualLines(const QString &pdf)
         QString text;
     };
     static const QRegularExpression page(QStringLiteral("<page\\b.*?</page>"), QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*?)</word>"));
+    const QRegularExpression &word = wordBox();
     const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QStringList lines;
     auto pages = page.globalMatch(boxes);
@@ -290,6 +297,20 @@ QStringList TestPrinter::visualLines(const QString &pdf)
         }
     }
     return lines;
+}
+
+QList<QRectF> TestPrinter::wordBoxes(const QString &pdf, const QString &text)
+{
+    const QRegularExpression &word = wordBox();
+    QList<QRectF> boxes;
+    auto found = word.globalMatch(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    while (found.hasNext()) {
+        const QRegularExpressionMatch m = found.next();
+        if (unescapedXml(m.captured(5)) == text)
+            boxes.append(QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return boxes;
 }
 
 QString TestPrinter::fribidiVisual(const QString &logical, bool rightToLeft)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -46,6 +47,9 @@ public:
     // letter forms drawn, an isolated letter as its plain letter), one blank wherever the
     // glyphs leave a gap, from the glyph boxes pdftotext reports. Lines of every page in order.
     static QStringList visualLines(const QString &pdf);
+    // The boxes (in points, from the page's top left) of the words pdftotext finds on every
+    // page whose text is `text`.
+    static QList<QRectF> wordBoxes(const QString &pdf, const QString &text);
     // `logical` as GNU FriBidi lays it out on one line in the given base direction, joined and
     // shaped, in the form visualLines() reads.
     static QString fribidiVisual(const QString &logical, bool rightToLeft);

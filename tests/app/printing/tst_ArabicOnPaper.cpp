@@ -91,7 +91,7 @@ SqlRow purchase()
 {
     return row({{"purchase_number", 7}, {"id", 7}, {"invoice_number", ""}, {"purchase_date", "2026-12-15"}, {"return_number", 2},
                 {"return_date", "2026-12-16"}, {"supplier_name", Party}, {"supplier_business_name", ""}, {"subtotal", 60},
-                {"tax_total", 0}, {"discount", 0}, {"grand_total", 60}, {"paid_amount", 20}, {"notes", QString::fromUtf8("يسلم 2 كرتونة")},
+                {"tax_total", 0}, {"discount", 0}, {"grand_total", 60}, {"paid_amount", 15}, {"notes", QString::fromUtf8("يسلم 2 كرتونة")},
                 {"status", "received"}});
 }
 
@@ -162,7 +162,8 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
         expected = names;
     } else if (kind.startsWith("A4 purchase")) {
         const QString documentKind = kind.endsWith("return") ? "purchase_return" : "purchase";
-        dispatch.printDocument(PurchaseDocument::purchaseDocumentHtml({documentKind, {}, purchase(), purchaseItems()}, settings("a4")),
+        const QString heading = t(documentKind == "purchase" ? "Purchase" : "Purchase Return");
+        dispatch.printDocument(PurchaseDocument::purchaseDocumentHtml({documentKind, heading, purchase(), purchaseItems()}, settings("a4")),
                                settings("a4"), "silent", a4);
         expected = names;
         expected << pair("Supplier", Party) << t("Notes") + QString::fromUtf8(": يسلم 2 كرتونة");
@@ -209,6 +210,17 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
     QProcess render;
     render.start("pdftoppm", {"-r", "110", "-png", "-f", "1", "-l", "1", "-singlefile", jobs.first(), Screenshots::dir() + QLatin1Char('/') + name});
     render.waitForFinished(30000);
+
+    // The purchase's figures stand in one column at the end side of the page, under each other.
+    if (kind.startsWith("A4 purchase")) {
+        QList<QRectF> figures;
+        for (const char *amount : {"60.00", "15.00", "45.00"})
+            figures += TestPrinter::wordBoxes(jobs.first(), QLatin1String(amount));
+        QCOMPARE(figures.size(), 4); // the subtotal and the total are both 60.00
+        for (const QRectF &figure : figures)
+            QVERIFY2(qAbs(figure.left() - figures.first().left()) < 2 && figure.left() < 150,
+                     qPrintable(QStringLiteral("a figure at %1 pt, the first at %2 pt").arg(figure.left()).arg(figures.first().left())));
+    }
 
     const QStringList lines = TestPrinter::visualLines(jobs.first());
     for (const QString &text : expected) {
