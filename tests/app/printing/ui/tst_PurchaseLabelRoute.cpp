@@ -1,4 +1,5 @@
 #include "../HostPrinting.h"
+#include "../LabelPages.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
@@ -10,13 +11,10 @@
 #include "app/data/QueryBuilder.h"
 
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <ZXing/ReadBarcode.h>
 
 // The labels of a received purchase, printed from its label dialog for real: a code the
 // saved sticker holds prints as bars, a code too dense for it as its digits alone, and the
@@ -26,35 +24,6 @@ namespace {
 const QString Queue = QStringLiteral("Quvenda_PurchaseLabels");
 const QString Fits = QStringLiteral("4006381333931");
 const QString TooDense = QStringLiteral("123456789012345678901234567890");
-
-QString decode(const QImage &picture)
-{
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    return result.isValid() ? QString::fromStdWString(result.text()) : QString();
-}
-
-// Page `page` (from 1) as a 203-dpi label printer prints it.
-QImage pagePicture(const QString &pdf, int page)
-{
-    QTemporaryDir dir;
-    QProcess render;
-    render.start("pdftoppm", {"-r", "203", "-aa", "no", "-aaVector", "no", "-f", QString::number(page), "-l", QString::number(page),
-                              "-png", "-singlefile", pdf, dir.filePath("page")});
-    render.waitForFinished(30000);
-    return QImage(dir.filePath("page.png"));
-}
-
-QString pageText(const QString &pdf, int page)
-{
-    QProcess text;
-    text.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-    text.waitForFinished(30000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 qint64 addProduct(const QString &name, const QString &barcode)
 {
@@ -117,10 +86,10 @@ void tst_PurchaseLabelRoute::dialogNamesTheCodesWithoutBarsAndPrintsThem()
     QCOMPARE(TestPrinter::pageSizesPt(jobs.first()).size(), 3);
     // The two labels of the code that fits read back as bars; the dense one is its digits.
     for (int page = 1; page <= 2; ++page)
-        QCOMPARE(decode(pagePicture(jobs.first(), page)), Fits);
-    QCOMPARE(decode(pagePicture(jobs.first(), 3)), QString());
+        QCOMPARE(labelpages::decode(labelpages::pagePicture(jobs.first(), page, 203)), Fits);
+    QCOMPARE(labelpages::decode(labelpages::pagePicture(jobs.first(), 3, 203)), QString());
     // (A code wider than the sticker runs onto a second line.)
-    QVERIFY(pageText(jobs.first(), 3).remove(QRegularExpression(QStringLiteral("[\\s\\p{Cf}]"))).contains(TooDense));
+    QVERIFY(labelpages::pageText(jobs.first(), 3).remove(QRegularExpression(QStringLiteral("[\\s\\p{Cf}]"))).contains(TooDense));
 }
 
 QTEST_MAIN(tst_PurchaseLabelRoute)
