@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -196,4 +197,144 @@ QString TestPrinter::text(const QString &pdf)
     // Compatibility forms fold the typesetter's ligatures ("ﬁ") back into letters.
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
         .normalized(QString::NormalizationForm_KC);
+}
+
+namespace {
+
+// Isolated presentation forms read as their plain letters (the face draws a letter alone
+// with the glyph of the plain letter); the placeholder FriBidi leaves after lam-alef goes.
+QString foldedForms(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QChar(0xFEFF))
+            continue;
+        if (c.decompositionTag() == QChar::Isolated)
+            out += c.decomposition();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescapedXml(QString text)
+{
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    text.replace(QStringLiteral("&#39;"), QStringLiteral("'"));
+    return text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+// One word of `pdftotext -bbox`: its box and its text.
+const QRegularExpression &wordBox()
+{
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*?)</word>"));
+    return word;
+}
+
+bool rightToLeft(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList TestPrinter::visualLines(const QString &pdf)
+{
+    struct Glyphs
+    {
+        double left, top, right, bottom;
+        QString text;
+    };
+    static const QRegularExpression page(QStringLiteral("<page\\b.*?</page>"), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression &word = wordBox();
+    const QString boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QStringList lines;
+    auto pages = page.globalMatch(boxes);
+    while (pages.hasNext()) {
+        QList<Glyphs> words;
+        auto found = word.globalMatch(pages.next().captured());
+        while (found.hasNext()) {
+            const QRegularExpressionMatch m = found.next();
+            QString text = unescapedXml(m.captured(5));
+            // A run of right-to-left glyphs comes in reading order: turned to the page's.
+            if (text.size() > 1 && rightToLeft(text))
+                std::reverse(text.begin(), text.end());
+            words.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(), text});
+        }
+        std::sort(words.begin(), words.end(), [](const Glyphs &a, const Glyphs &b) { return a.top + a.bottom < b.top + b.bottom; });
+        // A line: the glyphs whose middles lie within the first one's height.
+        QList<QList<Glyphs>> rows;
+        for (const Glyphs &glyphs : words) {
+            const double middle = (glyphs.top + glyphs.bottom) / 2;
+            if (!rows.isEmpty()) {
+                const Glyphs &first = rows.last().first();
+                if (middle > first.top && middle < first.bottom) {
+                    rows.last().append(glyphs);
+                    continue;
+                }
+            }
+            rows.append({glyphs});
+        }
+        for (QList<Glyphs> &row : rows) {
+            std::sort(row.begin(), row.end(), [](const Glyphs &a, const Glyphs &b) { return a.left < b.left; });
+            QString line;
+            for (qsizetype i = 0; i < row.size(); ++i) {
+                // Letters of a word touch; a gap of an eighth of the type's height is a blank.
+                if (i > 0 && row.at(i).left - row.at(i - 1).right > 0.12 * (row.at(i).bottom - row.at(i).top))
+                    line += QLatin1Char(' ');
+                line += row.at(i).text;
+            }
+            lines.append(foldedForms(line));
+        }
+    }
+    return lines;
+}
+
+QList<QRectF> TestPrinter::wordBoxes(const QString &pdf, const QString &text)
+{
+    const QRegularExpression &word = wordBox();
+    QList<QRectF> boxes;
+    auto found = word.globalMatch(run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
+    while (found.hasNext()) {
+        const QRegularExpressionMatch m = found.next();
+        if (unescapedXml(m.captured(5)) == text)
+            boxes.append(QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())));
+    }
+    return boxes;
+}
+
+QString TestPrinter::fribidiVisual(const QString &logical, bool rightToLeft)
+{
+    QProcess process;
+    process.start(QStringLiteral("fribidi"), {QStringLiteral("--nopad"), QStringLiteral("--nobreak"), QStringLiteral("--clean"),
+                                              rightToLeft ? QStringLiteral("--rtl") : QStringLiteral("--ltr")});
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(logical.toUtf8() + '\n');
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000))
+        return {};
+    QString visual = QString::fromUtf8(process.readAllStandardOutput());
+    while (visual.endsWith(QLatin1Char('\n')))
+        visual.chop(1);
+    return foldedForms(visual);
+}
+
+bool TestPrinter::showsOnALine(const QStringList &visual, const QString &expected)
+{
+    for (const QString &line : visual) {
+        if (line.contains(expected))
+            return true;
+    }
+    return false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -38,6 +39,20 @@ public:
 
     // Each page's size in points, as pdfinfo reads it.
     static QList<QSizeF> pageSizesPt(const QString &pdf);
-    // The text of a PDF as pdftotext reads it (layout kept, ligatures as letters).
+    // The text of a PDF as pdftotext reads it (layout kept, ligatures as letters). Its guess
+    // of the reading order puts a blank beside a number or a Latin run inside Arabic on the
+    // wrong side of it; visualLines() reads what the page shows instead.
     static QString text(const QString &pdf);
+    // Each printed line as the page shows it, its glyphs from left to right (Arabic in the
+    // letter forms drawn, an isolated letter as its plain letter), one blank wherever the
+    // glyphs leave a gap, from the glyph boxes pdftotext reports. Lines of every page in order.
+    static QStringList visualLines(const QString &pdf);
+    // The boxes (in points, from the page's top left) of the words pdftotext finds on every
+    // page whose text is `text`.
+    static QList<QRectF> wordBoxes(const QString &pdf, const QString &text);
+    // `logical` as GNU FriBidi lays it out on one line in the given base direction, joined and
+    // shaped, in the form visualLines() reads.
+    static QString fribidiVisual(const QString &logical, bool rightToLeft);
+    // Whether one of the `visual` lines holds `expected`.
+    static bool showsOnALine(const QStringList &visual, const QString &expected);
 };

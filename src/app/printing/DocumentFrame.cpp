@@ -12,10 +12,10 @@ using printfmt::escapeHtml;
 DocumentFrame::Geometry DocumentFrame::geometry(const QString &design)
 {
     if (design == QLatin1String("thermal_58"))
-        return {QStringLiteral("58mm auto"), QStringLiteral("2mm"), QStringLiteral("width:54mm"), 11, QStringLiteral("1.35em"), 70, 12};
+        return {QStringLiteral("58mm auto"), QStringLiteral("2mm"), QStringLiteral("width:54mm"), 11, QStringLiteral("1.35em"), 70, 12, 54};
     if (design == QLatin1String("a4"))
-        return {QStringLiteral("A4"), QStringLiteral("12mm"), QStringLiteral("max-width:760px"), 13, QStringLiteral("2em"), 140, 24};
-    return {QStringLiteral("80mm auto"), QStringLiteral("3mm"), QStringLiteral("width:74mm"), 12, QStringLiteral("1.35em"), 70, 12};
+        return {QStringLiteral("A4"), QStringLiteral("12mm"), QStringLiteral("max-width:760px"), 13, QStringLiteral("2em"), 140, 24, 186};
+    return {QStringLiteral("80mm auto"), QStringLiteral("3mm"), QStringLiteral("width:74mm"), 12, QStringLiteral("1.35em"), 70, 12, 74};
 }
 
 bool DocumentFrame::isRtl()

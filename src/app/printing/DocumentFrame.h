@@ -23,6 +23,7 @@ public:
         QString storeNameSize;
         int logoMaxPx;
         int detailsGapPx;
+        double contentWidthMm; // what the page leaves between its margins
     };
 
     static Geometry geometry(const QString &design);

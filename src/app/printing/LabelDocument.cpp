@@ -451,6 +451,18 @@ QStringList LabelDocument::codesWithoutBars(const QList<LabelRow> &rows, const Q
     return codes;
 }
 
+QString LabelDocument::withoutBarsNote(const QList<LabelRow> &rows, const QJsonObject &options)
+{
+    const QStringList codes = codesWithoutBars(rows, options);
+    if (codes.isEmpty())
+        return {};
+    QStringList isolated;
+    for (const QString &code : codes)
+        isolated.append(QChar(0x2066) + code + QChar(0x2069));
+    return t(QStringLiteral("Printed as digits only, without bars")) + QStringLiteral(": ")
+           + isolated.join(Translator::instance().isRtl() ? QStringLiteral("، ") : QStringLiteral(", "));
+}
+
 QString LabelDocument::previewHtml(const LabelRow &row, const QJsonObject &options)
 {
     return single(row, options);

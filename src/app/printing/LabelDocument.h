@@ -35,6 +35,9 @@ public:
     static bool drawsBars(const QString &code, const QJsonObject &options, const Target &target = {});
     // The distinct codes of `rows` that print as digits without bars, in row order.
     static QStringList codesWithoutBars(const QList<LabelRow> &rows, const QJsonObject &options, const Target &target = {});
+    // What a route that prints labels says before it prints: "Printed as digits only, without
+    // bars" and those codes, each kept in its own order; "" when every code prints as bars.
+    static QString withoutBarsNote(const QList<LabelRow> &rows, const QJsonObject &options);
     static QString previewHtml(const LabelRow &row, const QJsonObject &options);
     // The label's size in CSS pixels.
     static QSizeF previewSize(const QString &presetId);

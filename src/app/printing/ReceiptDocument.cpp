@@ -5,8 +5,12 @@
 #include "app/payments/ContactBalance.h"
 #include "app/printing/DocumentFrame.h"
 #include "app/printing/InstallmentSchedule.h"
+#include "app/printing/ItemTableFit.h"
 #include "app/printing/PrintFormat.h"
 #include "app/core/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
 
 using printfmt::escapeHtml;
 using printfmt::formatAmount;
@@ -30,9 +34,6 @@ const Column Columns[] = {
     {"discount", "Discount", "num"},
     {"total", "Total", "num"},
 };
-
-// The columns whose headers a 58 mm roll holds a word a line.
-constexpr qsizetype NarrowRollColumns = 5;
 
 } // namespace
 
@@ -133,68 +134,120 @@ QString ReceiptDocument::build(const Input &input)
         if (!column.key || settings.isOn("columns", column.key))
             shown.append(&column);
     }
-    body += QStringLiteral("<table class=\"items\" dir=\"%1\" width=\"100%\" cellspacing=\"0\"><thead><tr>").arg(direction);
-    // On a 58 mm roll a one-word header never breaks inside the word ("Quanti-ty"): Qt would
-    // squeeze its column to a letter's width. Headers of several words wrap between them. With
-    // more columns than the roll holds whole, the headers wrap as they must.
-    const bool wholeWords = design == QLatin1String("thermal_58") && shown.size() <= NarrowRollColumns;
-    for (const Column *column : shown) {
-        QString text = column->key && QLatin1String(column->key) == QLatin1String("idx") ? QStringLiteral("#")
-                                                                                           : label(QString::fromLatin1(column->label));
-        text = escapeHtml(text);
-        // Headers may wrap; the cells under them do not.
-        body += QStringLiteral("<th%1 align=\"%2\">%3</th>")
-                    .arg(wholeWords && !text.contains(QLatin1Char(' ')) ? QStringLiteral(" class=\"word\"") : QString(),
-                         QLatin1String(column->cellClass) == QLatin1String("num") ? DocumentFrame::endSide()
-                         : QLatin1String(column->cellClass).size() > 0 ? QStringLiteral("center")
-                                                                                    : DocumentFrame::startSide(),
-                         text);
-    }
-    body += QStringLiteral("</tr></thead><tbody>");
     const bool showOffer = settings.isOn("columns", "offer");
     const bool showSku = settings.isOn("columns", "sku");
     const bool showBarcode = settings.isOn("columns", "barcode");
+    // Every cell's text first: the table is fitted to its paper by them.
+    QList<ItemTableFit::Column> fitted;
+    for (const Column *column : shown) {
+        ItemTableFit::Column fit;
+        fit.isName = !column->key;
+        fit.wraps = QLatin1String(column->cellClass) == QLatin1String("unit");
+        fit.heading = column->key && QLatin1String(column->key) == QLatin1String("idx") ? QStringLiteral("#")
+                                                                                           : label(QString::fromLatin1(column->label));
+        fitted.append(fit);
+    }
+    const auto cellText = [&](const PrintedLine &line, qsizetype index, QLatin1String key) -> QString {
+        if (key == QLatin1String("idx"))
+            return QString::number(index + 1);
+        if (key == QLatin1String("qty"))
+            return printfmt::formatQuantity(line.quantity);
+        if (key == QLatin1String("unit"))
+            return line.unitText();
+        if (key == QLatin1String("unit_price"))
+            return formatAmount(line.unitPrice, {}, digits);
+        if (key == QLatin1String("tax"))
+            return formatAmount(line.tax(), {}, digits);
+        if (key == QLatin1String("discount"))
+            return formatAmount(line.discount, {}, digits);
+        if (key == QLatin1String("total"))
+            return formatAmount(line.total(), {}, digits);
+        return {};
+    };
+    const auto nameText = [&](const PrintedLine &line) {
+        QString name = line.productName.isEmpty() ? QStringLiteral("-") : line.productName;
+        if (showOffer && !line.offerName.isEmpty())
+            name += QStringLiteral(" - ") + line.offerName;
+        return name;
+    };
+    const auto subLines = [&](const PrintedLine &line) {
+        QStringList lines;
+        if (showSku && !line.productSku.isEmpty())
+            lines.append(QStringLiteral("%1: %2").arg(label(QStringLiteral("SKU")), line.productSku));
+        if (showBarcode && !line.productBarcode.isEmpty())
+            lines.append(QStringLiteral("%1: %2").arg(label(QStringLiteral("Barcode")), line.productBarcode));
+        return lines;
+    };
     for (qsizetype i = 0; i < input.items.size(); ++i) {
         const PrintedLine &line = input.items.at(i);
+        for (qsizetype c = 0; c < shown.size(); ++c) {
+            if (fitted[c].isName)
+                fitted[c].cells << nameText(line) << subLines(line);
+            else
+                fitted[c].cells << cellText(line, i, QLatin1String(shown.at(c)->key));
+        }
+    }
+    const DocumentFrame::Geometry geometry = DocumentFrame::geometry(design);
+    const bool a4 = design == QLatin1String("a4");
+    // A4 cells: 8px of spacing and a 1px edge each side; roll cells a pixel each side.
+    const ItemTableFit::Plan plan = ItemTableFit::plan(fitted, geometry.contentWidthMm * 96 / 25.4, geometry.fontPx, a4 ? 18 : 2, rtl);
+
+    const auto align = [](const Column *column) {
+        const QLatin1String cls(column->cellClass);
+        return cls == QLatin1String("num") ? DocumentFrame::endSide() : cls.size() > 0 ? QStringLiteral("center") : DocumentFrame::startSide();
+    };
+    body += QStringLiteral("<table class=\"items\" dir=\"%1\" width=\"100%\" cellspacing=\"0\"><thead>").arg(direction);
+    // Each figure column as wide as its heading's longest word and its widest figure: headings
+    // wrap between their words only, and the name takes the rest. Names on rows of their own
+    // have their heading on a row of its own too, over the figures' headings.
+    const bool ownRow = plan.namesOnOwnRow;
+    qsizetype figureColumns = 0;
+    for (const ItemTableFit::Column &column : fitted)
+        figureColumns += column.isName ? 0 : 1;
+    const QString start = DocumentFrame::startSide();
+    if (ownRow) {
+        const qsizetype name = std::find_if(fitted.cbegin(), fitted.cend(), [](const ItemTableFit::Column &c) { return c.isName; }) - fitted.cbegin();
+        body += QStringLiteral("<tr><th colspan=\"%1\" align=\"%2\" style=\"border-bottom:0\">%3</th></tr>")
+                    .arg(figureColumns)
+                    .arg(start, escapeHtml(fitted.at(name).heading));
+    }
+    // Without the name among them, the figure columns share the whole width in their
+    // proportions (a raster printer lays the receipt out wider than its paper).
+    double figuresWidth = 0;
+    for (qsizetype c = 0; c < shown.size(); ++c)
+        figuresWidth += fitted.at(c).isName ? 0 : plan.widths.value(c);
+    body += QStringLiteral("<tr>");
+    for (qsizetype c = 0; c < shown.size(); ++c) {
+        if (ownRow && fitted.at(c).isName)
+            continue;
+        QString width;
+        if (ownRow && figuresWidth > 0)
+            // In 64ths of a percent, the unit both layouts count in.
+            width = QStringLiteral(" width=\"%1%\"").arg(std::floor(plan.widths.value(c) / figuresWidth * 6400) / 64, 0, 'f', 6);
+        else if (plan.widths.value(c) > 0)
+            width = QStringLiteral(" width=\"%1\"").arg(plan.widths.value(c));
+        body += QStringLiteral("<th%1 align=\"%2\">%3</th>").arg(width, align(shown.at(c)), escapeHtml(fitted.at(c).heading));
+    }
+    body += QStringLiteral("</tr></thead><tbody>");
+    for (qsizetype i = 0; i < input.items.size(); ++i) {
+        const PrintedLine &line = input.items.at(i);
+        QString name = escapeHtml(nameText(line));
+        for (const QString &sub : subLines(line))
+            name += QStringLiteral("<div class=\"sub\">%1</div>").arg(escapeHtml(sub));
+        // The name across the table, its figures on the row under it.
+        if (ownRow)
+            body += QStringLiteral("<tr><td colspan=\"%1\" align=\"%2\">%3</td></tr>").arg(figureColumns).arg(start, name);
         body += QStringLiteral("<tr>");
         for (const Column *column : shown) {
-            const QLatin1String key(column->key ? column->key : "");
-            QString cell;
-            if (!column->key) {
-                cell = escapeHtml(line.productName.isEmpty() ? QStringLiteral("-") : line.productName);
-                if (showOffer && !line.offerName.isEmpty())
-                    cell += QStringLiteral(" - ") + escapeHtml(line.offerName);
-                if (showSku && !line.productSku.isEmpty())
-                    cell += QStringLiteral("<div class=\"sub\">%1: %2</div>").arg(escapeHtml(label(QStringLiteral("SKU"))), escapeHtml(line.productSku));
-                if (showBarcode && !line.productBarcode.isEmpty())
-                    cell += QStringLiteral("<div class=\"sub\">%1: %2</div>")
-                                .arg(escapeHtml(label(QStringLiteral("Barcode"))), escapeHtml(line.productBarcode));
-            } else if (key == QLatin1String("idx")) {
-                cell = QString::number(i + 1);
-            } else if (key == QLatin1String("qty")) {
-                cell = escapeHtml(printfmt::formatQuantity(line.quantity));
-            } else if (key == QLatin1String("unit")) {
-                cell = escapeHtml(line.unitText());
-            } else if (key == QLatin1String("unit_price")) {
-                cell = escapeHtml(formatAmount(line.unitPrice, {}, digits));
-            } else if (key == QLatin1String("tax")) {
-                cell = escapeHtml(formatAmount(line.tax(), {}, digits));
-            } else if (key == QLatin1String("discount")) {
-                cell = escapeHtml(formatAmount(line.discount, {}, digits));
-            } else if (key == QLatin1String("total")) {
-                cell = escapeHtml(formatAmount(line.total(), {}, digits));
-            }
-            const QLatin1String cls(column->cellClass);
-            body += QStringLiteral("<td class=\"%1\" align=\"%2\">%3</td>")
-                        .arg(cls, cls == QLatin1String("num") ? DocumentFrame::endSide()
-                                  : cls.size() > 0 ? QStringLiteral("center")
-                                                                : DocumentFrame::startSide(),
-                             cell);
+            if (ownRow && !column->key)
+                continue;
+            const QString cell = column->key ? escapeHtml(cellText(line, i, QLatin1String(column->key))) : name;
+            body += QStringLiteral("<td class=\"%1\" align=\"%2\">%3</td>").arg(QLatin1String(column->cellClass), align(column), cell);
         }
         body += QStringLiteral("</tr>");
         if (!line.modifiers.isEmpty())
             body += QStringLiteral("<tr class=\"mods\"><td colspan=\"%1\">%2</td></tr>")
-                        .arg(shown.size())
+                        .arg(ownRow ? figureColumns : shown.size())
                         .arg(escapeHtml(printfmt::modifierNames(line.modifiers)));
     }
     body += QStringLiteral("</tbody></table>") + DocumentFrame::separator();
@@ -207,7 +260,6 @@ QString ReceiptDocument::build(const Input &input)
     const QString end = DocumentFrame::endSide();
     QString totals;
     // On A4 the totals take 320px at the end side: a spacer cell holds the rest.
-    const bool a4 = design == QLatin1String("a4");
     const auto totalRow = [&](const QString &key, const QString &value, bool grand = false) {
         const QString rule = grand ? QStringLiteral(" style=\"border-top:1px solid #000\"") : QString();
         totals += QStringLiteral("<tr%1>%2<td%3>%4</td><td class=\"num\" align=\"%5\"%3>%6</td></tr>")
@@ -223,5 +275,8 @@ QString ReceiptDocument::build(const Input &input)
         body += InstallmentSchedule::html(sale, input.items, currency, digits, label);
 
     body += DocumentFrame::separator() + DocumentFrame::footer(settings);
-    return DocumentFrame::page(numberText, DocumentFrame::receiptCss(design, rtl), body);
+    QString css = DocumentFrame::receiptCss(design, rtl);
+    if (plan.fontPx < geometry.fontPx)
+        css += QStringLiteral(".items th,.items td{font-size:%1px}").arg(plan.fontPx);
+    return DocumentFrame::page(numberText, css, body);
 }

@@ -70,7 +70,8 @@ QString PurchaseDocument::purchaseDocumentHtml(const Input &input, const PrintSe
                           "table.lines td{border-bottom:1px solid #e2e8f0;padding:6px}"
                           "td.num,th.num{white-space:nowrap}"
                           "table.totals td{padding:4px 6px}"
-                          ".grand td{font-weight:bold;border-top:1px solid #000}")
+                          ".grand td{font-weight:bold;border-top:1px solid #000}"
+                          ".grand td.spacer{border-top:0}")
                .arg(rtl ? QStringLiteral("'Tajawal', Tahoma, Arial") : QStringLiteral("Tahoma, Arial"));
 
     QString body;
@@ -84,7 +85,7 @@ QString PurchaseDocument::purchaseDocumentHtml(const Input &input, const PrintSe
     body += QStringLiteral("<p><b>%1:</b> %2</p>")
                 .arg(escapeHtml(t("Supplier")), DocumentFrame::isolateValue(escapeHtml(supplierName(doc))));
 
-    body += QStringLiteral("<table class=\"lines\" cellspacing=\"0\"><tr>");
+    body += QStringLiteral("<table class=\"lines\" width=\"100%\" cellspacing=\"0\"><tr>");
     const QStringList headers{"#", "Item", "Unit", "Quantity", "Unit Cost", "Discount", "Tax", "Total"};
     for (int i = 0; i < headers.size(); ++i)
         body += QStringLiteral("<th align=\"%1\">%2</th>").arg(i < 3 ? start : end, escapeHtml(i == 0 ? headers.at(i) : t(headers.at(i))));
@@ -110,7 +111,9 @@ QString PurchaseDocument::purchaseDocumentHtml(const Input &input, const PrintSe
 
     QString totals;
     const auto figure = [&](const QString &label, const QString &value, bool grand = false) {
-        totals += QStringLiteral("<tr%1><td>%2</td><td class=\"num\" align=\"%3\">%4</td></tr>")
+        // The figures at the end side of the page: a spacer cell holds the start side (one
+        // table, no table inside another: right-to-left rows are laid out mirrored).
+        totals += QStringLiteral("<tr%1><td class=\"spacer\" width=\"55%\"></td><td>%2</td><td class=\"num\" align=\"%3\">%4</td></tr>")
                       .arg(grand ? QStringLiteral(" class=\"grand\"") : QString(), escapeHtml(label), end, value);
     };
     const double grand = doc.toDouble("grand_total");
@@ -129,9 +132,7 @@ QString PurchaseDocument::purchaseDocumentHtml(const Input &input, const PrintSe
     if (settings.isOn("totals", "previous_balance"))
         if (const std::optional<double> previous = balance::previousBalance(doc, input.kind))
             figure(t("Previous Balance"), money(*previous));
-    body += QStringLiteral("<table width=\"100%\" cellspacing=\"0\"><tr><td width=\"55%\"></td><td>"
-                           "<table class=\"totals\" width=\"100%\" cellspacing=\"0\">%1</table></td></tr></table>")
-                .arg(totals);
+    body += QStringLiteral("<table class=\"totals\" width=\"100%\" cellspacing=\"0\">%1</table>").arg(totals);
 
     const QString notes = doc.text("notes");
     if (!notes.trimmed().isEmpty())

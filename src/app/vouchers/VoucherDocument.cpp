@@ -219,9 +219,10 @@ QString VoucherDocument::build(const Input &input)
     }
 
     // Signatures.
+    // The name in its own direction after the label, as every label-value pair.
     QString cashier = t("Cashier");
     if (!voucher.text("cashier_name").trimmed().isEmpty())
-        cashier += QStringLiteral(": ") + voucher.text("cashier_name").trimmed();
+        cashier += QStringLiteral(": ") + DocumentFrame::isolateValue(voucher.text("cashier_name").trimmed());
     html += QStringLiteral("<table class=\"wide sign\" width=\"100%\"><tr>"
                            "<td width=\"50%\" align=\"center\"><b>%1</b><br><br><br>______________________<br>%2</td>"
                            "<td width=\"50%\" align=\"center\"><b>%3</b><br><br><br>______________________<br>%2</td>"

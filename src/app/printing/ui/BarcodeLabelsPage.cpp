@@ -382,12 +382,9 @@ void BarcodeLabelsPage::refreshBarsNote()
         return;
     // Codes too long for the chosen label (or not printable as bars) print their digits alone:
     // say which, before the stickers come out.
-    const QStringList codes = LabelDocument::codesWithoutBars(m_store.items(), m_options);
-    m_barsNote->setVisible(!codes.isEmpty());
-    QStringList isolated;
-    for (const QString &code : codes)
-        isolated.append(QChar(0x2066) + code + QChar(0x2069));
-    m_barsNote->setText(t(QStringLiteral("Printed as digits only, without bars")) + QStringLiteral(": ") + isolated.join(Translator::instance().isRtl() ? QStringLiteral("، ") : QStringLiteral(", ")));
+    const QString note = LabelDocument::withoutBarsNote(m_store.items(), m_options);
+    m_barsNote->setVisible(!note.isEmpty());
+    m_barsNote->setText(note);
 }
 
 void BarcodeLabelsPage::refreshPreview()

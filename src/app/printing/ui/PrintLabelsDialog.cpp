@@ -1,6 +1,7 @@
 #include "app/printing/ui/PrintLabelsDialog.h"
 
 #include "app/i18n/Translator.h"
+#include "app/printing/LabelDocument.h"
 #include "app/printing/LabelPrinter.h"
 #include "app/printing/LabelRows.h"
 #include "app/printing/PrintDispatch.h"
@@ -68,6 +69,12 @@ PrintLabelsDialog::PrintLabelsDialog(PageSession &session, const QList<PurchaseL
     frame.body->addWidget(m_table, 1);
     frame.body->addWidget(empty);
     frame.body->addWidget(m_total);
+    // Codes too dense for the saved sticker print as digits alone: said before Print.
+    auto *barsNote = new QLabel(LabelDocument::withoutBarsNote(m_rows, labelOptions()));
+    barsNote->setObjectName(QStringLiteral("labelsWithoutBars"));
+    barsNote->setWordWrap(true);
+    barsNote->setVisible(!barsNote->text().isEmpty());
+    frame.body->addWidget(barsNote);
 
     auto *close = new QPushButton(t(QStringLiteral("Close")));
     close->setProperty("variant", "text");
@@ -113,13 +120,18 @@ QList<LabelRow> PrintLabelsDialog::rowsToPrint() const
     return rows;
 }
 
+QJsonObject PrintLabelsDialog::labelOptions() const
+{
+    const SettingStore &settings = m_session.settings();
+    QJsonObject options = settings.labelOptions();
+    options.insert(QStringLiteral("store_name"), settings.storeName());
+    return options;
+}
+
 void PrintLabelsDialog::print()
 {
     if (m_rows.isEmpty())
         return;
-    const SettingStore &settings = m_session.settings();
-    QJsonObject options = settings.labelOptions();
-    options.insert(QStringLiteral("store_name"), settings.storeName());
-    LabelPrinter::printLabels(rowsToPrint(), options, PrintSettings::fromStore(settings), m_session.store<PrintDispatch>(),
+    LabelPrinter::printLabels(rowsToPrint(), labelOptions(), PrintSettings::fromStore(m_session.settings()), m_session.store<PrintDispatch>(),
                               [](const QString &html, int width) { return DocumentRenderer::renderImage(html, width, 1.0); });
 }

@@ -4,6 +4,7 @@
 #include "app/printing/PurchaseLabelLine.h"
 
 #include <QDialog>
+#include <QJsonObject>
 
 class PageSession;
 class QLabel;
@@ -29,6 +30,8 @@ public:
 
 private:
     void refreshTotal();
+    // The options saved on the labels page, with the shop's name.
+    QJsonObject labelOptions() const;
 
     PageSession &m_session;
     QList<LabelRow> m_rows;

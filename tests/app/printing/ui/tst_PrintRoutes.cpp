@@ -1,5 +1,6 @@
 #include "../DocumentSamples.h"
 #include "../HostPrinting.h"
+#include "../LabelPages.h"
 #include "support/TestPrinter.h"
 
 #include "app/i18n/Translator.h"
@@ -11,12 +12,9 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <ZXing/ReadBarcode.h>
 
 // Every print route puts a document on its own paper: a receipt on its roll, a label on its
 // sticker, an A4 document on A4, whether it is previewed, printed through the system dialog,
@@ -83,34 +81,6 @@ QJsonObject labelOptions(const QString &preset)
             {"show_expiry_date", false}, {"show_expire_after", false}};
 }
 
-QString decode(const QImage &picture)
-{
-    const QImage gray = picture.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    return result.isValid() ? QString::fromStdWString(result.text()) : QString();
-}
-
-// Page `page` (from 1) as a thermal head of `dpi` prints it: whole dots, no smoothing.
-QImage pagePicture(const QString &pdf, int page, int dpi)
-{
-    QTemporaryDir dir;
-    QProcess render;
-    render.start("pdftoppm", {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-f", QString::number(page), "-l",
-                              QString::number(page), "-png", "-singlefile", pdf, dir.filePath("page")});
-    render.waitForFinished(30000);
-    return QImage(dir.filePath("page.png"));
-}
-
-QString pageText(const QString &pdf, int page)
-{
-    QProcess text;
-    text.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
-    text.waitForFinished(30000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -244,8 +214,8 @@ void tst_PrintRoutes::everyRoutePrintsOnTheDocumentsPaper()
     const QList<LabelRow> rows = arabicLabels();
     for (int page = 1; page <= pages; ++page) {
         const LabelRow &row = rows.at(page - 1);
-        QVERIFY2(pageText(jobs.first(), page).contains(row.price), qPrintable(QString("page %1").arg(page)));
-        QCOMPARE(decode(pagePicture(jobs.first(), page, 203)), row.barcode);
+        QVERIFY2(labelpages::pageText(jobs.first(), page).contains(row.price), qPrintable(QString("page %1").arg(page)));
+        QCOMPARE(labelpages::decode(labelpages::pagePicture(jobs.first(), page, 203)), row.barcode);
     }
 }
 
