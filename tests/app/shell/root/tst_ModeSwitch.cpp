@@ -3,6 +3,7 @@
 #include "app/shell/ui/theme/ToolsDrawer.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
+#include "support/TestShard.h"
 #include "support/WidgetTestCase.h"
 
 #include <QAbstractButton>
@@ -73,8 +74,9 @@ private slots:
             return double(off) / double(((image.height() + 2) / 3) * ((image.width() + 2) / 3));
         };
         QStringList faults;
+        int index = 0;
         for (const QString &route : menuRoutes(*fixture.session) + QStringList{QStringLiteral("profile")}) {
-            {
+            if (inTestShard(index++)) {
                 if (tool.mode() != other)
                     chooseMode(other);
                 if (!fixture.session->router().push(route))
