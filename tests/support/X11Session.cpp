@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int StartTimeoutMs = 30000;
-
 // Runs `program` with stdout and stderr to /dev/null and, when `numberFd` is given, that
 // descriptor as its fd 3. The child ends with this process, even when a test crashes, so no
 // server outlives its run (and holds the test runner's pipes open).
@@ -45,6 +43,17 @@ pid_t spawn(const QString &program, const QList<QByteArray> &arguments, int numb
         close(fd);
     execv(argv.front(), argv.data());
     _exit(127);
+}
+
+// Whether the child still runs; one that ended is reaped and forgotten.
+bool running(pid_t &pid)
+{
+    if (pid <= 0)
+        return false;
+    if (waitpid(pid, nullptr, WNOHANG) == 0)
+        return true;
+    pid = -1;
+    return false;
 }
 
 void end(pid_t &pid)
@@ -97,10 +106,10 @@ bool X11Session::start(const QSize &screen)
     const QByteArray size = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()).toLatin1();
     m_server = spawn(server, {"-displayfd", "3", "-screen", "0", size, "-nolisten", "tcp"}, numberPipe[1]);
     close(numberPipe[1]);
+    // Both waits last as long as their program runs: a loaded machine may take long to start
+    // them, and CTest's time limit bounds the test as a whole.
     QByteArray number;
-    QElapsedTimer clock;
-    clock.start();
-    while (m_server > 0 && !number.endsWith('\n') && clock.elapsed() < StartTimeoutMs) {
+    while (running(m_server) && !number.endsWith('\n')) {
         pollfd wait{numberPipe[0], POLLIN, 0};
         if (poll(&wait, 1, 200) <= 0)
             continue;
@@ -120,8 +129,7 @@ bool X11Session::start(const QSize &screen)
     qputenv("DISPLAY", m_display.toLatin1());
 
     m_windowManager = spawn(manager, {"--sm-disable"});
-    clock.restart();
-    while (m_windowManager > 0 && !windowManagerReady() && clock.elapsed() < StartTimeoutMs)
+    while (running(m_windowManager) && !windowManagerReady())
         QThread::msleep(50);
     if (!windowManagerReady()) {
         m_why = QStringLiteral("the window manager did not start");

@@ -67,8 +67,12 @@ void tst_MainWindowX11::initTestCase()
     // number looked for here first could be taken by another run's server in between.
     m_xvfb.start(tool("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
     QVERIFY(m_xvfb.waitForStarted(5000));
+    // Both waits last as long as their program runs: a loaded machine may take long to start
+    // them, and CTest's time limit bounds the test as a whole.
     QByteArray number;
-    QTRY_VERIFY_WITH_TIMEOUT((number += m_xvfb.readAllStandardOutput()).endsWith('\n'), 10000);
+    while (m_xvfb.state() == QProcess::Running && !(number += m_xvfb.readAllStandardOutput()).endsWith('\n'))
+        m_xvfb.waitForReadyRead(200);
+    QVERIFY2(number.endsWith('\n'), "the X server ended before it listened");
     m_display = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -76,7 +80,12 @@ void tst_MainWindowX11::initTestCase()
     m_windowManager.setProcessEnvironment(env);
     m_windowManager.start(tool("openbox"), {});
     QVERIFY(m_windowManager.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"), 10000);
+    // The window manager names its check window on the root window once it manages the screen.
+    bool managed = false;
+    while (m_windowManager.state() == QProcess::Running
+           && !(managed = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id")))
+        QTest::qWait(50);
+    QVERIFY2(managed, "the window manager ended before it managed the screen");
 }
 
 void tst_MainWindowX11::cleanupTestCase()
