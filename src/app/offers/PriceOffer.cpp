@@ -160,9 +160,7 @@ double offerUnitPrice(double price, const PriceOffer &offer, std::optional<doubl
 
 std::optional<PriceOffer> offerSnapshot(const QVariantMap &row)
 {
-    if (!hasOffer(row) || !isPriceOffer(row.value("offer_type").toString()))
-        return std::nullopt;
-    return PriceOffer::fromRow(row);
+    return offerSnapshot(PriceOffer::fromRow(row));
 }
 
 std::optional<PriceOffer> offerSnapshot(const PriceOffer &offer)
