@@ -166,4 +166,21 @@ void attachOfferTiers(QList<QVariantMap> &rows)
     }
 }
 
+void attachOfferTiers(const QList<PriceOffer *> &offers)
+{
+    QList<qint64> ids;
+    QList<PriceOffer *> tiered;
+    for (PriceOffer *offer : offers) {
+        if (offer->offerId > 0 && isTieredOffer(offer->offerType)) {
+            ids << offer->offerId;
+            tiered << offer;
+        }
+    }
+    if (ids.isEmpty())
+        return;
+    const QHash<qint64, OfferTiers> tiers = loadOfferTiers(ids);
+    for (PriceOffer *offer : tiered)
+        offer->offerTiers = tiers.value(offer->offerId);
+}
+
 } // namespace offers

@@ -58,5 +58,7 @@ QHash<qint64, OfferTiers> loadOfferTiers(const QList<qint64> &offerIds);
 // for all rows; none when no row has a tiered offer.
 void attachOfferTiers(QVariantMap &row);
 void attachOfferTiers(QList<QVariantMap> &rows);
+// The same for read offers: fills `offerTiers` of the tiered ones.
+void attachOfferTiers(const QList<PriceOffer *> &offers);
 
 } // namespace offers

@@ -2,6 +2,7 @@
 
 #include "app/core/Numbers.h"
 #include "app/offers/OfferKinds.h"
+#include "host/sql/SqlRow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,20 @@ PriceOffer PriceOffer::fromRow(const QVariantMap &row)
     for (const QVariant &tier : row.value("offer_tiers").toList())
         offer.offerTiers.append(OfferTier::fromMap(tier.toMap()));
     offer.basePrice = num::fromValue(row.value("sale_price"));
+    return offer;
+}
+
+PriceOffer PriceOffer::fromRow(const SqlRow &row)
+{
+    PriceOffer offer;
+    offer.hasOffer = row.toInt("has_offer") == 1;
+    offer.offerId = row.toInt("offer_id");
+    offer.offerName = row.text("offer_name");
+    offer.offerType = row.text("offer_type");
+    offer.offerValue = row.toDouble("offer_value");
+    offer.offerMaxDiscount = row.value("offer_max_discount");
+    offer.offerMinQuantity = row.value("offer_min_quantity");
+    offer.basePrice = row.toDouble("sale_price");
     return offer;
 }
 
@@ -145,9 +160,14 @@ double offerUnitPrice(double price, const PriceOffer &offer, std::optional<doubl
 
 std::optional<PriceOffer> offerSnapshot(const QVariantMap &row)
 {
-    if (!hasOffer(row) || !isPriceOffer(row.value("offer_type").toString()))
+    return offerSnapshot(PriceOffer::fromRow(row));
+}
+
+std::optional<PriceOffer> offerSnapshot(const PriceOffer &offer)
+{
+    if (!offer.applicable() || !isPriceOffer(offer.offerType))
         return std::nullopt;
-    return PriceOffer::fromRow(row);
+    return offer;
 }
 
 } // namespace offers

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class SqlRow;
+
 namespace offers {
 
 // One quantity tier of a tiered discount.
@@ -41,6 +43,8 @@ struct PriceOffer
     // `has_offer` is 1 and the row names an offer type.
     bool applicable() const;
     static PriceOffer fromRow(const QVariantMap &row);
+    // The same from a row with the offer columns and sale_price; the tiers are read apart.
+    static PriceOffer fromRow(const SqlRow &row);
     QVariantMap toMap() const;
 };
 
@@ -60,5 +64,6 @@ double offerUnitPrice(double price, const PriceOffer &offer, std::optional<doubl
 
 // The snapshot a cart line keeps: none unless the row has an applicable price offer.
 std::optional<PriceOffer> offerSnapshot(const QVariantMap &row);
+std::optional<PriceOffer> offerSnapshot(const PriceOffer &offer);
 
 } // namespace offers

@@ -16,13 +16,6 @@ double number(const QVariant &value, double fallback = 0)
     return num::fromValue(value, fallback);
 }
 
-// A finite number above 0 read from a row, else none.
-std::optional<double> positive(const QVariant &value)
-{
-    const double n = num::fromValue(value, 0);
-    return std::isfinite(n) && n > 0 ? std::optional<double>(n) : std::nullopt;
-}
-
 std::optional<double> finite(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -226,29 +219,45 @@ double Cart::step(const CartLine &line) const
 
 // --- actions ------------------------------------------------------------------------------
 
-bool Cart::addToCart(const QVariantMap &product, const std::optional<QVariantMap> &unitOption)
-{
-    const bool base = !unitOption || number(unitOption->value("product_unit_id")) <= 0;
-    const qint64 productId = qint64(number(product.value("id")));
-    const qint64 unitId = base ? 0 : qint64(number(unitOption->value("product_unit_id")));
-    double factor = 1;
-    if (!base) {
-        factor = number(unitOption->value("unit_factor", unitOption->value("factor", 1)), 1);
-        if (factor == 0)
-            factor = 1;
-    }
-    const QVariant fractionFlag = unitOption && unitOption->contains("unit_is_fraction")
-                                      ? unitOption->value("unit_is_fraction")
-                                      : product.value("unit_is_fraction");
-    const bool fractional = number(fractionFlag) == 1;
-    const double toAdd = fractional ? m_settings.fractionStep : 1.0;
-    const double listPrice = base ? number(product.value("sale_price")) : number(unitOption->value("unit_price"));
-    const std::optional<double> wholesale =
-        positive(base ? product.value("wholesale_price") : unitOption->value("wholesale_price"));
-    const bool keepsStock = number(product.value("allow_stock")) == 1;
-    const double stock = number(product.value("stock_quantity"));
+namespace {
 
-    if (keepsStock && usedBaseQuantity(productId) + factor * toAdd > stock + 0.000000001)
+QVariant idOrNull(qint64 id)
+{
+    return id > 0 ? QVariant(id) : QVariant();
+}
+
+// What a new line takes from its product whatever its unit and price.
+CartLine lineOf(const SaleProduct &product)
+{
+    CartLine line;
+    line.productId = product.id;
+    line.parentId = idOrNull(product.parentId);
+    line.productName = product.name;
+    line.productType = product.productType;
+    line.unitShortName = RowText::first({product.unitShortName, product.unitName});
+    line.image = product.image.isEmpty() ? QVariant() : QVariant(product.image);
+    line.allowStock = product.allowStock;
+    line.stockQuantity = product.stockQuantity;
+    line.unitIsFraction = product.unitIsFraction;
+    line.taxRateId = idOrNull(product.taxRateId);
+    line.taxRate = product.taxRate;
+    return line;
+}
+
+} // namespace
+
+bool Cart::addToCart(const SaleProduct &product, const std::optional<SaleUnitOption> &unitOption)
+{
+    const bool base = !unitOption || unitOption->isBase();
+    const qint64 productId = product.id;
+    const qint64 unitId = base ? 0 : unitOption->productUnitId;
+    const double factor = base || unitOption->unitFactor == 0 ? 1.0 : unitOption->unitFactor;
+    const bool fractional = unitOption ? unitOption->unitIsFraction : product.unitIsFraction;
+    const double toAdd = fractional ? m_settings.fractionStep : 1.0;
+    const double listPrice = base ? product.salePrice : unitOption->unitPrice;
+    const std::optional<double> wholesale = base ? product.wholesalePrice : unitOption->wholesalePrice;
+
+    if (product.allowStock && usedBaseQuantity(productId) + factor * toAdd > product.stockQuantity + 0.000000001)
         return false;
 
     for (CartLine &line : m_lines) {
@@ -262,23 +271,12 @@ bool Cart::addToCart(const QVariantMap &product, const std::optional<QVariantMap
     }
 
     const ChosenPrice chosen = choosePrice(productId, unitId, listPrice, wholesale);
-    CartLine line;
+    CartLine line = lineOf(product);
     line.serial = nextSerial();
-    line.productId = productId;
-    line.parentId = product.value("parent_id");
     line.productUnitId = unitId;
     line.unitFactor = factor;
-    line.productName = product.value("name").toString();
-    line.productType = RowText::first({product.value("product_type")});
-    if (line.productType.isEmpty())
-        line.productType = QStringLiteral("single");
-    line.unitShortName = base ? RowText::first({product.value("unit_short_name"), product.value("unit_name")})
-                              : RowText::first({unitOption->value("unit_name"), unitOption->value("unit_short_name")});
-    line.image = RowText::first({product.value("image"), product.value("parent_image")});
-    if (line.image.toString().isEmpty())
-        line.image = QVariant();
-    line.allowStock = keepsStock;
-    line.stockQuantity = stock;
+    if (!base)
+        line.unitShortName = unitOption->unitName;
     line.quantity = toAdd;
     line.unitIsFraction = fractional;
     line.unitPrice = chosen.price;
@@ -287,57 +285,34 @@ bool Cart::addToCart(const QVariantMap &product, const std::optional<QVariantMap
     line.wholesaleUnitPrice = wholesale;
     line.wholesalePrice = chosen.wholesalePrice;
     if (base)
-        line.offerCtx = offers::offerSnapshot(product);
-    line.taxRateId = product.value("tax_rate_id");
-    line.taxRate = number(product.value("tax_rate"));
+        line.offerCtx = product.offerSnapshot();
     m_lines.append(line);
     recomputeCartOffers();
     costNewLine(line.serial);
     return true;
 }
 
-bool Cart::addScaleItem(const QVariantMap &product, double quantity, std::optional<double> unitPrice)
+bool Cart::addScaleItem(const SaleProduct &product, double quantity, std::optional<double> unitPrice)
 {
     if (!(quantity > 0))
         return false;
-    const qint64 productId = qint64(number(product.value("id")));
-    const bool keepsStock = number(product.value("allow_stock")) == 1;
-    const double stock = number(product.value("stock_quantity"));
-    if (keepsStock && usedBaseQuantity(productId) + quantity > stock)
+    if (product.allowStock && usedBaseQuantity(product.id) + quantity > product.stockQuantity)
         return false;
 
-    CartLine line;
+    CartLine line = lineOf(product);
     line.serial = nextSerial();
-    line.productId = productId;
-    line.parentId = product.value("parent_id");
-    line.productName = product.value("name").toString();
-    line.productType = RowText::first({product.value("product_type")});
-    if (line.productType.isEmpty())
-        line.productType = QStringLiteral("single");
-    line.unitShortName = RowText::first({product.value("unit_short_name"), product.value("unit_name")});
-    line.image = RowText::first({product.value("image"), product.value("parent_image")});
-    if (line.image.toString().isEmpty())
-        line.image = QVariant();
-    line.allowStock = keepsStock;
-    line.stockQuantity = stock;
     line.quantity = quantity;
-    line.unitIsFraction = number(product.value("unit_is_fraction")) == 1;
-    line.wholesaleUnitPrice = positive(product.value("wholesale_price"));
     if (unitPrice) {
         line.unitPrice = *unitPrice;
     } else {
-        const double listPrice = number(product.value("sale_price"));
-        const ChosenPrice chosen = choosePrice(productId, 0, listPrice, line.wholesaleUnitPrice);
+        const ChosenPrice chosen = choosePrice(product.id, 0, product.salePrice, product.wholesalePrice);
         line.unitPrice = chosen.price;
         line.customerPrice = chosen.customerPrice;
         line.wholesalePrice = chosen.wholesalePrice;
-        line.defaultUnitPrice = listPrice;
-        line.offerCtx = offers::offerSnapshot(product);
+        line.defaultUnitPrice = product.salePrice;
+        line.wholesaleUnitPrice = product.wholesalePrice;
+        line.offerCtx = product.offerSnapshot();
     }
-    if (unitPrice)
-        line.wholesaleUnitPrice.reset();
-    line.taxRateId = product.value("tax_rate_id");
-    line.taxRate = number(product.value("tax_rate"));
     m_lines.append(line);
     recomputeCartOffers();
     costNewLine(line.serial);
@@ -410,22 +385,18 @@ void Cart::updateCartInstallmentPlan(int index, const std::optional<installment:
         line->installmentPlan = plan;
 }
 
-void Cart::updateCartUnit(int index, const QVariantMap &option)
+void Cart::updateCartUnit(int index, const SaleUnitOption &option)
 {
     CartLine *line = lineAt(index);
     if (!line)
         return;
-    line->productUnitId = qint64(std::max(0.0, number(option.value("product_unit_id"))));
-    line->unitFactor = number(option.value("unit_factor", option.value("factor", 1)), 1);
-    if (line->unitFactor == 0)
-        line->unitFactor = 1;
-    const QString name = RowText::first({option.value("unit_name"), option.value("unit_short_name")});
-    if (!name.isEmpty())
-        line->unitShortName = name;
-    line->unitIsFraction = number(option.value("unit_is_fraction")) == 1;
-    const double listPrice = positive(option.value("original_price")) ? number(option.value("original_price"))
-                                                                      : number(option.value("unit_price"));
-    line->wholesaleUnitPrice = positive(option.value("wholesale_price"));
+    line->productUnitId = std::max<qint64>(0, option.productUnitId);
+    line->unitFactor = option.unitFactor == 0 ? 1.0 : option.unitFactor;
+    if (!option.unitName.isEmpty())
+        line->unitShortName = option.unitName;
+    line->unitIsFraction = option.unitIsFraction;
+    const double listPrice = option.listPrice();
+    line->wholesaleUnitPrice = option.wholesalePrice;
     const ChosenPrice chosen = choosePrice(line->productId, line->productUnitId, listPrice, line->wholesaleUnitPrice);
     line->unitPrice = chosen.price;
     line->customerPrice = chosen.customerPrice;
@@ -569,9 +540,9 @@ std::optional<double> Cart::customerPriceFor(qint64 productId, qint64 productUni
     return m_pricing.lastPrice(productId, productUnitId);
 }
 
-std::optional<double> Cart::wholesalePriceFor(const QVariant &wholesalePrice) const
+std::optional<double> Cart::wholesalePriceFor(std::optional<double> wholesalePrice) const
 {
-    return m_pricing.wholesale ? positive(wholesalePrice) : std::nullopt;
+    return m_pricing.wholesale ? wholesalePrice : std::nullopt;
 }
 
 std::optional<double> Cart::listPriceFor(const CartLine &line) const

@@ -6,6 +6,8 @@
 #include "app/pos/CartSettings.h"
 #include "app/pos/CustomerPricing.h"
 #include "app/pos/PosHeader.h"
+#include "app/pos/SaleProduct.h"
+#include "app/pos/SaleUnitOption.h"
 
 #include <QList>
 #include <QString>
@@ -31,7 +33,7 @@ struct BelowCostNotice
 
 // The sale the cashier is ringing up: its lines, header, offers and customer pricing, and
 // every total the till shows and checkout stores. Totals are computed from the state each
-// time they are read. Products and unit options are rows as the look-ups give them.
+// time they are read. Products and unit options are records as the look-ups read them.
 class Cart
 {
 public:
@@ -83,8 +85,8 @@ public:
     static double roundQuantity(double quantity);
 
     // --- actions --------------------------------------------------------------------------
-    bool addToCart(const QVariantMap &product, const std::optional<QVariantMap> &unitOption = std::nullopt);
-    bool addScaleItem(const QVariantMap &product, double quantity, std::optional<double> unitPrice);
+    bool addToCart(const SaleProduct &product, const std::optional<SaleUnitOption> &unitOption = std::nullopt);
+    bool addScaleItem(const SaleProduct &product, double quantity, std::optional<double> unitPrice);
     void updateCartQuantity(int index, const QVariant &quantity);
     void updateCartDiscount(int index, const QVariant &amount);
     void updateCartUnitPrice(int index, const QVariant &price);
@@ -92,7 +94,7 @@ public:
     void updateCartTax(int index, const QVariant &taxRateId, const QVariant &rate);
     void updateCartModifiers(int index, const QList<CartModifier> &modifiers);
     void updateCartInstallmentPlan(int index, const std::optional<installment::PlanSnapshot> &plan);
-    void updateCartUnit(int index, const QVariantMap &option);
+    void updateCartUnit(int index, const SaleUnitOption &option);
     void removeCartItem(int index);
     void decrementAt(int index);
     void removeOne(qint64 productId, qint64 productUnitId);
@@ -112,7 +114,8 @@ public:
     int beginPricingLoad() { return ++m_pricingTicket; }
     bool finishPricingLoad(int ticket, const CustomerPricing &pricing);
     std::optional<double> customerPriceFor(qint64 productId, qint64 productUnitId) const;
-    std::optional<double> wholesalePriceFor(const QVariant &wholesalePrice) const;
+    // The unit's wholesale price when the customer buys wholesale.
+    std::optional<double> wholesalePriceFor(std::optional<double> wholesalePrice) const;
     std::optional<double> listPriceFor(const CartLine &line) const;
     bool isCustomerPrice(const CartLine &line) const;
     bool isWholesalePrice(const CartLine &line) const;

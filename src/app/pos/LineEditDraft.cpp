@@ -6,15 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double number(const QVariant &value)
-{
-    return num::fromValue(value);
-}
-
-} // namespace
-
 LineEditDraft LineEditDraft::open(const Cart &cart, int index)
 {
     LineEditDraft draft;
@@ -100,19 +91,15 @@ void LineEditDraft::toggleModifier(const CartModifier &modifier)
     modifiers.append(modifier);
 }
 
-void LineEditDraft::chooseUnit(const Cart &cart, qint64 productId, const QVariantMap &option)
+void LineEditDraft::chooseUnit(const Cart &cart, qint64 productId, const SaleUnitOption &option)
 {
-    const QVariant id = option.value("product_unit_id");
-    unitKey = id.isNull() || number(id) <= 0 ? QVariant() : QVariant(qint64(number(id)));
-    const double listPrice = number(option.value("original_price")) > 0 ? number(option.value("original_price"))
-                                                                         : number(option.value("unit_price"));
-    const double wholesale = number(option.value("wholesale_price"));
-    const ChosenPrice chosen = cart.choosePrice(productId, unitKey.isNull() ? 0 : unitKey.toLongLong(), listPrice,
-                                                wholesale > 0 ? std::optional<double>(wholesale) : std::nullopt);
+    unitKey = option.isBase() ? QVariant() : QVariant(option.productUnitId);
+    const ChosenPrice chosen = cart.choosePrice(productId, option.isBase() ? 0 : option.productUnitId, option.listPrice(),
+                                                option.wholesalePrice);
     unitPrice = round(chosen.price);
 }
 
-void LineEditDraft::apply(Cart &cart, int index, const std::optional<QVariantMap> &unitOption) const
+void LineEditDraft::apply(Cart &cart, int index, const std::optional<SaleUnitOption> &unitOption) const
 {
     if (index < 0 || index >= cart.lines().size())
         return;

@@ -2,10 +2,11 @@
 
 #include "app/operations/InstallmentMath.h"
 #include "app/pos/CartModifier.h"
+#include "app/pos/SaleUnitOption.h"
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -49,10 +50,10 @@ public:
     void toggleModifier(const CartModifier &modifier);
     bool hasModifier(const QVariant &id) const;
     // A unit option of the unit picker's list: its price for the cart's customer.
-    void chooseUnit(const Cart &cart, qint64 productId, const QVariantMap &option);
+    void chooseUnit(const Cart &cart, qint64 productId, const SaleUnitOption &option);
 
     // Writes the draft into the line, in the cart's order of updates.
-    void apply(Cart &cart, int index, const std::optional<QVariantMap> &unitOption) const;
+    void apply(Cart &cart, int index, const std::optional<SaleUnitOption> &unitOption) const;
 
     void setRounding(Rounding round) { m_round = std::move(round); }
 

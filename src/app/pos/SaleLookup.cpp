@@ -1,7 +1,6 @@
 #include "app/pos/SaleLookup.h"
 
 #include "app/catalog/StockQuantities.h"
-#include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/offers/OfferSql.h"
 #include "app/offers/PriceOffer.h"
@@ -33,24 +32,50 @@ QueryBuilder productQuery()
     return query;
 }
 
-std::optional<QVariantMap> firstProduct(QueryBuilder query)
+// Each product of the rows, with its offer's tiers read in one query.
+QList<SaleProduct> readProducts(const SqlRows &rows)
 {
-    const SqlRows rows = query.limit(1).get();
-    if (rows.isEmpty())
+    QList<SaleProduct> products;
+    products.reserve(rows.size());
+    for (const SqlRow &row : rows)
+        products.append(SaleProduct::fromRow(row));
+    QList<offers::PriceOffer *> productOffers;
+    for (SaleProduct &product : products)
+        productOffers.append(&product.offer);
+    offers::attachOfferTiers(productOffers);
+    return products;
+}
+
+std::optional<SaleProduct> firstProduct(QueryBuilder query)
+{
+    const QList<SaleProduct> products = readProducts(query.limit(1).get());
+    if (products.isEmpty())
         return std::nullopt;
-    QVariantMap product = rows.first().toMap();
-    offers::attachOfferTiers(product);
-    return product;
+    return products.first();
+}
+
+// A pack unit row: id, factor, sale_price, wholesale_price and unit_is_fraction.
+SaleUnitOption packOption(const SqlRow &row, const QString &unitName)
+{
+    SaleUnitOption option;
+    option.productUnitId = row.toInt("id");
+    const double factor = row.isNull("factor") ? 1.0 : row.toDouble("factor", 1);
+    option.unitFactor = factor == 0 ? 1.0 : factor;
+    option.unitName = unitName;
+    option.unitPrice = row.toDouble("sale_price");
+    option.wholesalePrice = SaleProduct::positivePrice(row, "wholesale_price");
+    option.unitIsFraction = row.toInt("unit_is_fraction") == 1;
+    return option;
 }
 
 } // namespace
 
-std::optional<QVariantMap> SaleLookup::findById(qint64 productId)
+std::optional<SaleProduct> SaleLookup::findById(qint64 productId)
 {
     return firstProduct(productQuery().where(QStringLiteral("p.id"), productId));
 }
 
-std::optional<QVariantMap> SaleLookup::findByCode(const QString &rawCode)
+std::optional<SaleProduct> SaleLookup::findByCode(const QString &rawCode)
 {
     const QString code = rawCode.trimmed();
     if (code.isEmpty())
@@ -65,7 +90,7 @@ std::optional<QVariantMap> SaleLookup::findByCode(const QString &rawCode)
                                 .limit(1)
                                 .get();
         if (!ids.isEmpty())
-            if (std::optional<QVariantMap> product = findById(ids.first().toInt(QStringLiteral("id"))))
+            if (std::optional<SaleProduct> product = findById(ids.first().toInt(QStringLiteral("id"))))
                 return product;
     }
 
@@ -89,69 +114,52 @@ std::optional<QVariantMap> SaleLookup::findByCode(const QString &rawCode)
     if (packs.isEmpty())
         return std::nullopt;
     const SqlRow &pack = packs.first();
-    std::optional<QVariantMap> product = findById(pack.toInt("product_id"));
+    std::optional<SaleProduct> product = findById(pack.toInt("product_id"));
     if (!product)
         return std::nullopt;
-    const double factor = pack.isNull("factor") ? 1.0 : pack.toDouble("factor", 1);
-    product->insert(QStringLiteral("matched_unit"),
-                    QVariantMap{{"product_unit_id", pack.toInt("id")},
-                                {"unit_factor", factor == 0 ? 1.0 : factor},
-                                {"unit_price", pack.toDouble("sale_price")},
-                                {"wholesale_price", pack.value("wholesale_price")},
-                                {"unit_name", RowText::first({pack.value("unit_short_name"), pack.value("unit_name")})},
-                                {"unit_is_fraction", pack.toInt("unit_is_fraction") == 1 ? 1 : 0}});
+    product->matchedUnit = packOption(pack, RowText::first({pack.value("unit_short_name"), pack.value("unit_name")}));
     return product;
 }
 
-QList<QVariantMap> SaleLookup::loadProductUnits(const QVariantMap &product)
+QList<SaleUnitOption> SaleLookup::loadProductUnits(const SaleProduct &product)
 {
-    const double salePrice = num::fromValue(product.value("sale_price"));
-    const std::optional<offers::PriceOffer> offer = offers::offerSnapshot(product);
-    QList<QVariantMap> units;
-    units.append({{"product_unit_id", QVariant()},
-                  {"unit_factor", 1.0},
-                  {"unit_name", RowText::first({product.value("unit_name"), product.value("unit_short_name")})},
-                  {"unit_price", offer ? offers::offerUnitPrice(salePrice, *offer) : salePrice},
-                  {"original_price", salePrice},
-                  {"wholesale_price", product.value("wholesale_price")},
-                  {"has_offer", offer ? 1 : 0},
-                  {"unit_is_fraction", num::fromValue(product.value("unit_is_fraction")) == 1 ? 1 : 0}});
+    const std::optional<offers::PriceOffer> offer = product.offerSnapshot();
+    SaleUnitOption base;
+    base.unitName = RowText::first({product.unitName, product.unitShortName});
+    base.unitPrice = offer ? offers::offerUnitPrice(product.salePrice, *offer) : product.salePrice;
+    base.originalPrice = product.salePrice;
+    base.wholesalePrice = product.wholesalePrice;
+    base.hasOffer = offer.has_value();
+    base.unitIsFraction = product.unitIsFraction;
+    QList<SaleUnitOption> units{base};
     const SqlRows rows = QueryBuilder::table(QStringLiteral("product_units as pu"))
                              .leftJoin(QStringLiteral("units as un"), QStringLiteral("un.id"), QStringLiteral("="),
                                        QStringLiteral("pu.unit_id"))
                              .select(QStringLiteral("pu.*"), QStringLiteral("un.name AS unit_name"),
                                      QStringLiteral("COALESCE(un.is_fraction, 0) AS unit_is_fraction"))
-                             .where(QStringLiteral("pu.product_id"), product.value("id"))
+                             .where(QStringLiteral("pu.product_id"), product.id)
                              .where(QStringLiteral("pu.is_active"), 1)
                              .orderByAsc(QStringLiteral("pu.sort"))
                              .orderByAsc(QStringLiteral("pu.id"))
                              .get();
     for (const SqlRow &row : rows) {
-        const double factor = row.isNull("factor") ? 1.0 : row.toDouble("factor", 1);
-        units.append({{"product_unit_id", row.toInt("id")},
-                      {"unit_factor", factor == 0 ? 1.0 : factor},
-                      {"unit_name", row.text("unit_name")},
-                      {"unit_price", row.toDouble("sale_price")},
-                      {"original_price", row.toDouble("sale_price")},
-                      {"wholesale_price", row.value("wholesale_price")},
-                      {"has_offer", 0},
-                      {"unit_is_fraction", row.toInt("unit_is_fraction") == 1 ? 1 : 0}});
+        SaleUnitOption pack = packOption(row, row.text("unit_name"));
+        pack.originalPrice = pack.unitPrice;
+        units.append(pack);
     }
     return units;
 }
 
-QList<QVariantMap> SaleLookup::loadProductVariants(qint64 parentId)
+QList<SaleProduct> SaleLookup::loadProductVariants(qint64 parentId)
 {
-    QList<QVariantMap> variants;
-    for (const SqlRow &row : productQuery().where(QStringLiteral("p.parent_id"), parentId).orderByAsc(QStringLiteral("p.id")).get())
-        variants.append(row.toMap());
-    offers::attachOfferTiers(variants);
+    QList<SaleProduct> variants =
+        readProducts(productQuery().where(QStringLiteral("p.parent_id"), parentId).orderByAsc(QStringLiteral("p.id")).get());
     if (variants.isEmpty())
         return variants;
 
     QVariantList ids;
-    for (const QVariantMap &variant : variants)
-        ids.append(variant.value("id"));
+    for (const SaleProduct &variant : variants)
+        ids.append(variant.id);
     const SqlRows attributes =
         QueryBuilder::table(QStringLiteral("product_variant_attributes as pva"))
             .leftJoin(QStringLiteral("variation_attributes as va"), QStringLiteral("va.id"), QStringLiteral("="),
@@ -164,16 +172,14 @@ QList<QVariantMap> SaleLookup::loadProductVariants(qint64 parentId)
             .orderByAsc(QStringLiteral("pva.attribute_id"))
             .orderByAsc(QStringLiteral("pva.id"))
             .get();
-    QHash<qint64, QVariantList> byProduct;
+    QHash<qint64, QList<VariantAttribute>> byProduct;
     for (const SqlRow &row : attributes)
-        byProduct[row.toInt("product_id")].append(QVariantMap{{"attribute_id", row.value("attribute_id")},
-                                                               {"attribute_value_id", row.value("attribute_value_id")},
-                                                               {"attribute_name", row.value("attribute_name")},
-                                                               {"value_name", row.value("value_name")}});
-    for (QVariantMap &variant : variants) {
-        if (const std::optional<offers::PriceOffer> offer = offers::offerSnapshot(variant))
-            variant.insert("offer_price", offers::offerUnitPrice(num::fromValue(variant.value("sale_price")), *offer));
-        variant.insert("attributes", byProduct.value(variant.value("id").toLongLong()));
+        byProduct[row.toInt("product_id")].append({row.toInt("attribute_id"), row.toInt("attribute_value_id"),
+                                                   row.text("attribute_name"), row.text("value_name")});
+    for (SaleProduct &variant : variants) {
+        if (const std::optional<offers::PriceOffer> offer = variant.offerSnapshot())
+            variant.offerPrice = offers::offerUnitPrice(variant.salePrice, *offer);
+        variant.attributes = byProduct.value(variant.id);
     }
     return variants;
 }

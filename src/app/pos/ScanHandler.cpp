@@ -9,19 +9,14 @@
 
 namespace {
 
-double number(const QVariant &value)
+bool keepsStockOutsideCombo(const SaleProduct &product)
 {
-    return num::fromValue(value, 0);
+    return !product.isCombo() && product.allowStock;
 }
 
-bool keepsStockOutsideCombo(const QVariantMap &product)
+QString onlyInStock(const SaleProduct &product)
 {
-    return product.value("product_type").toString() != QLatin1String("combo") && number(product.value("allow_stock")) == 1;
-}
-
-QString onlyInStock(const QVariantMap &product)
-{
-    return t("Only {n} in stock", {{"n", num::shortest(number(product.value("stock_quantity")))}});
+    return t("Only {n} in stock", {{"n", num::shortest(product.stockQuantity)}});
 }
 
 } // namespace
@@ -37,10 +32,9 @@ ScanResult ScanHandler::failure(const QString &summary, const QString &message, 
     return {false, summary, message.isEmpty() ? summary : message, toastMs};
 }
 
-bool ScanHandler::opensVariantPicker(const QVariantMap &product)
+bool ScanHandler::opensVariantPicker(const SaleProduct &product)
 {
-    const bool parent = product.value("product_type").toString() == QLatin1String("variation") &&
-                        (product.value("parent_id").isNull() || number(product.value("parent_id")) <= 0);
+    const bool parent = product.isVariationParent();
     if (parent && m_openVariantPicker)
         m_openVariantPicker(product);
     return parent;
@@ -52,24 +46,22 @@ ScanResult ScanHandler::handleScannedCode(const QString &code)
         if (const std::optional<ScaleBarcode> decoded = ScaleBarcodeParser::parse(code, m_scales))
             return handleScale(*decoded);
 
-        const std::optional<QVariantMap> product = m_find(code);
+        const std::optional<SaleProduct> product = m_find(code);
         if (!product)
             return failure(t("Not Found"), t("No product matches \"{code}\"", {{"code", code.trimmed()}}));
-        const QString name = product->value("name").toString();
+        const QString name = product->name;
         if (opensVariantPicker(*product))
             return {true, {}, name};
 
-        const std::optional<QVariantMap> unit =
-            product->contains("matched_unit") ? std::optional<QVariantMap>(product->value("matched_unit").toMap()) : std::nullopt;
-        const double factor = unit ? number(unit->value("unit_factor")) : 1.0;
-        const bool fractional = unit ? number(unit->value("unit_is_fraction")) == 1 : number(product->value("unit_is_fraction")) == 1;
-        const double needed = (factor == 0 ? 1.0 : factor) * (fractional ? m_cart.settings().fractionStep : 1.0);
-        if (keepsStockOutsideCombo(*product) && number(product->value("stock_quantity")) < needed)
+        const std::optional<SaleUnitOption> &unit = product->matchedUnit;
+        const double factor = product->unitFactor();
+        const double needed = (factor == 0 ? 1.0 : factor) * (product->sellsFractions() ? m_cart.settings().fractionStep : 1.0);
+        if (keepsStockOutsideCombo(*product) && product->stockQuantity < needed)
             return failure(t("Out of stock"), name);
         if (!m_cart.addToCart(*product, unit))
             return failure(t("Out of stock"), onlyInStock(*product), 2000);
         if (unit)
-            return {true, {}, name + QStringLiteral(" (") + unit->value("unit_name").toString() + QLatin1Char(')')};
+            return {true, {}, name + QStringLiteral(" (") + unit->unitName + QLatin1Char(')')};
         return {true, {}, name};
     } catch (const std::exception &error) {
         const QString message = FailureText::forUser(error);
@@ -81,10 +73,10 @@ ScanResult ScanHandler::handleScale(const ScaleBarcode &decoded)
 {
     // The product code is looked up as printed, leading zeros included, and never retried
     // as an ordinary code.
-    const std::optional<QVariantMap> product = m_find(decoded.productCode);
+    const std::optional<SaleProduct> product = m_find(decoded.productCode);
     if (!product)
         return failure(t("Not Found"), t("No product matches \"{code}\"", {{"code", decoded.productCode}}));
-    const QString name = product->value("name").toString();
+    const QString name = product->name;
     if (opensVariantPicker(*product))
         return {true, {}, name};
     // A label that weighs or prices nothing is a misprint, not a sale of nothing or a gift.
@@ -92,7 +84,7 @@ ScanResult ScanHandler::handleScale(const ScaleBarcode &decoded)
         return failure(t("Invalid scale label"), t("The label of {name} shows a price of 0", {{"name", name}}), 3000);
     if (!(decoded.quantity > 0))
         return failure(t("Invalid scale label"), t("The label of {name} shows a weight of 0", {{"name", name}}), 3000);
-    if (keepsStockOutsideCombo(*product) && number(product->value("stock_quantity")) < decoded.quantity)
+    if (keepsStockOutsideCombo(*product) && product->stockQuantity < decoded.quantity)
         return failure(t("Out of stock"), name);
     if (!m_cart.addScaleItem(*product, decoded.quantity, decoded.unitPrice))
         return failure(t("Out of stock"), onlyInStock(*product), 2000);

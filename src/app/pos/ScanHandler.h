@@ -2,6 +2,7 @@
 
 #include "app/pos/Cart.h"
 #include "app/pos/DigitalScale.h"
+#include "app/pos/SaleProduct.h"
 #include "app/pos/ScanResult.h"
 
 #include <functional>
@@ -13,8 +14,8 @@
 class ScanHandler
 {
 public:
-    using Finder = std::function<std::optional<QVariantMap>(const QString &)>;
-    using VariantPickerOpener = std::function<void(const QVariantMap &parent)>;
+    using Finder = std::function<std::optional<SaleProduct>(const QString &)>;
+    using VariantPickerOpener = std::function<void(const SaleProduct &parent)>;
 
     explicit ScanHandler(Cart &cart, Finder finder = {});
 
@@ -26,7 +27,7 @@ public:
 
 private:
     ScanResult handleScale(const ScaleBarcode &decoded);
-    bool opensVariantPicker(const QVariantMap &product);
+    bool opensVariantPicker(const SaleProduct &product);
     static ScanResult failure(const QString &summary, const QString &message, int toastMs = 2500);
 
     Cart &m_cart;

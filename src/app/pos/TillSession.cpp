@@ -71,7 +71,7 @@ ScanResult TillSession::scan(const QString &code)
 
 bool TillSession::addProduct(qint64 productId, QString *refusal)
 {
-    const std::optional<QVariantMap> product = SaleLookup::findById(productId);
+    const std::optional<SaleProduct> product = SaleLookup::findById(productId);
     if (!product) {
         if (refusal)
             *refusal = t("Not Found");
@@ -80,11 +80,11 @@ bool TillSession::addProduct(qint64 productId, QString *refusal)
     return addProductRow(*product, std::nullopt, refusal);
 }
 
-bool TillSession::addProductRow(const QVariantMap &product, const std::optional<QVariantMap> &unit, QString *refusal)
+bool TillSession::addProductRow(const SaleProduct &product, const std::optional<SaleUnitOption> &unit, QString *refusal)
 {
     if (!m_cart.addToCart(product, unit)) {
         if (refusal)
-            *refusal = t("Only {n} in stock", {{"n", num::shortest(num::fromValue(product.value("stock_quantity")))}});
+            *refusal = t("Only {n} in stock", {{"n", num::shortest(product.stockQuantity)}});
         return false;
     }
     cartEdited();

@@ -45,7 +45,7 @@ public:
     ScanResult scan(const QString &code);
     // A tapped tile of a product without pickers: false with the stock text when refused.
     bool addProduct(qint64 productId, QString *refusal = nullptr);
-    bool addProductRow(const QVariantMap &product, const std::optional<QVariantMap> &unit = std::nullopt,
+    bool addProductRow(const SaleProduct &product, const std::optional<SaleUnitOption> &unit = std::nullopt,
                        QString *refusal = nullptr);
     void setQuantity(int index, double quantity);
     void removeLine(int index);

@@ -1,20 +1,19 @@
 #include "app/pos/VariantChoice.h"
 
-VariantChoice::VariantChoice(QList<QVariantMap> variants) : m_variants(std::move(variants))
+VariantChoice::VariantChoice(QList<SaleProduct> variants) : m_variants(std::move(variants))
 {
-    for (const QVariantMap &variant : m_variants) {
-        for (const QVariant &entry : variant.value("attributes").toList()) {
-            const QVariantMap a = entry.toMap();
-            const qint64 attributeId = a.value("attribute_id").toLongLong();
-            const qint64 valueId = a.value("attribute_value_id").toLongLong();
+    for (const SaleProduct &variant : m_variants) {
+        for (const VariantAttribute &a : variant.attributes) {
+            const qint64 attributeId = a.attributeId;
+            const qint64 valueId = a.attributeValueId;
             auto attribute = std::find_if(m_attributes.begin(), m_attributes.end(),
                                           [attributeId](const Attribute &x) { return x.id == attributeId; });
             if (attribute == m_attributes.end()) {
-                m_attributes.append({attributeId, a.value("attribute_name").toString(), {}});
+                m_attributes.append({attributeId, a.attributeName, {}});
                 attribute = m_attributes.end() - 1;
             }
             if (std::none_of(attribute->values.begin(), attribute->values.end(), [valueId](const Value &v) { return v.id == valueId; }))
-                attribute->values.append({valueId, a.value("value_name").toString()});
+                attribute->values.append({valueId, a.valueName});
         }
     }
     // An attribute with one value is chosen at once.
@@ -23,13 +22,11 @@ VariantChoice::VariantChoice(QList<QVariantMap> variants) : m_variants(std::move
             m_chosen.insert(attribute.id, attribute.values.first().id);
 }
 
-QMap<qint64, qint64> VariantChoice::valuesOf(const QVariantMap &variant)
+QMap<qint64, qint64> VariantChoice::valuesOf(const SaleProduct &variant)
 {
     QMap<qint64, qint64> values;
-    for (const QVariant &entry : variant.value("attributes").toList()) {
-        const QVariantMap a = entry.toMap();
-        values.insert(a.value("attribute_id").toLongLong(), a.value("attribute_value_id").toLongLong());
-    }
+    for (const VariantAttribute &a : variant.attributes)
+        values.insert(a.attributeId, a.attributeValueId);
     return values;
 }
 
@@ -43,7 +40,7 @@ void VariantChoice::toggle(qint64 attributeId, qint64 valueId)
 
 bool VariantChoice::enabled(qint64 attributeId, qint64 valueId) const
 {
-    for (const QVariantMap &variant : m_variants) {
+    for (const SaleProduct &variant : m_variants) {
         const QMap<qint64, qint64> values = valuesOf(variant);
         if (values.value(attributeId) != valueId)
             continue;
@@ -61,11 +58,11 @@ bool VariantChoice::complete() const
     return std::all_of(m_attributes.begin(), m_attributes.end(), [this](const Attribute &a) { return m_chosen.contains(a.id); });
 }
 
-QVariantMap VariantChoice::match() const
+std::optional<SaleProduct> VariantChoice::match() const
 {
     if (!complete())
-        return {};
-    for (const QVariantMap &variant : m_variants) {
+        return std::nullopt;
+    for (const SaleProduct &variant : m_variants) {
         const QMap<qint64, qint64> values = valuesOf(variant);
         bool all = true;
         for (auto it = m_chosen.begin(); it != m_chosen.end() && all; ++it)
@@ -73,5 +70,5 @@ QVariantMap VariantChoice::match() const
         if (all)
             return variant;
     }
-    return {};
+    return std::nullopt;
 }

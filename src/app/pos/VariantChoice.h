@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/pos/SaleProduct.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
-#include <QVariantMap>
 
 #include <algorithm>
+#include <optional>
 
 // The variant picker's groups: the attributes and values its variants use, in the order
 // first met, and the cashier's chosen value per attribute. A value is offered only when some
@@ -25,7 +27,7 @@ public:
         QList<Value> values;
     };
 
-    explicit VariantChoice(QList<QVariantMap> variants);
+    explicit VariantChoice(QList<SaleProduct> variants);
 
     const QList<Attribute> &attributes() const { return m_attributes; }
     qint64 chosen(qint64 attributeId) const { return m_chosen.value(attributeId); }
@@ -33,13 +35,13 @@ public:
     void toggle(qint64 attributeId, qint64 valueId);
     bool enabled(qint64 attributeId, qint64 valueId) const;
     bool complete() const;
-    // The variant whose values all match, once every attribute has one; null map otherwise.
-    QVariantMap match() const;
+    // The variant whose values all match, once every attribute has one; none otherwise.
+    std::optional<SaleProduct> match() const;
 
-    static QMap<qint64, qint64> valuesOf(const QVariantMap &variant);
+    static QMap<qint64, qint64> valuesOf(const SaleProduct &variant);
 
 private:
-    QList<QVariantMap> m_variants;
+    QList<SaleProduct> m_variants;
     QList<Attribute> m_attributes;
     QMap<qint64, qint64> m_chosen;
 };

@@ -111,9 +111,9 @@ private slots:
             QVERIFY(label);
             QCOMPARE(label->productCode, QString("12345"));
             QCOMPARE(label->value, 1.25);
-            const std::optional<QVariantMap> product = SaleLookup::findByCode(label->productCode);
+            const std::optional<SaleProduct> product = SaleLookup::findByCode(label->productCode);
             QVERIFY(product);
-            QCOMPARE(product->value("id").toLongLong(), cheese);
+            QCOMPARE(product->id, cheese);
         }
         QVERIFY(!ScaleBarcodeParser::parse("291234501250", scales));
     }

@@ -2,39 +2,42 @@
 
 #include "app/pos/Cart.h"
 
-#include <QVariantMap>
 
-// Product rows and unit options as the till's look-ups give them.
+// Product records and unit options as the till's look-ups read them.
 namespace cartrows {
 
-inline QVariantMap product(qint64 id, double price, double stock = 100, bool keepsStock = true)
+inline SaleProduct product(qint64 id, double price, double stock = 100, bool keepsStock = true)
 {
-    return {{"id", id},
-            {"name", QStringLiteral("Product %1").arg(id)},
-            {"product_type", "single"},
-            {"allow_stock", keepsStock ? 1 : 0},
-            {"stock_quantity", stock},
-            {"unit_is_fraction", 0},
-            {"unit_short_name", "pc"},
-            {"sale_price", price},
-            {"wholesale_price", 0},
-            {"tax_rate", 0}};
+    SaleProduct p;
+    p.id = id;
+    p.name = QStringLiteral("Product %1").arg(id);
+    p.allowStock = keepsStock;
+    p.stockQuantity = stock;
+    p.unitShortName = QStringLiteral("pc");
+    p.salePrice = price;
+    p.offer.basePrice = price;
+    return p;
 }
 
-inline QVariantMap pack(qint64 unitId, double factor, double price)
+inline SaleUnitOption pack(qint64 unitId, double factor, double price, const QString &name = QStringLiteral("pack"))
 {
-    return {{"product_unit_id", unitId}, {"unit_factor", factor}, {"unit_name", "pack"}, {"unit_price", price},
-            {"original_price", price}, {"unit_is_fraction", 0}};
+    SaleUnitOption option;
+    option.productUnitId = unitId;
+    option.unitFactor = factor;
+    option.unitName = name;
+    option.unitPrice = price;
+    option.originalPrice = price;
+    return option;
 }
 
-inline QVariantMap withPercentOffer(QVariantMap row, double percent)
+inline SaleProduct withPercentOffer(SaleProduct p, double percent)
 {
-    row.insert("has_offer", 1);
-    row.insert("offer_id", 7);
-    row.insert("offer_name", "Ten off");
-    row.insert("offer_type", "percentage_discount");
-    row.insert("offer_value", percent);
-    return row;
+    p.offer.hasOffer = true;
+    p.offer.offerId = 7;
+    p.offer.offerName = QStringLiteral("Ten off");
+    p.offer.offerType = QStringLiteral("percentage_discount");
+    p.offer.offerValue = percent;
+    return p;
 }
 
 // A cart whose costing answers `unitCost` per base unit for every line, without a database.

@@ -60,7 +60,7 @@ public:
     static SqlRow row(const QString &table, const QVariant &id) { return QueryBuilder::table(table).findById(id).first(); }
 
     // The product as the till's look-up reads it.
-    static QVariantMap product(qint64 id) { return *SaleLookup::findById(id); }
+    static SaleProduct product(qint64 id) { return *SaleLookup::findById(id); }
 
     CheckoutContext context() { return CheckoutContext::fromSession(*session); }
     ShiftStore &shift() { return session->store<ShiftStore>(); }

@@ -21,7 +21,7 @@ private slots:
     void sameProductMergesOtherUnitOrModifiersSplit()
     {
         Cart cart(settings());
-        const QVariantMap p = product(1, 10);
+        const SaleProduct p = product(1, 10);
         QVERIFY(cart.addToCart(p));
         QVERIFY(cart.addToCart(p));
         QCOMPARE(cart.lines().size(), 1);
@@ -37,8 +37,8 @@ private slots:
     void fractionSteps()
     {
         Cart cart(settings(0.25));
-        QVariantMap p = product(1, 8, 0.5);
-        p.insert("unit_is_fraction", 1);
+        SaleProduct p = product(1, 8, 0.5);
+        p.unitIsFraction = true;
         QVERIFY(cart.addToCart(p));
         QCOMPARE(cart.lines()[0].quantity, 0.25);
         QVERIFY(cart.addToCart(p));
@@ -53,14 +53,14 @@ private slots:
     void stockLimitsWithPackUnits()
     {
         Cart cart(settings());
-        const QVariantMap five = product(1, 1, 5);
+        const SaleProduct five = product(1, 1, 5);
         QVERIFY(!cart.addToCart(five, pack(9, 6, 6)));
         for (int i = 0; i < 5; ++i)
             QVERIFY(cart.addToCart(five));
         QVERIFY(!cart.addToCart(five));
 
         Cart two(settings());
-        const QVariantMap ten = product(2, 1, 10);
+        const SaleProduct ten = product(2, 1, 10);
         QVERIFY(two.addToCart(ten, pack(9, 6, 6)));
         QVERIFY(two.addToCart(ten));
         two.updateCartQuantity(1, 9);
@@ -74,7 +74,7 @@ private slots:
     void changeOfUnitKeepsTheSmallestQuantity()
     {
         Cart cart(settings());
-        const QVariantMap p = product(1, 2, 4);
+        const SaleProduct p = product(1, 2, 4);
         QVERIFY(cart.addToCart(p));
         cart.updateCartUnit(0, pack(3, 6, 10));
         QCOMPARE(cart.lines()[0].quantity, 1.0); // at least one pack though only 4 are on hand
@@ -139,8 +139,8 @@ private slots:
         QFETCH(QString, type);
         QFETCH(double, discount);
         Cart cart(settings());
-        QVariantMap p = product(1, price);
-        p.insert("tax_rate", rate);
+        SaleProduct p = product(1, price);
+        p.taxRate = rate;
         cart.addToCart(p);
         cart.pos().discountType = type;
         cart.pos().discount = discount;
@@ -208,8 +208,8 @@ private slots:
     void priceChoiceAndStaleLoads()
     {
         Cart cart(settings());
-        QVariantMap p = product(1, 12);
-        p.insert("wholesale_price", 9);
+        SaleProduct p = product(1, 12);
+        p.wholesalePrice = 9;
         const int first = cart.beginPricingLoad();
         const int second = cart.beginPricingLoad();
         CustomerPricing b;
@@ -277,7 +277,7 @@ private slots:
     void scaleItemsAreNeverMerged()
     {
         Cart cart(settings());
-        const QVariantMap p = product(1, 20, 3);
+        const SaleProduct p = product(1, 20, 3);
         QVERIFY(cart.addScaleItem(p, 1.5, std::nullopt));
         QVERIFY(cart.addScaleItem(p, 1.0, 15.0));
         QCOMPARE(cart.lines().size(), 2);

@@ -6,6 +6,8 @@
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SalePayment.h"
 #include "app/pos/SaleRecords.h"
+#include "app/pos/ScanHandler.h"
+#include "app/pos/VariantChoice.h"
 #include "app/payments/CreditLimitError.h"
 
 #include <QtTest>
@@ -34,6 +36,50 @@ installment::PlanSnapshot twoPayments(const QVariant &id)
     plan.interestPercent = 10;
     plan.items = {{"First", 50, 1, "months"}, {"Second", 50, 2, "months"}};
     return plan;
+}
+
+// A product at 115 with 15 % VAT in its price, sold by its barcode, its id, its pack of six's
+// barcode, a weighing scale's label and as the chosen variant of a variation product.
+struct TaxedShop
+{
+    qint64 vat = 0;
+    qint64 saffron = 0;
+    qint64 scarf = 0;
+
+    TaxedShop()
+    {
+        vat = QueryBuilder::table("tax_rates").insert({{"name", "VAT"}, {"rate", 15}}).lastInsertId;
+        saffron = SaleFixture::addProduct("Saffron", 115, 0, 0, "single", "00777");
+        QueryBuilder::table("products").where("id", saffron).update({{"tax_rate_id", vat}});
+        QueryBuilder::table("product_units").insert({{"product_id", saffron}, {"factor", 6}, {"sale_price", 690}, {"barcode", "SAF6"}});
+        scarf = SaleFixture::addProduct("Scarf", 0, 0, 0, "variation");
+        const qint64 red = SaleFixture::addProduct("Scarf - Red", 230, 0, 0, "variation");
+        QueryBuilder::table("products").where("id", red).update({{"parent_id", scarf}, {"tax_rate_id", vat}});
+        const qint64 colour = QueryBuilder::table("variation_attributes").insert({{"name", "Colour"}}).lastInsertId;
+        const qint64 value = QueryBuilder::table("variation_attribute_values").insert({{"attribute_id", colour}, {"value", "Red"}}).lastInsertId;
+        QueryBuilder::table("product_variant_attributes")
+            .insert({{"product_id", red}, {"attribute_id", colour}, {"attribute_value_id", value}});
+    }
+};
+
+// A unit option named by its id, factor and price alone.
+SaleUnitOption unitOption(qint64 productUnitId, double factor, double price)
+{
+    SaleUnitOption option;
+    option.productUnitId = productUnitId;
+    option.unitFactor = factor;
+    option.unitPrice = price;
+    return option;
+}
+
+DigitalScale weighingScale()
+{
+    DigitalScale scale;
+    scale.name = "Deli";
+    scale.prefix = "21";
+    scale.valueType = "weight";
+    scale.decimalPlaces = 3;
+    return scale;
 }
 
 } // namespace
@@ -69,6 +115,54 @@ private slots:
         QCOMPARE(out[0].text("source_type"), QStringLiteral("sale"));
         QCOMPARE(out[0].toInt("source_id"), sale.id);
         QCOMPARE(fx.row("sale_items", 1).toDouble("unit_cost"), 4.0);
+        verifyInvariants(sale.id);
+    }
+
+    void taxReachesTheSaleByEveryPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<double>("grandTotal");
+        QTest::addColumn<double>("tax");
+        QTest::newRow("barcode") << "barcode" << 115.0 << 15.0;
+        QTest::newRow("id") << "id" << 115.0 << 15.0;
+        QTest::newRow("pack barcode") << "pack" << 690.0 << 90.0;
+        QTest::newRow("scale label, 1.5 kg") << "scale" << 172.5 << 22.5;
+        QTest::newRow("chosen variant") << "variant" << 230.0 << 30.0;
+    }
+    void taxReachesTheSaleByEveryPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(double, grandTotal);
+        QFETCH(double, tax);
+        SaleFixture fx;
+        const TaxedShop shop;
+        ScanHandler scanner(*fx.cart);
+        scanner.setScales({weighingScale()});
+        if (path == "barcode") {
+            QVERIFY(scanner.handleScannedCode("00777").ok);
+        } else if (path == "id") {
+            QVERIFY(fx.cart->addToCart(fx.product(shop.saffron)));
+        } else if (path == "pack") {
+            QVERIFY(scanner.handleScannedCode("saf6").ok);
+        } else if (path == "scale") {
+            QVERIFY(scanner.handleScannedCode("2100777015000").ok);
+        } else {
+            VariantChoice choice(SaleLookup::loadProductVariants(shop.scarf));
+            QVERIFY(choice.complete());
+            QVERIFY(fx.cart->addToCart(choice.match().value()));
+        }
+        QCOMPARE(fx.cart->lines().size(), 1);
+        fx.cart->pos().paidAmount = fx.cart->totalDue();
+        const CompletedSale sale = SaleCheckout::complete(*fx.cart, fx.context());
+
+        const SqlRow stored = fx.row("sales", sale.id);
+        QCOMPARE(stored.toDouble("grand_total"), grandTotal);
+        QCOMPARE(stored.toDouble("tax_total"), tax);
+        QCOMPARE(stored.toDouble("subtotal"), grandTotal - tax);
+        const QList<QVariantMap> items = SaleRecords::findItems(sale.id);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].value("tax_rate_id").toLongLong(), shop.vat);
+        QCOMPARE(items[0].value("tax_rate").toDouble(), 15.0);
         verifyInvariants(sale.id);
     }
 
@@ -171,11 +265,11 @@ private slots:
                                 .insert({{"product_id", water}, {"factor", 12}, {"sale_price", 10}, {"barcode", "W12"}})
                                 .lastInsertId;
 
-        const QVariantMap meal = fx.product(combo);
+        const SaleProduct meal = fx.product(combo);
         fx.cart->addToCart(meal);
         fx.cart->updateCartQuantity(0, 3);
-        const QVariantMap byPack = *SaleLookup::findByCode("w12");
-        fx.cart->addToCart(byPack, byPack.value("matched_unit").toMap());
+        const SaleProduct byPack = *SaleLookup::findByCode("w12");
+        fx.cart->addToCart(byPack, byPack.matchedUnit);
         fx.cart->updateCartQuantity(1, 2);
         fx.cart->pos().paidAmount = fx.cart->totalDue();
         const CompletedSale sale = SaleCheckout::complete(*fx.cart, fx.context());
@@ -212,13 +306,13 @@ private slots:
         const qint64 a = fx.addProduct("Oil", 5);
         fx.stockIn(a, 6, 1);
         const qint64 pack = QueryBuilder::table("product_units").insert({{"product_id", a}, {"factor", 6}, {"sale_price", 28}}).lastInsertId;
-        const QVariantMap oil = fx.product(a);
+        const SaleProduct oil = fx.product(a);
         QVERIFY(fx.cart->addToCart(oil));
-        fx.cart->updateCartUnit(0, {{"product_unit_id", pack}, {"unit_factor", 6}, {"unit_price", 28}});
+        fx.cart->updateCartUnit(0, unitOption(pack, 6, 28));
         QVERIFY(!fx.cart->addToCart(oil));
         // A second line of the product whose stock the pack line uses up.
         fx.cart->restore({fx.cart->lines()[0], fx.cart->lines()[0]}, fx.cart->pos());
-        fx.cart->updateCartUnit(1, {{"product_unit_id", QVariant()}, {"unit_factor", 1}, {"unit_price", 5}});
+        fx.cart->updateCartUnit(1, unitOption(0, 1, 5));
         fx.cart->updateCartQuantity(1, 1);
         QCOMPARE(fx.cart->lines()[1].quantity, 0.0);
         try {

@@ -23,13 +23,13 @@ private slots:
         const qint64 off = fx.addProduct("Old", 1, 0, 1, "single", "OLD");
         QueryBuilder::table("products").where("id", off).update({{"is_active", 0}});
 
-        const std::optional<QVariantMap> own = SaleLookup::findByCode(" abc-1 ");
+        const std::optional<SaleProduct> own = SaleLookup::findByCode(" abc-1 ");
         QVERIFY(own);
-        QCOMPARE(own->value("stock_quantity").toDouble(), 7.0);
-        QVERIFY(!own->contains("matched_unit"));
-        const std::optional<QVariantMap> pack = SaleLookup::findByCode("milk6");
+        QCOMPARE(own->stockQuantity, 7.0);
+        QVERIFY(!own->matchedUnit);
+        const std::optional<SaleProduct> pack = SaleLookup::findByCode("milk6");
         QVERIFY(pack);
-        QCOMPARE(pack->value("matched_unit").toMap().value("unit_factor").toDouble(), 6.0);
+        QCOMPARE(pack->matchedUnit.value().unitFactor, 6.0);
         QVERIFY(!SaleLookup::findByCode("OLD"));
         QVERIFY(!SaleLookup::findByCode("  "));
         QCOMPARE(SaleLookup::loadProductUnits(*own).size(), 2);

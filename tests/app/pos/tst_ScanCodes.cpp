@@ -107,20 +107,19 @@ private slots:
 
     void scanOutcomes()
     {
-        QHash<QString, QVariantMap> rows;
-        QVariantMap boxed = product(1, 3, 24);
-        boxed.insert("name", "Juice");
-        QVariantMap packed = boxed;
-        packed.insert("matched_unit", QVariantMap{{"product_unit_id", 4}, {"unit_factor", 12}, {"unit_price", 30},
-                                                  {"unit_name", "box"}, {"unit_is_fraction", 0}});
-        QVariantMap loose = product(2, 8, 0.5);
-        loose.insert("name", "Rice");
-        loose.insert("unit_is_fraction", 1);
-        QVariantMap parent = product(3, 0);
-        parent.insert("name", "Shirt");
-        parent.insert("product_type", "variation");
-        QVariantMap weighed = product(5, 20, 10);
-        weighed.insert("name", "Cheese");
+        QHash<QString, SaleProduct> rows;
+        SaleProduct boxed = product(1, 3, 24);
+        boxed.name = "Juice";
+        SaleProduct packed = boxed;
+        packed.matchedUnit = pack(4, 12, 30, "box");
+        SaleProduct loose = product(2, 8, 0.5);
+        loose.name = "Rice";
+        loose.unitIsFraction = true;
+        SaleProduct parent = product(3, 0);
+        parent.name = "Shirt";
+        parent.productType = "variation";
+        SaleProduct weighed = product(5, 20, 10);
+        weighed.name = "Cheese";
         rows.insert("JUICE", boxed);
         rows.insert("BOX", packed);
         rows.insert("RICE", loose);
@@ -128,13 +127,13 @@ private slots:
         rows.insert("00123", weighed);
 
         Cart cart(settings(0.25));
-        ScanHandler handler(cart, [&rows](const QString &code) -> std::optional<QVariantMap> {
+        ScanHandler handler(cart, [&rows](const QString &code) -> std::optional<SaleProduct> {
             const QString key = code.trimmed().toUpper();
-            return rows.contains(key) ? std::optional<QVariantMap>(rows.value(key)) : std::nullopt;
+            return rows.contains(key) ? std::optional<SaleProduct>(rows.value(key)) : std::nullopt;
         });
         handler.setScales({scale("W", "21", "weight", 3)});
-        QVariantMap picked;
-        handler.setVariantPickerOpener([&picked](const QVariantMap &p) { picked = p; });
+        SaleProduct picked;
+        handler.setVariantPickerOpener([&picked](const SaleProduct &p) { picked = p; });
 
         ScanResult result = handler.handleScannedCode("box");
         QVERIFY(result.ok);
@@ -153,7 +152,7 @@ private slots:
         const int before = int(cart.lines().size());
         result = handler.handleScannedCode("shirt");
         QVERIFY(result.ok);
-        QCOMPARE(picked.value("name").toString(), QStringLiteral("Shirt"));
+        QCOMPARE(picked.name, QStringLiteral("Shirt"));
         QCOMPARE(cart.lines().size(), before);
 
         result = handler.handleScannedCode("nothing");
@@ -193,12 +192,12 @@ private slots:
         QFETCH(int, allowStock);
         QFETCH(QString, message);
         Translator::instance().setLocale("en");
-        QVariantMap cheese = product(5, 20, 10);
-        cheese.insert("name", "Cheese");
-        cheese.insert("allow_stock", allowStock);
+        SaleProduct cheese = product(5, 20, 10);
+        cheese.name = "Cheese";
+        cheese.allowStock = allowStock == 1;
         Cart cart(settings());
-        ScanHandler handler(cart, [&cheese](const QString &found) -> std::optional<QVariantMap> {
-            return found == QLatin1String("00123") ? std::optional<QVariantMap>(cheese) : std::nullopt;
+        ScanHandler handler(cart, [&cheese](const QString &found) -> std::optional<SaleProduct> {
+            return found == QLatin1String("00123") ? std::optional<SaleProduct>(cheese) : std::nullopt;
         });
         handler.setScales({scale("S", "21", type, type == QLatin1String("weight") ? 3 : 2)});
         const ScanResult result = handler.handleScannedCode(code);

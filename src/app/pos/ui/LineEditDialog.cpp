@@ -61,16 +61,16 @@ LineEditDialog::LineEditDialog(TillSession &till, int index, QWidget *parent)
     const qint64 tileId = line.parentId.isNull() ? line.productId : line.parentId.toLongLong();
     const TillProduct *tile = till.products().product(tileId);
     if ((!tile || tile->unitsCount > 0) && line.parentId.isNull())
-        if (const std::optional<QVariantMap> product = SaleLookup::findById(line.productId))
+        if (const std::optional<SaleProduct> product = SaleLookup::findById(line.productId))
             m_units = SaleLookup::loadProductUnits(*product);
     if (m_units.size() > 1) {
         m_unit = new QComboBox;
-        for (const QVariantMap &unit : m_units) {
-            QString text = unit.value("unit_name").toString().isEmpty() ? t("Base unit") : unit.value("unit_name").toString();
-            if (num::fromValue(unit.value("unit_factor")) > 1)
-                text += QStringLiteral(" · ") + t("{n} per pack", {{"n", num::shortest(num::fromValue(unit.value("unit_factor")))}});
-            text += QStringLiteral(" · ") + formatMoney(unit.value("unit_price"));
-            m_unit->addItem(text, unit.value("product_unit_id"));
+        for (const SaleUnitOption &unit : m_units) {
+            QString text = unit.unitName.isEmpty() ? t("Base unit") : unit.unitName;
+            if (unit.unitFactor > 1)
+                text += QStringLiteral(" · ") + t("{n} per pack", {{"n", num::shortest(unit.unitFactor)}});
+            text += QStringLiteral(" · ") + formatMoney(unit.unitPrice);
+            m_unit->addItem(text, unit.isBase() ? QVariant() : QVariant(unit.productUnitId));
         }
         m_unit->setCurrentIndex(std::max(0, m_unit->findData(m_draft.unitKey.isNull() ? QVariant() : m_draft.unitKey)));
         form->addRow(t("Unit"), m_unit);
@@ -227,13 +227,13 @@ void LineEditDialog::computeStockCost()
     if (!line.allowStock)
         return;
     double factor = line.unitFactor;
-    if (const std::optional<QVariantMap> unit = chosenUnitOption())
-        factor = std::max(1e-9, num::fromValue(unit->value("unit_factor")));
+    if (const std::optional<SaleUnitOption> unit = chosenUnitOption())
+        factor = std::max(1e-9, unit->unitFactor);
     if (const std::optional<CostedSale> costed = cart.settings().cost({{line.productId, line.productType, line.quantity, factor}}))
         m_draft.stockCost = cart.settings().roundMoney(costed->total);
 }
 
-std::optional<QVariantMap> LineEditDialog::chosenUnitOption() const
+std::optional<SaleUnitOption> LineEditDialog::chosenUnitOption() const
 {
     if (!m_unit || m_unit->currentIndex() < 0 || m_unit->currentIndex() >= m_units.size())
         return std::nullopt;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 #include <QList>
-#include <QVariantMap>
+#include <QVariant>
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -37,13 +37,13 @@ private:
     void done_();
     void refresh();
     void computeStockCost();
-    std::optional<QVariantMap> chosenUnitOption() const;
+    std::optional<SaleUnitOption> chosenUnitOption() const;
 
     TillSession &m_till;
     int m_index;
     qint64 m_productId = 0;
     LineEditDraft m_draft;
-    QList<QVariantMap> m_units;
+    QList<SaleUnitOption> m_units;
     QComboBox *m_unit = nullptr;
     QDoubleSpinBox *m_price = nullptr;
     QPushButton *m_amountKind = nullptr;

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-ModernUnitPicker::ModernUnitPicker(TillSession &till, const QVariantMap &product, QWidget *parent)
+ModernUnitPicker::ModernUnitPicker(TillSession &till, const SaleProduct &product, QWidget *parent)
     : QDialog(parent), m_till(till), m_product(product)
 {
     setObjectName(QStringLiteral("unitPicker"));
@@ -23,7 +23,7 @@ ModernUnitPicker::ModernUnitPicker(TillSession &till, const QVariantMap &product
     setModal(true);
     setMinimumWidth(520);
     TillStyle::apply(this);
-    const DialogFrame frame = DialogFrame::build(this, product.value("name").toString(), t("Select a unit to add"));
+    const DialogFrame frame = DialogFrame::build(this, product.name, t("Select a unit to add"));
     try {
         m_units = SaleLookup::loadProductUnits(product);
     } catch (const std::exception &error) {
@@ -57,18 +57,18 @@ ModernUnitPicker::ModernUnitPicker(TillSession &till, const QVariantMap &product
 void ModernUnitPicker::refresh()
 {
     const Cart &cart = m_till.cart();
-    const qint64 productId = m_product.value("id").toLongLong();
-    const bool keepsStock = cart.settings().allowStock && num::fromValue(m_product.value("allow_stock")) == 1;
-    const double left = num::fromValue(m_product.value("stock_quantity")) - cart.usedBaseQuantity(productId);
+    const qint64 productId = m_product.id;
+    const bool keepsStock = cart.settings().allowStock && m_product.allowStock;
+    const double left = m_product.stockQuantity - cart.usedBaseQuantity(productId);
     for (int i = 0; i < m_units.size(); ++i) {
-        const QVariantMap &unit = m_units.at(i);
-        const double factor = std::max(1e-9, num::fromValue(unit.value("unit_factor")));
-        const bool fraction = num::fromValue(unit.value("unit_is_fraction")) == 1;
-        const QString name = unit.value("unit_name").toString().isEmpty() ? t("Base unit") : unit.value("unit_name").toString();
+        const SaleUnitOption &unit = m_units.at(i);
+        const double factor = std::max(1e-9, unit.unitFactor);
+        const bool fraction = unit.unitIsFraction;
+        const QString name = unit.unitName.isEmpty() ? t("Base unit") : unit.unitName;
         m_cards[i]->setTexts(name, factor > 1 ? t("{n} per pack", {{"n", num::shortest(factor)}}) : t("Base unit"));
-        const std::optional<double> wholesale = cart.wholesalePriceFor(unit.value("wholesale_price"));
-        const double price = num::fromValue(unit.value("unit_price"));
-        const double list = num::fromValue(unit.value("original_price"));
+        const std::optional<double> wholesale = cart.wholesalePriceFor(unit.wholesalePrice);
+        const double price = unit.unitPrice;
+        const double list = unit.originalPrice;
         if (wholesale)
             m_cards[i]->setPrice(t("Wholesale") + QStringLiteral(" · ") + formatMoney(*wholesale));
         else
@@ -80,7 +80,7 @@ void ModernUnitPicker::refresh()
         } else {
             m_cards[i]->setStock({}, {});
         }
-        const qint64 unitId = qint64(num::fromValue(unit.value("product_unit_id")));
+        const qint64 unitId = unit.productUnitId;
         double inCart = 0;
         for (const CartLine &line : cart.lines())
             if (line.productId == productId && line.productUnitId == unitId)
@@ -93,12 +93,11 @@ void ModernUnitPicker::choose(int index)
 {
     if (index < 0 || index >= m_units.size())
         return;
-    const QVariantMap &unit = m_units.at(index);
-    const bool base = unit.value("product_unit_id").isNull();
-    if (m_till.addProductRow(m_product, base ? std::nullopt : std::optional<QVariantMap>(unit))) {
+    const SaleUnitOption &unit = m_units.at(index);
+    if (m_till.addProductRow(m_product, unit.isBase() ? std::nullopt : std::optional<SaleUnitOption>(unit))) {
         emit selected();
         accept();
     } else {
-        ToastService::current().warn(t("Out of stock"), m_product.value("name").toString(), 2000);
+        ToastService::current().warn(t("Out of stock"), m_product.name, 2000);
     }
 }

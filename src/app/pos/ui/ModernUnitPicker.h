@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/pos/SaleProduct.h"
+#include "app/pos/SaleUnitOption.h"
+
 #include <QDialog>
 #include <QList>
-#include <QVariantMap>
 
 class PickerCard;
 class QGridLayout;
@@ -14,9 +16,9 @@ class ModernUnitPicker : public QDialog
 {
     Q_OBJECT
 public:
-    ModernUnitPicker(TillSession &till, const QVariantMap &product, QWidget *parent = nullptr);
+    ModernUnitPicker(TillSession &till, const SaleProduct &product, QWidget *parent = nullptr);
 
-    const QList<QVariantMap> &units() const { return m_units; }
+    const QList<SaleUnitOption> &units() const { return m_units; }
     QList<PickerCard *> cards() const { return m_cards; }
     void choose(int index);
 
@@ -27,7 +29,7 @@ private:
     void refresh();
 
     TillSession &m_till;
-    QVariantMap m_product;
-    QList<QVariantMap> m_units;
+    SaleProduct m_product;
+    QList<SaleUnitOption> m_units;
     QList<PickerCard *> m_cards;
 };

@@ -19,7 +19,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-ModernVariantPicker::ModernVariantPicker(TillSession &till, const QVariantMap &parent, QWidget *parentWidget)
+ModernVariantPicker::ModernVariantPicker(TillSession &till, const SaleProduct &parent, QWidget *parentWidget)
     : QDialog(parentWidget), m_till(till), m_parent(parent)
 {
     setObjectName(QStringLiteral("variantPicker"));
@@ -27,9 +27,9 @@ ModernVariantPicker::ModernVariantPicker(TillSession &till, const QVariantMap &p
     setModal(true);
     setMinimumWidth(600);
     TillStyle::apply(this);
-    const DialogFrame frame = DialogFrame::build(this, parent.value("name").toString(), t("Select a variant to add"));
+    const DialogFrame frame = DialogFrame::build(this, parent.name, t("Select a variant to add"));
     try {
-        m_variants = SaleLookup::loadProductVariants(parent.value("id").toLongLong());
+        m_variants = SaleLookup::loadProductVariants(parent.id);
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }
@@ -54,7 +54,7 @@ ModernVariantPicker::ModernVariantPicker(TillSession &till, const QVariantMap &p
             auto *card = new PickerCard;
             grid->addWidget(card, i / 3, i % 3);
             m_cards.append(card);
-            const QVariantMap variant = m_variants.at(i);
+            const SaleProduct variant = m_variants.at(i);
             connect(card, &QPushButton::clicked, this, [this, variant] { add(variant); });
         }
         grid->setRowStretch(int(m_variants.size() + 2) / 3, 1);
@@ -115,39 +115,38 @@ void ModernVariantPicker::buildGroups(QVBoxLayout *body)
     body->addLayout(actions);
     connect(m_addButton, &QPushButton::clicked, this, [this] { add(m_choice->match()); });
     connect(m_removeButton, &QPushButton::clicked, this, [this] {
-        const QVariantMap variant = m_choice->match();
-        if (!variant.isEmpty()) {
-            m_till.cart().removeOne(variant.value("id").toLongLong(), 0);
+        if (const std::optional<SaleProduct> variant = m_choice->match()) {
+            m_till.cart().removeOne(variant->id, 0);
             m_till.cartEdited();
         }
     });
 }
 
-void ModernVariantPicker::describe(PickerCard *card, const QVariantMap &variant) const
+void ModernVariantPicker::describe(PickerCard *card, const SaleProduct &variant) const
 {
     const Cart &cart = m_till.cart();
-    QString name = variant.value("name").toString();
-    const QString prefix = m_parent.value("name").toString() + QStringLiteral(" - ");
+    QString name = variant.name;
+    const QString prefix = m_parent.name + QStringLiteral(" - ");
     if (name.startsWith(prefix))
         name = name.mid(prefix.size());
-    const QString sku = variant.value("sku").toString();
+    const QString &sku = variant.sku;
     card->setTexts(name, sku.isEmpty() ? QStringLiteral("—") : sku);
-    const double price = num::fromValue(variant.value("sale_price"));
-    if (const std::optional<double> wholesale = cart.wholesalePriceFor(variant.value("wholesale_price")))
+    const double price = variant.salePrice;
+    if (const std::optional<double> wholesale = cart.wholesalePriceFor(variant.wholesalePrice))
         card->setPrice(t("Wholesale") + QStringLiteral(" · ") + formatMoney(*wholesale));
-    else if (variant.contains("offer_price"))
-        card->setPrice(formatMoney(variant.value("offer_price")), formatMoney(price));
+    else if (variant.offerPrice)
+        card->setPrice(formatMoney(*variant.offerPrice), formatMoney(price));
     else
         card->setPrice(formatMoney(price));
-    if (num::fromValue(m_parent.value("allow_stock")) == 1) {
-        const double stock = num::fromValue(variant.value("stock_quantity"));
-        const QString unit = variant.value("unit_short_name").toString();
+    if (m_parent.allowStock) {
+        const double stock = variant.stockQuantity;
+        const QString &unit = variant.unitShortName;
         card->setStock(formatQuantity(stock) + (unit.isEmpty() ? QString() : QLatin1Char(' ') + unit),
-                       TillStyle::stockColor(stock, num::fromValue(variant.value("min_stock_level"))));
+                       TillStyle::stockColor(stock, variant.minStockLevel));
     }
     double inCart = 0;
     for (const CartLine &line : cart.lines())
-        if (line.productId == variant.value("id").toLongLong()) {
+        if (line.productId == variant.id) {
             inCart = line.quantity;
             break;
         }
@@ -164,15 +163,15 @@ void ModernVariantPicker::refresh()
         chip->setChecked(m_choice->chosen(key.first) == key.second);
         chip->setEnabled(m_choice->enabled(key.first, key.second));
     }
-    const QVariantMap match = m_choice->match();
-    m_chosenCard->setVisible(!match.isEmpty());
-    m_addButton->setVisible(!match.isEmpty());
-    m_removeButton->setVisible(!match.isEmpty());
-    if (!match.isEmpty()) {
-        describe(m_chosenCard, match);
+    const std::optional<SaleProduct> match = m_choice->match();
+    m_chosenCard->setVisible(match.has_value());
+    m_addButton->setVisible(match.has_value());
+    m_removeButton->setVisible(match.has_value());
+    if (match) {
+        describe(m_chosenCard, *match);
         bool inCart = false;
         for (const CartLine &line : m_till.cart().lines())
-            inCart = inCart || line.productId == match.value("id").toLongLong();
+            inCart = inCart || line.productId == match->id;
         m_addButton->setText(inCart ? t("Add one") : t("Add"));
         m_removeButton->setEnabled(inCart);
         m_chosenNote->clear();
@@ -181,14 +180,13 @@ void ModernVariantPicker::refresh()
     }
 }
 
-bool ModernVariantPicker::add(const QVariantMap &variant)
+bool ModernVariantPicker::add(const std::optional<SaleProduct> &variant)
 {
-    if (variant.isEmpty())
+    if (!variant)
         return false;
-    if (num::fromValue(variant.value("allow_stock")) == 1 && m_till.cart().settings().allowStock &&
-        num::fromValue(variant.value("stock_quantity")) <= 0)
+    if (variant->allowStock && m_till.cart().settings().allowStock && variant->stockQuantity <= 0)
         return false;
-    if (!m_till.addProductRow(variant))
+    if (!m_till.addProductRow(*variant))
         return false;
     emit selected();
     accept();

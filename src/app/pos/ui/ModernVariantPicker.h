@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QVariantMap>
 
 #include <memory>
 
@@ -20,13 +19,13 @@ class ModernVariantPicker : public QDialog
 {
     Q_OBJECT
 public:
-    ModernVariantPicker(TillSession &till, const QVariantMap &parent, QWidget *parentWidget = nullptr);
+    ModernVariantPicker(TillSession &till, const SaleProduct &parent, QWidget *parentWidget = nullptr);
 
-    const QList<QVariantMap> &variants() const { return m_variants; }
+    const QList<SaleProduct> &variants() const { return m_variants; }
     QList<PickerCard *> cards() const { return m_cards; }
     VariantChoice *choice() const { return m_choice.get(); }
     // Adds one of the variant; nothing for a stock-kept variant at 0 or below.
-    bool add(const QVariantMap &variant);
+    bool add(const std::optional<SaleProduct> &variant);
 
 signals:
     void selected();
@@ -34,11 +33,11 @@ signals:
 private:
     void buildGroups(QVBoxLayout *body);
     void refresh();
-    void describe(PickerCard *card, const QVariantMap &variant) const;
+    void describe(PickerCard *card, const SaleProduct &variant) const;
 
     TillSession &m_till;
-    QVariantMap m_parent;
-    QList<QVariantMap> m_variants;
+    SaleProduct m_parent;
+    QList<SaleProduct> m_variants;
     QList<PickerCard *> m_cards;
     std::unique_ptr<VariantChoice> m_choice;
     QList<QPair<QPair<qint64, qint64>, QPushButton *>> m_chips;

@@ -167,7 +167,7 @@ TillPage::TillPage(PageSession &session, QWidget *parent)
     placePanels();
 
     qApp->installEventFilter(this);
-    m_till->scanner().setVariantPickerOpener([this](const QVariantMap &variationParent) {
+    m_till->scanner().setVariantPickerOpener([this](const SaleProduct &variationParent) {
         if (m_camera)
             m_camera->close();
         auto *picker = new ModernVariantPicker(*m_till, variationParent, this);
@@ -596,7 +596,7 @@ void TillPage::activateProduct(qint64 productId)
     if (!product)
         return;
     if (product->isVariation()) {
-        if (const std::optional<QVariantMap> row = SaleLookup::findById(productId)) {
+        if (const std::optional<SaleProduct> row = SaleLookup::findById(productId)) {
             auto *picker = new ModernVariantPicker(*m_till, *row, this);
             m_dialogs.append(picker);
             picker->open();
@@ -604,7 +604,7 @@ void TillPage::activateProduct(qint64 productId)
         return;
     }
     if (product->unitsCount > 0) {
-        if (const std::optional<QVariantMap> row = SaleLookup::findById(productId)) {
+        if (const std::optional<SaleProduct> row = SaleLookup::findById(productId)) {
             auto *picker = new ModernUnitPicker(*m_till, *row, this);
             m_dialogs.append(picker);
             picker->open();

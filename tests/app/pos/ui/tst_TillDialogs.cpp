@@ -355,9 +355,10 @@ private slots:
     void variantGroupsOfferOnlyWhatExists()
     {
         const auto variant = [](qint64 id, qint64 color, qint64 size) {
-            return QVariantMap{{"id", id},
-                               {"attributes", QVariantList{QVariantMap{{"attribute_id", 1}, {"attribute_value_id", color}, {"attribute_name", "Color"}, {"value_name", color == 10 ? "Red" : "Blue"}},
-                                                           QVariantMap{{"attribute_id", 2}, {"attribute_value_id", size}, {"attribute_name", "Size"}, {"value_name", size == 20 ? "S" : "M"}}}}};
+            SaleProduct product;
+            product.id = id;
+            product.attributes = {{1, color, "Color", color == 10 ? "Red" : "Blue"}, {2, size, "Size", size == 20 ? "S" : "M"}};
+            return product;
         };
         VariantChoice choice({variant(1, 10, 20), variant(2, 10, 21), variant(3, 11, 20)});
         QCOMPARE(choice.attributes().size(), 2);
@@ -366,10 +367,10 @@ private slots:
         QVERIFY(choice.enabled(2, 20));
         QVERIFY(!choice.enabled(2, 21));
         choice.toggle(2, 20);
-        QCOMPARE(choice.match().value("id").toLongLong(), 3);
+        QCOMPARE(choice.match().value().id, 3);
         choice.toggle(1, 11);              // choosing again clears it
         QVERIFY(!choice.complete());
-        QVERIFY(choice.match().isEmpty());
+        QVERIFY(!choice.match());
     }
 
     void priceCheckRecord_data()
