@@ -31,6 +31,7 @@
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/SearchInput.h"
+#include "app/shell/ui/ThemedSheet.h"
 
 #include <QFontMetrics>
 #include <QException>
@@ -185,7 +186,7 @@ void ReportPage::buildReport()
     titles->addWidget(title);
     m_period = new QLabel;
     m_period->setObjectName(QStringLiteral("reportPeriod"));
-    m_period->setStyleSheet(QStringLiteral("color: %1;").arg(colors.muted.name()));
+    ThemedSheet::apply(m_period, [] { return QStringLiteral("color: %1;").arg(UiTheme::colors().muted.name()); });
     titles->addWidget(m_period);
     heading->addLayout(titles, 1);
     m_exportButton = new QPushButton(MenuIcons::icon(QStringLiteral("table"), colors.success), t("Export Excel"));
@@ -515,19 +516,22 @@ void ReportPage::refreshCards()
     const QList<ReportSummaryCard> list = cards();
     const int n = int(list.size());
     const int perRow = m_definition.summaryColumns > 0 ? m_definition.summaryColumns : (n <= 4 ? qMax(1, n) : 3);
-    const UiColors &colors = UiTheme::colors();
     for (int i = 0; i < n; ++i) {
         const ReportSummaryCard &card = list.at(i);
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("reportCard"));
-        frame->setStyleSheet(QStringLiteral("QFrame#reportCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                                 .arg(colors.surface.name(), colors.border.name()));
+        // The cards follow a switch of light and dark at once, as the rest of the page does.
+        ThemedSheet::apply(frame, [] {
+            const UiColors &colors = UiTheme::colors();
+            return QStringLiteral("QFrame#reportCard { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                .arg(colors.surface.name(), colors.border.name());
+        });
         // More than four cards take two rows: each then holds its label and figure on one
         // line, so the table and its totals keep a laptop's height.
         QBoxLayout *inside = n > 4 ? static_cast<QBoxLayout *>(new QHBoxLayout(frame)) : new QVBoxLayout(frame);
         inside->setContentsMargins(14, n > 4 ? 8 : 10, 14, n > 4 ? 8 : 10);
         auto *label = new QLabel(card.label);
-        label->setStyleSheet(QStringLiteral("color: %1; border: 0;").arg(colors.muted.name()));
+        ThemedSheet::apply(label, [] { return QStringLiteral("color: %1; border: 0;").arg(UiTheme::colors().muted.name()); });
         if (n <= 4)
             inside->addWidget(label);
         ReportColumn typed;

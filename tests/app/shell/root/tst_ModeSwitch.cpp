@@ -73,6 +73,19 @@ private slots:
                 }
             return double(off) / double(((image.height() + 2) / 3) * ((image.width() + 2) / 3));
         };
+        // What the window shows once it stops changing: a loaded machine builds, loads and
+        // restyles a page later than any fixed pause would allow for.
+        const auto settled = [window] {
+            QImage last = Screenshots::grab(window);
+            for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+                QTest::qWait(60);
+                QImage next = Screenshots::grab(window);
+                if (next == last)
+                    break;
+                last = std::move(next);
+            }
+            return last;
+        };
         QStringList faults;
         int index = 0;
         for (const QString &route : menuRoutes(*fixture.session) + QStringList{QStringLiteral("profile")}) {
@@ -81,16 +94,15 @@ private slots:
                     chooseMode(other);
                 if (!fixture.session->router().push(route))
                     continue;
-                QTest::qWait(30);
+                settled();
                 closeDialogs();
                 chooseMode(mode);
-                QTest::qWait(30);
-                const QImage switched = Screenshots::grab(window);
+                const QImage switched = settled();
                 fixture.session->router().push(QStringLiteral("menu.index"));
                 fixture.session->router().push(route);
-                QTest::qWait(30);
+                settled();
                 closeDialogs();
-                const QImage fresh = Screenshots::grab(window);
+                const QImage fresh = settled();
                 const double share = otherMode(switched) - otherMode(fresh);
                 if (share > 0.04) {
                     faults << QStringLiteral("%1 after switching to %2: %3% of the screen not in the mode")
