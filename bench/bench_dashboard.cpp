@@ -71,8 +71,8 @@ YearShop &shop()
 }
 
 // The same figures by hand: one statement for the key figures, the low-stock count over the
-// stock-kept products with a minimum, the latest six, the best five net of returns named in
-// the statement, the seven days.
+// stock-kept products with a minimum, the latest six, the best five net of returns from the
+// kept per-day summary (as the store reads them) named in the statement, the seven days.
 class HandWritten
 {
 public:
@@ -111,15 +111,10 @@ public:
             "c.business_name) FROM sales s LEFT JOIN contacts c ON c.id = s.customer_id WHERE s.branch_id = ?1 AND "
             "s.status = 'completed' ORDER BY s.invoice_date DESC, s.id DESC LIMIT 6",
             {b});
-        add("SELECT g.product_id, p.name, g.qty - COALESCE(r.qty, 0), ROUND(g.sales - COALESCE(r.sales, 0), 2) AS net "
-            "FROM (SELECT si.product_id, SUM(si.quantity * si.unit_factor) AS qty, SUM(si.line_total) AS sales FROM sales "
-            "s JOIN sale_items si ON si.sale_id = s.id WHERE s.branch_id = ?1 AND s.invoice_date >= ?2 AND "
-            "s.invoice_date < ?3 AND s.status = 'completed' GROUP BY si.product_id) g LEFT JOIN (SELECT ri.product_id, "
-            "SUM(ri.quantity * ri.unit_factor) AS qty, SUM(ri.line_total) AS sales FROM sale_returns rr JOIN "
-            "sale_return_items ri ON ri.sale_return_id = rr.id WHERE rr.branch_id = ?1 AND rr.return_date >= ?2 AND "
-            "rr.return_date < ?3 AND rr.sale_id IS NOT NULL GROUP BY ri.product_id) r ON r.product_id = g.product_id "
-            "JOIN products p ON p.id = g.product_id WHERE g.sales - COALESCE(r.sales, 0) > 0 AND g.qty - COALESCE(r.qty, "
-            "0) > 1e-9 ORDER BY net DESC, g.product_id LIMIT 5",
+        add("SELECT g.product_id, p.name, g.qty, g.net FROM (SELECT product_id, SUM(sold_qty) - SUM(returned_qty) AS "
+            "qty, ROUND(SUM(sold_total) - SUM(returned_total), 2) AS net FROM summary_product_days WHERE branch_id = ?1 "
+            "AND day >= ?2 AND day < ?3 GROUP BY product_id HAVING SUM(sold_lines) > 0 AND net > 0 AND qty > 1e-9 ORDER "
+            "BY net DESC, product_id LIMIT 5) g JOIN products p ON p.id = g.product_id",
             {b, month, tomorrow});
         add("SELECT DATE(invoice_date), COUNT(*), SUM(grand_total) FROM sales WHERE branch_id = ?1 AND invoice_date >= "
             "?2 AND invoice_date < ?3 AND status = 'completed' GROUP BY DATE(invoice_date)",

@@ -160,21 +160,23 @@ QList<DashboardTopProduct> DashboardRead::topProducts(const QDate &monthStart, c
     // The kept per-day summary: a row per product and day of the month rather than its lines.
     SqlValues values;
     const QString where = onDays(QStringLiteral("day"), QStringLiteral("branch_id"), monthStart, today, m_branch, values);
-    const SqlRows sold = select(QStringLiteral("SELECT product_id, SUM(sold_qty) AS qty, SUM(sold_total) AS sales, "
-                                               "SUM(returned_qty) AS back_qty, SUM(returned_total) AS back_sales FROM ") +
-                                    QLatin1String(productdays::Table) + QStringLiteral(" WHERE 1 = 1") + where +
-                                    QStringLiteral(" GROUP BY product_id HAVING SUM(sold_lines) > 0 ORDER BY product_id"),
-                                values);
+    // A row per product sold in the month: read in place, as a row list would hold every
+    // one of them (thousands on a busy month) to keep the five shown.
     QList<DashboardTopProduct> top;
-    for (const SqlRow &row : sold) {
-        const qint64 id = row.toInt("product_id");
-        DashboardTopProduct product{id, QString(), row.toDouble("qty") - row.toDouble("back_qty"),
-                                    num::roundCents(row.toDouble("sales") - row.toDouble("back_sales"))};
-        // A product whose every unit came back sold nothing, whatever its line totals say
-        // (a cart discount leaves a returned line worth less than the sold one).
-        if (product.sales > 0 && product.qty > 1e-9)
-            top.append(product);
-    }
+    QueryBuilder::open()->selectEach(
+        QStringLiteral("SELECT product_id, SUM(sold_qty) AS qty, SUM(sold_total) AS sales, SUM(returned_qty) AS back_qty, "
+                       "SUM(returned_total) AS back_sales FROM ") +
+            QLatin1String(productdays::Table) + QStringLiteral(" WHERE 1 = 1") + where +
+            QStringLiteral(" GROUP BY product_id HAVING SUM(sold_lines) > 0 ORDER BY product_id"),
+        values, [&top](const SqlCursorRow &row) {
+            DashboardTopProduct product{row.toInt(0), QString(), row.toDouble(1) - row.toDouble(3),
+                                        num::roundCents(row.toDouble(2) - row.toDouble(4))};
+            // A product whose every unit came back sold nothing, whatever its line totals say
+            // (a cart discount leaves a returned line worth less than the sold one).
+            if (product.sales > 0 && product.qty > 1e-9)
+                top.append(product);
+            return true;
+        });
     std::stable_sort(top.begin(), top.end(), [](const auto &a, const auto &b2) { return a.sales > b2.sales; });
     top = top.mid(0, std::max(0, limit));
     if (top.isEmpty())
