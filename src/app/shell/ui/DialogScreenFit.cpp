@@ -63,7 +63,7 @@ void DialogScreenFit::fit(QDialog *dialog)
 bool DialogScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type != QEvent::Show && type != QEvent::LayoutRequest)
+    if (type != QEvent::Show && type != QEvent::LayoutRequest && type != QEvent::Resize && type != QEvent::Move)
         return false;
     // Checked, not assumed: the filter also sees the events of a dialog being destroyed, when
     // it is a QDialog no more.
@@ -73,7 +73,10 @@ bool DialogScreenFit::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Show)
         fit(dialog);
     else if (dialog->isVisible())
-        // After the layout has settled on its new hints.
+        // After the layout has settled on its new hints, and again once a window manager has
+        // framed, placed or resized the dialog: its frame is known only then, and it may have
+        // given the dialog back a size the screen cannot hold. A dialog inside the screen is
+        // left as it is, so this settles at once.
         QTimer::singleShot(0, dialog, [dialog] { fit(dialog); });
     return false;
 }

@@ -29,6 +29,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QProcess>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -102,6 +103,15 @@ QRect shownOnScreen(const QWidget *widget)
     if (shown.isEmpty())
         return {};
     return {widget->mapToGlobal(shown.topLeft()), shown.size()};
+}
+
+// Whether the window manager has framed `dialog`, asked of the X server itself: Qt learns
+// the frame's extents from a later notice, which a loaded machine may never deliver in time.
+bool framedOnServer(const QDialog *dialog)
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(dialog->winId()), QStringLiteral("_NET_FRAME_EXTENTS")});
+    return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains(" = ");
 }
 
 } // namespace
@@ -393,7 +403,8 @@ void ScreensX11Test::checkFloating(const QString &route, QWidget *over, QStringL
 
 void ScreensX11Test::checkDialogs(const QString &name, const QList<QDialog *> &before, QStringList &faults)
 {
-    // Waits for the dialog the window manager has framed and placed.
+    // Waits for the dialog the window manager has framed and placed: on a loaded machine the
+    // frame may come seconds after the dialog is shown.
     QList<QDialog *> opened;
     const auto framed = [&] {
         opened.clear();
@@ -401,13 +412,16 @@ void ScreensX11Test::checkDialogs(const QString &name, const QList<QDialog *> &b
             if (!before.contains(dialog))
                 opened << dialog;
         for (QDialog *dialog : std::as_const(opened))
-            if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed() || dialog->frameGeometry() == dialog->geometry())
+            if (!dialog->windowHandle() || !dialog->windowHandle()->isExposed()
+                || (dialog->frameGeometry() == dialog->geometry() && !framedOnServer(dialog)))
                 return false;
         return !opened.isEmpty();
     };
-    if (!QTest::qWaitFor(framed, 10000)) {
-        if (opened.isEmpty())
-            return; // the action opens no dialog (a drawer, a print)
+    // An action that opens no dialog (a drawer, a print) is known by the first wait.
+    const bool framedSoon = QTest::qWaitFor(framed, 10000);
+    if (opened.isEmpty())
+        return;
+    if (!framedSoon && !QTest::qWaitFor(framed, 30000)) {
         for (QDialog *dialog : std::as_const(opened))
             faults << name + QStringLiteral(": never framed by the window manager (%1, exposed %2, frame %3,%4 %5x%6)")
                                  .arg(dialog->windowTitle())
@@ -429,7 +443,7 @@ void ScreensX11Test::checkDialogs(const QString &name, const QList<QDialog *> &b
                     return false;
             return true;
         };
-        if (!QTest::qWaitFor(buttonsOnScreen, 3000)) {
+        if (!QTest::qWaitFor(buttonsOnScreen, 10000)) {
             faults << title + QStringLiteral(": past the screen at ")
                           + QStringLiteral("%1,%2 %3x%4").arg(dialog->frameGeometry().x()).arg(dialog->frameGeometry().y())
                                 .arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height());
