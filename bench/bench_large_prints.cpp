@@ -54,18 +54,18 @@ ReportData reportOf(int rows)
     data.title = QStringLiteral("Product Sales Report");
     data.subtitle = QStringLiteral("From 2026-01-01 To 2026-12-31");
     data.fileName = QStringLiteral("Product Sales Report - 2026-01-01 - 2026-12-31");
-    const auto column = [](const char *field, const char *header, const char *type) {
+    const auto column = [](const char *field, const char *header, ReportColumnType type) {
         ReportColumn c;
         c.field = QString::fromLatin1(field);
         c.header = QString::fromLatin1(header);
-        c.type = QString::fromLatin1(type);
+        c.type = type;
         return c;
     };
-    data.columns = {column("product", "Product", "text"), column("sku", "SKU", "text"),
-                    column("barcode", "Barcode", "text"), column("qty", "Qty Sold", "qty"),
-                    column("sales", "Sales", "money"),    column("returns", "Returns", "money"),
-                    column("cost", "Cost", "money"),      column("profit", "Profit", "money"),
-                    column("net", "Net Sales", "money")};
+    data.columns = {column("product", "Product", ReportColumnType::Text), column("sku", "SKU", ReportColumnType::Text),
+                    column("barcode", "Barcode", ReportColumnType::Text), column("qty", "Qty Sold", ReportColumnType::Qty),
+                    column("sales", "Sales", ReportColumnType::Money),    column("returns", "Returns", ReportColumnType::Money),
+                    column("cost", "Cost", ReportColumnType::Money),      column("profit", "Profit", ReportColumnType::Money),
+                    column("net", "Net Sales", ReportColumnType::Money)};
     data.rows.reserve(rows);
     for (int i = 0; i < rows; ++i) {
         const double sales = 10 + (i * 37) % 2000 + (i % 100) / 100.0;

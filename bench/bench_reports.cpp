@@ -219,7 +219,7 @@ Figures measureCopy(const QString &label, const QString &file, int saleLines)
             XlsxReportSheet sheet;
             sheet.title = QStringLiteral("Current Stock Report");
             for (const ReportColumn &column : ReportCatalog::definition("current-stock", {}).columns)
-                sheet.columns.append({column.header, column.field, column.type});
+                sheet.columns.append({column.header, column.field, columnTypeName(column.type)});
             sheet.rows = rows;
             (void)XlsxWriter::buildReportXlsx(sheet);
         });

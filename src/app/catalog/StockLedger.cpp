@@ -115,6 +115,11 @@ void rewrite(const QVariant &id, const StockMovement &entry, bool withCost, cons
     QueryBuilder::table(kTable).where(QStringLiteral("id"), id).update(record);
 }
 
+void removeEntry(const QVariant &id)
+{
+    QueryBuilder::table(kTable).where(QStringLiteral("id"), id).destroy();
+}
+
 void removeDocument(const QString &sourceType, const QVariant &sourceId)
 {
     QueryBuilder::table(kTable)

@@ -46,6 +46,9 @@ qint64 writeEntry(const StockMovement &movement, const QString &now = {});
 // dates; the unit cost only when `withCost`. The branch and the source stay as written.
 void rewrite(const QVariant &id, const StockMovement &movement, bool withCost, const QString &now = {});
 
+// Takes out the ledger row `id` (a manual entry deleted, or a document's row taken out by hand).
+void removeEntry(const QVariant &id);
+
 // Takes out every row `sourceType` `sourceId` wrote (a document written again).
 void removeDocument(const QString &sourceType, const QVariant &sourceId);
 

@@ -274,5 +274,6 @@ void StockMovementStore::destroy(const QVariant &id)
 {
     requirePermission("stock_movements.delete");
     m_counted.reset();
-    ListStore::destroy(id);
+    stockledger::removeEntry(id);
+    forgetRow(id);
 }

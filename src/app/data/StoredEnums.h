@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
+
 #include <QLatin1String>
 
 // Fixed text values written to status, type and method columns.
@@ -28,10 +30,10 @@ inline constexpr QLatin1String Cancelled{"cancelled"};
 } // namespace VoucherStatus
 
 namespace StockSourceType {
-inline constexpr QLatin1String Sale{"sale"};
-inline constexpr QLatin1String SaleReturn{"sale_return"};
-inline constexpr QLatin1String Purchase{"purchase"};
-inline constexpr QLatin1String PurchaseReturn{"purchase_return"};
+inline constexpr QLatin1String Sale = storedText(DocumentKind::Sale);
+inline constexpr QLatin1String SaleReturn = storedText(DocumentKind::SaleReturn);
+inline constexpr QLatin1String Purchase = storedText(DocumentKind::Purchase);
+inline constexpr QLatin1String PurchaseReturn = storedText(DocumentKind::PurchaseReturn);
 inline constexpr QLatin1String Opening{"opening"};
 } // namespace StockSourceType
 

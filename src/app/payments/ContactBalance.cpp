@@ -84,19 +84,31 @@ double amountDue(double grandTotal, double paidAmount)
     return dueOrNothing(grandTotal - paidAmount);
 }
 
-double balanceEffect(const SqlRow &document, const QString &kind)
+double balanceEffect(const SqlRow &document, DocumentKind kind)
 {
     const double due = documentDue(document);
-    if (kind == QLatin1String("sale"))
+    switch (kind) {
+    case DocumentKind::Sale:
         return due;
-    if (kind == QLatin1String("purchase"))
+    case DocumentKind::Purchase:
         return document.text(QStringLiteral("status")) == QLatin1String("received") ? due : 0.0;
-    if (kind == QLatin1String("sale_return") || kind == QLatin1String("purchase_return"))
+    case DocumentKind::SaleReturn:
+    case DocumentKind::PurchaseReturn:
         return -due;
+    }
     return 0.0;
 }
 
-std::optional<double> previousBalance(const SqlRow &document, const QString &kind)
+double balanceEffect(const SqlRow &document, const QString &kind)
+{
+    const std::optional<DocumentKind> known = documentKindOf(kind);
+    return known ? balanceEffect(document, *known) : 0.0;
+}
+
+namespace {
+
+// The joined balance less what the document added to it.
+std::optional<double> balanceBefore(const SqlRow &document, double effect)
 {
     const auto present = [&](const char *column) {
         return document.contains(QLatin1String(column)) && !document.isNull(QLatin1String(column));
@@ -105,7 +117,19 @@ std::optional<double> previousBalance(const SqlRow &document, const QString &kin
     const char *balanceColumn = present("customer_id") ? "customer_balance" : "supplier_balance";
     if (!hasContact || !document.contains(QLatin1String(balanceColumn)))
         return std::nullopt;
-    return num::fromValue(document.value(QLatin1String(balanceColumn))) - balanceEffect(document, kind);
+    return num::fromValue(document.value(QLatin1String(balanceColumn))) - effect;
+}
+
+} // namespace
+
+std::optional<double> previousBalance(const SqlRow &document, DocumentKind kind)
+{
+    return balanceBefore(document, balanceEffect(document, kind));
+}
+
+std::optional<double> previousBalance(const SqlRow &document, const QString &kind)
+{
+    return balanceBefore(document, balanceEffect(document, kind));
 }
 
 void adjustContactBalance(const QVariant &contactId, double delta)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -38,11 +39,13 @@ double amountDue(const SqlRow &document);
 double amountDue(double grandTotal, double paidAmount);
 
 // What the document has added to its contact's balance: sale +due, received purchase +due
-// (other statuses 0), sale and purchase returns -due, any other kind 0.
+// (other statuses 0), sale and purchase returns -due; for stored text of any other kind 0.
+double balanceEffect(const SqlRow &document, DocumentKind kind);
 double balanceEffect(const SqlRow &document, const QString &kind);
 
 // The contact's balance before this document, from the joined customer_balance or
 // supplier_balance; nullopt without a contact or without the joined balance.
+std::optional<double> previousBalance(const SqlRow &document, DocumentKind kind);
 std::optional<double> previousBalance(const SqlRow &document, const QString &kind);
 
 // balance = COALESCE(balance, 0) + delta in one statement, so queued adjustments all count.

@@ -18,12 +18,47 @@ struct ReportDescriptor
     QString gate;    // settings key that must be on; empty: none
 };
 
-// A column of a report table. Types: text, money, qty, number, percent, date, badge.
+// How a report column's values read: text, money, a quantity, a whole number, a percentage,
+// a date, or a badge drawn as a tag.
+enum class ReportColumnType
+{
+    Text,
+    Money,
+    Qty,
+    Number,
+    Percent,
+    Date,
+    Badge,
+};
+
+// The name a sheet's column type goes by.
+constexpr QLatin1String columnTypeName(ReportColumnType type)
+{
+    switch (type) {
+    case ReportColumnType::Text:
+        return QLatin1String("text");
+    case ReportColumnType::Money:
+        return QLatin1String("money");
+    case ReportColumnType::Qty:
+        return QLatin1String("qty");
+    case ReportColumnType::Number:
+        return QLatin1String("number");
+    case ReportColumnType::Percent:
+        return QLatin1String("percent");
+    case ReportColumnType::Date:
+        return QLatin1String("date");
+    case ReportColumnType::Badge:
+        return QLatin1String("badge");
+    }
+    return {};
+}
+
+// A column of a report table.
 struct ReportColumn
 {
     QString field;
     QString header; // translated
-    QString type = QStringLiteral("text");
+    ReportColumnType type = ReportColumnType::Text;
     bool sortable = false;
     QString sortDir; // empty: "asc" for text, else "desc"
 
@@ -31,11 +66,11 @@ struct ReportColumn
     {
         if (!sortDir.isEmpty())
             return sortDir;
-        return type == QLatin1String("text") ? QStringLiteral("asc") : QStringLiteral("desc");
+        return type == ReportColumnType::Text ? QStringLiteral("asc") : QStringLiteral("desc");
     }
     bool isTotalled() const
     {
-        return type == QLatin1String("money") || type == QLatin1String("qty") || type == QLatin1String("number");
+        return type == ReportColumnType::Money || type == ReportColumnType::Qty || type == ReportColumnType::Number;
     }
 };
 
@@ -49,7 +84,7 @@ struct ReportSummaryItem
     QString den;
     double scale = 1;
     int round = 2;
-    QString type = QStringLiteral("money");
+    ReportColumnType type = ReportColumnType::Money;
 };
 
 struct ReportSelectOption
@@ -115,5 +150,5 @@ struct ReportSummaryCard
 {
     QString label;
     double value = 0;
-    QString type;
+    ReportColumnType type = ReportColumnType::Money;
 };

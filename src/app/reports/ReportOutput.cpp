@@ -104,7 +104,7 @@ QByteArray ReportOutput::workbook(const ReportData &data)
     sheet.title = data.title;
     sheet.subtitle = data.subtitle;
     for (const ReportColumn &column : data.columns)
-        sheet.columns.append({column.header, column.field, column.type});
+        sheet.columns.append({column.header, column.field, columnTypeName(column.type)});
     sheet.rows = data.rows;
     sheet.totals = data.totals;
     sheet.totalsLabel = data.totalsLabel;

@@ -8,15 +8,18 @@
 
 namespace {
 
-double weightOf(const QString &type)
+double weightOf(ReportColumnType type)
 {
-    if (type == QLatin1String("text"))
+    switch (type) {
+    case ReportColumnType::Text:
         return 1.8;
-    if (type == QLatin1String("date"))
+    case ReportColumnType::Date:
         return 1.2;
-    if (type == QLatin1String("badge"))
+    case ReportColumnType::Badge:
         return 1.1;
-    return 1;
+    default:
+        return 1;
+    }
 }
 
 bool isEmptyValue(const QVariant &value)
@@ -73,16 +76,18 @@ QString ReportPrintDocument::cellText(const ReportColumn &column, const QVariant
 {
     if (isEmptyValue(value))
         return {};
-    const QString &type = column.type;
-    if (type == QLatin1String("money"))
+    switch (column.type) {
+    case ReportColumnType::Money:
         return printfmt::formatAmount(value, meta.currency, meta.digits);
-    if (type == QLatin1String("qty"))
+    case ReportColumnType::Qty:
         return printfmt::formatQuantity(value);
-    if (type == QLatin1String("number"))
+    case ReportColumnType::Number:
         return QString::number(qint64(num::roundHalfUp(num::fromValue(value))));
-    if (type == QLatin1String("percent"))
+    case ReportColumnType::Percent:
         return num::shortest(num::fromValue(value)) + QLatin1Char('%');
-    return value.toString();
+    default:
+        return value.toString();
+    }
 }
 
 QString ReportPrintDocument::html(const ReportData &data, bool pageRtl, const QString &pageLang)
@@ -166,11 +171,9 @@ QString ReportPrintDocument::build(const ReportData &data, ReportRows *release, 
     html += QStringLiteral("</tr></thead><tbody>");
 
     auto cellClass = [](const ReportColumn &column) {
-        if (column.type == QLatin1String("badge"))
+        if (column.type == ReportColumnType::Badge)
             return QStringLiteral(" class=\"center\"");
-        if (column.type == QLatin1String("money") || column.type == QLatin1String("qty") ||
-            column.type == QLatin1String("number") || column.type == QLatin1String("percent") ||
-            column.type == QLatin1String("date"))
+        if (column.type != ReportColumnType::Text)
             return QStringLiteral(" class=\"num\"");
         return QString();
     };

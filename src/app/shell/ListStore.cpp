@@ -210,6 +210,11 @@ void ListStore::replaceCachedRow(const QVariant &id)
 void ListStore::destroy(const QVariant &id)
 {
     QueryBuilder::table(writeTable()).where(m_options.idColumn, id).destroy();
+    forgetRow(id);
+}
+
+void ListStore::forgetRow(const QVariant &id)
+{
     m_data.erase(std::remove_if(m_data.begin(), m_data.end(),
                                 [&](const SqlRow &row) {
                                     return row.value(m_options.idColumn).toLongLong() == id.toLongLong();

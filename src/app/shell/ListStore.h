@@ -130,6 +130,8 @@ protected:
     void resetFiltersExcept(const QStringList &kept);
     // Reads the row of `id` again into `data` (after a write of its own).
     void replaceCachedRow(const QVariant &id);
+    // Drops the row of `id` from `data` and the total after the row was deleted elsewhere.
+    void forgetRow(const QVariant &id);
 
 private:
 

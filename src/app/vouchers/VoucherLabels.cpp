@@ -1,15 +1,20 @@
 #include "app/vouchers/VoucherLabels.h"
 
+#include "app/data/DocumentKind.h"
 #include "app/i18n/Translator.h"
 
 QString VoucherLabels::kind(const QString &payableType)
 {
-    if (payableType == QLatin1String("sale"))
+    switch (documentKindOf(payableType).value_or(DocumentKind::PurchaseReturn)) {
+    case DocumentKind::Sale:
         return t("Sales Invoice");
-    if (payableType == QLatin1String("purchase"))
+    case DocumentKind::Purchase:
         return t("Purchase");
-    if (payableType == QLatin1String("sale_return"))
+    case DocumentKind::SaleReturn:
         return t("Sales Return");
+    case DocumentKind::PurchaseReturn:
+        break;
+    }
     return t("Purchase Return");
 }
 

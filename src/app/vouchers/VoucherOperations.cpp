@@ -73,6 +73,25 @@ QString maxFunction()
     return dbDialect() == SqlDialect::Mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX");
 }
 
+// The number of the document a payment settled, from the join of its own table; empty when
+// the document is gone.
+QString settledNumber(DocumentKind kind, const SqlRow &row)
+{
+    switch (kind) {
+    case DocumentKind::Sale:
+        return row.isNull("sale_id") ? QString() : numbering::formatInvoiceNumber(row.value("sale_number"));
+    case DocumentKind::SaleReturn:
+        return row.isNull("sale_return_id") ? QString() : numbering::formatSaleReturnNumber(row.value("sale_return_number"));
+    case DocumentKind::PurchaseReturn:
+        return row.isNull("purchase_return_id") ? QString()
+                                                : numbering::formatPurchaseReturnNumber(row.value("purchase_return_number"));
+    case DocumentKind::Purchase:
+        return row.isNull("purchase_id") ? QString()
+                                         : numbering::purchaseReference(row.value("purchase_invoice"), row.value("purchase_id"));
+    }
+    return {};
+}
+
 } // namespace
 
 QList<OpenDocument> openDocuments(const QString &kind, const QVariant &contactId)
@@ -301,14 +320,8 @@ QList<SettledDocument> voucherAllocations(const QVariant &voucherId)
     settled.reserve(rows.size());
     for (const SqlRow &row : rows) {
         SettledDocument document{row.text("payable_type"), row.toInt("payable_id"), row.toDouble("amount"), {}};
-        if (document.payableType == QLatin1String("sale") && !row.isNull("sale_id"))
-            document.docNumber = numbering::formatInvoiceNumber(row.value("sale_number"));
-        else if (document.payableType == QLatin1String("sale_return") && !row.isNull("sale_return_id"))
-            document.docNumber = numbering::formatSaleReturnNumber(row.value("sale_return_number"));
-        else if (document.payableType == QLatin1String("purchase_return") && !row.isNull("purchase_return_id"))
-            document.docNumber = numbering::formatPurchaseReturnNumber(row.value("purchase_return_number"));
-        else if (document.payableType == QLatin1String("purchase") && !row.isNull("purchase_id"))
-            document.docNumber = numbering::purchaseReference(row.value("purchase_invoice"), row.value("purchase_id"));
+        if (const std::optional<DocumentKind> kind = documentKindOf(document.payableType))
+            document.docNumber = settledNumber(*kind, row);
         settled.append(document);
     }
     return settled;

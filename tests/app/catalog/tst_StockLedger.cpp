@@ -182,6 +182,21 @@ private slots:
         QCOMPARE(left.at(0).toInt("source_id"), 8);
         QCOMPARE(left.at(1).text("source_type"), QString("purchase"));
     }
+
+    void removeEntryTakesOnlyThatRow()
+    {
+        CatalogFixture fixture;
+        const qint64 tea = CatalogFixture::addProduct("Tea", 2);
+        StockMovement manual = sold(tea, 3, 1);
+        manual.sourceType.clear();
+        manual.sourceId = QVariant();
+        const qint64 first = stockledger::writeEntry(manual);
+        const qint64 second = stockledger::writeEntry(manual);
+        stockledger::removeEntry(first);
+        const SqlRows left = QueryBuilder::table("stock_movements").get();
+        QCOMPARE(left.size(), qsizetype(1));
+        QCOMPARE(left.first().toInt("id"), second);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStockLedger)

@@ -194,7 +194,7 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
         ReportColumn quantity;
         quantity.field = "qty";
         quantity.header = QString::fromUtf8("الكمية");
-        quantity.type = "qty";
+        quantity.type = ReportColumnType::Qty;
         data.columns = {item, quantity};
         for (const QString &product : names)
             data.rows.append({{"name", product}, {"qty", 2.0}});

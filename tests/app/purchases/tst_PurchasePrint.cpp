@@ -47,8 +47,8 @@ private slots:
         const SqlRow returned = fx.returns().create(request);
 
         const int before = TestPrinter::lastJobId();
-        PurchasePrint::print(*fx.session, "purchase", purchase, "Purchase");
-        PurchasePrint::print(*fx.session, "purchase_return", returned, "Purchase Return");
+        PurchasePrint::print(*fx.session, DocumentKind::Purchase, purchase, "Purchase");
+        PurchasePrint::print(*fx.session, DocumentKind::PurchaseReturn, returned, "Purchase Return");
         const QStringList jobs = TestPrinter::jobFilesAfter(before, 2);
         QCOMPARE(jobs.size(), 2);
         for (const QString &job : jobs) {

@@ -110,14 +110,14 @@ private slots:
         QList<ReportSummaryCard> cards = ReportCatalog::summary(aggregates, items);
         QCOMPARE(cards.size(), 6);
         QCOMPARE(cards.first().value, 10.01);
-        QCOMPARE(cards.last().type, QStringLiteral("percent"));
+        QCOMPARE(cards.last().type, ReportColumnType::Percent);
         QCOMPARE(cards.last().value, 0.0); // nothing sold: no margin
         aggregates.sums["net_revenue"] = 3;
         QCOMPARE(ReportCatalog::summary(aggregates, items).last().value, 33.3);
         const QList<ReportSummaryCard> stock =
             ReportCatalog::summary(aggregates, ReportCatalog::definition("current-stock", {}).summary);
         QCOMPARE(stock.first().value, 3.0);
-        QCOMPARE(stock.first().type, QStringLiteral("number"));
+        QCOMPARE(stock.first().type, ReportColumnType::Number);
     }
 
     void visibility_data()

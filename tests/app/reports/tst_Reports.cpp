@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(render(first.data, fields), expected.mid(0, 1));
         QStringList summed;
         for (const ReportColumn &column : ReportCatalog::definition(id, {}).columns)
-            if (column.isTotalled() || column.type == QLatin1String("percent"))
+            if (column.isTotalled() || column.type == ReportColumnType::Percent)
                 summed.append(column.field);
         QCOMPARE(sums(first.aggregates, summed), expectedSums);
         QCOMPARE(first.cached.has_value(), ReportCatalog::isInMemory(id));
@@ -449,7 +449,7 @@ private slots:
         data.title = "Sales <b> & more";
         data.fileName = "Sales - All Dates";
         for (int i = 0; i < columns; ++i)
-            data.columns.append({QStringLiteral("f%1").arg(i), QStringLiteral("H%1").arg(i), i == 0 ? "text" : "money", false, {}});
+            data.columns.append({QStringLiteral("f%1").arg(i), QStringLiteral("H%1").arg(i), i == 0 ? ReportColumnType::Text : ReportColumnType::Money, false, {}});
         const QString html = ReportPrintDocument::html(data, false, {});
         QVERIFY(html.contains(QStringLiteral("font-size: %1px").arg(fontPx)));
         QVERIFY(html.contains(QStringLiteral("padding: %1").arg(padding)));
@@ -470,18 +470,18 @@ private slots:
         ReportMeta meta;
         meta.currency = "EGP";
         meta.digits = 2;
-        const auto text = [&](const char *type, const QVariant &value) {
+        const auto text = [&](ReportColumnType type, const QVariant &value) {
             return ReportPrintDocument::cellText({"f", "F", type, false, {}}, value, meta);
         };
-        QCOMPARE(text("money", 12.5), QStringLiteral("12.50 EGP"));
-        QCOMPARE(text("qty", 2.50), QStringLiteral("2.5"));
-        QCOMPARE(text("number", 2.5), QStringLiteral("3"));
-        QCOMPARE(text("percent", 12.5), QStringLiteral("12.5%"));
-        QCOMPARE(text("money", QVariant()), QString());
+        QCOMPARE(text(ReportColumnType::Money, 12.5), QStringLiteral("12.50 EGP"));
+        QCOMPARE(text(ReportColumnType::Qty, 2.50), QStringLiteral("2.5"));
+        QCOMPARE(text(ReportColumnType::Number, 2.5), QStringLiteral("3"));
+        QCOMPARE(text(ReportColumnType::Percent, 12.5), QStringLiteral("12.5%"));
+        QCOMPARE(text(ReportColumnType::Money, QVariant()), QString());
         ReportData data;
         data.title = "T";
-        data.columns = {{"name", "Name", "text", false, {}}, {"amount", "Amount", "money", false, {}},
-                        {"share", "Share", "percent", false, {}}};
+        data.columns = {{"name", "Name", ReportColumnType::Text, false, {}}, {"amount", "Amount", ReportColumnType::Money, false, {}},
+                        {"share", "Share", ReportColumnType::Percent, false, {}}};
         data.rows = {{{"name", "<script>"}, {"amount", 3.0}, {"share", 100.0}}};
         data.totals = {{"amount", 3.0}};
         data.totalsLabel = "Total";

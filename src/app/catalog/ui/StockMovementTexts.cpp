@@ -1,5 +1,6 @@
 #include "app/catalog/ui/StockMovementTexts.h"
 
+#include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/UiTheme.h"
@@ -27,24 +28,40 @@ QString StockMovementTexts::reasonLabel(const SqlRow &row)
     return reason.isEmpty() ? QStringLiteral("-") : t(titleCase(reason));
 }
 
+namespace {
+
+QString documentKindLabel(DocumentKind kind)
+{
+    switch (kind) {
+    case DocumentKind::Sale:
+        return t("Sale");
+    case DocumentKind::SaleReturn:
+        return t("Sales Return");
+    case DocumentKind::Purchase:
+        return t("Purchase");
+    case DocumentKind::PurchaseReturn:
+        return t("Purchase Return");
+    }
+    return {};
+}
+
+QString sourceLabel(const QString &source)
+{
+    if (const std::optional<DocumentKind> kind = documentKindOf(source))
+        return documentKindLabel(*kind);
+    if (source == StockSourceType::Opening)
+        return t("Opening Stock");
+    return t(titleCase(source));
+}
+
+} // namespace
+
 QString StockMovementTexts::documentLabel(const SqlRow &row)
 {
     const QString source = row.text(QStringLiteral("source_type")).trimmed();
     if (source.isEmpty())
         return {};
-    QString kind;
-    if (source == QLatin1String("sale"))
-        kind = t("Sale");
-    else if (source == QLatin1String("sale_return"))
-        kind = t("Sales Return");
-    else if (source == QLatin1String("purchase"))
-        kind = t("Purchase");
-    else if (source == QLatin1String("purchase_return"))
-        kind = t("Purchase Return");
-    else if (source == QLatin1String("opening"))
-        kind = t("Opening Stock");
-    else
-        kind = t(titleCase(source));
+    const QString kind = sourceLabel(source);
     const QString reference = row.text(QStringLiteral("reference")).trimmed();
     return reference.isEmpty() ? kind : kind + QLatin1Char(' ') + reference;
 }

@@ -48,9 +48,9 @@ void showFailure(const std::exception &error)
 
 } // namespace
 
-ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, QString kind, SqlRow document, QString label,
+ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, DocumentKind kind, SqlRow document, QString label,
                                            QWidget *parent)
-    : QDialog(parent), m_session(session), m_kind(std::move(kind)), m_document(std::move(document)),
+    : QDialog(parent), m_session(session), m_kind(storedText(kind)), m_document(std::move(document)),
       m_paid(num::fromValue(m_document.value("paid_amount")))
 {
     setModal(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "host/sql/SqlRow.h"
 
 #include <QDialog>
@@ -23,7 +24,7 @@ class ManagePaymentsDialog : public QDialog
     Q_OBJECT
 
 public:
-    ManagePaymentsDialog(PageSession &session, QString kind, SqlRow document, QString label = {},
+    ManagePaymentsDialog(PageSession &session, DocumentKind kind, SqlRow document, QString label = {},
                          QWidget *parent = nullptr);
 
     double paidAmount() const { return m_paid; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -11,5 +12,5 @@ class PageSession;
 class PurchasePrint
 {
 public:
-    static void print(PageSession &session, const QString &kind, const SqlRow &document, const QString &heading);
+    static void print(PageSession &session, DocumentKind kind, const SqlRow &document, const QString &heading);
 };

@@ -92,7 +92,7 @@ QDialog *PurchaseReturnsPage::openDetails(const SqlRow &row)
     dialog->addRow(t("Paid Amount"), formatMoney(header.totals.paidAmount));
     dialog->addRow(t("Unpaid"), formatMoney(balance::documentDue(document)));
     if (m_session.settings().allowPaymentDeferred())
-        if (const std::optional<double> previous = balance::previousBalance(document, QStringLiteral("purchase_return")))
+        if (const std::optional<double> previous = balance::previousBalance(document, DocumentKind::PurchaseReturn))
             dialog->addRow(t("Previous Balance"), formatMoney(*previous));
     dialog->addRow(t("Notes"), header.notes);
     dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
@@ -103,7 +103,7 @@ QDialog *PurchaseReturnsPage::openDetails(const SqlRow &row)
 
 QDialog *PurchaseReturnsPage::openPayments(const SqlRow &row)
 {
-    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase_return"), row,
+    auto *dialog = new ManagePaymentsDialog(m_session, DocumentKind::PurchaseReturn, row,
                                             returnNumber(PurchaseReturnHeader::of(row)), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
@@ -113,7 +113,7 @@ QDialog *PurchaseReturnsPage::openPayments(const SqlRow &row)
 
 void PurchaseReturnsPage::print(const SqlRow &row)
 {
-    PurchasePrint::print(m_session, QStringLiteral("purchase_return"), row, t("Purchase Return"));
+    PurchasePrint::print(m_session, DocumentKind::PurchaseReturn, row, t("Purchase Return"));
 }
 
 QWidget *PurchaseReturnsPage::create(PageSession &session, const RouteLocation &, QWidget *parent)

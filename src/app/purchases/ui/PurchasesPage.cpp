@@ -203,7 +203,7 @@ QDialog *PurchasesPage::openDetails(const SqlRow &row)
     dialog->addRow(t("Paid Amount"), formatMoney(header.totals.paidAmount));
     dialog->addRow(t("Unpaid"), formatMoney(balance::documentDue(purchase)));
     if (m_session.settings().allowPaymentDeferred())
-        if (const std::optional<double> previous = balance::previousBalance(purchase, QStringLiteral("purchase")))
+        if (const std::optional<double> previous = balance::previousBalance(purchase, DocumentKind::Purchase))
             dialog->addRow(t("Previous Balance"), formatMoney(*previous));
     dialog->addRow(t("Notes"), header.notes);
     dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
@@ -233,7 +233,7 @@ QDialog *PurchasesPage::openRefund(const SqlRow &purchase)
 
 QDialog *PurchasesPage::openPayments(const SqlRow &purchase)
 {
-    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("purchase"), purchase, numberText(purchase), this);
+    auto *dialog = new ManagePaymentsDialog(m_session, DocumentKind::Purchase, purchase, numberText(purchase), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);
     dialog->open();
@@ -242,7 +242,7 @@ QDialog *PurchasesPage::openPayments(const SqlRow &purchase)
 
 void PurchasesPage::print(const SqlRow &purchase)
 {
-    PurchasePrint::print(m_session, QStringLiteral("purchase"), purchase, t("Purchase"));
+    PurchasePrint::print(m_session, DocumentKind::Purchase, purchase, t("Purchase"));
 }
 
 bool PurchasesPage::printLabels(const SqlRow &purchase)

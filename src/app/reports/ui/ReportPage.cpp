@@ -67,11 +67,11 @@ bool isEmptyValue(const QVariant &value)
 // The least a text column (a product's name) keeps when a wide report gives way to its figures.
 constexpr int kLeastTextWidth = 180;
 
-bool alignsAtEnd(const QString &type)
+bool alignsAtEnd(ReportColumnType type)
 {
     // Dates read from the start, as text does; figures line up at the end.
-    return type == QLatin1String("money") || type == QLatin1String("qty") || type == QLatin1String("number") ||
-           type == QLatin1String("percent");
+    return type == ReportColumnType::Money || type == ReportColumnType::Qty || type == ReportColumnType::Number ||
+           type == ReportColumnType::Percent;
 }
 
 QString dayText(const QDate &day)
@@ -329,8 +329,8 @@ void ReportPage::buildTable()
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
     for (int i = 0; i < m_definition.columns.size(); ++i) {
-        const QString &type = m_definition.columns.at(i).type;
-        if (type == QLatin1String("badge")) {
+        const ReportColumnType type = m_definition.columns.at(i).type;
+        if (type == ReportColumnType::Badge) {
             view->setItemDelegateForColumn(i, new OfferTagDelegate(
                                                   [this](int index) {
                                                       const SqlRows &rows = m_store->data();
@@ -406,7 +406,7 @@ void ReportPage::fitColumns()
         QList<int> slack;
         int spare = 0;
         for (int i = 0; i < count; ++i) {
-            const bool text = i < m_definition.columns.size() && m_definition.columns.at(i).type == QLatin1String("text");
+            const bool text = i < m_definition.columns.size() && m_definition.columns.at(i).type == ReportColumnType::Text;
             const QString title = view->model()->headerData(i, Qt::Horizontal).toString();
             const int least = std::max(header->fontMetrics().horizontalAdvance(title) + 32, kLeastTextWidth);
             slack.append(text ? std::max(0, needs.at(i) - least) : 0);
@@ -452,16 +452,18 @@ QString ReportPage::cellText(const ReportColumn &column, const QVariant &value)
 {
     if (isEmptyValue(value))
         return QStringLiteral("-");
-    const QString &type = column.type;
-    if (type == QLatin1String("money"))
+    switch (column.type) {
+    case ReportColumnType::Money:
         return formatMoney(value);
-    if (type == QLatin1String("qty"))
+    case ReportColumnType::Qty:
         return formatQuantity(value);
-    if (type == QLatin1String("number"))
+    case ReportColumnType::Number:
         return QLocale(QLocale::English).toString(qint64(num::roundHalfUp(num::fromValue(value))));
-    if (type == QLatin1String("percent"))
+    case ReportColumnType::Percent:
         return num::shortest(num::fromValue(value)) + QLatin1Char('%');
-    return value.toString();
+    default:
+        return value.toString();
+    }
 }
 
 QStringList ReportPage::footerTexts() const
@@ -492,7 +494,7 @@ void ReportPage::refreshFooter()
     for (int i = 0; i < texts.size(); ++i) {
         auto *item = new QTableWidgetItem(texts.at(i));
         item->setFont(bold);
-        const QString &type = m_definition.columns.at(i).type;
+        const ReportColumnType type = m_definition.columns.at(i).type;
         item->setTextAlignment(i > 0 && alignsAtEnd(type) ? Qt::Alignment(Qt::AlignVCenter | Qt::AlignTrailing)
                                                           : Qt::Alignment(Qt::AlignVCenter | Qt::AlignLeading));
         m_footer->setItem(0, i, item);

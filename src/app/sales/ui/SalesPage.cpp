@@ -222,7 +222,7 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
     addTotalsRows(*dialog, header.totals, money);
     dialog->addRow(t("Unpaid"), money(balance::documentDue(sale)));
     if (settings.allowPaymentDeferred())
-        if (const std::optional<double> previous = balance::previousBalance(sale, QStringLiteral("sale")))
+        if (const std::optional<double> previous = balance::previousBalance(sale, DocumentKind::Sale))
             dialog->addRow(t("Previous Balance"), money(*previous));
     dialog->addRow(t("Notes"), orDash(header.notes));
     dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
@@ -290,7 +290,7 @@ void SalesPage::sendInvoice(const SqlRow &sale)
 
 QDialog *SalesPage::openPayments(const SqlRow &sale)
 {
-    auto *dialog = new ManagePaymentsDialog(m_session, QStringLiteral("sale"), sale,
+    auto *dialog = new ManagePaymentsDialog(m_session, DocumentKind::Sale, sale,
                                             numbering::formatInvoiceNumber(SaleHeader::of(sale).number), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QVariant id = SaleHeader::of(sale).id;

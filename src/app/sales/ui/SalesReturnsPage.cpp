@@ -130,7 +130,7 @@ QDialog *SalesReturnsPage::openDetails(const SqlRow &saleReturn)
     addTotalsRows(*dialog, header.totals, money);
     dialog->addRow(t("Unpaid"), money(balance::documentDue(saleReturn)));
     if (settings.allowPaymentDeferred())
-        if (const std::optional<double> previous = balance::previousBalance(saleReturn, QStringLiteral("sale_return")))
+        if (const std::optional<double> previous = balance::previousBalance(saleReturn, DocumentKind::SaleReturn))
             dialog->addRow(t("Previous Balance"), money(*previous));
     dialog->addRow(t("Notes"), header.notes.isEmpty() ? QStringLiteral("-") : header.notes);
     dialog->addRow(t("Created At"), formatDateTime(header.createdAt).value_or(QStringLiteral("-")));
@@ -156,7 +156,7 @@ void SalesReturnsPage::printReturn(const SqlRow &saleReturn)
 QDialog *SalesReturnsPage::openPayments(const SqlRow &saleReturn)
 {
     auto *dialog =
-        new ManagePaymentsDialog(m_session, QStringLiteral("sale_return"), saleReturn,
+        new ManagePaymentsDialog(m_session, DocumentKind::SaleReturn, saleReturn,
                                  numbering::formatSaleReturnNumber(SaleReturnHeader::of(saleReturn).number), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &ManagePaymentsDialog::paidChanged, this, &ListPage::reload);

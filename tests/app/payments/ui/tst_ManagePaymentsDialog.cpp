@@ -64,7 +64,7 @@ private slots:
                                     .first()
                                     .first();
 
-        ManagePaymentsDialog dialog(*fx.session, "sale", document, "INV-00001");
+        ManagePaymentsDialog dialog(*fx.session, DocumentKind::Sale, document, "INV-00001");
         QCOMPARE(dialog.table()->rowCount(), 1);
         QVERIFY(dialog.table()->cellWidget(0, 4)->findChild<QLabel *>()->text().contains("VCH-00007"));
         QVERIFY(dialog.table()->cellWidget(0, 4)->findChildren<QPushButton *>().isEmpty());
@@ -101,7 +101,7 @@ private slots:
         LedgerFixture fx;
         fx.session->settings().load();
         const qint64 sale = LedgerFixture::addDocument("sale", {}, 13.504, 13.5);
-        ManagePaymentsDialog dialog(*fx.session, "sale", LedgerFixture::document("sale", sale), "INV-00001");
+        ManagePaymentsDialog dialog(*fx.session, DocumentKind::Sale, LedgerFixture::document("sale", sale), "INV-00001");
         QCOMPARE(dialog.amountField()->value().toDouble(), 0.0);
         QVERIFY(!dialog.submitButton()->isEnabled());
     }

@@ -257,7 +257,7 @@ private slots:
         if (figuresInView) {
             const ReportDefinition &definition = page->definition();
             for (int section = 0; section < header->count(); ++section) {
-                if (definition.columns.value(section).type == QLatin1String("text"))
+                if (definition.columns.value(section).type == ReportColumnType::Text)
                     continue;
                 const int start = header->sectionViewportPosition(section);
                 QVERIFY2(start >= 0 && start + header->sectionSize(section) <= view->viewport()->width(),
@@ -412,10 +412,10 @@ private slots:
 
     void badgeCells()
     {
-        ReportColumn number{"orders", "Orders", "number", true, {}};
+        ReportColumn number{"orders", "Orders", ReportColumnType::Number, true, {}};
         QCOMPARE(ReportPage::cellText(number, 12345.0), QStringLiteral("12,345"));
         QCOMPARE(ReportPage::cellText(number, QVariant()), QStringLiteral("-"));
-        ReportColumn percent{"share", "Share", "percent", true, {}};
+        ReportColumn percent{"share", "Share", ReportColumnType::Percent, true, {}};
         QCOMPARE(ReportPage::cellText(percent, 12.5), QStringLiteral("12.5%"));
     }
 
@@ -585,10 +585,11 @@ private slots:
         ReportData data;
         data.title = QStringLiteral("Long Report");
         data.subtitle = QStringLiteral("From 2026-01-01 To 2026-12-31");
-        data.columns = {{"product", "Product", "text", true, {}}, {"sku", "SKU", "text", true, {}},
-                        {"qty", "Qty Sold", "qty", true, {}},     {"sales", "Sales", "money", true, {}},
-                        {"cost", "Cost", "money", true, {}},      {"profit", "Profit", "money", true, {}},
-                        {"net", "Net Sales", "money", true, {}}};
+        using Col = ReportColumnType;
+        data.columns = {{"product", "Product", Col::Text, true, {}}, {"sku", "SKU", Col::Text, true, {}},
+                        {"qty", "Qty Sold", Col::Qty, true, {}},     {"sales", "Sales", Col::Money, true, {}},
+                        {"cost", "Cost", Col::Money, true, {}},      {"profit", "Profit", Col::Money, true, {}},
+                        {"net", "Net Sales", Col::Money, true, {}}};
         for (int i = 1; i <= Rows; ++i) {
             // Every ninth name wraps onto a second line of its cell.
             const QString name = i % 9 ? QStringLiteral("Item%1").arg(i, 5, 10, QLatin1Char('0'))
