@@ -15,6 +15,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/FigureRule.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 #include <QDebug>
@@ -234,6 +235,8 @@ void OfferStore::destroyOffer(qint64 id)
 
 std::optional<SqlRow> OfferStore::findWithCount(qint64 id) const
 {
+    // One record of the page: its list, its details, or the form that wrote it.
+    StoreRights::requireAny({QStringLiteral("offers.list"), QStringLiteral("offers.view"), QStringLiteral("offers.create"), QStringLiteral("offers.edit"), QStringLiteral("offers.assign")});
     QueryBuilder query = baseQuery();
     const SqlRows rows = query.where(QStringLiteral("id"), id).get();
     if (rows.isEmpty())

@@ -204,6 +204,8 @@ bool InstallmentPlanStore::isUnique(const QString &field, const QVariant &value,
 
 std::optional<SqlRow> InstallmentPlanStore::findWithCounts(const QVariant &id)
 {
+    // One record of the page: its list, its details, or the form that wrote it.
+    StoreRights::requireAny({QStringLiteral("installment_plans.list"), QStringLiteral("installment_plans.view"), QStringLiteral("installment_plans.create"), QStringLiteral("installment_plans.edit")});
     const SqlRows rows = plansWithCounts().where("p.id", id).first();
     return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
 }
