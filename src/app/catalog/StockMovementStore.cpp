@@ -187,7 +187,8 @@ bool StockMovementStore::writtenByDocument(const SqlRow &movement)
 SqlRow StockMovementStore::findWithJoins(const QVariant &id) const
 {
     // One record of the page: its list, its details, or the form that wrote it.
-    StoreRights::requireAny({QStringLiteral("stock_movements.list"), QStringLiteral("stock_movements.view"), QStringLiteral("stock_movements.create"), QStringLiteral("stock_movements.edit")});
+    StoreRights::requireAny({QStringLiteral("stock_movements.list"), QStringLiteral("stock_movements.view"), QStringLiteral("stock_movements.create"),
+                             QStringLiteral("stock_movements.edit")});
     QueryBuilder query = baseQuery();
     const SqlRows rows = query.where(QStringLiteral("s.id"), id).first();
     return rows.isEmpty() ? SqlRow() : rows.first();

@@ -61,6 +61,14 @@ QList<qint64> idList(const QVariant &value)
     return ids;
 }
 
+// One offer as its page shows it: its list, its details, the form that writes it and the
+// products it is assigned to. The till reads active offers through the offer engine.
+void requireOfferRecord()
+{
+    StoreRights::requireAny({QStringLiteral("offers.list"), QStringLiteral("offers.view"), QStringLiteral("offers.create"),
+                             QStringLiteral("offers.edit"), QStringLiteral("offers.assign")});
+}
+
 } // namespace
 
 OfferStore::OfferStore(PageSession &session, QObject *parent) : ListStore(listOptions(), parent), m_session(session)
@@ -235,8 +243,7 @@ void OfferStore::destroyOffer(qint64 id)
 
 std::optional<SqlRow> OfferStore::findWithCount(qint64 id) const
 {
-    // One record of the page: its list, its details, or the form that wrote it.
-    StoreRights::requireAny({QStringLiteral("offers.list"), QStringLiteral("offers.view"), QStringLiteral("offers.create"), QStringLiteral("offers.edit"), QStringLiteral("offers.assign")});
+    requireOfferRecord();
     QueryBuilder query = baseQuery();
     const SqlRows rows = query.where(QStringLiteral("id"), id).get();
     if (rows.isEmpty())
@@ -246,6 +253,7 @@ std::optional<SqlRow> OfferStore::findWithCount(qint64 id) const
 
 QList<qint64> OfferStore::loadAssignedProductIds(qint64 offerId) const
 {
+    requireOfferRecord();
     QList<qint64> ids;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("product_offers"))
                                  .select(QStringLiteral("product_id"))
@@ -258,6 +266,7 @@ QList<qint64> OfferStore::loadAssignedProductIds(qint64 offerId) const
 
 SqlRows OfferStore::loadAssignedProducts(qint64 offerId) const
 {
+    requireOfferRecord();
     return QueryBuilder::table(QStringLiteral("product_offers as po"))
         .join(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("po.product_id"))
         .select(QStringLiteral("p.id"), QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
@@ -286,6 +295,7 @@ void OfferStore::syncOfferProducts(qint64 offerId, const QList<qint64> &productI
 
 QList<qint64> OfferStore::loadAssignedBranchIds(qint64 offerId) const
 {
+    requireOfferRecord();
     QList<qint64> ids;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("offer_branches"))
                                  .select(QStringLiteral("branch_id"))
@@ -298,6 +308,7 @@ QList<qint64> OfferStore::loadAssignedBranchIds(qint64 offerId) const
 
 SqlRows OfferStore::loadOfferTiers(qint64 offerId) const
 {
+    requireOfferRecord();
     return QueryBuilder::table(QStringLiteral("offer_tiers"))
         .select(QStringLiteral("id"), QStringLiteral("min_quantity"), QStringLiteral("discount_type"),
                 QStringLiteral("discount_value"))

@@ -191,7 +191,8 @@ void ExpenseStore::destroy(const QVariant &id)
 std::optional<SqlRow> ExpenseStore::findWithJoins(const QVariant &id) const
 {
     // One record of the page: its list, its details, or the form that wrote it.
-    StoreRights::requireAny({QStringLiteral("expenses.list"), QStringLiteral("expenses.view"), QStringLiteral("expenses.create"), QStringLiteral("expenses.edit")});
+    StoreRights::requireAny({QStringLiteral("expenses.list"), QStringLiteral("expenses.view"), QStringLiteral("expenses.create"),
+                             QStringLiteral("expenses.edit")});
     const SqlRows rows = baseQuery().where(QStringLiteral("e.id"), id).first();
     if (rows.isEmpty())
         return std::nullopt;

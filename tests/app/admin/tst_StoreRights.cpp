@@ -3,6 +3,7 @@
 #include "app/admin/UserStore.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/catalog/MasterDataStore.h"
+#include "app/catalog/ProductStore.h"
 #include "app/catalog/StockMovementStore.h"
 #include "app/contacts/CommissionLedger.h"
 #include "app/contacts/ContactSearch.h"
@@ -20,6 +21,7 @@
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
 #include "app/printing/CatalogStore.h"
+#include "app/printing/CategoryPrinterStore.h"
 #include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/reports/DashboardStore.h"
@@ -428,6 +430,54 @@ private slots:
         row("a plan with its counts", till, plan);
         row("a plan with its counts with the plans' view right", {"installment_plans.view"}, plan, QString());
         row("a plan with its counts with the offers' view right", {"offers.view"}, plan);
+
+        // What one product is made of, for its details and its form.
+        const QList<std::pair<const char *, Write>> productParts{
+            {"a product's units", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductUnits(shop.product); }},
+            {"a product's variants", [](LedgerFixture &, const Shop &shop) { ProductStore::loadVariants(shop.product); }},
+            {"a product's components", [](LedgerFixture &, const Shop &shop) { ProductStore::loadComboItems(shop.product); }},
+            {"a product's modifiers", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductModifierIds(shop.product); }},
+            {"a product's plans", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductInstallmentPlanIds(shop.product); }},
+            {"a product's branches", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductBranchIds(shop.product); }},
+            {"a product record", [](LedgerFixture &fx, const Shop &shop) { fx.session->store<ProductStore>().findWithJoins(shop.product); }},
+        };
+        for (const auto &[name, read] : productParts) {
+            row(name, till, read);
+            row(qPrintable(QString::fromLatin1(name) + " in its details"), {"products.view"}, read, QString());
+            row(qPrintable(QString::fromLatin1(name) + " with the catalogue's right"), {"catalog.view"}, read);
+        }
+        const Write components = [](LedgerFixture &, const Shop &) { ProductStore::loadComponentProducts(); };
+        row("a combo's candidate components", till, components);
+        row("a combo's candidate components in the product form", {"products.create"}, components, QString());
+        row("a combo's candidate components with the products' view right", {"products.view"}, components);
+
+        const Write tiers = [](LedgerFixture &fx, const Shop &shop) { fx.session->store<OfferStore>().loadOfferTiers(shop.offer); };
+        const Write offerProducts = [](LedgerFixture &fx, const Shop &shop) {
+            fx.session->store<OfferStore>().loadAssignedProducts(shop.offer);
+        };
+        row("an offer's tiers", till, tiers);
+        row("an offer's products", till, offerProducts);
+        row("an offer's branches", till,
+            [](LedgerFixture &fx, const Shop &shop) { fx.session->store<OfferStore>().loadAssignedBranchIds(shop.offer); });
+        row("an offer's tiers in its details", {"offers.view"}, tiers, QString());
+        row("an offer's products with the assigning right", {"offers.assign"}, offerProducts, QString());
+        row("an offer's products with the products' right", {"products.list"}, offerProducts);
+
+        const Write planProducts = [](LedgerFixture &, const Shop &shop) { InstallmentPlanStore::loadAssignedProducts(shop.plan); };
+        row("a plan's products", till, planProducts);
+        row("a plan's product ids", till, [](LedgerFixture &, const Shop &shop) { InstallmentPlanStore::loadAssignedProductIds(shop.plan); });
+        row("a plan's products with the plans' edit right", {"installment_plans.edit"}, planProducts, QString());
+        row("a plan's products with the offers' edit right", {"offers.edit"}, planProducts);
+
+        const Write printers = [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().paginate(1); };
+        const Write printer = [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().findById(1); };
+        row("the category printers", till, printers);
+        row("a category printer", till, printer);
+        row("the category printers with their list's right", {"category_printers.list"}, printers, QString());
+        row("a category printer with their view right", {"category_printers.view"}, printer, QString());
+        row("a category printer with their list's right alone", {"category_printers.list"}, printer);
+        row("the till's ticket printers", till, [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().listActive(); },
+            QString());
 
         const Write catalogue = [](LedgerFixture &, const Shop &) { CatalogStore().fetch(false); };
         row("the printed catalogue", till, catalogue);
