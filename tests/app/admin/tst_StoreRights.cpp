@@ -1,5 +1,6 @@
 #include "app/payments/LedgerFixture.h"
 
+#include "app/admin/RoleStore.h"
 #include "app/admin/UserStore.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/catalog/MasterDataStore.h"
@@ -478,6 +479,19 @@ private slots:
         row("a category printer with their list's right alone", {"category_printers.list"}, printer);
         row("the till's ticket printers", till, [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().listActive(); },
             QString());
+
+        const Write rolesRights = [](LedgerFixture &fx, const Shop &) { RoleStore(*fx.session).permissionsOf(1); };
+        row("a role's rights", till, rolesRights);
+        row("a role's rights on the roles page", {"roles.list"}, rolesRights, QString());
+        row("a role's rights with the users' right", {"users.list"}, rolesRights);
+        const Write roleNames = [](LedgerFixture &fx, const Shop &) { UserStore(*fx.session).loadRoles(); };
+        row("the roles of the users page", till, roleNames);
+        row("the roles with the users' list right", {"users.list"}, roleNames, QString());
+        row("the roles with the representatives' list right", {"representatives.list"}, roleNames, QString());
+        const Write userBranches = [](LedgerFixture &fx, const Shop &shop) { UserStore(*fx.session).loadUserBranchIds(shop.owner); };
+        row("the owner's branches read", till, userBranches);
+        row("a user's branches read in the user form", {"users.edit"}, userBranches, QString());
+        row("a user's branches read with the branches' right", {"branches.list"}, userBranches);
 
         const Write catalogue = [](LedgerFixture &, const Shop &) { CatalogStore().fetch(false); };
         row("the printed catalogue", till, catalogue);
