@@ -1,9 +1,9 @@
 #include "app/admin/RoleStore.h"
 
-#include "app/shell/StoreRights.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/shell/Permissions.h"
+#include "app/shell/StoreRights.h"
 
 #include <QHash>
 
@@ -17,6 +17,9 @@ SqlRecord RoleStore::toRecord(const QVariantMap &form, bool creating) const
 
 QStringList RoleStore::permissionsOf(qint64 roleId) const
 {
+    // A role's rights as the roles page and its rights dialog show them.
+    StoreRights::requireAny({QStringLiteral("roles.list"), QStringLiteral("roles.view"), QStringLiteral("roles.create"),
+                             QStringLiteral("roles.edit")});
     QStringList names;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("role_has_permissions as rp"))
                                  .select("p.name")

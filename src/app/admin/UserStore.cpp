@@ -1,12 +1,12 @@
 #include "app/admin/UserStore.h"
 
-#include "app/shell/StoreRights.h"
 #include "app/admin/UserFormRules.h"
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/data/FileStore.h"
 #include "app/data/UniqueText.h"
 #include "app/shell/PasswordHasher.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 #include <QFileInfo>
@@ -89,11 +89,18 @@ void UserStore::applyFilters(QueryBuilder &query) const
 
 SqlRows UserStore::loadRoles() const
 {
+    // The role filter and field of the users and representatives pages.
+    StoreRights::requireAny({QStringLiteral("users.list"), QStringLiteral("users.create"), QStringLiteral("users.edit"),
+                             QStringLiteral("representatives.list"), QStringLiteral("representatives.create"),
+                             QStringLiteral("representatives.edit")});
     return QueryBuilder::table(QStringLiteral("roles")).select("id", "name").orderByAsc(QStringLiteral("name")).get();
 }
 
 QList<qint64> UserStore::loadUserBranchIds(qint64 userId) const
 {
+    // A user's branches, for the user form.
+    StoreRights::requireAny({QStringLiteral("users.view"), QStringLiteral("users.create"), QStringLiteral("users.edit"),
+                             QStringLiteral("representatives.create"), QStringLiteral("representatives.edit")});
     QList<qint64> ids;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("branch_user"))
                                  .select("branch_id")

@@ -15,6 +15,7 @@
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/StoredFigures.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 #include <QJsonArray>
@@ -72,6 +73,12 @@ void requireImportedFigures(const QVariantMap &record)
 double price(const QVariantMap &record, const char *column)
 {
     return StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
+}
+
+// What one product is made of (units, variants, components, links): its details and its form.
+void requireProductRecord()
+{
+    StoreRights::requireAny({QStringLiteral("products.view"), QStringLiteral("products.create"), QStringLiteral("products.edit")});
 }
 
 } // namespace
@@ -362,6 +369,9 @@ void ProductStore::loadTiersFor(const SqlRows &found)
 
 std::optional<SqlRow> ProductStore::findWithJoins(const QVariant &id) const
 {
+    // A row of the products list (refreshed after a write) or the record behind its details and form.
+    StoreRights::requireAny({QStringLiteral("products.list"), QStringLiteral("products.view"), QStringLiteral("products.create"),
+                             QStringLiteral("products.edit")});
     QueryBuilder query = baseQuery();
     const SqlRows found = query.where(QStringLiteral("p.id"), id).get();
     if (found.isEmpty())
@@ -400,6 +410,7 @@ void ProductStore::prependRow(qint64 id)
 
 SqlRows ProductStore::loadProductUnits(qint64 productId)
 {
+    requireProductRecord();
     return QueryBuilder::table(QStringLiteral("product_units as pu"))
         .leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("pu.unit_id"))
         .select(QStringLiteral("pu.*"), QStringLiteral("u.name AS unit_name"), QStringLiteral("u.short_name AS unit_short_name"))
@@ -411,6 +422,7 @@ SqlRows ProductStore::loadProductUnits(qint64 productId)
 
 QVariantList ProductStore::loadProductModifierIds(qint64 productId)
 {
+    requireProductRecord();
     return ids(QueryBuilder::table(QStringLiteral("product_modifiers"))
                    .select(QStringLiteral("modifier_id"))
                    .where(QStringLiteral("product_id"), productId)
@@ -421,6 +433,7 @@ QVariantList ProductStore::loadProductModifierIds(qint64 productId)
 
 QVariantList ProductStore::loadProductInstallmentPlanIds(qint64 productId)
 {
+    requireProductRecord();
     return ids(QueryBuilder::table(QStringLiteral("installment_plan_products"))
                    .select(QStringLiteral("plan_id"))
                    .where(QStringLiteral("product_id"), productId)
@@ -431,6 +444,7 @@ QVariantList ProductStore::loadProductInstallmentPlanIds(qint64 productId)
 
 QVariantList ProductStore::loadProductBranchIds(qint64 productId)
 {
+    requireProductRecord();
     return ids(QueryBuilder::table(QStringLiteral("product_branches"))
                    .select(QStringLiteral("branch_id"))
                    .where(QStringLiteral("product_id"), productId)
@@ -446,6 +460,7 @@ QVariantList ProductStore::defaultBranchIds()
 
 QList<QVariantMap> ProductStore::loadVariants(qint64 parentId)
 {
+    requireProductRecord();
     QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
     query.select(QStringLiteral("p.*"), StockQuantities::stockQuantityColumn({}))
         .where(QStringLiteral("p.parent_id"), parentId)
@@ -482,6 +497,7 @@ QList<QVariantMap> ProductStore::loadVariants(qint64 parentId)
 
 SqlRows ProductStore::loadComboItems(qint64 comboId)
 {
+    requireProductRecord();
     return QueryBuilder::table(QStringLiteral("product_combo_items as ci"))
         .join(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("ci.component_product_id"))
         .select(QStringLiteral("ci.component_product_id"), QStringLiteral("ci.quantity"), QStringLiteral("p.name AS component_name"),
@@ -531,6 +547,8 @@ QList<QVariantMap> ProductStore::loadVariationAttributes()
 
 SqlRows ProductStore::loadComponentProducts(const std::optional<qint64> &excludeId)
 {
+    // The combo section of the product form (the till's "new product" included, under its right).
+    StoreRights::requireAny({QStringLiteral("products.create"), QStringLiteral("products.edit")});
     QueryBuilder query = QueryBuilder::table(QStringLiteral("products as p"));
     query.leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))
         .select(QStringLiteral("p.id"), QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),

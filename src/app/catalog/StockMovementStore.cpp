@@ -10,6 +10,7 @@
 #include "app/shell/DateRule.h"
 #include "app/shell/FigureRule.h"
 #include "app/shell/MatchedIds.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
@@ -185,6 +186,9 @@ bool StockMovementStore::writtenByDocument(const SqlRow &movement)
 
 SqlRow StockMovementStore::findWithJoins(const QVariant &id) const
 {
+    // One record of the page: its list, its details, or the form that wrote it.
+    StoreRights::requireAny({QStringLiteral("stock_movements.list"), QStringLiteral("stock_movements.view"), QStringLiteral("stock_movements.create"),
+                             QStringLiteral("stock_movements.edit")});
     QueryBuilder query = baseQuery();
     const SqlRows rows = query.where(QStringLiteral("s.id"), id).first();
     return rows.isEmpty() ? SqlRow() : rows.first();

@@ -15,6 +15,7 @@
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/FigureRule.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 #include <QDebug>
@@ -58,6 +59,14 @@ QList<qint64> idList(const QVariant &value)
             ids << id;
     }
     return ids;
+}
+
+// One offer as its page shows it: its list, its details, the form that writes it and the
+// products it is assigned to. The till reads active offers through the offer engine.
+void requireOfferRecord()
+{
+    StoreRights::requireAny({QStringLiteral("offers.list"), QStringLiteral("offers.view"), QStringLiteral("offers.create"),
+                             QStringLiteral("offers.edit"), QStringLiteral("offers.assign")});
 }
 
 } // namespace
@@ -234,6 +243,7 @@ void OfferStore::destroyOffer(qint64 id)
 
 std::optional<SqlRow> OfferStore::findWithCount(qint64 id) const
 {
+    requireOfferRecord();
     QueryBuilder query = baseQuery();
     const SqlRows rows = query.where(QStringLiteral("id"), id).get();
     if (rows.isEmpty())
@@ -243,6 +253,7 @@ std::optional<SqlRow> OfferStore::findWithCount(qint64 id) const
 
 QList<qint64> OfferStore::loadAssignedProductIds(qint64 offerId) const
 {
+    requireOfferRecord();
     QList<qint64> ids;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("product_offers"))
                                  .select(QStringLiteral("product_id"))
@@ -255,6 +266,7 @@ QList<qint64> OfferStore::loadAssignedProductIds(qint64 offerId) const
 
 SqlRows OfferStore::loadAssignedProducts(qint64 offerId) const
 {
+    requireOfferRecord();
     return QueryBuilder::table(QStringLiteral("product_offers as po"))
         .join(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("po.product_id"))
         .select(QStringLiteral("p.id"), QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode"),
@@ -283,6 +295,7 @@ void OfferStore::syncOfferProducts(qint64 offerId, const QList<qint64> &productI
 
 QList<qint64> OfferStore::loadAssignedBranchIds(qint64 offerId) const
 {
+    requireOfferRecord();
     QList<qint64> ids;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("offer_branches"))
                                  .select(QStringLiteral("branch_id"))
@@ -295,6 +308,7 @@ QList<qint64> OfferStore::loadAssignedBranchIds(qint64 offerId) const
 
 SqlRows OfferStore::loadOfferTiers(qint64 offerId) const
 {
+    requireOfferRecord();
     return QueryBuilder::table(QStringLiteral("offer_tiers"))
         .select(QStringLiteral("id"), QStringLiteral("min_quantity"), QStringLiteral("discount_type"),
                 QStringLiteral("discount_value"))

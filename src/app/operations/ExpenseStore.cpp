@@ -13,6 +13,7 @@
 #include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/PaymentMethods.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 #include <cmath>
@@ -189,6 +190,9 @@ void ExpenseStore::destroy(const QVariant &id)
 
 std::optional<SqlRow> ExpenseStore::findWithJoins(const QVariant &id) const
 {
+    // One record of the page: its list, its details, or the form that wrote it.
+    StoreRights::requireAny({QStringLiteral("expenses.list"), QStringLiteral("expenses.view"), QStringLiteral("expenses.create"),
+                             QStringLiteral("expenses.edit")});
     const SqlRows rows = baseQuery().where(QStringLiteral("e.id"), id).first();
     if (rows.isEmpty())
         return std::nullopt;

@@ -37,6 +37,14 @@ QVariant trimmedOrNull(const QString &text)
     return trimmed.isEmpty() ? QVariant() : QVariant(trimmed);
 }
 
+// One plan as the plans page shows it, with the products it is assigned to. The till reads
+// the plans it offers through listActive and loadPayments.
+void requirePlanRecord()
+{
+    StoreRights::requireAny({QStringLiteral("installment_plans.list"), QStringLiteral("installment_plans.view"),
+                             QStringLiteral("installment_plans.create"), QStringLiteral("installment_plans.edit")});
+}
+
 } // namespace
 
 InstallmentPlanStore::InstallmentPlanStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session)
@@ -204,6 +212,7 @@ bool InstallmentPlanStore::isUnique(const QString &field, const QVariant &value,
 
 std::optional<SqlRow> InstallmentPlanStore::findWithCounts(const QVariant &id)
 {
+    requirePlanRecord();
     const SqlRows rows = plansWithCounts().where("p.id", id).first();
     return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
 }
@@ -219,6 +228,7 @@ void InstallmentPlanStore::refreshRow(const QVariant &id)
 
 SqlRows InstallmentPlanStore::loadAssignedProducts(const QVariant &planId)
 {
+    requirePlanRecord();
     return QueryBuilder::table(QStringLiteral("installment_plan_products as pp"))
         .select("p.id", "p.name", "p.sku", "p.barcode", "p.product_type")
         .join(QStringLiteral("products as p"), "p.id", "=", "pp.product_id")
@@ -229,6 +239,7 @@ SqlRows InstallmentPlanStore::loadAssignedProducts(const QVariant &planId)
 
 QList<qint64> InstallmentPlanStore::loadAssignedProductIds(const QVariant &planId)
 {
+    requirePlanRecord();
     QList<qint64> ids;
     const SqlRows rows = QueryBuilder::table(QStringLiteral("installment_plan_products"))
                              .select("product_id")

@@ -14,6 +14,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/StoreRights.h"
 #include "app/shell/StoredText.h"
 
 namespace {
@@ -268,6 +269,8 @@ void ShiftStore::recordPurchaseRefund(double grandTotal, const QString &paymentM
 
 ShiftTotals ShiftStore::summarize(const QVariant &shiftId)
 {
+    // Any shift's totals: the shift details' right (the till closes its own through closingSummary).
+    StoreRights::require(QStringLiteral("shifts.view"));
     return shiftledger::summarize(shiftId);
 }
 

@@ -122,6 +122,8 @@ void CatalogStore::reset()
 
 QList<CatalogProduct> CatalogStore::sampleCatalogProducts(int count)
 {
+    // The system settings page's preview: real products with their prices.
+    StoreRights::require(QStringLiteral("settings.view"));
     return readProducts({{}, {}, {}, true, true, qMax(0, count)});
 }
 

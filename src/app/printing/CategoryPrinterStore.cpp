@@ -76,6 +76,8 @@ QJsonObject CategoryPrinterStore::withNames(const QJsonObject &row) const
 CategoryPrinterStore::Page CategoryPrinterStore::paginate(qint64 page, qint64 perPage, const QString &search,
                                                           std::optional<int> isActive) const
 {
+    // The category printers page; the till routes its tickets through listActive.
+    require("category_printers.list");
     QueryBuilder query = QueryBuilder::table(Table);
     query.where(QStringLiteral("branch_id"), m_branch());
     if (!search.trimmed().isEmpty())
@@ -133,6 +135,7 @@ void CategoryPrinterStore::destroy(qint64 id)
 
 std::optional<QJsonObject> CategoryPrinterStore::findById(qint64 id) const
 {
+    require("category_printers.view");
     const SqlRows rows = QueryBuilder::table(Table).where(QStringLiteral("id"), id).get();
     if (rows.isEmpty())
         return std::nullopt;

@@ -54,6 +54,13 @@ QHash<qint64, double> returnedQuantities(const QVariant &purchaseId)
     return returned;
 }
 
+// A stored purchase return and its lines: its details and print, or the refund that
+// has just written it.
+void requireReturnReader()
+{
+    StoreRights::requireAny({QStringLiteral("purchases_returns.view"), QStringLiteral("purchases_returns.create")});
+}
+
 } // namespace
 
 PurchaseReturnStore::PurchaseReturnStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
@@ -239,6 +246,7 @@ SqlRows PurchaseReturnStore::loadPurchaseItems(const QVariant &purchaseId)
 
 std::optional<SqlRow> PurchaseReturnStore::findWithJoins(const QVariant &id)
 {
+    requireReturnReader();
     const SqlRows rows = QueryBuilder::table("purchase_returns as r")
                              .leftJoin("contacts as c", "c.id", "=", "r.supplier_id")
                              .leftJoin("purchases as p", "p.id", "=", "r.purchase_id")
@@ -253,5 +261,6 @@ std::optional<SqlRow> PurchaseReturnStore::findWithJoins(const QVariant &id)
 
 SqlRows PurchaseReturnStore::findItems(const QVariant &returnId)
 {
+    requireReturnReader();
     return PurchaseLineReader::lines(QStringLiteral("purchase_return_items"), QStringLiteral("purchase_return_id"), returnId);
 }

@@ -12,6 +12,7 @@
 #include "app/data/StoredEnums.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/StoreRights.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
 #include "app/purchases/PurchaseLineReader.h"
@@ -89,6 +90,13 @@ double cashPaid(const QString &status, const QVariant &method, double grandTotal
     if (status != kReceived || method.toString() != PaymentMethods::Cash)
         return 0;
     return std::min(grandTotal, std::max(0.0, paid));
+}
+
+// A stored purchase and its lines, with their costs: its details, print and labels, or
+// the purchase form that edits or has just written it.
+void requirePurchaseReader()
+{
+    StoreRights::requireAny({QStringLiteral("purchases.view"), QStringLiteral("purchases.create")});
 }
 
 } // namespace
@@ -270,6 +278,7 @@ void PurchaseStore::syncStockMovements(qint64 purchaseId, const QString &status,
 
 std::optional<SqlRow> PurchaseStore::findWithJoins(const QVariant &id)
 {
+    requirePurchaseReader();
     const SqlRows rows = QueryBuilder::table("purchases as p")
                              .leftJoin("contacts as c", "c.id", "=", "p.supplier_id")
                              .select("p.*", "c.name AS supplier_name", "c.business_name AS supplier_business_name",
@@ -283,6 +292,7 @@ std::optional<SqlRow> PurchaseStore::findWithJoins(const QVariant &id)
 
 SqlRows PurchaseStore::findItems(const QVariant &purchaseId)
 {
+    requirePurchaseReader();
     return PurchaseLineReader::lines(QStringLiteral("purchase_items"), QStringLiteral("purchase_id"), purchaseId);
 }
 

@@ -44,6 +44,14 @@ QueryBuilder returnsWithJoins()
     return query;
 }
 
+// A stored return and its lines: the returns list (its print), the details, or the
+// refund that has just written it (the till's included).
+void requireReturnReader()
+{
+    StoreRights::requireAny({QStringLiteral("sales_returns.list"), QStringLiteral("sales_returns.view"),
+                             QStringLiteral("sales_returns.create")});
+}
+
 } // namespace
 
 SaleReturnStore::SaleReturnStore(PageSession &session, QObject *parent)
@@ -128,6 +136,7 @@ double SaleReturnStore::returnable(const SqlRow &saleItem)
 
 std::optional<SqlRow> SaleReturnStore::findWithJoins(const QVariant &id)
 {
+    requireReturnReader();
     const SqlRows rows = returnsWithJoins().where(QStringLiteral("r.id"), id).limit(1).get();
     if (rows.isEmpty())
         return std::nullopt;
@@ -136,6 +145,7 @@ std::optional<SqlRow> SaleReturnStore::findWithJoins(const QVariant &id)
 
 SqlRows SaleReturnStore::findItems(const QVariant &id)
 {
+    requireReturnReader();
     return QueryBuilder::table(QStringLiteral("sale_return_items as ri"))
         .leftJoin(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("ri.product_id"))
         .leftJoin(QStringLiteral("units as u"), QStringLiteral("u.id"), QStringLiteral("="), QStringLiteral("p.unit_id"))

@@ -23,6 +23,16 @@ void StoreRights::require(const AuthStore &auth, const QString &permission)
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
+void StoreRights::requireAny(const QStringList &permissions)
+{
+    const PageSession *session = PageSession::current();
+    if (session && session->auth().isLoggedIn())
+        for (const QString &permission : permissions)
+            if (session->auth().hasPermission(permission))
+                return;
+    throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
+}
+
 QString StoreRights::text(const FieldError &error)
 {
     QVariantMap params = error.params;

@@ -3,6 +3,7 @@
 #include "app/shell/FieldError.h"
 
 #include <QString>
+#include <QStringList>
 
 class AuthStore;
 
@@ -15,6 +16,8 @@ public:
     static void require(const QString &permission);
     // The same for a store that holds its session's sign-in.
     static void require(const AuthStore &auth, const QString &permission);
+    // The same for a call that serves several screens: any one of their rights will do.
+    static void requireAny(const QStringList &permissions);
     // Throws AppError VALIDATION with the first error's translated text.
     static void refuse(const FieldErrors &errors);
     // The translated text of one error, its field named by the translated title case.

@@ -4,6 +4,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
+#include "app/shell/StoreRights.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/operations/ShiftStore.h"
 #include "app/shell/PaymentMethods.h"
@@ -198,6 +199,9 @@ void VoucherStore::refreshRow(qint64 id, bool creating)
 
 std::optional<SqlRow> VoucherStore::findWithJoins(const QVariant &id) const
 {
+    // One record of the page: its list, its details, or the form that wrote it.
+    StoreRights::requireAny({QStringLiteral("vouchers.list"), QStringLiteral("vouchers.view"), QStringLiteral("vouchers.create"),
+                             QStringLiteral("vouchers.edit")});
     QueryBuilder query = baseQuery();
     const SqlRows rows = query.where(QStringLiteral("v.id"), id).get();
     return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());

@@ -1,13 +1,18 @@
 #include "app/payments/LedgerFixture.h"
 
+#include "app/admin/RoleStore.h"
 #include "app/admin/UserStore.h"
 #include "app/backups/BackupPassphrase.h"
 #include "app/catalog/MasterDataStore.h"
+#include "app/catalog/ProductStore.h"
+#include "app/catalog/StockMovementStore.h"
 #include "app/contacts/CommissionLedger.h"
 #include "app/contacts/ContactSearch.h"
 #include "app/contacts/ContactStore.h"
 #include "app/data/SchemaReader.h"
 #include "app/i18n/Translator.h"
+#include "app/offers/OfferStore.h"
+#include "app/operations/ExpenseStore.h"
 #include "app/operations/InstallmentPlanStore.h"
 #include "app/operations/ShiftStore.h"
 #include "app/operations/TableStore.h"
@@ -17,10 +22,12 @@
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
 #include "app/printing/CatalogStore.h"
+#include "app/printing/CategoryPrinterStore.h"
 #include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/reports/DashboardStore.h"
 #include "app/sales/SaleReturnStore.h"
+#include "app/vouchers/VoucherStore.h"
 #include "app/xlsx/XlsxWriter.h"
 #include "app/sheets/ContactSheetImport.h"
 #include "app/sheets/ListSheets.h"
@@ -55,6 +62,10 @@ struct Shop
     qint64 ownerShift = 0; // the owner's open shift, with its cash
     qint64 plan = 0;       // an installment plan the till offers
     qint64 attribute = 0;  // a variation attribute with one value
+    qint64 expense = 0;
+    qint64 voucher = 0;
+    qint64 movement = 0; // a stock movement of the product
+    qint64 offer = 0;
 
     void fill()
     {
@@ -96,6 +107,17 @@ struct Shop
             .insert({{"plan_id", plan}, {"sort", 0}, {"share_percent", 100}, {"due_after_value", 3}, {"due_after_type", "months"}});
         attribute = QueryBuilder::table("variation_attributes").insert({{"name", "Size"}}).lastInsertId;
         QueryBuilder::table("variation_attribute_values").insert({{"attribute_id", attribute}, {"value", "Large"}});
+        expense = QueryBuilder::table("expenses").insert({{"title", "Rent"}, {"amount", 20}, {"payment_method", "cash"}}).lastInsertId;
+        voucher = QueryBuilder::table("vouchers")
+                      .insert({{"voucher_number", 1}, {"type", "payment"}, {"payable_type", "purchase"}, {"amount", 3},
+                               {"payment_method", "cash"}})
+                      .lastInsertId;
+        movement = QueryBuilder::table("stock_movements")
+                       .insert({{"branch_id", 1}, {"product_id", product}, {"type", "in"}, {"quantity", 12}, {"unit_cost", 2}})
+                       .lastInsertId;
+        offer = QueryBuilder::table("offers")
+                    .insert({{"name", "Spring"}, {"offer_type", "percentage_discount"}, {"value", 10}, {"is_active", 1}})
+                    .lastInsertId;
     }
 };
 
@@ -342,6 +364,134 @@ private slots:
         row("a sale's lines for a refund from the till", {"pos.use", "sales_returns.create"}, saleLines, QString());
         row("a purchase's lines for its refund", {"purchases_returns.create"}, purchaseLines, QString());
         row("a purchase's lines with the sales refund's right", {"sales_returns.create"}, purchaseLines);
+
+        // A stored document and its lines, read again for its details, its print or the
+        // form that edits it.
+        const auto stored = [](const QString &kind, auto read) {
+            return Write([kind, read](LedgerFixture &, const Shop &shop) { read(shop.documents.value(kind)); });
+        };
+        const Write saleReturn = stored("sale_return", [](qint64 id) { SaleReturnStore::findWithJoins(id); });
+        const Write saleReturnLines = stored("sale_return", [](qint64 id) { SaleReturnStore::findItems(id); });
+        row("a sale return", till, saleReturn);
+        row("a sale return's lines", till, saleReturnLines);
+        row("a sale return from its list", {"sales_returns.list"}, saleReturn, QString());
+        row("a sale return's lines in its details", {"sales_returns.view"}, saleReturnLines, QString());
+        row("a sale return's lines printed by the till's refund", {"pos.use", "sales_returns.create"}, saleReturnLines, QString());
+        row("a sale return with the sales list's right", {"sales.list"}, saleReturn);
+        row("a sale return's lines with the purchase returns' right", {"purchases_returns.view"}, saleReturnLines);
+
+        const Write purchase = stored("purchase", [](qint64 id) { PurchaseStore::findWithJoins(id); });
+        const Write purchaseItems = stored("purchase", [](qint64 id) { PurchaseStore::findItems(id); });
+        row("a purchase", till, purchase);
+        row("a purchase's stored lines", till, purchaseItems);
+        row("a purchase in its details", {"purchases.view"}, purchase, QString());
+        row("a purchase's stored lines in its form", {"purchases.create"}, purchaseItems, QString());
+        row("a purchase with the purchases list's right alone", {"purchases.list"}, purchase);
+        row("a purchase's stored lines with the sales' right", {"sales.view"}, purchaseItems);
+
+        const Write purchaseReturn = stored("purchase_return", [](qint64 id) { PurchaseReturnStore::findWithJoins(id); });
+        const Write purchaseReturnLines = stored("purchase_return", [](qint64 id) { PurchaseReturnStore::findItems(id); });
+        row("a purchase return", till, purchaseReturn);
+        row("a purchase return's lines", till, purchaseReturnLines);
+        row("a purchase return in its details", {"purchases_returns.view"}, purchaseReturn, QString());
+        row("a purchase return's lines after its refund", {"purchases_returns.create"}, purchaseReturnLines, QString());
+        row("a purchase return with its list's right alone", {"purchases_returns.list"}, purchaseReturn);
+        row("a purchase return's lines with the purchases' right", {"purchases.view"}, purchaseReturnLines);
+
+        const Write shiftTotals = [](LedgerFixture &, const Shop &shop) { ShiftStore::summarize(shop.ownerShift); };
+        row("a shift's totals", till, shiftTotals);
+        row("a shift's totals with the shifts' view right", {"shifts.view"}, shiftTotals, QString());
+        row("a shift's totals with the shifts' list right", {"shifts.list"}, shiftTotals);
+
+        const Write preview = [](LedgerFixture &, const Shop &) { CatalogStore::sampleCatalogProducts(); };
+        row("the catalogue preview's products", till, preview);
+        row("the catalogue preview's products with the settings' right", {"settings.view"}, preview, QString());
+        row("the catalogue preview's products with the catalogue's right", {"catalog.view"}, preview);
+
+        // One back-office record read by its id: its page's rights answer, the till's do not.
+        const Write expense = [](LedgerFixture &fx, const Shop &shop) { fx.session->store<ExpenseStore>().findWithJoins(shop.expense); };
+        row("an expense", till, expense);
+        row("an expense with the expenses' list right", {"expenses.list"}, expense, QString());
+        row("an expense with the vouchers' list right", {"vouchers.list"}, expense);
+        const Write voucher = [](LedgerFixture &fx, const Shop &shop) { fx.session->store<VoucherStore>().findWithJoins(shop.voucher); };
+        row("a voucher", till, voucher);
+        row("a voucher with the vouchers' view right", {"vouchers.view"}, voucher, QString());
+        row("a voucher with the expenses' view right", {"expenses.view"}, voucher);
+        const Write movement = [](LedgerFixture &fx, const Shop &shop) {
+            fx.session->store<StockMovementStore>().findWithJoins(shop.movement);
+        };
+        row("a stock movement", till, movement);
+        row("a stock movement with its list's right", {"stock_movements.list"}, movement, QString());
+        row("a stock movement with the products' list right", {"products.list"}, movement);
+        const Write offer = [](LedgerFixture &fx, const Shop &shop) { fx.session->store<OfferStore>().findWithCount(shop.offer); };
+        row("an offer", till, offer);
+        row("an offer with the offers' edit right", {"offers.edit"}, offer, QString());
+        row("an offer with the plans' edit right", {"installment_plans.edit"}, offer);
+        const Write plan = [](LedgerFixture &, const Shop &shop) { InstallmentPlanStore::findWithCounts(shop.plan); };
+        row("a plan with its counts", till, plan);
+        row("a plan with its counts with the plans' view right", {"installment_plans.view"}, plan, QString());
+        row("a plan with its counts with the offers' view right", {"offers.view"}, plan);
+
+        // What one product is made of, for its details and its form.
+        const QList<std::pair<const char *, Write>> productParts{
+            {"a product's units", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductUnits(shop.product); }},
+            {"a product's variants", [](LedgerFixture &, const Shop &shop) { ProductStore::loadVariants(shop.product); }},
+            {"a product's components", [](LedgerFixture &, const Shop &shop) { ProductStore::loadComboItems(shop.product); }},
+            {"a product's modifiers", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductModifierIds(shop.product); }},
+            {"a product's plans", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductInstallmentPlanIds(shop.product); }},
+            {"a product's branches", [](LedgerFixture &, const Shop &shop) { ProductStore::loadProductBranchIds(shop.product); }},
+            {"a product record", [](LedgerFixture &fx, const Shop &shop) { fx.session->store<ProductStore>().findWithJoins(shop.product); }},
+        };
+        for (const auto &[name, read] : productParts) {
+            row(name, till, read);
+            row(qPrintable(QString::fromLatin1(name) + " in its details"), {"products.view"}, read, QString());
+            row(qPrintable(QString::fromLatin1(name) + " with the catalogue's right"), {"catalog.view"}, read);
+        }
+        const Write components = [](LedgerFixture &, const Shop &) { ProductStore::loadComponentProducts(); };
+        row("a combo's candidate components", till, components);
+        row("a combo's candidate components in the product form", {"products.create"}, components, QString());
+        row("a combo's candidate components with the products' view right", {"products.view"}, components);
+
+        const Write tiers = [](LedgerFixture &fx, const Shop &shop) { fx.session->store<OfferStore>().loadOfferTiers(shop.offer); };
+        const Write offerProducts = [](LedgerFixture &fx, const Shop &shop) {
+            fx.session->store<OfferStore>().loadAssignedProducts(shop.offer);
+        };
+        row("an offer's tiers", till, tiers);
+        row("an offer's products", till, offerProducts);
+        row("an offer's branches", till,
+            [](LedgerFixture &fx, const Shop &shop) { fx.session->store<OfferStore>().loadAssignedBranchIds(shop.offer); });
+        row("an offer's tiers in its details", {"offers.view"}, tiers, QString());
+        row("an offer's products with the assigning right", {"offers.assign"}, offerProducts, QString());
+        row("an offer's products with the products' right", {"products.list"}, offerProducts);
+
+        const Write planProducts = [](LedgerFixture &, const Shop &shop) { InstallmentPlanStore::loadAssignedProducts(shop.plan); };
+        row("a plan's products", till, planProducts);
+        row("a plan's product ids", till, [](LedgerFixture &, const Shop &shop) { InstallmentPlanStore::loadAssignedProductIds(shop.plan); });
+        row("a plan's products with the plans' edit right", {"installment_plans.edit"}, planProducts, QString());
+        row("a plan's products with the offers' edit right", {"offers.edit"}, planProducts);
+
+        const Write printers = [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().paginate(1); };
+        const Write printer = [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().findById(1); };
+        row("the category printers", till, printers);
+        row("a category printer", till, printer);
+        row("the category printers with their list's right", {"category_printers.list"}, printers, QString());
+        row("a category printer with their view right", {"category_printers.view"}, printer, QString());
+        row("a category printer with their list's right alone", {"category_printers.list"}, printer);
+        row("the till's ticket printers", till, [](LedgerFixture &fx, const Shop &) { fx.session->store<CategoryPrinterStore>().listActive(); },
+            QString());
+
+        const Write rolesRights = [](LedgerFixture &fx, const Shop &) { RoleStore(*fx.session).permissionsOf(1); };
+        row("a role's rights", till, rolesRights);
+        row("a role's rights on the roles page", {"roles.list"}, rolesRights, QString());
+        row("a role's rights with the users' right", {"users.list"}, rolesRights);
+        const Write roleNames = [](LedgerFixture &fx, const Shop &) { UserStore(*fx.session).loadRoles(); };
+        row("the roles of the users page", till, roleNames);
+        row("the roles with the users' list right", {"users.list"}, roleNames, QString());
+        row("the roles with the representatives' list right", {"representatives.list"}, roleNames, QString());
+        const Write userBranches = [](LedgerFixture &fx, const Shop &shop) { UserStore(*fx.session).loadUserBranchIds(shop.owner); };
+        row("the owner's branches read", till, userBranches);
+        row("a user's branches read in the user form", {"users.edit"}, userBranches, QString());
+        row("a user's branches read with the branches' right", {"branches.list"}, userBranches);
 
         const Write catalogue = [](LedgerFixture &, const Shop &) { CatalogStore().fetch(false); };
         row("the printed catalogue", till, catalogue);
