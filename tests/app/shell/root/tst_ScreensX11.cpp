@@ -272,8 +272,6 @@ void ScreensX11Test::everyRoute()
                             && page->findChild<QWidget *>(QStringLiteral("tillFloatingPay"))->isVisible());
             } else if (route != QLatin1String("profile") && !page->findChild<DataTable *>()) {
                 continue;
-            } else if (route.startsWith(QLatin1String("reports.")) || route == QLatin1String("digital-scales.index")) {
-                continue; // reports and the scale settings are not laid out for a phone yet
             }
         }
         checkPage(route, faults);
