@@ -12,6 +12,7 @@
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGridLayout>
@@ -43,7 +44,9 @@ ContactForm::ContactForm(PageSession &session, std::optional<SqlRow> contact, QW
     : QDialog(parent), m_session(session), m_store(session.store<ContactStore>()), m_contact(std::move(contact))
 {
     setModal(true);
-    setMinimumWidth(800); // 50rem
+    // One field a line on a phone; two side by side in 50rem elsewhere.
+    m_columns = SmallViewport::isSmall(parent) ? 1 : 2;
+    setMinimumWidth(SmallViewport::dialogWidth(parent, 800));
     setObjectName(QStringLiteral("ContactForm"));
     const QString type = m_store.contactType();
     const bool account = !contactrules::hidesAccountFields(type);
@@ -115,7 +118,8 @@ ContactForm::ContactForm(PageSession &session, std::optional<SqlRow> contact, QW
 
 void ContactForm::addField(FormField *field, int span)
 {
-    if (m_column + span > 2) {
+    span = qMin(span, m_columns);
+    if (m_column + span > m_columns) {
         ++m_row;
         m_column = 0;
     }

@@ -46,5 +46,6 @@ private:
     class QGridLayout *m_grid = nullptr;
     int m_row = 0;
     int m_column = 0;
+    int m_columns = 2;
     QPushButton *m_save = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGridLayout>
@@ -24,7 +25,8 @@ ShiftFormDialog::ShiftFormDialog(PageSession &session, std::optional<SqlRow> shi
 {
     setObjectName(QStringLiteral("ShiftFormDialog"));
     setModal(true);
-    setMinimumWidth(640);
+    const bool small = SmallViewport::isSmall(parent);
+    setMinimumWidth(SmallViewport::dialogWidth(parent, 640));
     const DialogFrame frame = DialogFrame::build(this, t(m_shift ? QStringLiteral("Edit Record") : QStringLiteral("Add New")),
                                                  t(m_shift ? QStringLiteral("Update the information and save your changes")
                                                            : QStringLiteral("Open a new cashier shift")));
@@ -50,8 +52,7 @@ ShiftFormDialog::ShiftFormDialog(PageSession &session, std::optional<SqlRow> shi
     m_end->setLabel(t("End Time"));
     m_opening->setLabel(t("Opening Balance"));
     m_notes->setLabel(t("Notes"));
-    grid->addWidget(m_start, row, 0);
-    grid->addWidget(m_end, row++, 1);
+    SmallViewport::pair(grid, row, m_start, m_end, small);
     grid->addWidget(m_opening, row++, 0, 1, 2);
     grid->addWidget(m_notes, row, 0, 1, 2);
 

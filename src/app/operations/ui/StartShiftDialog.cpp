@@ -7,6 +7,7 @@
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,7 @@ StartShiftDialog::StartShiftDialog(PageSession &session, QWidget *parent)
 {
     setObjectName(QStringLiteral("StartShiftDialog"));
     setModal(true);
-    setMinimumWidth(420);
+    setMinimumWidth(SmallViewport::dialogWidth(parent, 420));
     const DialogFrame frame = DialogFrame::build(this, t(QStringLiteral("Start Shift")));
     auto *text = new QLabel(t(QStringLiteral("You must open a shift before you can continue")), this);
     text->setWordWrap(true);

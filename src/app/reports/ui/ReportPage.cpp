@@ -31,6 +31,7 @@
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/SearchInput.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ThemedSheet.h"
 
 #include <QFontMetrics>
@@ -172,7 +173,10 @@ void ReportPage::buildReport()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
+    // The title beside its outputs; on a phone the outputs go under it.
+    auto *top = new QBoxLayout(QBoxLayout::LeftToRight);
     auto *heading = new QHBoxLayout;
+    top->addLayout(heading, 1);
     auto *icon = new QLabel;
     icon->setPixmap(MenuIcons::pixmap(report->icon, colors.primary, 26, devicePixelRatioF()));
     heading->addWidget(icon);
@@ -189,15 +193,17 @@ void ReportPage::buildReport()
     ThemedSheet::apply(m_period, [] { return QStringLiteral("color: %1;").arg(UiTheme::colors().muted.name()); });
     titles->addWidget(m_period);
     heading->addLayout(titles, 1);
+    auto *outputs = new QHBoxLayout;
     m_exportButton = new QPushButton(MenuIcons::icon(QStringLiteral("table"), colors.success), t("Export Excel"));
     m_exportButton->setObjectName(QStringLiteral("reportExport"));
     connect(m_exportButton, &QPushButton::clicked, this, [this] { exportExcel(); });
-    heading->addWidget(m_exportButton);
+    outputs->addWidget(m_exportButton);
     m_printButton = new QPushButton(MenuIcons::icon(QStringLiteral("print"), colors.primary), t("Print"));
     m_printButton->setObjectName(QStringLiteral("reportPrint"));
     connect(m_printButton, &QPushButton::clicked, this, [this] { print(); });
-    heading->addWidget(m_printButton);
-    column->addLayout(heading);
+    outputs->addWidget(m_printButton);
+    top->addLayout(outputs);
+    column->addLayout(top);
 
     m_cardsArea = new QWidget;
     m_cardsArea->setObjectName(QStringLiteral("reportCards"));
@@ -219,6 +225,13 @@ void ReportPage::buildReport()
         cardLayout->insertWidget(cardLayout->indexOf(m_table->paginator()), m_footer);
     else
         column->addWidget(m_footer);
+    // A phone's window: nothing may hold the page wider than the screen.
+    SmallViewport::follow(this, [this, top, outputs](bool small) {
+        m_small = small;
+        top->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        outputs->setAlignment(small ? Qt::AlignLeading : Qt::Alignment());
+        refreshCards();
+    });
     refreshHeading();
     refreshCards();
     refreshFooter();
@@ -297,14 +310,27 @@ QWidget *ReportPage::buildToolbar()
         m_sortField->setMinimumWidth(170);
         connect(m_sortField, &FormSelect::edited, this, [this] { setSort(m_sortField->value().toString()); });
         hideLabel(m_sortField);
-        row->addWidget(m_sortField);
+        // The direction stays beside its field when the toolbar stands one a line.
+        auto *sorting = new QHBoxLayout;
+        sorting->setSpacing(10);
+        row->addLayout(sorting);
+        sorting->addWidget(m_sortField, 1);
         m_dirButton = new QToolButton;
         m_dirButton->setObjectName(QStringLiteral("reportDirection"));
         m_dirButton->setAutoRaise(false);
         m_dirButton->setMinimumSize(36, 36);
         connect(m_dirButton, &QToolButton::clicked, this, &ReportPage::toggleDirection);
-        row->addWidget(m_dirButton);
+        sorting->addWidget(m_dirButton);
     }
+    // One field a line on a phone, each as wide as the page.
+    SmallViewport::follow(bar, [row, fields = bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)](bool small) {
+        row->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        for (QWidget *field : fields) {
+            if (!field->property("wideMinimum").isValid())
+                field->setProperty("wideMinimum", field->minimumWidth());
+            field->setMinimumWidth(small ? 0 : field->property("wideMinimum").toInt());
+        }
+    });
     return bar;
 }
 
@@ -517,7 +543,9 @@ void ReportPage::refreshCards()
     }
     const QList<ReportSummaryCard> list = cards();
     const int n = int(list.size());
-    const int perRow = m_definition.summaryColumns > 0 ? m_definition.summaryColumns : (n <= 4 ? qMax(1, n) : 3);
+    // A phone's window: one card a line, its label and figure side by side.
+    const bool oneLine = n > 4 || m_small;
+    const int perRow = m_small ? 1 : m_definition.summaryColumns > 0 ? m_definition.summaryColumns : (n <= 4 ? qMax(1, n) : 3);
     for (int i = 0; i < n; ++i) {
         const ReportSummaryCard &card = list.at(i);
         auto *frame = new QFrame;
@@ -530,11 +558,11 @@ void ReportPage::refreshCards()
         });
         // More than four cards take two rows: each then holds its label and figure on one
         // line, so the table and its totals keep a laptop's height.
-        QBoxLayout *inside = n > 4 ? static_cast<QBoxLayout *>(new QHBoxLayout(frame)) : new QVBoxLayout(frame);
-        inside->setContentsMargins(14, n > 4 ? 8 : 10, 14, n > 4 ? 8 : 10);
+        QBoxLayout *inside = oneLine ? static_cast<QBoxLayout *>(new QHBoxLayout(frame)) : new QVBoxLayout(frame);
+        inside->setContentsMargins(14, oneLine ? 8 : 10, 14, oneLine ? 8 : 10);
         auto *label = new QLabel(card.label);
         ThemedSheet::apply(label, [] { return QStringLiteral("color: %1; border: 0;").arg(UiTheme::colors().muted.name()); });
-        if (n <= 4)
+        if (!oneLine)
             inside->addWidget(label);
         ReportColumn typed;
         typed.type = card.type;
@@ -547,7 +575,7 @@ void ReportPage::refreshCards()
         font.setBold(true);
         value->setFont(font);
         value->setStyleSheet(QStringLiteral("border: 0;"));
-        if (n > 4) {
+        if (oneLine) {
             label->setWordWrap(true);
             inside->addWidget(label, 1);
             value->setAlignment(Qt::AlignVCenter | Qt::AlignTrailing);
@@ -555,8 +583,8 @@ void ReportPage::refreshCards()
         inside->addWidget(value);
         m_cardsGrid->addWidget(frame, i / perRow, i % perRow);
     }
-    for (int c = 0; c < perRow; ++c)
-        m_cardsGrid->setColumnStretch(c, 1);
+    for (int c = 0; c < m_cardsGrid->columnCount(); ++c)
+        m_cardsGrid->setColumnStretch(c, c < perRow ? 1 : 0);
 }
 
 QString ReportPage::periodLine() const

@@ -113,6 +113,8 @@ private:
     QString m_loadedKey;
     QTimer m_loadTimer;
     bool m_busy = false;
+    // A phone's window: the heading, the toolbar and the cards stand one under the other.
+    bool m_small = false;
 
     QLabel *m_period = nullptr;
     QPushButton *m_exportButton = nullptr;

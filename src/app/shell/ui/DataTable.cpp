@@ -84,10 +84,8 @@ DataTable::DataTable(ListStore *store, QWidget *parent)
         m_header->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         if (m_search)
             m_search->setMinimumWidth(small ? 0 : 260);
-        // Buttons that do not fit side by side go one under the other.
-        m_headerActions->setDirection(QBoxLayout::LeftToRight);
-        if (small && (m_headerActions->count() > 2 || m_headerActions->sizeHint().width() > window()->width() - 2 * PhoneMargin))
-            m_headerActions->setDirection(QBoxLayout::TopToBottom);
+        m_small = small;
+        stackHeaderActions();
     });
 
     auto *card = new QWidget;
@@ -287,6 +285,16 @@ void DataTable::setRowActionLabel(const QString &id, std::function<QString(const
 void DataTable::addHeaderWidget(QWidget *widget)
 {
     m_headerActions->addWidget(widget);
+    // A page may add its buttons after the table first looked at its window.
+    stackHeaderActions();
+}
+
+void DataTable::stackHeaderActions()
+{
+    // Buttons that do not fit side by side on a phone go one under the other.
+    const bool stack = m_small && (m_headerActions->count() > 2
+                                   || m_headerActions->sizeHint().width() > window()->width() - 2 * PhoneMargin);
+    m_headerActions->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
 }
 
 QPushButton *DataTable::addNewButton(std::function<void()> onClick, bool allowed)

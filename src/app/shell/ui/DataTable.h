@@ -120,6 +120,8 @@ private:
     QAction *m_scanAction = nullptr;
     // What a phone's frame leaves on each side of the page.
     static constexpr int PhoneMargin = 20;
+    void stackHeaderActions();
+    bool m_small = false;
 
     QHBoxLayout *m_header;
     QHBoxLayout *m_headerActions;

@@ -6,6 +6,7 @@
 #include "app/shell/FailureText.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/StoredText.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ToastService.h"
 
 #include <QGridLayout>
@@ -19,7 +20,9 @@ DialogForm::DialogForm(ListStore *store, std::optional<SqlRow> record, QWidget *
 {
     setObjectName(QStringLiteral("dialogForm"));
     setModal(true);
-    setMinimumWidth(640);
+    // One field a line on a phone.
+    m_columns = SmallViewport::isSmall(parent) ? 1 : 2;
+    setMinimumWidth(SmallViewport::dialogWidth(parent, 640));
     const QString title = isEditing() ? t("Edit Record") : t("Add New");
     const QString line = isEditing() ? t("Update the information and save your changes")
                                      : t("Please fill in the required information to create a new record");
@@ -30,7 +33,7 @@ DialogForm::DialogForm(ListStore *store, std::optional<SqlRow> record, QWidget *
     m_grid->setHorizontalSpacing(18);
     m_grid->setVerticalSpacing(16);
     m_grid->setColumnStretch(0, 1);
-    m_grid->setColumnStretch(1, 1);
+    m_grid->setColumnStretch(1, m_columns == 2 ? 1 : 0);
     frame.body->addWidget(body);
     frame.body->addStretch();
 
@@ -62,14 +65,14 @@ void DialogForm::addFieldIn(FormField *field, QWidget *container, int span)
 
 void DialogForm::addWidget(QWidget *widget, int span)
 {
-    span = qBound(1, span, 2);
-    if (m_col + span > 2) {
+    span = qBound(1, span, m_columns);
+    if (m_col + span > m_columns) {
         ++m_row;
         m_col = 0;
     }
     m_grid->addWidget(widget, m_row, m_col, 1, span, Qt::AlignTop);
     m_col += span;
-    if (m_col >= 2) {
+    if (m_col >= m_columns) {
         ++m_row;
         m_col = 0;
     }

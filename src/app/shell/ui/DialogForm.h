@@ -99,6 +99,7 @@ private:
     QGridLayout *m_grid;
     int m_row = 0;
     int m_col = 0;
+    int m_columns = 2;
     bool m_filled = false;
     QPushButton *m_save;
     QPushButton *m_cancel;

@@ -4,6 +4,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QGridLayout>
 #include <QWidget>
 
 SmallViewport::SmallViewport(QWidget *widget, std::function<void(bool small)> arrange)
@@ -20,6 +21,29 @@ void SmallViewport::follow(QWidget *widget, std::function<void(bool small)> arra
 void SmallViewport::stackOnPhone(QWidget *owner, QBoxLayout *row)
 {
     follow(owner, [row](bool small) { row->setDirection(small ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight); });
+}
+
+bool SmallViewport::isSmall(const QWidget *anchor)
+{
+    // A window not yet shown has no screen's width to tell.
+    return anchor && anchor->window()->isVisible() && isMobileViewport(anchor->window()->width());
+}
+
+int SmallViewport::dialogWidth(const QWidget *anchor, int wide)
+{
+    constexpr int FrameRoom = 24;
+    return isSmall(anchor) ? anchor->window()->width() - FrameRoom : wide;
+}
+
+void SmallViewport::pair(QGridLayout *grid, int &row, QWidget *first, QWidget *second, bool small)
+{
+    if (small) {
+        grid->addWidget(first, row++, 0, 1, 2);
+        grid->addWidget(second, row++, 0, 1, 2);
+        return;
+    }
+    grid->addWidget(first, row, 0);
+    grid->addWidget(second, row++, 1);
 }
 
 void SmallViewport::check()

@@ -16,6 +16,7 @@
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/FormTextarea.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/vouchers/VoucherFlow.h"
 #include "app/vouchers/VoucherHeader.h"
@@ -61,7 +62,8 @@ VoucherForm::VoucherForm(PageSession &session, VoucherStore *store, std::optiona
 {
     setObjectName(QStringLiteral("VoucherForm"));
     setModal(true);
-    setMinimumWidth(680);
+    const bool small = SmallViewport::isSmall(parent);
+    setMinimumWidth(SmallViewport::dialogWidth(parent, 680));
     try {
         session.settings().load();
     } catch (const std::exception &error) {
@@ -110,16 +112,13 @@ VoucherForm::VoucherForm(PageSession &session, VoucherStore *store, std::optiona
     note->setProperty("muted", true);
 
     int row = 0;
-    grid->addWidget(m_type, row, 0);
-    grid->addWidget(m_contactType, row++, 1);
+    SmallViewport::pair(grid, row, m_type, m_contactType, small);
     grid->addWidget(m_hint, row++, 0, 1, 2);
     grid->addWidget(m_customer, row, 0, 1, 2);
     grid->addWidget(m_supplier, row++, 0, 1, 2);
     grid->addWidget(m_summary, row++, 0, 1, 2);
-    grid->addWidget(m_amount, row, 0);
-    grid->addWidget(m_method, row++, 1);
-    grid->addWidget(m_date, row, 0);
-    grid->addWidget(m_reference, row++, 1);
+    SmallViewport::pair(grid, row, m_amount, m_method, small);
+    SmallViewport::pair(grid, row, m_date, m_reference, small);
     grid->addWidget(m_notes, row++, 0, 1, 2);
     // Above the buttons, outside the body that scrolls, so it is read before saving.
     if (auto *column = qobject_cast<QVBoxLayout *>(layout())) {

@@ -282,14 +282,14 @@ void ScreensX11Test::everyRoute()
                             && page->findChild<QWidget *>(QStringLiteral("tillFloatingPay"))->isVisible());
             } else if (route != QLatin1String("profile") && !page->findChild<DataTable *>()) {
                 continue;
-            } else if (route.startsWith(QLatin1String("reports.")) || route == QLatin1String("digital-scales.index")) {
-                continue; // reports and the scale settings are not laid out for a phone yet
             }
         }
         checkPage(route, faults);
         Screenshots::save(m_root->grab().toImage(), QStringLiteral("x11-%1-%2-%3").arg(screenSize().width()).arg(locale, route));
 
-        if (phone)
+        // The purchase and sale documents' dialogs (the purchase form, the invoice, the
+        // payments) are not laid out for a phone yet.
+        if (phone && (route == QLatin1String("purchases.index") || route == QLatin1String("sales.index")))
             continue;
         // The page's "Add New" dialog.
         for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
@@ -451,6 +451,10 @@ void ScreensX11Test::checkDialogs(const QString &name, const QList<QDialog *> &b
                 if (button->isVisible() && !shownOnScreen(button).isEmpty() && !screen.contains(shownOnScreen(button)))
                     faults << title + QStringLiteral(": button off the screen: ") + nameOf(button);
         }
+        // A dialog held narrower than its content cuts its fields and buttons at the side.
+        if (dialog->layout() && dialog->layout()->totalMinimumSize().width() > dialog->width())
+            faults << title + QStringLiteral(": %1 px of content in %2 px").arg(dialog->layout()->totalMinimumSize().width())
+                                  .arg(dialog->width());
         Screenshots::save(m_root->screen()->grabWindow(0).toImage(),
                           QStringLiteral("x11-%1-%2-dialog-%3").arg(screenSize().width()).arg(m_locale).arg(QString(name).replace('/', '_')));
     }
