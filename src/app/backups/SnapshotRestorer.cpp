@@ -190,6 +190,24 @@ public:
             queueRow(count);
             return;
         }
+        insertAlone(count);
+    }
+
+    // Writes the rows still held for a multi-row INSERT; called at the end of the table.
+    void finish() { flush(); }
+
+private:
+    // The server takes many rows a statement: one round trip each costs far more than the
+    // longer statement. The batch is held to a share of the server's packet limit and to its
+    // limit on placeholders a statement, and to a hundred rows: statements of a thousand rows
+    // cost the server more a row than one row a statement did.
+    static constexpr int MaxBatchRows = 100;
+    static constexpr int MaxPlaceholders = 65535;
+    static constexpr qsizetype ValueOverhead = 16; // a bound value's header in the packet, at most
+
+    // The parsed row by the statement of one row.
+    void insertAlone(int count)
+    {
         for (int i = 0; i < count; ++i)
             bind(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
         try {
@@ -199,33 +217,16 @@ public:
         }
     }
 
-    // Writes the rows still held for a multi-row INSERT; called at the end of the table.
-    void finish() { flush(); }
-
-private:
-    // The server takes many rows a statement: one round trip each costs far more than the
-    // longer statement. The batch is held to a share of the server's packet limit and to its
-    // limit on placeholders a statement.
-    static constexpr int MaxBatchRows = 1000;
-    static constexpr int MaxPlaceholders = 65535;
-    static constexpr qsizetype ValueOverhead = 16; // a bound value's header in the packet, at most
-
     void queueRow(int count)
     {
         qsizetype rowBytes = 0;
         for (int i = 0; i < count; ++i)
             rowBytes += m_values[size_t(i)].size + ValueOverhead;
-        if (m_batchRows > 0 && (m_batchRows == m_maxBatchRows || m_batchBytes.size() + m_batchRows * count * ValueOverhead + rowBytes > m_batchBudget))
+        const qsizetype held = m_batchBytes.size() + qsizetype(m_batchRows) * count * ValueOverhead;
+        if (m_batchRows > 0 && (m_batchRows == m_maxBatchRows || held + rowBytes > m_batchBudget))
             flush();
         if (rowBytes > m_batchBudget) {
-            // a row near the packet's size goes alone, as it always did
-            for (int i = 0; i < count; ++i)
-                bind(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
-            try {
-                m_connection->runRepeated(*m_statement);
-            } catch (const SqlError &error) {
-                refused(error, rowLabel(count));
-            }
+            insertAlone(count); // a row near the packet's size goes alone, as it always did
             return;
         }
         for (int i = 0; i < count; ++i) {
