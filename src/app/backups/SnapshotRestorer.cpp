@@ -66,13 +66,18 @@ QString megabytes(qsizetype bytes) { return QString::number(bytes / (1024 * 1024
 // the current schema (every key a column, every value of the column's kind, no value or row
 // past the size caps) and, when a connection is given, written by an INSERT prepared once per
 // row shape (a snapshot gives every row of a table the same keys), its values bound straight
-// from the parsed numbers and UTF-8 text. One row a statement costs less CPU here than
-// multi-row INSERTs of the same values.
+// from the parsed numbers and UTF-8 text. On SQLite one row a statement costs less CPU than
+// multi-row INSERTs of the same values; on the server, where each statement is a round trip,
+// the rows go many a statement.
 class TableRows
 {
 public:
-    TableRows(QueuedConnection *connection, SqlDialect dialect, QString table, const QList<SchemaColumn> &schemaColumns)
-        : m_connection(connection), m_dialect(dialect), m_table(std::move(table))
+    // `packetBytes`, the server's largest statement, makes the writer hold rows for
+    // multi-row INSERTs; 0 writes one row a statement.
+    TableRows(QueuedConnection *connection, SqlDialect dialect, QString table, const QList<SchemaColumn> &schemaColumns,
+              qint64 packetBytes = 0)
+        : m_connection(connection), m_dialect(dialect), m_table(std::move(table)),
+          m_batching(connection && packetBytes > 0), m_batchBudget(qsizetype(packetBytes / 2))
     {
         for (const SchemaColumn &column : schemaColumns) {
             m_columns.insert(column.name.toLower(), column);
@@ -181,40 +186,156 @@ public:
         requireKeptFigures(count);
         if (!m_connection)
             return;
+        if (m_batching && count > 0) {
+            queueRow(count);
+            return;
+        }
+        insertAlone(count);
+    }
+
+    // Writes the rows still held for a multi-row INSERT; called at the end of the table.
+    void finish() { flush(); }
+
+private:
+    // The server takes many rows a statement: one round trip each costs far more than the
+    // longer statement. The batch is held to a share of the server's packet limit and to its
+    // limit on placeholders a statement, and to a hundred rows: statements of a thousand rows
+    // cost the server more a row than one row a statement did.
+    static constexpr int MaxBatchRows = 100;
+    static constexpr int MaxPlaceholders = 65535;
+    static constexpr qsizetype ValueOverhead = 16; // a bound value's header in the packet, at most
+
+    // The parsed row by the statement of one row.
+    void insertAlone(int count)
+    {
         for (int i = 0; i < count; ++i)
-            bind(i + 1, m_values[size_t(i)]);
+            bind(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
         try {
             m_connection->runRepeated(*m_statement);
         } catch (const SqlError &error) {
-            // A CHECK list refused a value: said whole in the user's words, naming the column
-            // when the engine's text does.
-            if (isCheckRefusal(error)) {
-                const QString column = checkedColumn(error);
-                if (!column.isEmpty())
-                    throw errorWithValues(
-                        tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" "
-                               "holds a value this database does not allow there"),
-                        {{QStringLiteral("column"), column},
-                         {QStringLiteral("row"), rowLabel(count)},
-                         {QStringLiteral("table"), m_table}},
-                        QStringLiteral("BACKUP_ROW_REFUSED"));
-                throw errorWithValues(
-                    tr_key("The backup cannot be restored: row {row} of table \"{table}\" holds a value this database "
-                           "does not allow"),
-                    {{QStringLiteral("row"), rowLabel(count)}, {QStringLiteral("table"), m_table}},
-                    QStringLiteral("BACKUP_ROW_REFUSED"));
-            }
-            // Another constraint of the schema (a unique key) refused the row.
-            throw errorWithValues(tr_key("The backup cannot be restored: row {row} of table \"{table}\" was refused by "
-                                         "the database: {reason}"),
-                                  {{QStringLiteral("row"), rowLabel(count)},
-                                   {QStringLiteral("table"), m_table},
-                                   {QStringLiteral("reason"), FailureText::asValue(error)}},
-                                  QStringLiteral("BACKUP_ROW_REFUSED"));
+            refused(error, rowLabel(count));
         }
     }
 
-private:
+    void queueRow(int count)
+    {
+        qsizetype rowBytes = 0;
+        for (int i = 0; i < count; ++i)
+            rowBytes += m_values[size_t(i)].size + ValueOverhead;
+        const qsizetype held = m_batchBytes.size() + qsizetype(m_batchRows) * count * ValueOverhead;
+        if (m_batchRows > 0 && (m_batchRows == m_maxBatchRows || held + rowBytes > m_batchBudget))
+            flush();
+        if (rowBytes > m_batchBudget) {
+            insertAlone(count); // a row near the packet's size goes alone, as it always did
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            JsonScalar value = m_values[size_t(i)];
+            if (value.kind == JsonScalar::Kind::Text || value.kind == JsonScalar::Kind::Bytes) {
+                const qsizetype at = m_batchBytes.size();
+                m_batchBytes.append(m_bytes.constData() + value.offset, value.size);
+                value.offset = at;
+            }
+            m_batchValues.push_back(value);
+        }
+        m_batchRowNumbers.push_back(m_rowNumber);
+        ++m_batchRows;
+    }
+
+    void flush()
+    {
+        if (m_batchRows == 0)
+            return;
+        const int columns = int(m_keys.size());
+        SqlRepeatedStatement *statement = m_statement.get();
+        std::unique_ptr<SqlRepeatedStatement> partial;
+        if (m_batchRows > 1) {
+            if (m_batchRows == m_maxBatchRows) {
+                if (!m_fullBatch)
+                    m_fullBatch = m_connection->prepareRepeated(batchSql(m_batchRows));
+                statement = m_fullBatch.get();
+            } else {
+                partial = m_connection->prepareRepeated(batchSql(m_batchRows));
+                statement = partial.get();
+            }
+        }
+        for (size_t i = 0; i < m_batchValues.size(); ++i)
+            bind(*statement, int(i) + 1, m_batchValues[i], m_batchBytes);
+        try {
+            m_connection->runRepeated(*statement);
+        } catch (const SqlError &error) {
+            // The server undid the whole statement: the rows go again one by one, so that the
+            // one refused is named as a row on its own would be.
+            for (int row = 0; row < m_batchRows; ++row) {
+                for (int i = 0; i < columns; ++i)
+                    bind(*m_statement, i + 1, m_batchValues[size_t(row * columns + i)], m_batchBytes);
+                try {
+                    m_connection->runRepeated(*m_statement);
+                } catch (const SqlError &single) {
+                    refused(single, batchLabel(row));
+                }
+            }
+            throw;
+        }
+        m_batchValues.clear();
+        m_batchBytes.resize(0);
+        m_batchRowNumbers.clear();
+        m_batchRows = 0;
+    }
+
+    QString batchSql(int rows) const
+    {
+        QStringList quoted;
+        for (const SchemaColumn *column : m_shape)
+            quoted.append(SchemaCatalog::quoted(column->name, m_dialect));
+        const QString tuple = u'(' + QStringList(quoted.size(), QStringLiteral("?")).join(u',') + u')';
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(SchemaCatalog::quoted(m_table, m_dialect), quoted.join(u','), QStringList(rows, tuple).join(u','));
+    }
+
+    // A held row's id for messages, else its place in the table.
+    QString batchLabel(int row) const
+    {
+        const int columns = int(m_keys.size());
+        for (int i = 0; i < columns; ++i) {
+            if (m_keys[size_t(i)].compare("id", Qt::CaseInsensitive) != 0)
+                continue;
+            const JsonScalar &id = m_batchValues[size_t(row * columns + i)];
+            if (id.kind == JsonScalar::Kind::Integer)
+                return QString::number(id.integer);
+            if (id.kind == JsonScalar::Kind::Text && id.size <= 64)
+                return QString::fromUtf8(m_batchBytes.constData() + id.offset, id.size);
+        }
+        return u'#' + QString::number(m_batchRowNumbers[size_t(row)]);
+    }
+
+    // The database refused row `row`: said in the user's words.
+    [[noreturn]] void refused(const SqlError &error, const QString &row) const
+    {
+        // A CHECK list refused a value: said whole in the user's words, naming the column
+        // when the engine's text does.
+        if (isCheckRefusal(error)) {
+            const QString column = checkedColumn(error);
+            if (!column.isEmpty())
+                throw errorWithValues(
+                    tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" "
+                           "holds a value this database does not allow there"),
+                    {{QStringLiteral("column"), column}, {QStringLiteral("row"), row}, {QStringLiteral("table"), m_table}},
+                    QStringLiteral("BACKUP_ROW_REFUSED"));
+            throw errorWithValues(
+                tr_key("The backup cannot be restored: row {row} of table \"{table}\" holds a value this database "
+                       "does not allow"),
+                {{QStringLiteral("row"), row}, {QStringLiteral("table"), m_table}}, QStringLiteral("BACKUP_ROW_REFUSED"));
+        }
+        // Another constraint of the schema (a unique key) refused the row.
+        throw errorWithValues(tr_key("The backup cannot be restored: row {row} of table \"{table}\" was refused by "
+                                     "the database: {reason}"),
+                              {{QStringLiteral("row"), row},
+                               {QStringLiteral("table"), m_table},
+                               {QStringLiteral("reason"), FailureText::asValue(error)}},
+                              QStringLiteral("BACKUP_ROW_REFUSED"));
+    }
+
     // The row's id for messages, else its place in the table ("#3").
     QString rowLabel(int count) const
     {
@@ -327,6 +448,9 @@ private:
 
     void prepareShape(int count)
     {
+        flush(); // the rows held are of the shape before
+        m_fullBatch.reset();
+        m_maxBatchRows = std::max(1, std::min(MaxBatchRows, MaxPlaceholders / std::max(1, count)));
         m_statement.reset();
         m_shapeReady = false;
         m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
@@ -383,9 +507,8 @@ private:
         }
     }
 
-    void bind(int position, const JsonScalar &value)
+    static void bind(SqlRepeatedStatement &statement, int position, const JsonScalar &value, const QByteArray &bytes)
     {
-        SqlRepeatedStatement &statement = *m_statement;
         switch (value.kind) {
         case JsonScalar::Kind::Null:
             statement.bindNull(position);
@@ -397,10 +520,10 @@ private:
             statement.bindReal(position, value.real);
             break;
         case JsonScalar::Kind::Text:
-            statement.bindText(position, QByteArrayView(m_bytes.constData() + value.offset, value.size));
+            statement.bindText(position, QByteArrayView(bytes.constData() + value.offset, value.size));
             break;
         case JsonScalar::Kind::Bytes:
-            statement.bindBlob(position, QByteArrayView(m_bytes.constData() + value.offset, value.size));
+            statement.bindBlob(position, QByteArrayView(bytes.constData() + value.offset, value.size));
             break;
         }
     }
@@ -421,6 +544,14 @@ private:
     QByteArray m_bytes;
     qint64 m_rowNumber = 0;
     std::unique_ptr<SqlRepeatedStatement> m_statement;
+    bool m_batching = false;
+    qsizetype m_batchBudget = 0;                   // bytes of values a multi-row INSERT carries at most
+    int m_maxBatchRows = 1;
+    int m_batchRows = 0;                           // rows held, their values in row order
+    std::vector<JsonScalar> m_batchValues;         // text and bytes in m_batchBytes
+    QByteArray m_batchBytes;
+    std::vector<qint64> m_batchRowNumbers;
+    std::unique_ptr<SqlRepeatedStatement> m_fullBatch; // the INSERT of m_maxBatchRows rows
 };
 
 // Foreign keys off for a scope, checked to have switched (SQLite silently ignores the pragma
@@ -519,6 +650,7 @@ int readTables(JsonPullParser &parser, bool afterMeta, const QSet<QString> &rest
                     while (parser.accept(','));
                     parser.expect(']');
                 }
+                rows->finish();
                 refilled.insert(table);
                 tableDone(table, int(refilled.size()));
             } while (parser.accept(','));
@@ -667,6 +799,12 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
             connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-RestoreCacheKiB));
             cacheBack.connection = &connection;
         }
+        const qint64 packetBytes = dialect == SqlDialect::Mysql
+                                       ? connection.select(QStringLiteral("SELECT @@max_allowed_packet AS packet"))
+                                             .value(0)
+                                             .value(0)
+                                             .toLongLong()
+                                       : 0;
         const QSet<QString> refilling(order.cbegin(), order.cend());
         std::optional<DerivedIndexPause> paused;
         if (dialect != SqlDialect::Mysql)
@@ -677,7 +815,7 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
         result.tables = readTables(
             parser, plan.parserAfterMeta, refilling, QSet<QString>(current.cbegin(), current.cend()),
             [&](const QString &table) {
-                return std::make_unique<TableRows>(&connection, dialect, table, catalog.typedColumns(table));
+                return std::make_unique<TableRows>(&connection, dialect, table, catalog.typedColumns(table), packetBytes);
             },
             [&](const QString &table, int done) {
                 reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});

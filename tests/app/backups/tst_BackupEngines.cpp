@@ -137,6 +137,13 @@ private slots:
             << "bogus type"
             << "The backup cannot be restored: column \"product_type\" of row 1 in table \"products\" holds a value this database "
                "does not allow there";
+        // past the first thousand rows, where the server's rows go many a statement
+        QTest::newRow("refused deep in a long table")
+            << "duplicate deep" << "The backup cannot be restored: row 1500 of table \"units\" was refused by the database";
+        QTest::newRow("a CHECK list deep in a long table")
+            << "bogus type deep"
+            << "The backup cannot be restored: column \"product_type\" of row 2200 in table \"products\" holds a value this "
+               "database does not allow there";
     }
     void failedRestoreLeavesTheDatabase()
     {
@@ -150,7 +157,17 @@ private slots:
         QJsonObject tables = snapshot.value("tables").toObject();
         if (fault == "duplicate")
             tables.insert("units", QJsonArray{QJsonObject{{"id", 5}, {"name", "piece"}}, QJsonObject{{"id", 5}, {"name", "box"}}});
-        else if (fault == "long name")
+        else if (fault == "duplicate deep" || fault == "bogus type deep") {
+            const bool duplicate = fault == "duplicate deep";
+            QJsonArray long_;
+            for (int id = 1; id <= 2500; ++id) {
+                if (duplicate)
+                    long_.append(QJsonObject{{"id", id == 2300 ? 1500 : id}, {"name", QString("unit %1").arg(id)}});
+                else
+                    long_.append(QJsonObject{{"id", id}, {"name", "p"}, {"product_type", id == 2200 ? "bogus" : "single"}});
+            }
+            tables.insert(duplicate ? "units" : "products", long_);
+        } else if (fault == "long name")
             tables.insert("brands", QJsonArray{QJsonObject{{"id", 1}, {"name", QString(15 << 20, 'x')}}});
         else if (fault == "bogus type")
             tables.insert("products", QJsonArray{QJsonObject{{"id", 1}, {"name", "p"}, {"product_type", "bogus"}}});
