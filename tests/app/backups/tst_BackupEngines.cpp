@@ -64,6 +64,15 @@ QStringList values(const QByteArray &snapshot)
     return lines;
 }
 
+// A new shop's snapshot to craft a bad backup from, with one brand that a refused restore
+// must leave in place.
+QJsonObject keptShopSnapshot()
+{
+    MigrationRunner::migrate();
+    QueryBuilder::table("brands").insert({{"name", "kept"}});
+    return QJsonDocument::fromJson(snapshotOf(SnapshotWriter(BackupOperations::databasePath()))).object();
+}
+
 } // namespace
 
 // A shop moving between engines: its SQLite file restores onto the build's database (the
@@ -150,10 +159,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         TestDataDir dir;
-        MigrationRunner::migrate();
-        QueryBuilder::table("brands").insert({{"name", "kept"}});
-        const QByteArray good = snapshotOf(SnapshotWriter(BackupOperations::databasePath()));
-        QJsonObject snapshot = QJsonDocument::fromJson(good).object();
+        QJsonObject snapshot = keptShopSnapshot();
         QJsonObject tables = snapshot.value("tables").toObject();
         if (fault == "duplicate")
             tables.insert("units", QJsonArray{QJsonObject{{"id", 5}, {"name", "piece"}}, QJsonObject{{"id", 5}, {"name", "box"}}});
@@ -244,11 +250,8 @@ private slots:
         QFETCH(QString, row);
         QFETCH(QString, message);
         TestDataDir dir;
-        MigrationRunner::migrate();
-        QueryBuilder::table("brands").insert({{"name", "kept"}});
-        const QByteArray good = snapshotOf(SnapshotWriter(BackupOperations::databasePath()));
         // The crafted row goes in as text: JSON has no infinity, and 1e999 reads as one.
-        QJsonObject snapshot = QJsonDocument::fromJson(good).object();
+        QJsonObject snapshot = keptShopSnapshot();
         QJsonObject tables = snapshot.value("tables").toObject();
         tables.insert(table, QJsonArray{QJsonObject{{"marker", 1}}});
         snapshot.insert("tables", tables);
