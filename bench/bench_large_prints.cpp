@@ -9,6 +9,7 @@
 #include "app/printing/PrintFormat.h"
 #include "app/reports/ReportPrintDocument.h"
 #include "host/print/engine/DocumentRenderer.h"
+#include "support/PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,13 +38,7 @@ QString g_outDir;
 // The peak resident memory of this process in MB.
 double peakMb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
+    return PeakMemory::mibExact();
 }
 
 // --- the report ---------------------------------------------------------------------------

@@ -22,16 +22,30 @@ inline bool reset()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// In MiB; -1 where the system does not say.
-inline qint64 mib()
+// In KiB, as the system gives it; -1 where it does not say.
+inline qint64 kib()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
         if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// In MiB; -1 where the system does not say.
+inline qint64 mib()
+{
+    const qint64 peak = kib();
+    return peak < 0 ? -1 : peak / 1024;
+}
+
+// In MiB with its fraction; 0 where the system does not say.
+inline double mibExact()
+{
+    const qint64 peak = kib();
+    return peak < 0 ? 0 : double(peak) / 1024.0;
 }
 
 } // namespace PeakMemory

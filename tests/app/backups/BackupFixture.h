@@ -3,6 +3,7 @@
 #include "app/backups/SchemaCatalog.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/QueryBuilder.h"
+#include "support/PeakMemory.h"
 #include "support/TestDataDir.h"
 
 #include <QCryptographicHash>
@@ -71,13 +72,7 @@ inline void resetPeakMemory()
 }
 inline double peakMemoryMiB()
 {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
+    return PeakMemory::mibExact();
 }
 
 // Rows with ids `firstId`.. in every table, parents first: references point at the parent's
