@@ -84,7 +84,7 @@ void BM_AddPayment(benchmark::State &state)
     for (auto _ : state) {
         const SqlRow sale = QueryBuilder::table(QStringLiteral("sales")).select("id").where("id", Ledger::openSale(i++)).first().first();
         QueryBuilder::transaction([&](QueuedConnection &) {
-            const PaymentResult paid = payments::addPayment(QStringLiteral("sale"), sale, 0.01, QStringLiteral("cash"), {}, cashier);
+            const PaymentResult paid = payments::addPayment(DocumentKind::Sale, sale, 0.01, QStringLiteral("cash"), {}, cashier);
             ShiftTotals effect;
             effect.cashIn = paid.amount;
             shiftledger::applyTotals(1, effect, QStringLiteral("2026-01-01 10:00:00"));

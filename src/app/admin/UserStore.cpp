@@ -4,6 +4,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/data/FileStore.h"
+#include "app/data/SaleStatus.h"
 #include "app/data/UniqueText.h"
 #include "app/shell/PasswordHasher.h"
 #include "app/shell/StoreRights.h"
@@ -73,7 +74,7 @@ QueryBuilder UserStore::baseQuery() const
         query.selectRaw(QStringLiteral("(SELECT COALESCE(SUM(COALESCE(s.representative_commission, 0) - "
                                        "COALESCE(s.paid_representative_commission, 0)), 0) FROM sales s "
                                        "WHERE s.representative_id = u.id AND s.status = ?) AS commission_balance"),
-                        {QStringLiteral("completed")});
+                        {QString(storedText(SaleStatus::Completed))});
     query.leftJoin(QStringLiteral("roles as r"), QStringLiteral("r.id"), QStringLiteral("="), QStringLiteral("u.role_id"));
     return query;
 }

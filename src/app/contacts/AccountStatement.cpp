@@ -3,7 +3,10 @@
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/PurchaseStatus.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SaleStatus.h"
+#include "app/data/VoucherStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
@@ -18,7 +21,7 @@ namespace {
 
 struct KindReading
 {
-    QString kind;
+    DocumentKind kind;
     QString table;
     QString contactColumn;
     QString dateColumn;
@@ -27,38 +30,51 @@ struct KindReading
     const char *title;
 };
 
-KindReading readingOf(const QString &kind)
+KindReading readingOf(DocumentKind kind)
 {
-    if (kind == QLatin1String("sale"))
-        return {kind, "sales", "customer_id", "invoice_date", "invoice_number", "completed", tr_key("Sales Invoice")};
-    if (kind == QLatin1String("purchase"))
-        return {kind, "purchases", "supplier_id", "purchase_date", "purchase_number", "received", tr_key("Purchase")};
-    if (kind == QLatin1String("sale_return"))
+    switch (kind) {
+    case DocumentKind::Sale:
+        return {kind, "sales", "customer_id", "invoice_date", "invoice_number", QString(storedText(SaleStatus::Completed)),
+                tr_key("Sales Invoice")};
+    case DocumentKind::Purchase:
+        return {kind, "purchases", "supplier_id", "purchase_date", "purchase_number",
+                QString(storedText(PurchaseStatus::Received)), tr_key("Purchase")};
+    case DocumentKind::SaleReturn:
         return {kind, "sale_returns", "customer_id", "return_date", "return_number", {}, tr_key("Sales Return")};
+    case DocumentKind::PurchaseReturn:
+        break;
+    }
     return {kind, "purchase_returns", "supplier_id", "return_date", "return_number", {}, tr_key("Purchase Return")};
 }
 
-QString documentNumber(const QString &kind, const SqlRow &row)
+QString documentNumber(DocumentKind kind, const SqlRow &row)
 {
     const QVariant number = row.value("number");
-    if (kind == QLatin1String("sale"))
+    switch (kind) {
+    case DocumentKind::Sale:
         return numbering::formatInvoiceNumber(number);
-    if (kind == QLatin1String("sale_return"))
+    case DocumentKind::SaleReturn:
         return numbering::formatSaleReturnNumber(number);
-    if (kind == QLatin1String("purchase_return"))
+    case DocumentKind::PurchaseReturn:
         return numbering::formatPurchaseReturnNumber(number);
+    case DocumentKind::Purchase:
+        break;
+    }
     const bool stored = !number.isNull() && !number.toString().trimmed().isEmpty();
     return numbering::formatPurchaseNumber(stored ? number : row.value("id"));
 }
 
-int balanceSign(const QString &kind)
+// The balance sign of a stored payable_type; the schema admits the four kinds alone, any
+// other text counts as lowering the balance, as before.
+int balanceSign(const QString &storedKind)
 {
-    return PayableType::isPayable(kind) ? PayableType::of(kind).balanceSign : -1;
+    const std::optional<DocumentKind> kind = documentKindOf(storedKind);
+    return kind ? PayableType::of(*kind).balanceSign : -1;
 }
 
-QString documentKey(const QString &kind, const QVariant &id)
+QString documentKey(const QString &storedKind, const QVariant &id)
 {
-    return kind + QLatin1Char(':') + id.toString();
+    return storedKind + QLatin1Char(':') + id.toString();
 }
 
 SqlRows readDocuments(const KindReading &reading, const QVariant &contactId)
@@ -79,9 +95,9 @@ QList<StatementEntry> accountStatementEntries(const SqlRow &contact)
 {
     const QVariant contactId = contact.value("id");
     const bool supplier = contact.text("type") == QLatin1String("supplier");
-    const KindReading document = readingOf(supplier ? QStringLiteral("purchase") : QStringLiteral("sale"));
-    const KindReading giveBack = readingOf(supplier ? QStringLiteral("purchase_return") : QStringLiteral("sale_return"));
-    const QVariantList kinds{document.kind, giveBack.kind};
+    const KindReading document = readingOf(supplier ? DocumentKind::Purchase : DocumentKind::Sale);
+    const KindReading giveBack = readingOf(supplier ? DocumentKind::PurchaseReturn : DocumentKind::SaleReturn);
+    const QVariantList kinds{QString(storedText(document.kind)), QString(storedText(giveBack.kind))};
 
     const SqlRows documents = readDocuments(document, contactId);
     const SqlRows returns = readDocuments(giveBack, contactId);
@@ -100,7 +116,7 @@ QList<StatementEntry> accountStatementEntries(const SqlRow &contact)
                                          QStringLiteral("payable_type"), QStringLiteral("unallocated_amount"),
                                          QStringLiteral("voucher_date"))
                                  .where(QStringLiteral("contact_id"), contactId)
-                                 .where(QStringLiteral("status"), QStringLiteral("active"))
+                                 .where(QStringLiteral("status"), QString(storedText(VoucherStatus::Active)))
                                  .whereIn(QStringLiteral("payable_type"), kinds)
                                  .where(QStringLiteral("unallocated_amount"), QStringLiteral(">"), 0)
                                  .orderByAsc(QStringLiteral("id"))
@@ -123,7 +139,7 @@ QList<StatementEntry> accountStatementEntries(const SqlRow &contact)
     const auto addDocuments = [&](const KindReading &reading, const SqlRows &rows, bool raises) {
         for (const SqlRow &row : rows) {
             const QString number = documentNumber(reading.kind, row);
-            const QString key = documentKey(reading.kind, row.value("id"));
+            const QString key = documentKey(QString(storedText(reading.kind)), row.value("id"));
             numbers.insert(key, number);
             const double total = num::fromValue(row.value("grand_total"));
             const double atCreation =

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QLatin1String>
-#include <QStringView>
+#include "app/data/StoredValue.h"
 
-#include <optional>
+#include <QLatin1String>
 
 // The money documents of the shop. Their stored text is written to payable_type and
 // source_type columns and into backups, so it never changes; this is the one place that
@@ -34,9 +33,6 @@ constexpr QLatin1String storedText(DocumentKind kind)
 // The kind stored as `text`; nothing for any other text (an opening balance, a voucher).
 inline std::optional<DocumentKind> documentKindOf(QStringView text)
 {
-    for (const DocumentKind kind :
-         {DocumentKind::Sale, DocumentKind::Purchase, DocumentKind::SaleReturn, DocumentKind::PurchaseReturn})
-        if (text == storedText(kind))
-            return kind;
-    return std::nullopt;
+    return storedValueOf(text, std::array{DocumentKind::Sale, DocumentKind::Purchase, DocumentKind::SaleReturn,
+                                          DocumentKind::PurchaseReturn});
 }

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "app/data/DocumentKind.h"
+#include "app/data/SaleStatus.h"
+#include "app/data/VoucherStatus.h"
 
 #include <QLatin1String>
 
-// Fixed text values written to status, type and method columns.
-
-namespace SaleStatus {
-inline constexpr QLatin1String Completed{"completed"};
-inline constexpr QLatin1String Cancelled{"cancelled"};
-} // namespace SaleStatus
+// Fixed text values written to status, type and method columns (the statuses and document
+// kinds have their own enums).
 
 namespace ContactType {
 inline constexpr QLatin1String Customer{"customer"};
@@ -23,11 +21,6 @@ namespace VoucherType {
 inline constexpr QLatin1String Receipt{"receipt"};
 inline constexpr QLatin1String Payment{"payment"};
 } // namespace VoucherType
-
-namespace VoucherStatus {
-inline constexpr QLatin1String Active{"active"};
-inline constexpr QLatin1String Cancelled{"cancelled"};
-} // namespace VoucherStatus
 
 namespace StockSourceType {
 inline constexpr QLatin1String Sale = storedText(DocumentKind::Sale);

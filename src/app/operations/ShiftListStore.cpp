@@ -1,5 +1,6 @@
 #include "app/operations/ShiftListStore.h"
 
+#include "app/data/ShiftStatus.h"
 #include "app/operations/ShiftStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
@@ -45,7 +46,7 @@ void ShiftListStore::applyFilters(QueryBuilder &query) const
 {
     ListStore::applyFilters(query);
     const QString status = filter(QStringLiteral("status")).toString();
-    if (status == QLatin1String("open") || status == QLatin1String("closed"))
+    if (shiftStatusOf(status))
         query.where(QStringLiteral("s.status"), status);
     if (const QVariant cashier = filter(QStringLiteral("user_id")); isSet(cashier))
         query.where(QStringLiteral("s.user_id"), cashier);

@@ -5,6 +5,7 @@
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/ShiftStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/shell/AuthStore.h"
@@ -93,7 +94,7 @@ void ShiftStore::refreshActive() const
         return;
     try {
         const SqlRows rows = shiftsWithCashier().where("s.id", m_active->value("id")).first();
-        const bool open = !rows.isEmpty() && rows.first().text("status") == QLatin1String("open");
+        const bool open = !rows.isEmpty() && rows.first().text("status") == storedText(ShiftStatus::Open);
         m_active = open ? std::optional<SqlRow>(rows.first()) : std::nullopt;
         m_stale = false;
     } catch (...) {
@@ -117,7 +118,7 @@ std::optional<SqlRow> ShiftStore::loadActiveShift()
         m_active.reset();
     } else {
         const SqlRows rows = shiftsWithCashier()
-                                 .where("s.status", QStringLiteral("open"))
+                                 .where("s.status", QString(storedText(ShiftStatus::Open)))
                                  .where("s.user_id", *userId)
                                  .where("s.branch_id", m_session.branches().currentBranchId())
                                  .orderByDesc("s.start_time")
@@ -145,7 +146,7 @@ SqlRow ShiftStore::start(const QVariant &openingBalance)
                      {"start_time", now},
                      {"end_time", QVariant()},
                      {"opening_balance", openingFigure(openingBalance)},
-                     {"status", QStringLiteral("open")},
+                     {"status", QString(storedText(ShiftStatus::Open))},
                      {"notes", QVariant()},
                      {"created_at", now},
                      {"updated_at", now}})
@@ -183,7 +184,7 @@ std::optional<SqlRow> ShiftStore::closeActive(const std::optional<QString> &note
         record.append({"net_sales", totals.netSales()});
         record.append({"net_purchases", totals.netPurchases()});
         record.append({"end_time", now});
-        record.append({"status", QStringLiteral("closed")});
+        record.append({"status", QString(storedText(ShiftStatus::Closed))});
         record.append({"updated_at", now});
         if (notes)
             record.append({"notes", textOrNull(*notes)});
@@ -249,11 +250,11 @@ void ShiftStore::recordExpense(double amount, const QString &paymentMethod)
 }
 
 void ShiftStore::recordPurchase(double grandTotal, double paidAmount, const QString &paymentMethod,
-                                const QString &status)
+                                PurchaseStatus status)
 {
     ShiftTotals delta;
     delta.totalPurchases = grandTotal;
-    if (status == QLatin1String("received") && paymentMethod == QLatin1String("cash"))
+    if (status == PurchaseStatus::Received && paymentMethod == QLatin1String("cash"))
         delta.cashOut = std::min(grandTotal, std::max(0.0, paidAmount));
     applyTotals(delta);
 }
@@ -352,7 +353,7 @@ void ShiftStore::paginate()
         });
     }
     const QString status = m_list.status.toString();
-    if (status == QLatin1String("open") || status == QLatin1String("closed"))
+    if (shiftStatusOf(status))
         query.where("s.status", status);
     if (m_list.userId.isValid() && !m_list.userId.isNull() && !m_list.userId.toString().isEmpty())
         query.where("s.user_id", m_list.userId);
@@ -383,7 +384,7 @@ qint64 ShiftStore::createOrUpdate(const ShiftForm &form, const std::optional<Sql
                      {"end_time", endTime.isEmpty() ? QVariant() : QVariant(endTime)},
                      {"user_id", form.userId},
                      {"opening_balance", openingFigure(form.openingBalance)},
-                     {"status", endTime.isEmpty() ? QStringLiteral("open") : QStringLiteral("closed")},
+                     {"status", QString(storedText(endTime.isEmpty() ? ShiftStatus::Open : ShiftStatus::Closed))},
                      {"notes", textOrNull(form.notes)},
                      {"updated_at", now}};
     const qint64 id = QueryBuilder::transaction([&](QueuedConnection &) -> qint64 {

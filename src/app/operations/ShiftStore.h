@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/PurchaseStatus.h"
 #include "app/operations/ListState.h"
 #include "app/operations/ShiftSummary.h"
 #include "app/operations/ShiftTotals.h"
@@ -61,7 +62,7 @@ public:
     // over what was paid of it (cash out, at most the total). Drafts and cancelled ones pay
     // nothing out of the drawer.
     void recordPurchase(double grandTotal, double paidAmount = 0, const QString &paymentMethod = {},
-                        const QString &status = {});
+                        PurchaseStatus status = PurchaseStatus::Draft);
     // Purchase refunds += grand total; a cash refund comes back into the drawer (cash in).
     void recordPurchaseRefund(double grandTotal, const QString &paymentMethod = {});
 

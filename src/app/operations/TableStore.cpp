@@ -2,6 +2,7 @@
 
 #include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/TableStatus.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/StoreRights.h"
@@ -26,7 +27,7 @@ TableStore::TableStore(QObject *parent) : ListStore(tableOptions(), parent) {}
 
 QString TableStore::normalStatus(const QVariant &status)
 {
-    return status.toString() == QLatin1String("busy") ? QStringLiteral("busy") : QStringLiteral("free");
+    return QString(storedText(tableStatusOf(status.toString()).value_or(TableStatus::Free)));
 }
 
 void TableStore::applyFilters(QueryBuilder &query) const

@@ -2,6 +2,7 @@
 
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/data/PurchaseStatus.h"
 #include "app/data/QueryBuilder.h"
 #include "app/payments/CreditLimitError.h"
 #include "app/shell/PageSession.h"
@@ -91,7 +92,7 @@ double balanceEffect(const SqlRow &document, DocumentKind kind)
     case DocumentKind::Sale:
         return due;
     case DocumentKind::Purchase:
-        return document.text(QStringLiteral("status")) == QLatin1String("received") ? due : 0.0;
+        return document.text(QStringLiteral("status")) == storedText(PurchaseStatus::Received) ? due : 0.0;
     case DocumentKind::SaleReturn:
     case DocumentKind::PurchaseReturn:
         return -due;

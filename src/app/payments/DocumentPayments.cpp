@@ -35,7 +35,7 @@ SqlRow freshDocument(QueuedConnection &db, const PayableType &type, const QVaria
 SqlRow ownPayment(QueuedConnection &db, const PayableType &type, const QVariant &documentId, const SqlRow &payment)
 {
     const SqlRows rows = db.select(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {payment.value("id")});
-    if (rows.isEmpty() || rows.first().text("payable_type") != type.kind ||
+    if (rows.isEmpty() || rows.first().text("payable_type") != storedText(type.kind) ||
         rows.first().toInt("payable_id") != documentId.toLongLong())
         throw AppError(QStringLiteral("Record not found"), QStringLiteral("NOT_FOUND"));
     if (!rows.first().isNull("voucher_id"))
@@ -63,7 +63,7 @@ double applyPaidChange(QueuedConnection &db, const PayableType &type, const SqlR
 
 } // namespace
 
-PaymentResult addPayment(const QString &kind, const SqlRow &document, double amount, const QString &paymentMethod,
+PaymentResult addPayment(DocumentKind kind, const SqlRow &document, double amount, const QString &paymentMethod,
                          const QString &notes, const PaymentCashier &cashier)
 {
     const PayableType &type = PayableType::of(kind);
@@ -76,7 +76,7 @@ PaymentResult addPayment(const QString &kind, const SqlRow &document, double amo
         const QString now = stamp::nowLocal();
         const qint64 id = QueryBuilder::table(QStringLiteral("payments"))
                               .insert({{"branch_id", cashier.branchId.isNull() || !cashier.branchId.isValid() ? QVariant(1) : cashier.branchId},
-                                       {"payable_type", type.kind},
+                                       {"payable_type", QString(storedText(type.kind))},
                                        {"payable_id", fresh.value("id")},
                                        {"contact_id", fresh.value("contact_id")},
                                        {"direction", type.direction},
@@ -94,7 +94,7 @@ PaymentResult addPayment(const QString &kind, const SqlRow &document, double amo
     });
 }
 
-PaymentResult updatePayment(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
+PaymentResult updatePayment(DocumentKind kind, const SqlRow &document, const SqlRow &payment, double amount,
                             const QString &paymentMethod, const QString &notes)
 {
     const PayableType &type = PayableType::of(kind);
@@ -117,7 +117,7 @@ PaymentResult updatePayment(const QString &kind, const SqlRow &document, const S
     });
 }
 
-double removePayment(const QString &kind, const SqlRow &document, const SqlRow &payment)
+double removePayment(DocumentKind kind, const SqlRow &document, const SqlRow &payment)
 {
     const PayableType &type = PayableType::of(kind);
     return QueryBuilder::transaction([&](QueuedConnection &db) {
@@ -128,23 +128,23 @@ double removePayment(const QString &kind, const SqlRow &document, const SqlRow &
     });
 }
 
-void deletePayments(const QString &kind, const QVariant &documentId)
+void deletePayments(DocumentKind kind, const QVariant &documentId)
 {
     const PayableType &type = PayableType::of(kind);
     QueryBuilder::table(QStringLiteral("payments"))
-        .where("payable_type", type.kind)
+        .where("payable_type", QString(storedText(type.kind)))
         .where("payable_id", documentId)
         .destroy();
 }
 
-SqlRows listPayments(const QString &kind, const QVariant &documentId)
+SqlRows listPayments(DocumentKind kind, const QVariant &documentId)
 {
     const PayableType &type = PayableType::of(kind);
     return QueryBuilder::table(QStringLiteral("payments as p"))
         .select({QStringLiteral("p.*"), QStringLiteral("v.voucher_number AS voucher_number"),
                  QStringLiteral("v.type AS voucher_type")})
         .leftJoin(QStringLiteral("vouchers as v"), "v.id", "=", "p.voucher_id")
-        .where("p.payable_type", type.kind)
+        .where("p.payable_type", QString(storedText(type.kind)))
         .where("p.payable_id", documentId)
         .orderByDesc("p.id")
         .get();

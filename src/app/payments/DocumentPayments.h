@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -30,19 +31,19 @@ struct PaymentResult
 namespace payments {
 
 // `document` needs only its id; the rest is read afresh.
-PaymentResult addPayment(const QString &kind, const SqlRow &document, double amount, const QString &paymentMethod,
+PaymentResult addPayment(DocumentKind kind, const SqlRow &document, double amount, const QString &paymentMethod,
                          const QString &notes, const PaymentCashier &cashier);
-PaymentResult updatePayment(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
+PaymentResult updatePayment(DocumentKind kind, const SqlRow &document, const SqlRow &payment, double amount,
                             const QString &paymentMethod, const QString &notes);
 // Returns the document's new paid_amount.
-double removePayment(const QString &kind, const SqlRow &document, const SqlRow &payment);
+double removePayment(DocumentKind kind, const SqlRow &document, const SqlRow &payment);
 
 // Every payment row of the document (the document stores' delete operations).
-void deletePayments(const QString &kind, const QVariant &documentId);
+void deletePayments(DocumentKind kind, const QVariant &documentId);
 
 // The document's payments, newest first, each with voucher_number and voucher_type of the
 // voucher that made it (empty for a direct payment).
-SqlRows listPayments(const QString &kind, const QVariant &documentId);
+SqlRows listPayments(DocumentKind kind, const QVariant &documentId);
 
 // The payment row as stored now, or an empty row.
 SqlRow findPayment(const QVariant &paymentId);

@@ -7,28 +7,28 @@
 const QList<PayableType> &PayableType::all()
 {
     static const QList<PayableType> kinds{
-        {QStringLiteral("sale"), QStringLiteral("sales"), QStringLiteral("customer_id"), QStringLiteral("in"), -1},
-        {QStringLiteral("purchase"), QStringLiteral("purchases"), QStringLiteral("supplier_id"), QStringLiteral("out"), -1},
-        {QStringLiteral("sale_return"), QStringLiteral("sale_returns"), QStringLiteral("customer_id"), QStringLiteral("out"), 1},
-        {QStringLiteral("purchase_return"), QStringLiteral("purchase_returns"), QStringLiteral("supplier_id"),
+        {DocumentKind::Sale, QStringLiteral("sales"), QStringLiteral("customer_id"), QStringLiteral("in"), -1},
+        {DocumentKind::Purchase, QStringLiteral("purchases"), QStringLiteral("supplier_id"), QStringLiteral("out"), -1},
+        {DocumentKind::SaleReturn, QStringLiteral("sale_returns"), QStringLiteral("customer_id"), QStringLiteral("out"), 1},
+        {DocumentKind::PurchaseReturn, QStringLiteral("purchase_returns"), QStringLiteral("supplier_id"),
          QStringLiteral("in"), 1},
     };
     return kinds;
 }
 
-const PayableType &PayableType::of(const QString &kind)
+const PayableType &PayableType::of(DocumentKind kind)
 {
     for (const PayableType &type : all())
         if (type.kind == kind)
             return type;
-    throw errorWithValues(tr_key("Unknown payable type: {kind}"), {{QStringLiteral("kind"), kind}},
-                          QStringLiteral("UNKNOWN_PAYABLE_TYPE"));
+    // Every kind has its entry above.
+    Q_UNREACHABLE();
 }
 
-bool PayableType::isPayable(const QString &kind)
+const PayableType &PayableType::ofStored(QStringView text)
 {
-    for (const PayableType &type : all())
-        if (type.kind == kind)
-            return true;
-    return false;
+    if (const std::optional<DocumentKind> kind = documentKindOf(text))
+        return of(*kind);
+    throw errorWithValues(tr_key("Unknown payable type: {kind}"), {{QStringLiteral("kind"), text.toString()}},
+                          QStringLiteral("UNKNOWN_PAYABLE_TYPE"));
 }

@@ -17,20 +17,23 @@
 #include "app/shell/StoredText.h"
 #include "app/shell/StoreRights.h"
 
-#include <QHash>
 #include <QJsonObject>
 
 namespace {
 
 // Payments are taken from the document's own list, so they need the right that opens it.
-void requireListRight(const QString &kind)
+void requireListRight(DocumentKind kind)
 {
-    static const QHash<QString, QString> rights{{QStringLiteral("sale"), QStringLiteral("sales.view")},
-                                                {QStringLiteral("purchase"), QStringLiteral("purchases.view")},
-                                                {QStringLiteral("sale_return"), QStringLiteral("sales_returns.view")},
-                                                {QStringLiteral("purchase_return"), QStringLiteral("purchases_returns.view")}};
-    PayableType::of(kind); // an unknown kind keeps its own message
-    StoreRights::require(rights.value(kind));
+    switch (kind) {
+    case DocumentKind::Sale:
+        return StoreRights::require(QStringLiteral("sales.view"));
+    case DocumentKind::Purchase:
+        return StoreRights::require(QStringLiteral("purchases.view"));
+    case DocumentKind::SaleReturn:
+        return StoreRights::require(QStringLiteral("sales_returns.view"));
+    case DocumentKind::PurchaseReturn:
+        return StoreRights::require(QStringLiteral("purchases_returns.view"));
+    }
 }
 
 // What a payment may hold: an amount above nothing (more than is due is still cut to the due
@@ -50,13 +53,13 @@ void checkPayment(const SettingStore &settings, double amount, const QString &pa
 
 PaymentStore::PaymentStore(PageSession &session, QObject *parent) : QObject(parent), m_session(session) {}
 
-SqlRows PaymentStore::list(const QString &kind, const QVariant &documentId) const
+SqlRows PaymentStore::list(DocumentKind kind, const QVariant &documentId) const
 {
     requireListRight(kind);
     return payments::listPayments(kind, documentId);
 }
 
-PaymentResult PaymentStore::create(const QString &kind, const SqlRow &document, double amount,
+PaymentResult PaymentStore::create(DocumentKind kind, const SqlRow &document, double amount,
                                    const QString &paymentMethod, const QString &notes)
 {
     requireListRight(kind);
@@ -98,7 +101,7 @@ void PaymentStore::changeStoredPayment(const SqlRow &payment, const std::functio
     emit changed();
 }
 
-PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
+PaymentResult PaymentStore::update(DocumentKind kind, const SqlRow &document, const SqlRow &payment, double amount,
                                    const QString &paymentMethod, const QString &notes)
 {
     requireListRight(kind);
@@ -115,7 +118,7 @@ PaymentResult PaymentStore::update(const QString &kind, const SqlRow &document, 
     return result;
 }
 
-double PaymentStore::remove(const QString &kind, const SqlRow &document, const SqlRow &payment)
+double PaymentStore::remove(DocumentKind kind, const SqlRow &document, const SqlRow &payment)
 {
     requireListRight(kind);
     const PayableType &type = PayableType::of(kind);

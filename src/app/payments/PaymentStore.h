@@ -18,13 +18,13 @@ class PaymentStore : public QObject
 public:
     PaymentStore(PageSession &session, QObject *parent = nullptr);
 
-    SqlRows list(const QString &kind, const QVariant &documentId) const;
+    SqlRows list(DocumentKind kind, const QVariant &documentId) const;
     // Each returns the result; the caller stores paidAmount back into its record.
-    PaymentResult create(const QString &kind, const SqlRow &document, double amount, const QString &paymentMethod,
+    PaymentResult create(DocumentKind kind, const SqlRow &document, double amount, const QString &paymentMethod,
                          const QString &notes);
-    PaymentResult update(const QString &kind, const SqlRow &document, const SqlRow &payment, double amount,
+    PaymentResult update(DocumentKind kind, const SqlRow &document, const SqlRow &payment, double amount,
                          const QString &paymentMethod, const QString &notes);
-    double remove(const QString &kind, const SqlRow &document, const SqlRow &payment);
+    double remove(DocumentKind kind, const SqlRow &document, const SqlRow &payment);
     static double due(const SqlRow &document);
 
 signals:

@@ -2,6 +2,7 @@
 
 #include "app/core/Numbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SaleStatus.h"
 #include "app/pos/Cart.h"
 #include "app/pos/CartModifier.h"
 #include "app/shell/SettingStore.h"
@@ -25,7 +26,7 @@ CustomerPricing CustomerPriceLoader::load(const QVariant &customerId, bool whole
                                  .join("sales as s", "s.id", "=", "si.sale_id")
                                  .selectRaw("MAX(si.id) AS id")
                                  .where("s.customer_id", customerId)
-                                 .where("s.status", QStringLiteral("completed"))
+                                 .where("s.status", QString(storedText(SaleStatus::Completed)))
                                  .groupBy("si.product_id", "si.product_unit_id")
                                  .get())
         newest.append(row.value("id"));

@@ -10,7 +10,9 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SaleStatus.h"
 #include "app/data/StoredEnums.h"
+#include "app/data/TableStatus.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
@@ -277,7 +279,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
                                            {"table_id", orNull(pos.tableId)},
                                            {"shift_id", orNull(shiftId)},
                                            {"invoice_date", invoiceDate},
-                                           {"status", QStringLiteral("completed")},
+                                           {"status", QString(storedText(SaleStatus::Completed))},
                                            {"subtotal", subtotal},
                                            {"tax_total", tax},
                                            {"discount", discount},
@@ -336,7 +338,7 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
                 QueryBuilder::transaction([&](QueuedConnection &) {
                     QueryBuilder::table("tables")
                         .where("id", pos.tableId)
-                        .update({{"status", QStringLiteral("busy")}, {"updated_at", now}});
+                        .update({{"status", QString(storedText(TableStatus::Busy))}, {"updated_at", now}});
                 });
             } catch (const std::exception &error) {
                 qWarning() << "marking table busy failed" << error.what();

@@ -142,7 +142,7 @@ QByteArray EscPosDocument::receipt(const ReceiptDocument::Input &input)
     }
     out.rule();
 
-    if (input.kind != QLatin1String("sale_return")) {
+    if (input.kind != DocumentKind::SaleReturn) {
         bool scheduled = false;
         for (const PrintedLine &line : input.items) {
             if (!line.installmentContract || line.installmentContract->items.isEmpty())

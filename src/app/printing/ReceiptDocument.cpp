@@ -271,7 +271,7 @@ QString ReceiptDocument::build(const Input &input)
     body += QStringLiteral("<table class=\"totals\" dir=\"%1\" width=\"100%\" cellspacing=\"0\">%2%3</table>")
                 .arg(direction, QString(), totals);
 
-    if (input.kind != QLatin1String("sale_return"))
+    if (input.kind != DocumentKind::SaleReturn)
         body += InstallmentSchedule::html(sale, input.items, currency, digits, label);
 
     body += DocumentFrame::separator() + DocumentFrame::footer(settings);

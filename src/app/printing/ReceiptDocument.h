@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "app/printing/PrintSettings.h"
 #include "app/printing/PrintedLine.h"
 #include "app/printing/PrintedSale.h"
@@ -21,7 +22,7 @@ public:
         PrintSettings settings;
         QString heading;
         QString numberLabel;                      // the number to print; else the sale's invoice number
-        QString kind = QStringLiteral("sale");     // or "sale_return"
+        DocumentKind kind = DocumentKind::Sale; // or a sale return
     };
 
     // One row of the totals: its label key, its amount, whether it prints as "- " amount,

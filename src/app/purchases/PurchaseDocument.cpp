@@ -32,9 +32,9 @@ QString unitText(const SqlRow &item)
 
 } // namespace
 
-QString PurchaseDocument::numberLabel(const QString &kind, const SqlRow &document)
+QString PurchaseDocument::numberLabel(DocumentKind kind, const SqlRow &document)
 {
-    if (kind == QLatin1String("purchase_return"))
+    if (kind == DocumentKind::PurchaseReturn)
         return numbering::formatPurchaseReturnNumber(document.value("return_number"));
     const QVariant number = document.isNull("purchase_number") ? document.value("id") : document.value("purchase_number");
     const QString typed = document.text("invoice_number");
@@ -43,7 +43,7 @@ QString PurchaseDocument::numberLabel(const QString &kind, const SqlRow &documen
 
 QString PurchaseDocument::purchaseDocumentHtml(const Input &input, const PrintSettings &settings)
 {
-    const bool isReturn = input.kind == QLatin1String("purchase_return");
+    const bool isReturn = input.kind == DocumentKind::PurchaseReturn;
     const SqlRow &doc = input.document;
     const int digits = settings.effectiveDigits();
     const bool rtl = DocumentFrame::isRtl();

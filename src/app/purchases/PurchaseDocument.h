@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "app/printing/PrintSettings.h"
 #include "host/sql/SqlRow.h"
 
@@ -16,7 +17,7 @@ class PurchaseDocument
 public:
     struct Input
     {
-        QString kind = QStringLiteral("purchase");
+        DocumentKind kind = DocumentKind::Purchase; // or a purchase return
         QString heading;  // translated; empty gives "Purchase" or "Purchase Return"
         SqlRow document;  // as findWithJoins reads it
         SqlRows items;    // as findItems reads them
@@ -24,5 +25,5 @@ public:
 
     static QString purchaseDocumentHtml(const Input &input, const PrintSettings &settings);
     // The number the document is shown by.
-    static QString numberLabel(const QString &kind, const SqlRow &document);
+    static QString numberLabel(DocumentKind kind, const SqlRow &document);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/DocumentTotals.h"
+#include "app/data/PurchaseStatus.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ struct PurchaseHeader
 {
     qint64 id = 0;
     QVariant invoiceNumber; // the supplier's invoice number: null when none was typed
-    QString status;         // "draft", "received" or "cancelled"
+    QString status;         // as stored (PurchaseStatus)
     QVariant supplierId;    // null for a purchase without a supplier
     QString supplierName;
     QString supplierBusinessName;
@@ -25,7 +26,7 @@ struct PurchaseHeader
 
     static PurchaseHeader of(const SqlRow &row);
 
-    bool isReceived() const { return status == QLatin1String("received"); }
+    bool isReceived() const { return status == storedText(PurchaseStatus::Received); }
 };
 
 // A purchase return as the screens read it: the row of the purchase returns list

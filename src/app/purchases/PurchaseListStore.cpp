@@ -1,6 +1,7 @@
 #include "app/purchases/PurchaseListStore.h"
 
 #include "app/core/AppError.h"
+#include "app/data/PurchaseStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
@@ -53,7 +54,7 @@ void PurchaseListStore::applyFilters(QueryBuilder &query) const
         query.leftJoin(QStringLiteral("contacts as c"), "c.id", "=", "p.supplier_id");
     ListStore::applyFilters(query);
     const QString status = filter(QStringLiteral("status")).toString();
-    if (status == QLatin1String("draft") || status == QLatin1String("received") || status == QLatin1String("cancelled"))
+    if (purchaseStatusOf(status))
         query.where(QStringLiteral("p.status"), status);
     if (const QVariant supplier = filter(QStringLiteral("supplier_id")); isSet(supplier))
         query.where(QStringLiteral("p.supplier_id"), supplier);

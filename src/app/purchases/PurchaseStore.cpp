@@ -8,6 +8,7 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/PurchaseStatus.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/ErrorWithValues.h"
@@ -31,8 +32,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kReceived = QStringLiteral("received");
 
 QVariant orNull(const QVariant &value)
 {
@@ -85,9 +84,9 @@ bool hasPaymentsOrReturns(const QVariant &purchaseId)
 }
 
 // Cash the drawer hands over when a purchase is received: what was paid of it, in cash.
-double cashPaid(const QString &status, const QVariant &method, double grandTotal, double paid)
+double cashPaid(PurchaseStatus status, const QVariant &method, double grandTotal, double paid)
 {
-    if (status != kReceived || method.toString() != PaymentMethods::Cash)
+    if (status != PurchaseStatus::Received || method.toString() != PaymentMethods::Cash)
         return 0;
     return std::min(grandTotal, std::max(0.0, paid));
 }
@@ -123,12 +122,14 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
         throw *refusal;
     const double typedPaidAmount = typedPaid(form.paidAmount);
 
-    QString status = form.status.isEmpty() ? QStringLiteral("draft") : form.status;
-    if (status != QLatin1String("draft") && status != kReceived && status != QLatin1String("cancelled"))
+    const std::optional<PurchaseStatus> chosen =
+        form.status.isEmpty() ? std::optional(PurchaseStatus::Draft) : purchaseStatusOf(form.status);
+    if (!chosen)
         throw errorWithValues(tr_key("validate.required"), {{"field", messageValue(tr_key("Status"))}},
                               QStringLiteral("VALIDATION"));
+    const PurchaseStatus status = *chosen;
     // Goods received are goods counted: a received purchase holds at least one line.
-    if (status == kReceived && lines.isEmpty())
+    if (status == PurchaseStatus::Received && lines.isEmpty())
         throw AppError(tr_key("Add at least one item"), QStringLiteral("VALIDATION"));
 
     const QString now = stamp::nowLocal();
@@ -148,7 +149,7 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
         const double grand = FigureRule::money().require(t("Grand Total"), totals.grandTotal);
         // Paid beyond the total is what the total was: the change goes back to the buyer.
         const double paid = std::min(typedPaidAmount, grand);
-        const double newDue = status == kReceived ? grand - paid : 0.0;
+        const double newDue = status == PurchaseStatus::Received ? grand - paid : 0.0;
 
         // The stored row, read inside the transaction: the screen's copy may be stale.
         std::optional<SqlRow> stored;
@@ -157,12 +158,13 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
             if (rows.isEmpty())
                 throw AppError(tr_key("Record not found"), QStringLiteral("NOT_FOUND"));
             stored = rows.first();
-            if (stored->text("status") == kReceived || hasPaymentsOrReturns(stored->value("id")))
+            if (stored->text("status") == storedText(PurchaseStatus::Received) || hasPaymentsOrReturns(stored->value("id")))
                 throw AppError(tr_key("A received purchase cannot be edited"), QStringLiteral("PURCHASE_LOCKED"));
         }
         const qint64 branchId = stored ? stored->value("branch_id").toLongLong() : currentBranchId();
         const QVariant oldSupplier = stored ? orNull(stored->value("supplier_id")) : QVariant();
-        const double oldDue = stored && stored->text("status") == kReceived ? balance::documentDue(*stored) : 0.0;
+        const double oldDue =
+            stored && stored->text("status") == storedText(PurchaseStatus::Received) ? balance::documentDue(*stored) : 0.0;
 
         if (!supplierId.isNull() && balance::isDue(newDue)) {
             const std::optional<SqlRow> contact = balance::findContact(supplierId);
@@ -175,7 +177,7 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
         SqlRecord record{{"supplier_id", supplierId},
                          {"invoice_number", invoiceNumber},
                          {"purchase_date", purchaseDate},
-                         {"status", status},
+                         {"status", QString(storedText(status))},
                          {"subtotal", totals.subtotal},
                          {"tax_total", totals.taxTotal},
                          {"discount", discount},
@@ -189,7 +191,7 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
         if (stored) {
             purchaseId = stored->value("id").toLongLong();
             ShiftTotals delta;
-            if (status == kReceived) {
+            if (status == PurchaseStatus::Received) {
                 // Received now: the open shift takes the purchase and the cash paid; the shift
                 // that held the draft keeps its figures.
                 const bool sameShift = !openShift.isNull() && openShift == stored->value("shift_id");
@@ -244,11 +246,11 @@ SqlRow PurchaseStore::createOrUpdate(const PurchaseForm &form, const std::option
     return result;
 }
 
-void PurchaseStore::syncStockMovements(qint64 purchaseId, const QString &status, const PurchaseStockData &data)
+void PurchaseStore::syncStockMovements(qint64 purchaseId, PurchaseStatus status, const PurchaseStockData &data)
 {
     QueryBuilder::transaction([&](QueuedConnection &) {
         stockledger::removeDocument(StockSourceType::Purchase, purchaseId);
-        if (status != kReceived || data.lines.isEmpty())
+        if (status != PurchaseStatus::Received || data.lines.isEmpty())
             return;
         const QString reference = numbering::purchaseReference(data.invoiceNumber, purchaseId);
         const QVariantMap document{{QStringLiteral("discount"), data.discount}, {QStringLiteral("subtotal"), data.subtotal}};
@@ -298,7 +300,7 @@ SqlRows PurchaseStore::findItems(const QVariant &purchaseId)
 
 bool PurchaseStore::isEditable(const SqlRow &purchase)
 {
-    return purchase.text("status") != kReceived && !hasPaymentsOrReturns(purchase.value("id"));
+    return purchase.text("status") != storedText(PurchaseStatus::Received) && !hasPaymentsOrReturns(purchase.value("id"));
 }
 
 SqlRows PurchaseStore::activeTaxRates()

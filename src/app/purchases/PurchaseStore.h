@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/PurchaseStatus.h"
 #include "app/purchases/PurchaseForm.h"
 #include "app/purchases/PurchaseStockData.h"
 #include "host/sql/SqlRow.h"
@@ -26,7 +27,7 @@ public:
     SqlRow createOrUpdate(const PurchaseForm &form, const std::optional<SqlRow> &existing = std::nullopt);
 
     // Rewrites the purchase's "in" rows: none unless received.
-    static void syncStockMovements(qint64 purchaseId, const QString &status, const PurchaseStockData &data);
+    static void syncStockMovements(qint64 purchaseId, PurchaseStatus status, const PurchaseStockData &data);
 
     // The purchase with supplier_name, supplier_business_name and supplier_balance.
     static std::optional<SqlRow> findWithJoins(const QVariant &id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/DocumentTotals.h"
+#include "app/data/SaleStatus.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ struct SaleHeader
 {
     qint64 id = 0;
     QVariant number; // invoice_number: null until one is given
-    QString status;  // "completed" or "cancelled"
+    QString status;  // as stored (SaleStatus)
     QString customerName;
     QString customerBusinessName;
     QString customerMobile;
@@ -35,5 +36,5 @@ struct SaleHeader
 
     static SaleHeader of(const SqlRow &row);
 
-    bool isCompleted() const { return status == QLatin1String("completed"); }
+    bool isCompleted() const { return status == storedText(SaleStatus::Completed); }
 };

@@ -22,7 +22,7 @@ ReceiptDocument::Input SaleReturnPrint::input(const SqlRow &saleReturn, const Sq
     input.settings = PrintSettings::fromStore(settings);
     input.heading = heading;
     input.numberLabel = numbering::formatSaleReturnNumber(saleReturn.value(QStringLiteral("return_number")));
-    input.kind = QStringLiteral("sale_return");
+    input.kind = DocumentKind::SaleReturn;
     return input;
 }
 

@@ -10,6 +10,7 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/SaleStatus.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
@@ -236,7 +237,7 @@ qint64 SaleReturnWriter::create(const SaleReturnInput &input, const SaleReturnCo
             if (found.isEmpty())
                 throw AppError(tr_key("Sale not found"), QStringLiteral("SALE_NOT_FOUND"));
             const SqlRow &sale = found.first();
-            if (sale.text(QStringLiteral("status")) != QLatin1String("completed"))
+            if (sale.text(QStringLiteral("status")) != storedText(SaleStatus::Completed))
                 throw AppError(tr_key("Only a completed sale can be refunded"), QStringLiteral("SALE_NOT_COMPLETED"));
             customerId = orNull(sale.value(QStringLiteral("customer_id")));
             // The sale's own method stays open to its return after the shop switched it off.

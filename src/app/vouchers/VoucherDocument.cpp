@@ -2,6 +2,7 @@
 
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/VoucherStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/printing/DocumentFrame.h"
 #include "app/printing/PrintFormat.h"
@@ -208,7 +209,7 @@ QString VoucherDocument::build(const Input &input)
     }
 
     // A cancelled voucher: the stamp and the reason.
-    if (voucher.text("status") == QLatin1String("cancelled")) {
+    if (voucher.text("status") == storedText(VoucherStatus::Cancelled)) {
         html += QStringLiteral("<div class=\"center\" align=\"center\"><img src=\"%1\" width=\"360\"></div>")
                     .arg(stampDataUrl(t("Cancelled")));
         QString line = t("Cancelled");

@@ -1,18 +1,18 @@
 #include "app/vouchers/VoucherFlow.h"
 
 #include "app/core/AppError.h"
+#include "app/data/PurchaseStatus.h"
+#include "app/data/SaleStatus.h"
 
 const QList<VoucherFlow> &VoucherFlow::all()
 {
     static const QList<VoucherFlow> flows{
-        {QStringLiteral("receipt"), QStringLiteral("customer"), QStringLiteral("sale"), QStringLiteral("invoice_date"),
-         QStringLiteral("completed")},
-        {QStringLiteral("receipt"), QStringLiteral("supplier"), QStringLiteral("purchase_return"),
-         QStringLiteral("return_date"), {}},
-        {QStringLiteral("payment"), QStringLiteral("customer"), QStringLiteral("sale_return"), QStringLiteral("return_date"),
-         {}},
-        {QStringLiteral("payment"), QStringLiteral("supplier"), QStringLiteral("purchase"), QStringLiteral("purchase_date"),
-         QStringLiteral("received")},
+        {QStringLiteral("receipt"), QStringLiteral("customer"), DocumentKind::Sale, QStringLiteral("invoice_date"),
+         QString(storedText(SaleStatus::Completed))},
+        {QStringLiteral("receipt"), QStringLiteral("supplier"), DocumentKind::PurchaseReturn, QStringLiteral("return_date"), {}},
+        {QStringLiteral("payment"), QStringLiteral("customer"), DocumentKind::SaleReturn, QStringLiteral("return_date"), {}},
+        {QStringLiteral("payment"), QStringLiteral("supplier"), DocumentKind::Purchase, QStringLiteral("purchase_date"),
+         QString(storedText(PurchaseStatus::Received))},
     };
     return flows;
 }
@@ -26,8 +26,17 @@ const VoucherFlow &VoucherFlow::of(const QString &voucherType, const QString &co
                    QStringLiteral("NO_VOUCHER_FLOW"));
 }
 
-QString VoucherFlow::contactTypeOfKind(const QString &kind)
+const VoucherFlow &VoucherFlow::ofKind(DocumentKind kind)
 {
-    return kind == QLatin1String("sale") || kind == QLatin1String("sale_return") ? QStringLiteral("customer")
-                                                                                 : QStringLiteral("supplier");
+    for (const VoucherFlow &flow : all())
+        if (flow.kind == kind)
+            return flow;
+    // Every kind has its flow above.
+    Q_UNREACHABLE();
+}
+
+QString VoucherFlow::contactTypeOfKind(DocumentKind kind)
+{
+    return kind == DocumentKind::Sale || kind == DocumentKind::SaleReturn ? QStringLiteral("customer")
+                                                                          : QStringLiteral("supplier");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
+
 #include <QList>
 #include <QString>
 
@@ -10,15 +12,17 @@ struct VoucherFlow
 {
     QString voucherType;  // "receipt" or "payment"
     QString contactType;  // "customer" or "supplier"
-    QString kind;         // the payable kind settled
+    DocumentKind kind;    // the payable kind settled
     QString dateColumn;   // oldest first by this column, then by id
-    QString statusValue;  // the `status` a document must have; empty: any
+    QString statusValue;  // the stored `status` a document must have; empty: any
 
     // The four flows (VOUCHER_FLOWS).
     static const QList<VoucherFlow> &all();
     // The flow of the pair; throws AppError "No voucher flow for <type>/<contact type>".
     static const VoucherFlow &of(const QString &voucherType, const QString &contactType);
-    // The contact type a stored voucher's kind implies: customer for sales and their
-    // returns, supplier for the other two.
-    static QString contactTypeOfKind(const QString &kind);
+    // The flow that settles `kind`.
+    static const VoucherFlow &ofKind(DocumentKind kind);
+    // The contact type a voucher's kind implies: customer for sales and their returns,
+    // supplier for the other two.
+    static QString contactTypeOfKind(DocumentKind kind);
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/VoucherStatus.h"
 #include "host/sql/SqlRow.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ struct VoucherHeader
     qint64 id = 0;
     QVariant number; // voucher_number: null until one is given
     QString type;    // "receipt" or "payment"
-    QString status;  // "active" or "cancelled"
+    QString status;  // as stored (VoucherStatus)
     QString payableType;
     QVariant contactId; // null for a voucher whose contact was deleted
     QString contactName;
@@ -31,6 +32,6 @@ struct VoucherHeader
 
     static VoucherHeader of(const SqlRow &row);
 
-    bool isCancelled() const { return status == QLatin1String("cancelled"); }
+    bool isCancelled() const { return status == storedText(VoucherStatus::Cancelled); }
     bool isPayment() const { return type == QLatin1String("payment"); }
 };

@@ -7,6 +7,7 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
+#include "app/data/VoucherStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
@@ -60,14 +61,6 @@ const VoucherFlow &flowFor(const QString &voucherType, const QVariant &contactId
     return VoucherFlow::of(voucherType, contact->text("type"));
 }
 
-const VoucherFlow *flowOfKind(const QString &kind)
-{
-    for (const VoucherFlow &flow : VoucherFlow::all())
-        if (flow.kind == kind)
-            return &flow;
-    return nullptr;
-}
-
 QString maxFunction()
 {
     return dbDialect() == SqlDialect::Mysql ? QStringLiteral("GREATEST") : QStringLiteral("MAX");
@@ -94,11 +87,11 @@ QString settledNumber(DocumentKind kind, const SqlRow &row)
 
 } // namespace
 
-QList<OpenDocument> openDocuments(const QString &kind, const QVariant &contactId)
+QList<OpenDocument> openDocuments(DocumentKind kind, const QVariant &contactId)
 {
     QList<OpenDocument> documents;
-    const VoucherFlow *flow = flowOfKind(kind);
-    if (!flow || isEmptyId(contactId))
+    const VoucherFlow *flow = &VoucherFlow::ofKind(kind);
+    if (isEmptyId(contactId))
         return documents;
     const PayableType &type = PayableType::of(kind);
     // Table, contact, date and status columns come from the fixed flow table, never from input.
@@ -119,7 +112,7 @@ QList<OpenDocument> openDocuments(const QString &kind, const QVariant &contactId
     return documents;
 }
 
-OpenSummary contactOpenSummary(const QString &kind, const QVariant &contactId)
+OpenSummary contactOpenSummary(DocumentKind kind, const QVariant &contactId)
 {
     OpenSummary summary;
     const std::optional<SqlRow> contact = balance::findContact(contactId);
@@ -151,7 +144,7 @@ AllocationPlan allocateAmount(const QList<OpenDocument> &documents, double amoun
     return plan;
 }
 
-void writeVoucherPayments(qint64 voucherId, const QString &kind, const QList<VoucherAllocation> &allocations,
+void writeVoucherPayments(qint64 voucherId, DocumentKind kind, const QList<VoucherAllocation> &allocations,
                           const QVariant &contactId, const QString &paymentMethod, const PaymentCashier &cashier,
                           const QString &now)
 {
@@ -161,7 +154,7 @@ void writeVoucherPayments(qint64 voucherId, const QString &kind, const QList<Vou
         for (const VoucherAllocation &allocation : allocations) {
             QueryBuilder::table(QStringLiteral("payments"))
                 .insert({{"branch_id", branch},
-                         {"payable_type", type.kind},
+                         {"payable_type", QString(storedText(type.kind))},
                          {"payable_id", allocation.document.id},
                          {"contact_id", contactId},
                          {"direction", type.direction},
@@ -197,8 +190,8 @@ VoucherResult createVoucher(const VoucherInput &input, const PaymentCashier &cas
                                        {"voucher_number", number},
                                        {"type", input.type},
                                        {"contact_id", input.contactId},
-                                       {"payable_type", flow.kind},
-                                       {"status", QString(VoucherStatus::Active)},
+                                       {"payable_type", QString(storedText(flow.kind))},
+                                       {"status", QString(storedText(VoucherStatus::Active))},
                                        {"amount", input.amount},
                                        {"unallocated_amount", plan.remaining},
                                        {"payment_method", input.paymentMethod},
@@ -228,10 +221,10 @@ void reverseVoucher(const SqlRow &voucher)
             {voucherId});
         double total = 0;
         for (const SqlRow &payment : payments) {
-            const QString kind = payment.text("payable_type");
-            if (!PayableType::isPayable(kind))
+            const std::optional<DocumentKind> kind = documentKindOf(payment.text("payable_type"));
+            if (!kind)
                 continue;
-            const PayableType &type = PayableType::of(kind);
+            const PayableType &type = PayableType::of(*kind);
             const double amount = num::fromValue(payment.value("amount"));
             // A document deleted since simply has nothing to give back.
             db.execute(QStringLiteral("UPDATE %1 SET paid_amount = %2(0, COALESCE(paid_amount, 0) - ?), updated_at = ? "
@@ -241,9 +234,8 @@ void reverseVoucher(const SqlRow &voucher)
             total += type.balanceSign * amount;
         }
         db.execute(QStringLiteral("DELETE FROM payments WHERE voucher_id = ?"), {voucherId});
-        const QString kind = voucher.text("payable_type");
-        if (PayableType::isPayable(kind))
-            total += PayableType::of(kind).balanceSign * num::fromValue(voucher.value("unallocated_amount"));
+        if (const std::optional<DocumentKind> kind = documentKindOf(voucher.text("payable_type")))
+            total += PayableType::of(*kind).balanceSign * num::fromValue(voucher.value("unallocated_amount"));
         balance::adjustContactBalance(voucher.value("contact_id"), -total);
     });
 }
@@ -253,7 +245,7 @@ VoucherResult updateVoucher(const SqlRow &voucher, const VoucherInput &input, co
     return QueryBuilder::transaction([&](QueuedConnection &) {
         // The stored row decides, not the copy a list held when the dialog opened.
         const SqlRow stored = storedVoucher(voucher.value("id"));
-        if (stored.text("status") == VoucherStatus::Cancelled)
+        if (stored.text("status") == storedText(VoucherStatus::Cancelled))
             throw AppError(QStringLiteral("A cancelled voucher cannot be edited"), QStringLiteral("VOUCHER_CANCELLED"));
         requireWritable(input);
         reverseVoucher(stored);
@@ -265,7 +257,7 @@ VoucherResult updateVoucher(const SqlRow &voucher, const VoucherInput &input, co
             .where("id", stored.value("id"))
             .update({{"type", input.type},
                      {"contact_id", input.contactId},
-                     {"payable_type", flow.kind},
+                     {"payable_type", QString(storedText(flow.kind))},
                      {"amount", input.amount},
                      {"unallocated_amount", plan.remaining},
                      {"payment_method", input.paymentMethod},
@@ -286,13 +278,13 @@ void cancelVoucher(const SqlRow &voucher, const QString &reason)
 {
     QueryBuilder::transaction([&](QueuedConnection &) {
         const SqlRow stored = storedVoucher(voucher.value("id"));
-        if (stored.text("status") == VoucherStatus::Cancelled)
+        if (stored.text("status") == storedText(VoucherStatus::Cancelled))
             throw AppError(QStringLiteral("This voucher is already cancelled"), QStringLiteral("VOUCHER_CANCELLED"));
         reverseVoucher(stored);
         const QString now = stamp::nowLocal();
         QueryBuilder::table(QStringLiteral("vouchers"))
             .where("id", stored.value("id"))
-            .update({{"status", QString(VoucherStatus::Cancelled)},
+            .update({{"status", QString(storedText(VoucherStatus::Cancelled))},
                      {"cancel_reason", textOrNull(reason)},
                      {"cancelled_at", now},
                      {"updated_at", now}});

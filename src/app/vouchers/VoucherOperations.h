@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "app/operations/ShiftTotals.h"
 #include "app/payments/DocumentPayments.h"
 #include "host/sql/SqlRow.h"
@@ -78,13 +79,13 @@ inline constexpr double kAllocationEpsilon = 1e-6;
 
 // The kind's documents of the contact still open by more than the epsilon that meet the
 // flow's status, oldest first (then by id), over every branch. No contact: none.
-QList<OpenDocument> openDocuments(const QString &kind, const QVariant &contactId);
+QList<OpenDocument> openDocuments(DocumentKind kind, const QVariant &contactId);
 // All 0 without a contact.
-OpenSummary contactOpenSummary(const QString &kind, const QVariant &contactId);
+OpenSummary contactOpenSummary(DocumentKind kind, const QVariant &contactId);
 AllocationPlan allocateAmount(const QList<OpenDocument> &documents, double amount);
 // One payment per allocation (no shift: a voucher counts in its shift by itself) and the
 // documents' paid amounts raised by what was applied.
-void writeVoucherPayments(qint64 voucherId, const QString &kind, const QList<VoucherAllocation> &allocations,
+void writeVoucherPayments(qint64 voucherId, DocumentKind kind, const QList<VoucherAllocation> &allocations,
                           const QVariant &contactId, const QString &paymentMethod, const PaymentCashier &cashier,
                           const QString &now);
 

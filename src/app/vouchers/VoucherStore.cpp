@@ -3,6 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/data/VoucherStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/StoreRights.h"
 #include "app/operations/ShiftLedger.h"
@@ -69,7 +70,7 @@ void VoucherStore::applyFilters(QueryBuilder &query) const
     if (type == QLatin1String("receipt") || type == QLatin1String("payment"))
         query.where(QStringLiteral("v.type"), type);
     const QString status = filter(QStringLiteral("status")).toString();
-    if (status == QLatin1String("active") || status == QLatin1String("cancelled"))
+    if (voucherStatusOf(status))
         query.where(QStringLiteral("v.status"), status);
     const QString method = filter(QStringLiteral("payment_method")).toString();
     if (method == QLatin1String("cash") || method == QLatin1String("card") || method == QLatin1String("transfer"))
@@ -207,7 +208,7 @@ std::optional<SqlRow> VoucherStore::findWithJoins(const QVariant &id) const
     return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
 }
 
-OpenSummary VoucherStore::openSummary(const QString &kind, const QVariant &contactId)
+OpenSummary VoucherStore::openSummary(DocumentKind kind, const QVariant &contactId)
 {
     return vouchers::contactOpenSummary(kind, contactId);
 }

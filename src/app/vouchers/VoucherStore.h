@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "app/shell/ListStore.h"
 #include "app/vouchers/VoucherOperations.h"
 
@@ -26,7 +27,7 @@ public:
     std::optional<SqlRow> findWithJoins(const QVariant &id) const;
 
     // What a payable kind's documents of the contact still owe (the form's balance line).
-    static OpenSummary openSummary(const QString &kind, const QVariant &contactId);
+    static OpenSummary openSummary(DocumentKind kind, const QVariant &contactId);
     static QList<SettledDocument> allocations(const QVariant &voucherId);
 
 protected:

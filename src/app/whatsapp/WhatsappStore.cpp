@@ -3,6 +3,7 @@
 #include "app/core/Clock.h"
 #include "app/data/DocumentNumbers.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/WhatsappMessageStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/pos/SaleRecords.h"
 #include "app/printing/PrintFormat.h"
@@ -443,7 +444,7 @@ void WhatsappStore::sendInvoice(qint64 saleId, bool manual, std::optional<qint64
             const SqlRows old = QueryBuilder::table(kTable).where(QStringLiteral("id"), *retryOf).get();
             const qint64 attempts = old.isEmpty() ? 0 : old.first().toInt(QStringLiteral("attempts"));
             QueryBuilder::table(kTable).where(QStringLiteral("id"), *retryOf).update({
-                {QStringLiteral("status"), QStringLiteral("pending")}, {QStringLiteral("error"), QVariant()},
+                {QStringLiteral("status"), QString(storedText(WhatsappMessageStatus::Pending))}, {QStringLiteral("error"), QVariant()},
                 {QStringLiteral("message"), message}, {QStringLiteral("phone"), phone}, {QStringLiteral("profile"), profile},
                 {QStringLiteral("attempts"), attempts + 1}, {QStringLiteral("updated_at"), now}});
             rowId = *retryOf;
@@ -452,7 +453,7 @@ void WhatsappStore::sendInvoice(qint64 saleId, bool manual, std::optional<qint64
             rowId = QueryBuilder::table(kTable).insert({
                 {QStringLiteral("branch_id"), branchId}, {QStringLiteral("profile"), profile}, {QStringLiteral("sale_id"), saleId},
                 {QStringLiteral("contact_id"), customer.isNull() ? QVariant() : customer}, {QStringLiteral("phone"), phone},
-                {QStringLiteral("status"), QStringLiteral("pending")}, {QStringLiteral("message"), message},
+                {QStringLiteral("status"), QString(storedText(WhatsappMessageStatus::Pending))}, {QStringLiteral("message"), message},
                 {QStringLiteral("attempts"), 1}, {QStringLiteral("created_at"), now}, {QStringLiteral("updated_at"), now}}).lastInsertId;
         }
     } catch (const std::exception &error) {
@@ -481,7 +482,7 @@ void WhatsappStore::sendInvoice(qint64 saleId, bool manual, std::optional<qint64
                         input.sale = PrintedSale::fromRow(sale);
                         input.items = SaleDocumentLoader::items(saleId);
                         input.settings = settings;
-                        input.kind = QStringLiteral("sale");
+                        input.kind = DocumentKind::Sale;
                         html = ReceiptDocument::build(input);
                     } catch (const std::exception &error) {
                         failed(FailureText::carried(error, QStringLiteral("error")));
@@ -516,7 +517,7 @@ void WhatsappStore::finishSend(qint64 saleId, qint64 rowId, const std::optional<
         const QString shown = sentTo.isEmpty() ? phone : sentTo;
         try {
             QueryBuilder::table(kTable).where(QStringLiteral("id"), rowId).update({
-                {QStringLiteral("status"), QStringLiteral("sent")}, {QStringLiteral("error"), QVariant()},
+                {QStringLiteral("status"), QString(storedText(WhatsappMessageStatus::Sent))}, {QStringLiteral("error"), QVariant()},
                 {QStringLiteral("phone"), shown}, {QStringLiteral("sent_at"), now}, {QStringLiteral("updated_at"), now}});
         } catch (const std::exception &error) {
             qWarning("whatsapp log update failed: %s", error.what());
@@ -529,7 +530,7 @@ void WhatsappStore::finishSend(qint64 saleId, qint64 rowId, const std::optional<
         qInfo("whatsapp send failed: %s", qPrintable(text));
         try {
             QueryBuilder::table(kTable).where(QStringLiteral("id"), rowId).update({
-                {QStringLiteral("status"), QStringLiteral("failed")}, {QStringLiteral("error"), text}, {QStringLiteral("updated_at"), now}});
+                {QStringLiteral("status"), QString(storedText(WhatsappMessageStatus::Failed))}, {QStringLiteral("error"), text}, {QStringLiteral("updated_at"), now}});
         } catch (const std::exception &error) {
             qWarning("whatsapp log update failed: %s", error.what());
         }

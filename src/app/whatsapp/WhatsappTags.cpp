@@ -1,5 +1,6 @@
 #include "app/whatsapp/WhatsappTags.h"
 
+#include "app/data/WhatsappMessageStatus.h"
 #include "app/whatsapp/WhatsappProfile.h"
 
 #include <QHash>
@@ -36,9 +37,9 @@ WhatsappTag WhatsappTag::account(const WhatsappProfile &profile)
 
 WhatsappTag WhatsappTag::messageStatus(const QString &status)
 {
-    if (status == QLatin1String("sent"))
+    if (status == storedText(WhatsappMessageStatus::Sent))
         return {QStringLiteral("Sent"), QStringLiteral("success")};
-    if (status == QLatin1String("failed"))
+    if (status == storedText(WhatsappMessageStatus::Failed))
         return {QStringLiteral("Failed"), QStringLiteral("danger")};
     return {QStringLiteral("Pending"), QStringLiteral("warn")};
 }

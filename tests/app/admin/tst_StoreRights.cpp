@@ -74,9 +74,10 @@ struct Shop
         for (const PayableType &type : PayableType::all()) {
             const qint64 contact = type.contactKey == QLatin1String("customer_id") ? customer : supplier;
             const qint64 id = LedgerFixture::addDocument(type.kind, contact, 100, 30);
-            documents.insert(type.kind, id);
-            payments.insert(type.kind, QueryBuilder::table("payments")
-                                           .insert({{"payable_type", type.kind}, {"payable_id", id}, {"contact_id", contact},
+            const QString kind = storedText(type.kind);
+            documents.insert(kind, id);
+            payments.insert(kind, QueryBuilder::table("payments")
+                                           .insert({{"payable_type", kind}, {"payable_id", id}, {"contact_id", contact},
                                                     {"direction", type.direction}, {"amount", 30},
                                                     {"payment_method", "cash"}, {"paid_at", "2026-03-01 10:00:00"}})
                                            .lastInsertId);
@@ -187,20 +188,21 @@ private slots:
         row("backup passphrase back to the default", till, [](LedgerFixture &, const Shop &) { BackupPassphrase::setOwn({}); });
 
         for (const PayableType &type : PayableType::all()) {
-            const QString kind = type.kind;
-            row(qPrintable("add a payment: " + kind), till, [kind](LedgerFixture &fx, const Shop &shop) {
-                fx.session->store<PaymentStore>().create(kind, document(shop, kind), 10, "cash", {});
+            const DocumentKind of = type.kind;
+            const QString kind = storedText(of);
+            row(qPrintable("add a payment: " + kind), till, [of, kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().create(of, document(shop, kind), 10, "cash", {});
             });
-            row(qPrintable("change a payment: " + kind), till, [kind](LedgerFixture &fx, const Shop &shop) {
-                fx.session->store<PaymentStore>().update(kind, document(shop, kind), payment(shop, kind), 20, "cash", {});
+            row(qPrintable("change a payment: " + kind), till, [of, kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().update(of, document(shop, kind), payment(shop, kind), 20, "cash", {});
             });
-            row(qPrintable("remove a payment: " + kind), till, [kind](LedgerFixture &fx, const Shop &shop) {
-                fx.session->store<PaymentStore>().remove(kind, document(shop, kind), payment(shop, kind));
+            row(qPrintable("remove a payment: " + kind), till, [of, kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().remove(of, document(shop, kind), payment(shop, kind));
             });
         }
         // The right of one document kind does not pay another.
         row("sale payment with the purchases' right", {"purchases.view"}, [](LedgerFixture &fx, const Shop &shop) {
-            fx.session->store<PaymentStore>().create("sale", document(shop, "sale"), 10, "cash", {});
+            fx.session->store<PaymentStore>().create(DocumentKind::Sale, document(shop, "sale"), 10, "cash", {});
         });
 
         row("pay one sale's marketer", till, [](LedgerFixture &, const Shop &shop) {
@@ -339,9 +341,10 @@ private slots:
         }, QString());
 
         for (const PayableType &type : PayableType::all()) {
-            const QString kind = type.kind;
-            const Write payments = [kind](LedgerFixture &fx, const Shop &shop) {
-                fx.session->store<PaymentStore>().list(kind, shop.documents.value(kind));
+            const DocumentKind of = type.kind;
+            const QString kind = storedText(of);
+            const Write payments = [of, kind](LedgerFixture &fx, const Shop &shop) {
+                fx.session->store<PaymentStore>().list(of, shop.documents.value(kind));
             };
             row(qPrintable("the payments of a " + kind), till, payments);
             const QString right = QHash<QString, QString>{{"sale", "sales.view"},
@@ -352,7 +355,7 @@ private slots:
             row(qPrintable("the payments of a " + kind + " with its list's right"), {right}, payments, QString());
         }
         row("a sale's payments with the purchases' right", {"purchases.view"}, [](LedgerFixture &fx, const Shop &shop) {
-            fx.session->store<PaymentStore>().list("sale", shop.documents.value("sale"));
+            fx.session->store<PaymentStore>().list(DocumentKind::Sale, shop.documents.value("sale"));
         });
 
         const Write saleLines = [](LedgerFixture &, const Shop &shop) { SaleReturnStore::loadSaleItems(shop.sale); };

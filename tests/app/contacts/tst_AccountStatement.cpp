@@ -34,7 +34,7 @@ qint64 voucher(qint64 contact, int number, const QString &type, const QString &k
 void voucherPayment(qint64 voucherId, qint64 contact, const QString &kind, qint64 documentId, double amount,
                     const QString &paidAt)
 {
-    const PayableType &type = PayableType::of(kind);
+    const PayableType &type = PayableType::ofStored(kind);
     insertRow("payments", {{"payable_type", kind}, {"payable_id", documentId}, {"contact_id", contact},
                            {"direction", type.direction}, {"amount", amount}, {"voucher_id", voucherId}, {"paid_at", paidAt}});
     const double paid = LedgerFixture::document(kind, documentId).toDouble("paid_amount");
@@ -46,7 +46,7 @@ void payLater(PageSession &session, const QString &kind, qint64 documentId, doub
 {
     FakeClock clock(QDateTime::fromString(when, "yyyy-MM-dd HH:mm:ss"));
     ScopedClock scoped(clock);
-    session.store<PaymentStore>().create(kind, LedgerFixture::document(kind, documentId), amount, "cash", {});
+    session.store<PaymentStore>().create(documentKindOf(kind).value(), LedgerFixture::document(kind, documentId), amount, "cash", {});
 }
 
 QString money(double value)

@@ -117,7 +117,7 @@ private slots:
         shift.start(100);
         const qint64 sale = LedgerFixture::addDocument("sale", {}, 100, 30, shift.activeId(), "cash");
         shift.recordSale(100, 30, "cash");
-        fx.session->store<PaymentStore>().create("sale", LedgerFixture::document("sale", sale), 70, "cash", {});
+        fx.session->store<PaymentStore>().create(DocumentKind::Sale, LedgerFixture::document("sale", sale), 70, "cash", {});
         QCOMPARE(ShiftStore::summary(*shift.active()).cashInSafe, 200.0);
         const SqlRow closed = *shift.closeActive(QString(), 200);
         const ShiftSummary summary = ShiftStore::summary(closed);
@@ -147,7 +147,7 @@ private slots:
         shift.start(0);
         const qint64 sale = LedgerFixture::addDocument("sale", {}, 13.5, 5, shift.activeId(), method);
         shift.recordSale(13.5, 5, method);
-        fx.session->store<PaymentStore>().create("sale", LedgerFixture::document("sale", sale), 4, method, {});
+        fx.session->store<PaymentStore>().create(DocumentKind::Sale, LedgerFixture::document("sale", sale), 4, method, {});
         QCOMPARE(shift.active()->toDouble(column), 5.0);
         QCOMPARE(shift.closingSummary()->totals.value(int(ShiftTotals::columns().indexOf(column))), 5.0);
         const SqlRow closed = *shift.closeActive(QString(), QVariant());

@@ -36,7 +36,7 @@ public:
     }
 
     // A document of `kind` with its contact; `status` only for purchases.
-    static qint64 addDocument(const QString &kind, const QVariant &contactId, double grandTotal, double paid,
+    static qint64 addDocument(DocumentKind kind, const QVariant &contactId, double grandTotal, double paid,
                               const QVariant &shiftId = {}, const QString &method = QStringLiteral("cash"),
                               const QString &status = QStringLiteral("received"))
     {
@@ -46,9 +46,16 @@ public:
                          {"paid_amount", paid},
                          {"shift_id", shiftId},
                          {"payment_method", method.isEmpty() ? QVariant() : QVariant(method)}};
-        if (kind == QLatin1String("purchase"))
+        if (kind == DocumentKind::Purchase)
             record.append({"status", status});
         return QueryBuilder::table(type.table).insert(record).lastInsertId;
+    }
+    // The same by the kind's stored text.
+    static qint64 addDocument(const QString &kind, const QVariant &contactId, double grandTotal, double paid,
+                              const QVariant &shiftId = {}, const QString &method = QStringLiteral("cash"),
+                              const QString &status = QStringLiteral("received"))
+    {
+        return addDocument(PayableType::ofStored(kind).kind, contactId, grandTotal, paid, shiftId, method, status);
     }
 
     // The text of what `call` throws, or empty when it succeeds.
@@ -73,8 +80,9 @@ public:
         return {};
     }
 
-    static SqlRow document(const QString &kind, qint64 id)
+    static SqlRow document(DocumentKind kind, qint64 id)
     {
         return QueryBuilder::table(PayableType::of(kind).table).findById(id).first();
     }
+    static SqlRow document(const QString &kind, qint64 id) { return document(PayableType::ofStored(kind).kind, id); }
 };

@@ -167,7 +167,7 @@ private slots:
         QFETCH(double, payDelta);
         QFETCH(QString, direction);
         LedgerFixture fx;
-        const PayableType &type = PayableType::of(kind);
+        const PayableType &type = PayableType::ofStored(kind);
         QCOMPARE(type.direction, direction);
         QCOMPARE(double(type.balanceSign), payDelta / 30.0);
 
@@ -183,14 +183,14 @@ private slots:
         QCOMPARE(balance::balanceEffect(doc, kind), effect);
         QCOMPARE(*balance::previousBalance(doc, kind), 500 - effect);
 
-        const PaymentResult paid = payments::addPayment(kind, doc, 30, "cash", {}, {});
+        const PaymentResult paid = payments::addPayment(type.kind, doc, 30, "cash", {}, {});
         QCOMPARE(paid.amount, 30.0);
         QCOMPARE(LedgerFixture::balanceOf(contact), 500 + payDelta);
         const SqlRow payment = payments::findPayment(paid.id);
         QCOMPARE(payment.text("direction"), direction);
         QCOMPARE(payment.toInt("contact_id"), contact);
 
-        payments::removePayment(kind, doc, payment);
+        payments::removePayment(type.kind, doc, payment);
         QCOMPARE(LedgerFixture::balanceOf(contact), 500.0);
         QCOMPARE(LedgerFixture::document(kind, id).toDouble("paid_amount"), 20.0);
     }
@@ -200,14 +200,14 @@ private slots:
         SqlRow empty;
         QCOMPARE(balance::balanceEffect(empty, "voucher"), 0.0);
         QVERIFY(!balance::previousBalance(empty, "sale"));
-        QVERIFY_THROWS_EXCEPTION(AppError, PayableType::of("voucher"));
+        QVERIFY_THROWS_EXCEPTION(AppError, PayableType::ofStored(u"voucher"));
         try {
-            PayableType::of("voucher");
+            PayableType::ofStored(u"voucher");
         } catch (const AppError &error) {
             QCOMPARE(error.message(), QStringLiteral("Unknown payable type: voucher"));
         }
         // Read in the user's language, not the raw English text.
-        const RefusalText refusal = RefusalText::of([] { PayableType::of("nonsense"); });
+        const RefusalText refusal = RefusalText::of([] { PayableType::ofStored(u"nonsense"); });
         QCOMPARE(refusal.en, QStringLiteral("Unknown payable type: nonsense"));
         QVERIFY2(refusal.translated(), qPrintable(refusal.ar));
     }
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(qAbs(balance::amountDue(grand, paid) - due) < 1e-9);
         QCOMPARE(balance::isDue(grand - paid), due > 0);
         const QString refused = LedgerFixture::errorOf([&] {
-            payments::addPayment("sale", doc, 1, "cash", {}, {});
+            payments::addPayment(DocumentKind::Sale, doc, 1, "cash", {}, {});
         });
         QCOMPARE(refused, due > 0 ? QString() : QStringLiteral("Nothing due to pay"));
     }

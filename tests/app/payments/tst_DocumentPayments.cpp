@@ -35,12 +35,12 @@ private slots:
         LedgerFixture fx;
         const qint64 customer = LedgerFixture::addContact("customer", 100);
         const qint64 id = LedgerFixture::addDocument("sale", customer, 100, 0);
-        const PaymentResult result = payments::addPayment("sale", LedgerFixture::document("sale", id), 150, "cash", {}, {});
+        const PaymentResult result = payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 150, "cash", {}, {});
         QCOMPARE(result.amount, 100.0);
         QCOMPARE(result.paidAmount, 100.0);
         QCOMPARE(LedgerFixture::document("sale", id).toDouble("paid_amount"), 100.0);
         QCOMPARE(LedgerFixture::balanceOf(customer), 0.0);
-        QCOMPARE(LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 1, "cash", {}, {}); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 1, "cash", {}, {}); }),
                  QStringLiteral("Nothing due to pay"));
     }
 
@@ -50,8 +50,8 @@ private slots:
         LedgerFixture fx;
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 0);
         const SqlRow stale = LedgerFixture::document("sale", id);
-        payments::addPayment("sale", stale, 70, "cash", {}, {});
-        const PaymentResult second = payments::addPayment("sale", stale, 70, "cash", {}, {});
+        payments::addPayment(DocumentKind::Sale, stale, 70, "cash", {}, {});
+        const PaymentResult second = payments::addPayment(DocumentKind::Sale, stale, 70, "cash", {}, {});
         QCOMPARE(second.amount, 30.0);
         QCOMPARE(second.paidAmount, 100.0);
         QCOMPARE(LedgerFixture::document("sale", id).toDouble("paid_amount"), 100.0);
@@ -62,7 +62,7 @@ private slots:
         LedgerFixture fx;
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 100 - 5e-7);
         const QString error =
-            LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 1, "cash", {}, {}); });
+            LedgerFixture::errorOf([&] { payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 1, "cash", {}, {}); });
         QCOMPARE(error, QStringLiteral("Nothing due to pay"));
         QCOMPARE(sumPayments("sale", id), 0.0);
     }
@@ -72,9 +72,9 @@ private slots:
         LedgerFixture fx;
         const qint64 customer = LedgerFixture::addContact("customer", 50);
         const qint64 id = LedgerFixture::addDocument("sale", customer, 100, 50);
-        const PaymentResult first = payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {});
+        const PaymentResult first = payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 40, "cash", {}, {});
         QCOMPARE(LedgerFixture::balanceOf(customer), 10.0);
-        const PaymentResult edited = payments::updatePayment("sale", LedgerFixture::document("sale", id),
+        const PaymentResult edited = payments::updatePayment(DocumentKind::Sale, LedgerFixture::document("sale", id),
                                                              payments::findPayment(first.id), 80, "card", "late");
         QCOMPARE(edited.amount, 50.0);
         QCOMPARE(edited.paidAmount, 100.0);
@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(payment.text("payment_method"), QStringLiteral("card"));
         QCOMPARE(payment.text("notes"), QStringLiteral("late"));
         QCOMPARE(LedgerFixture::errorOf([&] {
-                     payments::updatePayment("sale", LedgerFixture::document("sale", id), payment, 0, "cash", {});
+                     payments::updatePayment(DocumentKind::Sale, LedgerFixture::document("sale", id), payment, 0, "cash", {});
                  }),
                  QStringLiteral("Amount must be greater than zero"));
         QCOMPARE(payments::findPayment(first.id).toDouble("amount"), 50.0);
@@ -94,7 +94,7 @@ private slots:
         LedgerFixture fx;
         const qint64 id = LedgerFixture::addDocument("purchase_return", {}, 60, 0);
         const PaymentResult result =
-            payments::addPayment("purchase_return", LedgerFixture::document("purchase_return", id), 60, "", "", {});
+            payments::addPayment(DocumentKind::PurchaseReturn, LedgerFixture::document("purchase_return", id), 60, "", "", {});
         QCOMPARE(result.paidAmount, 60.0);
         QVERIFY(payments::findPayment(result.id).isNull("contact_id"));
         QVERIFY(payments::findPayment(result.id).isNull("payment_method"));
@@ -115,13 +115,13 @@ private slots:
                                      .lastInsertId;
         const SqlRow payment = payments::findPayment(paymentId);
         const SqlRow doc = LedgerFixture::document("sale", id);
-        QCOMPARE(LedgerFixture::errorOf([&] { payments::updatePayment("sale", doc, payment, 10, "cash", {}); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { payments::updatePayment(DocumentKind::Sale, doc, payment, 10, "cash", {}); }),
                  QStringLiteral("Managed by its voucher from the Vouchers page"));
-        QCOMPARE(LedgerFixture::errorOf([&] { payments::removePayment("sale", doc, payment); }),
+        QCOMPARE(LedgerFixture::errorOf([&] { payments::removePayment(DocumentKind::Sale, doc, payment); }),
                  QStringLiteral("Managed by its voucher from the Vouchers page"));
         QVERIFY(!payments::findPayment(paymentId).isNull("id"));
 
-        const SqlRows listed = payments::listPayments("sale", id);
+        const SqlRows listed = payments::listPayments(DocumentKind::Sale, id);
         QCOMPARE(listed.size(), 1);
         QCOMPARE(listed.first().toInt("voucher_number"), 7);
         QCOMPARE(listed.first().text("voucher_type"), QStringLiteral("receipt"));
@@ -133,9 +133,9 @@ private slots:
         LedgerFixture fx;
         const qint64 a = LedgerFixture::addDocument("sale", {}, 100, 0);
         const qint64 b = LedgerFixture::addDocument("sale", {}, 100, 0);
-        const PaymentResult paid = payments::addPayment("sale", LedgerFixture::document("sale", a), 10, "cash", {}, {});
+        const PaymentResult paid = payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", a), 10, "cash", {}, {});
         QVERIFY(!LedgerFixture::errorOf([&] {
-                     payments::removePayment("sale", LedgerFixture::document("sale", b), payments::findPayment(paid.id));
+                     payments::removePayment(DocumentKind::Sale, LedgerFixture::document("sale", b), payments::findPayment(paid.id));
                  }).isEmpty());
         QCOMPARE(LedgerFixture::document("sale", b).toDouble("paid_amount"), 0.0);
         QCOMPARE(LedgerFixture::document("sale", a).toDouble("paid_amount"), 10.0);
@@ -146,16 +146,16 @@ private slots:
         LedgerFixture fx;
         const qint64 id = LedgerFixture::addDocument("purchase", {}, 100, 0);
         const qint64 other = LedgerFixture::addDocument("purchase", {}, 100, 0);
-        payments::addPayment("purchase", LedgerFixture::document("purchase", id), 10, "cash", {}, {});
+        payments::addPayment(DocumentKind::Purchase, LedgerFixture::document("purchase", id), 10, "cash", {}, {});
         const PaymentResult newest =
-            payments::addPayment("purchase", LedgerFixture::document("purchase", id), 20, "cash", {}, {});
-        payments::addPayment("purchase", LedgerFixture::document("purchase", other), 5, "cash", {}, {});
-        const SqlRows listed = payments::listPayments("purchase", id);
+            payments::addPayment(DocumentKind::Purchase, LedgerFixture::document("purchase", id), 20, "cash", {}, {});
+        payments::addPayment(DocumentKind::Purchase, LedgerFixture::document("purchase", other), 5, "cash", {}, {});
+        const SqlRows listed = payments::listPayments(DocumentKind::Purchase, id);
         QCOMPARE(listed.size(), 2);
         QCOMPARE(listed.first().toInt("id"), newest.id);
-        payments::deletePayments("purchase", id);
-        QCOMPARE(payments::listPayments("purchase", id).size(), 0);
-        QCOMPARE(payments::listPayments("purchase", other).size(), 1);
+        payments::deletePayments(DocumentKind::Purchase, id);
+        QCOMPARE(payments::listPayments(DocumentKind::Purchase, id).size(), 0);
+        QCOMPARE(payments::listPayments(DocumentKind::Purchase, other).size(), 1);
     }
 
     // A failing balance update undoes the whole payment.
@@ -167,7 +167,7 @@ private slots:
         QueryBuilder::open()->execute(TestDataDir::triggerSql("CREATE TRIGGER fail_balance BEFORE UPDATE OF balance ON contacts "
                                       "BEGIN SELECT RAISE(ABORT, 'balance refused'); END"));
         const QString error =
-            LedgerFixture::errorOf([&] { payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {}); });
+            LedgerFixture::errorOf([&] { payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 40, "cash", {}, {}); });
         QVERIFY2(error.contains("balance refused"), qPrintable(error));
         QCOMPARE(sumPayments("sale", id), 0.0);
         QCOMPARE(QueryBuilder::table("payments").count(), qint64(0));
@@ -182,7 +182,7 @@ private slots:
         const qint64 customer = LedgerFixture::addContact("customer", 100);
         const qint64 id = LedgerFixture::addDocument("sale", customer, 100, 0);
         QVERIFY_THROWS_EXCEPTION(AppError, QueryBuilder::transaction([&](QueuedConnection &) {
-                                     payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {});
+                                     payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 40, "cash", {}, {});
                                      throw AppError("caller failed");
                                  }));
         QCOMPARE(QueryBuilder::table("payments").count(), qint64(0));
@@ -200,23 +200,24 @@ private slots:
         const qint64 supplier = LedgerFixture::addContact("supplier", -10);
         struct Doc
         {
-            QString kind;
+            DocumentKind kind;
             qint64 id;
             double total;
             double paidAtCreation;
             bool counts; // received purchases and every other kind
         };
         QList<Doc> docs;
-        const QStringList kinds{"sale", "purchase", "sale_return", "purchase_return"};
+        const QList<DocumentKind> kinds{DocumentKind::Sale, DocumentKind::Purchase, DocumentKind::SaleReturn,
+                                        DocumentKind::PurchaseReturn};
         for (int step = 0; step < 400; ++step) {
             const int action = random.bounded(10);
             if (docs.isEmpty() || action < 3) {
-                const QString kind = kinds.at(random.bounded(kinds.size()));
+                const DocumentKind kind = kinds.at(random.bounded(kinds.size()));
                 const PayableType &type = PayableType::of(kind);
                 const qint64 contact = type.contactKey == "customer_id" ? customer : supplier;
                 const double total = random.bounded(1, 50000) / 100.0;
                 const double paid = random.bounded(3) == 0 ? total : std::floor(random.bounded(total) * 100) / 100;
-                const bool received = kind != "purchase" || random.bounded(4) != 0;
+                const bool received = kind != DocumentKind::Purchase || random.bounded(4) != 0;
                 const qint64 id = LedgerFixture::addDocument(kind, contact, total, paid, {}, "cash",
                                                              received ? "received" : "draft");
                 // What the document writers add at creation, by the same signs.
@@ -248,8 +249,8 @@ private slots:
             const double paid = LedgerFixture::document(doc.kind, doc.id).toDouble("paid_amount");
             QVERIFY(paid >= 0);
             QVERIFY(paid <= doc.total);
-            const double payments = sumPayments(doc.kind, doc.id);
-            QVERIFY2(qAbs(paid - (doc.paidAtCreation + payments)) < 1e-6, qPrintable(doc.kind));
+            const double payments = sumPayments(storedText(doc.kind), doc.id);
+            QVERIFY2(qAbs(paid - (doc.paidAtCreation + payments)) < 1e-6, qPrintable(QString(storedText(doc.kind))));
             const double sign = type.balanceSign == -1 ? 1.0 : -1.0;
             double &account = type.contactKey == "customer_id" ? expectedCustomer : expectedSupplier;
             if (doc.counts)
@@ -286,20 +287,21 @@ private slots:
         PaymentStore &store = fx.session->store<PaymentStore>();
         shift.start(100);
         const qint64 id = LedgerFixture::addDocument(kind, {}, 100, 0);
-        const PaymentResult added = store.create(kind, LedgerFixture::document(kind, id), 40, method, {});
+        const DocumentKind of = documentKindOf(kind).value();
+        const PaymentResult added = store.create(of, LedgerFixture::document(kind, id), 40, method, {});
         QCOMPARE(shift.active()->toDouble("cash_in"), cashIn);
         QCOMPARE(shift.active()->toDouble("cash_out"), cashOut);
         QCOMPARE(payments::findPayment(added.id).toInt("shift_id"), shift.activeId().toLongLong());
         QCOMPARE(payments::findPayment(added.id).text("cashier_name"), QStringLiteral("admin name"));
 
-        store.update(kind, LedgerFixture::document(kind, id), payments::findPayment(added.id), 60, method, {});
+        store.update(of, LedgerFixture::document(kind, id), payments::findPayment(added.id), 60, method, {});
         QCOMPARE(shift.active()->toDouble("cash_in"), cashIn * 1.5);
         QCOMPARE(shift.active()->toDouble("cash_out"), cashOut * 1.5);
-        store.update(kind, LedgerFixture::document(kind, id), payments::findPayment(added.id), 60, "transfer", {});
+        store.update(of, LedgerFixture::document(kind, id), payments::findPayment(added.id), 60, "transfer", {});
         QCOMPARE(shift.active()->toDouble("cash_in"), 0.0);
         QCOMPARE(shift.active()->toDouble("cash_out"), 0.0);
-        store.update(kind, LedgerFixture::document(kind, id), payments::findPayment(added.id), 60, method, {});
-        store.remove(kind, LedgerFixture::document(kind, id), payments::findPayment(added.id));
+        store.update(of, LedgerFixture::document(kind, id), payments::findPayment(added.id), 60, method, {});
+        store.remove(of, LedgerFixture::document(kind, id), payments::findPayment(added.id));
         QCOMPARE(shift.active()->toDouble("cash_in"), 0.0);
         QCOMPARE(shift.active()->toDouble("cash_out"), 0.0);
     }
@@ -311,12 +313,12 @@ private slots:
         PaymentStore &store = fx.session->store<PaymentStore>();
         shift.start(0);
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 0);
-        const PaymentResult added = store.create("sale", LedgerFixture::document("sale", id), 30, "cash", {});
+        const PaymentResult added = store.create(DocumentKind::Sale, LedgerFixture::document("sale", id), 30, "cash", {});
         shift.closeActive();
         shift.start(0);
-        store.update("sale", LedgerFixture::document("sale", id), payments::findPayment(added.id), 50, "cash", {});
+        store.update(DocumentKind::Sale, LedgerFixture::document("sale", id), payments::findPayment(added.id), 50, "cash", {});
         QCOMPARE(shift.active()->toDouble("cash_in"), 0.0);
-        store.remove("sale", LedgerFixture::document("sale", id), payments::findPayment(added.id));
+        store.remove(DocumentKind::Sale, LedgerFixture::document("sale", id), payments::findPayment(added.id));
         QCOMPARE(shift.active()->toDouble("cash_in"), 0.0);
     }
 
@@ -326,7 +328,7 @@ private slots:
         QCOMPARE(paymentform::initialMethod({}), QStringLiteral("cash"));
         QCOMPARE(paymentform::initialMethod({"card"}), QStringLiteral("card"));
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 50);
-        const PaymentResult paid = payments::addPayment("sale", LedgerFixture::document("sale", id), 40, "cash", {}, {});
+        const PaymentResult paid = payments::addPayment(DocumentKind::Sale, LedgerFixture::document("sale", id), 40, "cash", {}, {});
         const SqlRow doc = LedgerFixture::document("sale", id);
         QCOMPARE(paymentform::ceiling(doc, std::nullopt), 10.0);
         const double ceiling = paymentform::ceiling(doc, payments::findPayment(paid.id));
@@ -339,7 +341,7 @@ private slots:
         QCOMPARE(above->params.value("max").toDouble(), 50.0);
         QVERIFY(!paymentform::validate("cash", 50, ceiling, round));
         QCOMPARE(paymentform::partyName(doc), QString());
-        QCOMPARE(paymentform::voucherTagKey(payments::listPayments("sale", id).first()), QString());
+        QCOMPARE(paymentform::voucherTagKey(payments::listPayments(DocumentKind::Sale, id).first()), QString());
     }
 
     void withoutShiftNothingIsCounted()
@@ -347,7 +349,7 @@ private slots:
         LedgerFixture fx;
         PaymentStore &store = fx.session->store<PaymentStore>();
         const qint64 id = LedgerFixture::addDocument("sale", {}, 100, 0);
-        const PaymentResult added = store.create("sale", LedgerFixture::document("sale", id), 30, "cash", {});
+        const PaymentResult added = store.create(DocumentKind::Sale, LedgerFixture::document("sale", id), 30, "cash", {});
         QVERIFY(payments::findPayment(added.id).isNull("shift_id"));
         QCOMPARE(PaymentStore::due(LedgerFixture::document("sale", id)), 70.0);
     }

@@ -74,7 +74,7 @@ void TestPaymentRefusals::payments()
     PaymentStore &store = fx.session->store<PaymentStore>();
     const TableChecksums before = TableChecksums::take();
     QCOMPARE(LedgerFixture::errorOf([&] {
-                 store.create("sale", LedgerFixture::document("sale", sale), amount, method, QString(notes, QLatin1Char('n')));
+                 store.create(DocumentKind::Sale, LedgerFixture::document("sale", sale), amount, method, QString(notes, QLatin1Char('n')));
              }),
              error);
     if (!error.isEmpty()) {
@@ -93,11 +93,11 @@ void TestPaymentRefusals::editKeepsItsOwnMethod()
     const qint64 customer = LedgerFixture::addContact("customer", 100);
     const qint64 sale = LedgerFixture::addDocument("sale", customer, 100, 0);
     PaymentStore &store = fx.session->store<PaymentStore>();
-    const PaymentResult paid = store.create("sale", LedgerFixture::document("sale", sale), 30, "card", {});
+    const PaymentResult paid = store.create(DocumentKind::Sale, LedgerFixture::document("sale", sale), 30, "card", {});
     fx.session->settings().set("allow_payment_card", false);
-    store.update("sale", LedgerFixture::document("sale", sale), payments::findPayment(paid.id), 50, "card", {});
+    store.update(DocumentKind::Sale, LedgerFixture::document("sale", sale), payments::findPayment(paid.id), 50, "card", {});
     QCOMPARE(payments::findPayment(paid.id).toDouble("amount"), 50.0);
-    QCOMPARE(LedgerFixture::errorOf([&] { store.create("sale", LedgerFixture::document("sale", sale), 5, "card", {}); }),
+    QCOMPARE(LedgerFixture::errorOf([&] { store.create(DocumentKind::Sale, LedgerFixture::document("sale", sale), 5, "card", {}); }),
              QStringLiteral("The payment method Card is not enabled"));
 }
 

@@ -4,6 +4,7 @@
 #include "support/TestPrinter.h"
 
 #include "app/contacts/ui/AccountStatementPrint.h"
+#include "app/data/DocumentKind.h"
 #include "app/i18n/Translator.h"
 #include "app/printing/KitchenTicketDocument.h"
 #include "app/printing/PrintDispatch.h"
@@ -63,7 +64,7 @@ PrintSettings settings(const QString &design)
     return settings;
 }
 
-ReceiptDocument::Input receipt(const QString &design, const QString &kind)
+ReceiptDocument::Input receipt(const QString &design, DocumentKind kind)
 {
     ReceiptDocument::Input input = samples::receipt(design);
     input.settings = settings(design);
@@ -71,7 +72,7 @@ ReceiptDocument::Input receipt(const QString &design, const QString &kind)
     input.sale.customerName = Party;
     input.sale.cashierName = Cashier;
     input.items = {samples::line(WithFigures, 1, 12.5), samples::line(WithFigure, 2, 4.25), samples::line(Latin, 3, 6)};
-    if (kind == "sale_return") {
+    if (kind == DocumentKind::SaleReturn) {
         input.numberLabel = QStringLiteral("SRT-00003");
         input.heading = t("Sales Return");
     }
@@ -145,7 +146,7 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
     QStringList expected;
     if ((kind.contains("receipt") && kind != "receipt voucher") || kind == "A4 invoice") {
         const QString design = kind.contains("58") ? "thermal_58" : kind == "A4 invoice" ? "a4" : "thermal_80";
-        const ReceiptDocument::Input input = receipt(design, kind == "return receipt" ? "sale_return" : "sale");
+        const ReceiptDocument::Input input = receipt(design, kind == "return receipt" ? DocumentKind::SaleReturn : DocumentKind::Sale);
         dispatch.printReceipt(input);
         expected = names;
         expected << pair("Cashier", Cashier) << pair("Customer", Party) << pair("Invoice", ReceiptDocument::number(input));
@@ -155,14 +156,14 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
         dispatch.printShiftReport(shift, settings("thermal_80"), "silent");
         expected << pair("Cashier", Cashier);
     } else if (kind == "kitchen ticket") {
-        const ReceiptDocument::Input input = receipt("thermal_80", "sale");
+        const ReceiptDocument::Input input = receipt("thermal_80", DocumentKind::Sale);
         dispatch.printDocument(KitchenTicketDocument::build(input.sale, {{1, QString::fromUtf8("المشويات"), input.items}}, "thermal_80",
                                                             input.settings.storeName),
                                input.settings, "silent");
         expected = names;
     } else if (kind.startsWith("A4 purchase")) {
-        const QString documentKind = kind.endsWith("return") ? "purchase_return" : "purchase";
-        const QString heading = t(documentKind == "purchase" ? "Purchase" : "Purchase Return");
+        const DocumentKind documentKind = kind.endsWith("return") ? DocumentKind::PurchaseReturn : DocumentKind::Purchase;
+        const QString heading = t(documentKind == DocumentKind::Purchase ? "Purchase" : "Purchase Return");
         dispatch.printDocument(PurchaseDocument::purchaseDocumentHtml({documentKind, heading, purchase(), purchaseItems()}, settings("a4")),
                                settings("a4"), "silent", a4);
         expected = names;

@@ -1,3 +1,4 @@
+#include "app/data/DocumentKind.h"
 #include "app/i18n/Translator.h"
 #include "app/printing/KitchenTicketDocument.h"
 #include "app/printing/PrintFormat.h"
@@ -170,7 +171,7 @@ void tst_ReceiptDocument::previousBalance()
     }
     ReceiptDocument::Input input = samples::receipt();
     input.sale = PrintedSale::fromRow(SqlRow(std::make_shared<SqlRowShape>(columns), values));
-    input.kind = kind;
+    input.kind = documentKindOf(kind).value();
     QJsonObject totals = input.settings.options.value("totals").toObject();
     totals.insert("previous_balance", true);
     input.settings.options.insert("totals", totals);
@@ -298,7 +299,7 @@ void tst_ReceiptDocument::installmentSchedule()
     QVERIFY(text.contains("Interest (5%)\n6.00 SAR"));
     QVERIFY(text.contains("Plan Total\n121.00 SAR"));
 
-    input.kind = "sale_return";
+    input.kind = DocumentKind::SaleReturn;
     QVERIFY(!plain(ReceiptDocument::build(input)).contains("Installment Schedule"));
 }
 

@@ -76,7 +76,7 @@ private slots:
         form.notes = "a & b";
         const SqlRow purchase = fx.purchases().createOrUpdate(form);
         const QString html = PurchaseDocument::purchaseDocumentHtml(
-            {"purchase", {}, purchase, PurchaseStore::findItems(purchase.value("id"))}, PrintSettings());
+            {DocumentKind::Purchase, {}, purchase, PurchaseStore::findItems(purchase.value("id"))}, PrintSettings());
         QVERIFY(html.contains("&lt;b&gt;x&lt;/b&gt;"));
         QVERIFY(html.contains("a &amp; b"));
         QVERIFY(html.contains("<title>PUR-00001</title>"));

@@ -301,7 +301,7 @@ private slots:
         QCOMPARE(shiftledger::summarize(shift).cashOut, 30.0);
         QCOMPARE(fx.shifts().closingSummary()->totals.cashOut, 30.0);
         // A later cash payment counts once, as a payment.
-        fx.session->store<PaymentStore>().create("purchase", received, 20, "cash", {});
+        fx.session->store<PaymentStore>().create(DocumentKind::Purchase, received, 20, "cash", {});
         QCOMPARE(QueryBuilder::table("shifts").findById(shift).first().toDouble("cash_out"), 50.0);
         QCOMPARE(shiftledger::summarize(shift).cashOut, 50.0);
         QCOMPARE(fx.shifts().closeActive()->toDouble("cash_out"), 50.0);
@@ -495,7 +495,7 @@ private slots:
                 const SqlRow purchase = *fx.purchases().findWithJoins(received.at(random.bounded(int(received.size()))).value("id"));
                 const double due = PaymentStore::due(purchase);
                 if (due > 0.01)
-                    fx.session->store<PaymentStore>().create("purchase", purchase, std::min(due, 1.0 + random.bounded(40)),
+                    fx.session->store<PaymentStore>().create(DocumentKind::Purchase, purchase, std::min(due, 1.0 + random.bounded(40)),
                                                              methods.at(random.bounded(2)), {});
             } else {
                 const SqlRow purchase = received.at(random.bounded(int(received.size())));

@@ -382,12 +382,12 @@ private slots:
         QCOMPARE(shiftValue("cash_sales_total"), 30.0);
 
         PaymentStore &payments = fx.session->store<PaymentStore>();
-        const PaymentResult payment = payments.create("sale", ReturnFixture::row("sales", s1), 50, "cash", "");
+        const PaymentResult payment = payments.create(DocumentKind::Sale, ReturnFixture::row("sales", s1), 50, "cash", "");
         QCOMPARE(paidOf(s1), 80.0);
         QCOMPARE(fx.balanceOf(customer), 20.0);
         QCOMPARE(shiftValue("cash_in"), 50.0);
 
-        payments.update("sale", ReturnFixture::row("sales", s1), ReturnFixture::row("payments", payment.id), 100, "cash", "");
+        payments.update(DocumentKind::Sale, ReturnFixture::row("sales", s1), ReturnFixture::row("payments", payment.id), 100, "cash", "");
         QCOMPARE(ReturnFixture::row("payments", payment.id).toDouble("amount"), 70.0);
         QCOMPARE(paidOf(s1), 100.0);
         QCOMPARE(fx.balanceOf(customer), 0.0);
@@ -417,7 +417,7 @@ private slots:
         QCOMPARE(created.toDouble("customer_balance"), 50.0);
         const ReceiptDocument::Input input =
             SaleReturnPrint::input(created, SaleReturnStore::findItems(created.value("id")), fx.session->settings(), "Sales Return");
-        QCOMPARE(input.kind, QStringLiteral("sale_return"));
+        QVERIFY(input.kind == DocumentKind::SaleReturn);
         QCOMPARE(ReceiptDocument::number(input), numbering::formatSaleReturnNumber(1));
         QCOMPARE(input.sale.invoiceDate, created.value("return_date"));
         QCOMPARE(*ReceiptDocument::previousBalance(input), 60.0);

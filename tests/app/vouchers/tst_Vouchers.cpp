@@ -83,24 +83,24 @@ private slots:
                                                 {"paid_amount", 0}, {"invoice_date", "2026-04-01"}})
                                        .lastInsertId;
         QList<qint64> ids;
-        for (const OpenDocument &document : vouchers::openDocuments("sale", customer))
+        for (const OpenDocument &document : vouchers::openDocuments(DocumentKind::Sale, customer))
             ids << document.id;
         QCOMPARE(ids, (QList<qint64>{older, newer, otherBranch}));
 
         VoucherFixture::addPurchase(supplier, 100, 0, "2026-02-01", "draft");
         const qint64 received = VoucherFixture::addPurchase(supplier, 100, 40, "2026-02-02");
-        QCOMPARE(vouchers::openDocuments("purchase", supplier).size(), 1);
-        QCOMPARE(vouchers::openDocuments("purchase", supplier).first().id, received);
+        QCOMPARE(vouchers::openDocuments(DocumentKind::Purchase, supplier).size(), 1);
+        QCOMPARE(vouchers::openDocuments(DocumentKind::Purchase, supplier).first().id, received);
         VoucherFixture::addReturn("purchase_return", supplier, 30, 0, "2026-02-03");
         VoucherFixture::addReturn("sale_return", customer, 25, 5, "2026-02-03");
-        QCOMPARE(vouchers::openDocuments("purchase_return", supplier).size(), 1);
-        QCOMPARE(vouchers::openDocuments("sale_return", customer).size(), 1);
-        QVERIFY(vouchers::openDocuments("sale", {}).isEmpty());
+        QCOMPARE(vouchers::openDocuments(DocumentKind::PurchaseReturn, supplier).size(), 1);
+        QCOMPARE(vouchers::openDocuments(DocumentKind::SaleReturn, customer).size(), 1);
+        QVERIFY(vouchers::openDocuments(DocumentKind::Sale, {}).isEmpty());
 
-        const OpenSummary summary = vouchers::contactOpenSummary("purchase", supplier);
+        const OpenSummary summary = vouchers::contactOpenSummary(DocumentKind::Purchase, supplier);
         QCOMPARE(summary.openCount, 1);
         QCOMPARE(summary.openDue, 60.0);
-        QCOMPARE(vouchers::contactOpenSummary("sale", {}).openCount, 0);
+        QCOMPARE(vouchers::contactOpenSummary(DocumentKind::Sale, {}).openCount, 0);
     }
 
     void receiptSpreadsOldestFirst_data()
@@ -481,11 +481,11 @@ private slots:
         QueryBuilder::table("contacts").where("id", c).update({{"balance", 70}});
         fx.shifts().recordSale(100, 30, "cash");
         QCOMPARE(VoucherFixture::shiftFigure(shift, "cash_sales_total"), 30.0);
-        const PaymentResult paid = payments.create("sale", LedgerFixture::document("sale", s1), 50, "cash", {});
+        const PaymentResult paid = payments.create(DocumentKind::Sale, LedgerFixture::document("sale", s1), 50, "cash", {});
         QCOMPARE(VoucherFixture::paidOf("sale", s1), 80.0);
         QCOMPARE(LedgerFixture::balanceOf(c), 20.0);
         QCOMPARE(VoucherFixture::shiftFigure(shift, "cash_in"), 50.0);
-        payments.update("sale", LedgerFixture::document("sale", s1), payments::findPayment(paid.id), 100, "cash", {});
+        payments.update(DocumentKind::Sale, LedgerFixture::document("sale", s1), payments::findPayment(paid.id), 100, "cash", {});
         QCOMPARE(VoucherFixture::paidOf("sale", s1), 100.0);
         QCOMPARE(LedgerFixture::balanceOf(c), 0.0);
         QCOMPARE(VoucherFixture::shiftFigure(shift, "cash_in"), 70.0);
@@ -530,7 +530,7 @@ private slots:
         balance::adjustContactBalance(s, 70);
         fx.shifts().applyTotals(ShiftTotals::cashEffect("out", "cash", 30));
         QCOMPARE(VoucherFixture::shiftFigure(shift, "cash_out"), 30.0);
-        payments.create("purchase", LedgerFixture::document("purchase", p1), 40, "cash", {});
+        payments.create(DocumentKind::Purchase, LedgerFixture::document("purchase", p1), 40, "cash", {});
         QCOMPARE(VoucherFixture::paidOf("purchase", p1), 70.0);
         QCOMPARE(LedgerFixture::balanceOf(s), 30.0);
         QCOMPARE(VoucherFixture::shiftFigure(shift, "cash_out"), 70.0);

@@ -1,6 +1,7 @@
 #include "app/operations/ui/ShiftsPage.h"
 
 #include "app/data/DocumentNumbers.h"
+#include "app/data/ShiftStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/CashCountResult.h"
@@ -38,7 +39,7 @@ QString shiftName(const SqlRow &shift)
 
 bool isOpen(const SqlRow &shift)
 {
-    return shift.text("status") == QLatin1String("open");
+    return shift.text("status") == storedText(ShiftStatus::Open);
 }
 
 QColor differenceTone(const ShiftSummary &summary)
@@ -129,7 +130,7 @@ void ShiftsPage::buildFilters()
 {
     auto *filters = new ListFilters(*store());
     filters->addSelect(QStringLiteral("status"), t("Status"),
-                       {{QStringLiteral("open"), t("Open"), {}, {}}, {QStringLiteral("closed"), t("Closed"), {}, {}}});
+                       {{QString(storedText(ShiftStatus::Open)), t("Open"), {}, {}}, {QString(storedText(ShiftStatus::Closed)), t("Closed"), {}, {}}});
     const SqlRows &cashiers = m_session.store<ShiftStore>().cashiers();
     if (!cashiers.isEmpty()) {
         SelectOptions options;

@@ -1,5 +1,6 @@
 #include "app/operations/ui/TablesPage.h"
 
+#include "app/data/TableStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/OfferTagDelegate.h"
 #include "app/operations/TableStore.h"
@@ -25,7 +26,7 @@ namespace {
 
 bool isBusy(const QVariant &status)
 {
-    return TableStore::normalStatus(status) == QLatin1String("busy");
+    return TableStore::normalStatus(status) == storedText(TableStatus::Busy);
 }
 
 QColor statusTone(const QVariant &status)
@@ -35,7 +36,7 @@ QColor statusTone(const QVariant &status)
 
 SelectOptions statusOptions()
 {
-    return {{QStringLiteral("free"), t("Available"), {}, {}}, {QStringLiteral("busy"), t("Busy"), {}, {}}};
+    return {{QString(storedText(TableStatus::Free)), t("Available"), {}, {}}, {QString(storedText(TableStatus::Busy)), t("Busy"), {}, {}}};
 }
 
 SelectOptions activeOptions()
@@ -90,7 +91,7 @@ TablesPage::TablesPage(QWidget *parent) : ListPage(t("Tables"), new TableStore, 
         active->setLabel(t("Is Active"));
         active->setOptions(activeOptions());
         dialog->setUnique(QStringLiteral("name"));
-        dialog->setDefaults({{"status", QStringLiteral("free")}, {"is_active", 1}});
+        dialog->setDefaults({{"status", QString(storedText(TableStatus::Free))}, {"is_active", 1}});
         dialog->setFailureStyle(DialogForm::FailureStyle::Alert);
         return dialog;
     });
@@ -131,7 +132,8 @@ TableStore &TablesPage::tables() const
 void TablesPage::toggleStatus(const SqlRow &row)
 {
     try {
-        tables().setStatus(row.value("id"), isBusy(row.value("status")) ? QStringLiteral("free") : QStringLiteral("busy"));
+        tables().setStatus(row.value("id"),
+                           QString(storedText(isBusy(row.value("status")) ? TableStatus::Free : TableStatus::Busy)));
         ToastService::current().success(t("Success Proccess"), t("Table status updated"));
     } catch (const std::exception &error) {
         ErrorToast::show(error);

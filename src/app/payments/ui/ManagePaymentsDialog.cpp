@@ -50,7 +50,7 @@ void showFailure(const std::exception &error)
 
 ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, DocumentKind kind, SqlRow document, QString label,
                                            QWidget *parent)
-    : QDialog(parent), m_session(session), m_kind(storedText(kind)), m_document(std::move(document)),
+    : QDialog(parent), m_session(session), m_kind(kind), m_document(std::move(document)),
       m_paid(num::fromValue(m_document.value("paid_amount")))
 {
     setModal(true);

@@ -48,7 +48,7 @@ private:
     QWidget *actionsFor(const SqlRow &payment);
 
     PageSession &m_session;
-    QString m_kind;
+    DocumentKind m_kind;
     SqlRow m_document;
     double m_paid = 0;
     SqlRows m_payments;

@@ -1,6 +1,7 @@
 #include "app/pos/ui/RecentInvoicesDialog.h"
 
 #include "app/data/DocumentNumbers.h"
+#include "app/data/SaleStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/pos/AfterSaleSequence.h"
 #include "app/pos/SaleRecords.h"
@@ -128,7 +129,7 @@ void RecentInvoicesDialog::load()
             refund->setProperty("variant", "text");
             refund->setIcon(QIcon(MenuIcons::pixmap(QStringLiteral("undo"), UiTheme::colors().text, 16, devicePixelRatioF())));
             // Only a completed sale has goods to give back.
-            refund->setEnabled(sale.text("status") == QLatin1String("completed") && TillRefundOpener::installed());
+            refund->setEnabled(sale.text("status") == storedText(SaleStatus::Completed) && TillRefundOpener::installed());
             layout->addWidget(refund);
             connect(refund, &QPushButton::clicked, this, [this, id] {
                 TillRefundOpener::open(m_session, id, this, [self = QPointer<RecentInvoicesDialog>(this)] {

@@ -3,6 +3,7 @@
 #include "app/contacts/ContactSearch.h"
 #include "app/contacts/ui/QuickContactPanel.h"
 #include "app/core/Numbers.h"
+#include "app/data/TableStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
@@ -246,7 +247,7 @@ void SaleHeaderFields::refresh()
     if (m_table) {
         SelectOptions options;
         for (const SqlRow &table : store.tables()) {
-            const bool busy = table.text("status") == QLatin1String("busy");
+            const bool busy = table.text("status") == storedText(TableStatus::Busy);
             const bool own = table.value("id").toString() == cart.pos().tableId.toString();
             if (busy && !own)
                 continue; // a busy table is not for another sale

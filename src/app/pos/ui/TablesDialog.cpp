@@ -1,5 +1,6 @@
 #include "app/pos/ui/TablesDialog.h"
 
+#include "app/data/TableStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/TableStore.h"
 #include "app/pos/TillProductStore.h"
@@ -48,7 +49,7 @@ void TablesDialog::reload()
     }
     const UiColors &c = UiTheme::colors();
     for (int i = 0; i < tables.size(); ++i) {
-        const bool busy = tables.at(i).text("status") == QLatin1String("busy");
+        const bool busy = tables.at(i).text("status") == storedText(TableStatus::Busy);
         auto *tile = new QPushButton(tables.at(i).text("name") + QStringLiteral("\n") + (busy ? t("Busy") : t("Available")));
         tile->setObjectName(QStringLiteral("tableTile"));
         tile->setMinimumSize(110, 72);

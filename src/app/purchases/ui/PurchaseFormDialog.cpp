@@ -5,6 +5,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
+#include "app/data/PurchaseStatus.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
@@ -123,9 +124,9 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     m_date->setLabel(t("Purchase Date"));
     m_status->setLabel(t("Status"));
     m_status->setRequired(true);
-    m_status->setOptions({{QStringLiteral("draft"), t("Draft"), {}, {}},
-                          {QStringLiteral("received"), t("Received"), {}, {}},
-                          {QStringLiteral("cancelled"), t("Cancelled"), {}, {}}});
+    m_status->setOptions({{QString(storedText(PurchaseStatus::Draft)), t("Draft"), {}, {}},
+                          {QString(storedText(PurchaseStatus::Received)), t("Received"), {}, {}},
+                          {QString(storedText(PurchaseStatus::Cancelled)), t("Cancelled"), {}, {}}});
     auto *statusHint = new QLabel(t("Received purchases add their items to product stock"), this);
     statusHint->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(UiTheme::colors().muted.name()));
     m_method->setLabel(t("Payment Method"));
@@ -273,7 +274,7 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
         loadExisting();
     } else {
         m_date->setValue(stamp::todayLocal());
-        m_status->setValue(QStringLiteral("received"));
+        m_status->setValue(QString(storedText(PurchaseStatus::Received)));
         m_method->setValue(PaymentMethodOptions::initial(session.settings()));
         m_discount->setValue(0);
         m_lines->appendEmpty();
@@ -289,7 +290,7 @@ void PurchaseFormDialog::loadExisting()
     m_invoice->setValue(purchase.invoiceNumber);
     m_notes->setValue(purchase.notes);
     m_date->setValue(purchase.purchaseDate.left(10));
-    m_status->setValue(purchase.status.isEmpty() ? QStringLiteral("received") : purchase.status);
+    m_status->setValue(purchase.status.isEmpty() ? QString(storedText(PurchaseStatus::Received)) : purchase.status);
     // A draft made under a method switched off since keeps it, as the store does.
     const QString method = PaymentMethods::selection(purchase.paymentMethod);
     m_method->setOptions(PaymentMethodOptions::of(m_session.settings(), method));

@@ -19,7 +19,7 @@ void PurchasePrint::print(PageSession &session, DocumentKind kind, const SqlRow 
         // The stored document with its joins, so a row from a stale page prints what is saved.
         const std::optional<SqlRow> stored = isReturn ? PurchaseReturnStore::findWithJoins(id) : PurchaseStore::findWithJoins(id);
         PurchaseDocument::Input input;
-        input.kind = storedText(kind);
+        input.kind = kind;
         input.heading = heading;
         input.document = stored.value_or(document);
         input.items = isReturn ? PurchaseReturnStore::findItems(id) : PurchaseStore::findItems(id);

@@ -1,6 +1,7 @@
 #include "app/purchases/ui/PurchasesPage.h"
 
 #include "app/data/DocumentNumbers.h"
+#include "app/data/PurchaseStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
@@ -67,18 +68,18 @@ QString PurchasesPage::supplierText(const QString &name, const QString &business
 
 QString PurchasesPage::statusText(const QString &status)
 {
-    if (status == QLatin1String("received"))
+    if (status == storedText(PurchaseStatus::Received))
         return t("Received");
-    if (status == QLatin1String("cancelled"))
+    if (status == storedText(PurchaseStatus::Cancelled))
         return t("Cancelled");
     return t("Draft");
 }
 
 QColor PurchasesPage::statusTone(const QString &status)
 {
-    if (status == QLatin1String("received"))
+    if (status == storedText(PurchaseStatus::Received))
         return UiTheme::colors().success;
-    if (status == QLatin1String("cancelled"))
+    if (status == storedText(PurchaseStatus::Cancelled))
         return UiTheme::colors().danger;
     return UiTheme::colors().warn;
 }
@@ -146,9 +147,9 @@ PurchasesPage::PurchasesPage(PageSession &session, QWidget *parent)
 
     auto *filters = new ListFilters(*store());
     filters->addSelect(QStringLiteral("status"), t("Status"),
-                       {{QStringLiteral("draft"), t("Draft"), {}, {}},
-                        {QStringLiteral("received"), t("Received"), {}, {}},
-                        {QStringLiteral("cancelled"), t("Cancelled"), {}, {}}});
+                       {{QString(storedText(PurchaseStatus::Draft)), t("Draft"), {}, {}},
+                        {QString(storedText(PurchaseStatus::Received)), t("Received"), {}, {}},
+                        {QString(storedText(PurchaseStatus::Cancelled)), t("Cancelled"), {}, {}}});
     auto *supplier = new FormContactSelect(QStringLiteral("supplier_id"), QStringLiteral("supplier"));
     supplier->setLabel(t("Supplier"));
     supplier->setPlaceholder(t("Supplier"));

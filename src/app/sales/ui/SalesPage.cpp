@@ -6,6 +6,7 @@
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
+#include "app/data/SaleStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
@@ -183,7 +184,8 @@ void SalesPage::buildFilters()
     const SettingStore &settings = m_session.settings();
     auto *filters = new ListFilters(*store());
     filters->addSelect(QStringLiteral("status"), t("Status"),
-                       {{QStringLiteral("completed"), t("Completed"), {}, {}}, {QStringLiteral("cancelled"), t("Cancelled"), {}, {}}});
+                       {{QString(storedText(SaleStatus::Completed)), t("Completed"), {}, {}},
+                        {QString(storedText(SaleStatus::Cancelled)), t("Cancelled"), {}, {}}});
     filters->addSelect(QStringLiteral("payment_method"), t("Payment Method"), PaymentMethodOptions::of(settings));
     auto *customer = new FormContactSelect(QStringLiteral("customer_id"), QStringLiteral("customer"));
     customer->setLabel(t("Customer"));

@@ -140,7 +140,8 @@ VoucherForm::VoucherForm(PageSession &session, VoucherStore *store, std::optiona
     if (m_voucher) {
         const VoucherHeader stored = VoucherHeader::of(*m_voucher);
         type = stored.type;
-        contactType = VoucherFlow::contactTypeOfKind(stored.payableType);
+        // The schema admits the four kinds alone; any other text reads as before, a supplier's.
+        contactType = VoucherFlow::contactTypeOfKind(documentKindOf(stored.payableType).value_or(DocumentKind::Purchase));
         contactValue = stored.contactId;
         m_amount->setValue(stored.amount);
         m_method->setValue(stored.paymentMethod);
@@ -241,12 +242,12 @@ void VoucherForm::showContactPicker()
     m_supplier->setVisible(supplier);
 }
 
-QString VoucherForm::currentKind() const
+std::optional<DocumentKind> VoucherForm::currentKind() const
 {
     for (const VoucherFlow &flow : VoucherFlow::all())
         if (flow.voucherType == m_type->value().toString() && flow.contactType == m_contactType->value().toString())
             return flow.kind;
-    return {};
+    return std::nullopt;
 }
 
 void VoucherForm::refreshHint()
@@ -257,15 +258,15 @@ void VoucherForm::refreshHint()
 void VoucherForm::refreshSummary()
 {
     const QVariant contact = contactId();
-    const QString kind = currentKind();
-    if (!isSet(contact) || kind.isEmpty()) {
+    const std::optional<DocumentKind> kind = currentKind();
+    if (!isSet(contact) || !kind) {
         m_balance = 0;
         m_summary->clear();
         m_summary->hide();
         return;
     }
     try {
-        const OpenSummary summary = VoucherStore::openSummary(kind, contact);
+        const OpenSummary summary = VoucherStore::openSummary(*kind, contact);
         // Read on this thread: the answer always belongs to the contact chosen now.
         m_balance = summary.balance;
         m_summary->setText(t("Current balance: {balance} — open documents: {count} totaling {due}",

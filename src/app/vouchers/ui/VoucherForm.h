@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/data/DocumentKind.h"
 #include "host/sql/SqlRow.h"
 
 #include <QDialog>
@@ -44,8 +45,8 @@ public:
     QLabel *summaryLabel() const { return m_summary; }
     QPushButton *saveButton() const { return m_save; }
 
-    // The payable kind of the current type and contact type, or empty.
-    QString currentKind() const;
+    // The payable kind of the current type and contact type, or none.
+    std::optional<DocumentKind> currentKind() const;
     bool validate();
     void submit();
 

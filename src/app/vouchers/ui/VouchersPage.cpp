@@ -1,6 +1,7 @@
 #include "app/vouchers/ui/VouchersPage.h"
 
 #include "app/data/DocumentNumbers.h"
+#include "app/data/VoucherStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
@@ -149,7 +150,8 @@ void VouchersPage::buildFilters()
                        {{QStringLiteral("receipt"), t("Receipt Voucher"), {}, {}},
                         {QStringLiteral("payment"), t("Payment Voucher"), {}, {}}});
     filters->addSelect(QStringLiteral("status"), t("Status"),
-                       {{QStringLiteral("active"), t("Active"), {}, {}}, {QStringLiteral("cancelled"), t("Cancelled"), {}, {}}});
+                       {{QString(storedText(VoucherStatus::Active)), t("Active"), {}, {}},
+                        {QString(storedText(VoucherStatus::Cancelled)), t("Cancelled"), {}, {}}});
     // All three methods: vouchers recorded before a method was turned off stay findable.
     filters->addSelect(QStringLiteral("payment_method"), t("Payment Method"),
                        {{QStringLiteral("cash"), t("Cash"), {}, {}},

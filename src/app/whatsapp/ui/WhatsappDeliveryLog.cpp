@@ -1,6 +1,7 @@
 #include "app/whatsapp/ui/WhatsappDeliveryLog.h"
 
 #include "app/data/DocumentNumbers.h"
+#include "app/data/WhatsappMessageStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/Formatting.h"
 #include "app/shell/ui/CanGuard.h"
@@ -113,9 +114,9 @@ void WhatsappDeliveryLog::buildFilters()
     auto *status = new FormSelect(QStringLiteral("status"));
     status->setLabel(t(QStringLiteral("Status")));
     status->setPlaceholder(t(QStringLiteral("Status")));
-    status->setOptions({{QStringLiteral("pending"), t(QStringLiteral("Pending")), {}, {}},
-                        {QStringLiteral("sent"), t(QStringLiteral("Sent")), {}, {}},
-                        {QStringLiteral("failed"), t(QStringLiteral("Failed")), {}, {}}});
+    status->setOptions({{QString(storedText(WhatsappMessageStatus::Pending)), t(QStringLiteral("Pending")), {}, {}},
+                        {QString(storedText(WhatsappMessageStatus::Sent)), t(QStringLiteral("Sent")), {}, {}},
+                        {QString(storedText(WhatsappMessageStatus::Failed)), t(QStringLiteral("Failed")), {}, {}}});
     auto *period = new FormDateRange(QStringLiteral("date_range"));
     period->setLabel(t(QStringLiteral("Date Range")));
     WhatsappLogStore &log = m_store.log();

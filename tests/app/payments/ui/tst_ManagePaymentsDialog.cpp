@@ -80,15 +80,15 @@ private slots:
         QCOMPARE(dialog.table()->rowCount(), 2);
         QCOMPARE(LedgerFixture::balanceOf(customer), 70.0);
 
-        const SqlRow direct = payments::listPayments("sale", sale).first();
+        const SqlRow direct = payments::listPayments(DocumentKind::Sale, sale).first();
         dialog.startEditing(direct);
         dialog.amountField()->setValue(80);
         dialog.submit();
         QCOMPARE(dialog.paidAmount(), 100.0);
         QVERIFY(!dialog.submitButton()->isEnabled()); // nothing left due
-        dialog.startEditing(payments::listPayments("sale", sale).first());
+        dialog.startEditing(payments::listPayments(DocumentKind::Sale, sale).first());
         savePicture(dialog, "manage-payments-" + locale);
-        dialog.removePayment(payments::listPayments("sale", sale).first());
+        dialog.removePayment(payments::listPayments(DocumentKind::Sale, sale).first());
         QCOMPARE(dialog.paidAmount(), 20.0);
         QCOMPARE(LedgerFixture::balanceOf(customer), 100.0);
         ToastService::setCurrent(nullptr);
