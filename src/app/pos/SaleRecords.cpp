@@ -6,6 +6,7 @@
 #include "app/shell/Formatting.h"
 #include "app/shell/MatchedIds.h"
 #include "app/shell/PageSession.h"
+#include "app/shell/StoreRights.h"
 
 namespace {
 
@@ -120,6 +121,11 @@ void SaleRecords::prependSale(const SqlRow &sale)
 
 SqlRows SaleRecords::findWithJoins(const QVariant &saleId)
 {
+    // One stored sale with its customer's balance and mobile: the sales list (its rows read
+    // again, its refund, its invoice message), the till (the sale just written, its refund,
+    // its invoice message) and the message log's resend read it, nobody else.
+    StoreRights::requireAny({QStringLiteral("sales.list"), QStringLiteral("sales.view"), QStringLiteral("pos.use"),
+                             QStringLiteral("whatsapp.create")});
     return salesWithJoins().where(QStringLiteral("s.id"), saleId).limit(1).get();
 }
 

@@ -41,6 +41,8 @@ public:
     void prependSale(const SqlRow &sale);
 
     // The sale with its customer, delivery, marketer, table and shift names; empty when none.
+    // Throws AppError FORBIDDEN unless the user may open the sales list, the till or the
+    // message log's resend.
     static SqlRows findWithJoins(const QVariant &saleId);
     // The newest sales of every branch; with an invoice number only that sale.
     static SqlRows recentSales(int limit = 12, const QVariant &invoiceNumber = {});

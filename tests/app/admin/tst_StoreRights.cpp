@@ -21,6 +21,7 @@
 #include "app/pos/CheckoutContext.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
+#include "app/pos/SaleRecords.h"
 #include "app/printing/CatalogStore.h"
 #include "app/printing/CategoryPrinterStore.h"
 #include "app/purchases/PurchaseReturnStore.h"
@@ -33,6 +34,8 @@
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/ProductSheetImport.h"
 #include "app/sheets/SheetEntities.h"
+
+#include "support/RefusalText.h"
 
 #include <QFile>
 #include <QtTest>
@@ -358,6 +361,18 @@ private slots:
             fx.session->store<PaymentStore>().list(DocumentKind::Sale, shop.documents.value("sale"));
         });
 
+        // A stored sale with its customer's names, balance and mobile.
+        const Write sale = [](LedgerFixture &, const Shop &shop) {
+            if (SaleRecords::findWithJoins(shop.sale).isEmpty())
+                throw AppError("none", "NONE");
+        };
+        row("a sale with its names", {"home.view", "sales_returns.list"}, sale);
+        row("a sale with its names from the sales list", {"sales.list"}, sale, QString());
+        row("a sale with its names in its details", {"sales.view"}, sale, QString());
+        row("a sale with its names at the till", till, sale, QString());
+        row("a sale with its names for the message log's resend", {"whatsapp.create"}, sale, QString());
+        row("a sale with its names with the message log's list right", {"whatsapp.list"}, sale);
+
         const Write saleLines = [](LedgerFixture &, const Shop &shop) { SaleReturnStore::loadSaleItems(shop.sale); };
         const Write purchaseLines = [](LedgerFixture &, const Shop &shop) {
             PurchaseReturnStore::loadPurchaseItems(shop.documents.value("purchase"));
@@ -513,6 +528,19 @@ private slots:
     }
 
     void guardedReads() { guardedWrites(); }
+
+    // The sales list's read refused tells the user why in their language.
+    void saleReadRefusalIsTranslated()
+    {
+        LedgerFixture fx;
+        Shop shop;
+        shop.fill();
+        fx.session->auth().logout();
+        fx.signInCashier({"home.view"});
+        const RefusalText refusal = RefusalText::of([&] { SaleRecords::findWithJoins(shop.sale); });
+        QCOMPARE(refusal.en, QStringLiteral("You do not have permission to perform this action"));
+        QVERIFY(refusal.translated());
+    }
 
     void guardedWrites()
     {

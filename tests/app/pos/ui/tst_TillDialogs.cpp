@@ -10,6 +10,8 @@
 #include "app/pos/ui/CartFooter.h"
 #include "app/pos/ui/PriceCheckerDialog.h"
 #include "app/pos/ui/RecentInvoicesDialog.h"
+#include "app/pos/SaleRecords.h"
+#include "app/printing/PrintDispatch.h"
 #include "app/pos/ui/SaleHeaderFields.h"
 #include "app/pos/ui/TablesDialog.h"
 #include "app/pos/ui/TillRefundOpener.h"
@@ -26,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 // The till's dialogs: the line dialog's arithmetic, the shortcuts that must not fire under a
@@ -324,6 +327,39 @@ private slots:
         savedAfterRefund();
         QCOMPARE(dialog->refundButtons().size(), 2);
         QVERIFY(!dialog->refundButtons().at(1)->isEnabled());
+    }
+
+    // A cashier who holds the till's right alone sells, and the sale is read back and
+    // reprinted: the reads of a stored sale answer the till's right.
+    void cashierReprintsTheLastSale()
+    {
+        TillScreenFixture f;
+        // Printing switched off: the reprint opens the preview instead of the paper.
+        f.session->settings().set("invoice_options", QJsonObject{{"print_mode", "stop"}});
+        f.session->auth().logout();
+        f.addUser("cashier", "secret1", false, f.addRole("Cashier", {"pos.use"}));
+        f.session->auth().login("cashier", "secret1");
+        QVERIFY(f.session->auth().isLoggedIn());
+        const qint64 tea = f.addProduct("Green tea", 12.5, "6281000000017", 8);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(till->till().addProduct(tea));
+        QPushButton *cash = till->footer()->payButton("cash");
+        QVERIFY(cash && cash->isEnabled());
+        cash->click();
+        QTRY_VERIFY(till->till().lastSaleId() > 0);
+        QVERIFY(!f.toasted("Rejected Proccess"));
+        const SqlRows sales = f.session->store<SaleRecords>().list().data;
+        QCOMPARE(sales.size(), 1); // the sale read back with its names, first in the sales list
+        QCOMPARE(sales.first().toInt("id"), till->till().lastSaleId());
+
+        QSignalSpy preview(&f.session->store<PrintDispatch>(), &PrintDispatch::dialogRequested);
+        // The offscreen platform has no screen for the print dialog itself.
+        QTest::ignoreMessage(QtWarningMsg, "print dialog unavailable: no screen to show it on");
+        till->runAction("print_last_invoice");
+        QTRY_COMPARE(preview.size(), 1);
+        QVERIFY(preview.first().first().toString().contains("Green tea"));
+        QVERIFY(!f.toasted("Nothing to print"));
     }
 
     void noteStopsAtFiveHundred()
