@@ -4,6 +4,7 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/core/Clock.h"
 #include "app/data/QueryBuilder.h"
+#include "app/data/StoredEnums.h"
 #include "app/offers/OfferKinds.h"
 #include "app/offers/OfferSql.h"
 
@@ -641,7 +642,7 @@ QList<qint64> TillProductReader::changedBySale(qint64 saleId)
     QList<qint64> moved;
     for (const SqlRow &row : QueryBuilder::table(QStringLiteral("stock_movements"))
                                  .select(QStringLiteral("DISTINCT product_id"))
-                                 .where(QStringLiteral("source_type"), QStringLiteral("sale"))
+                                 .where(QStringLiteral("source_type"), QString(StockSourceType::Sale))
                                  .where(QStringLiteral("source_id"), saleId)
                                  .get())
         moved.append(row.toInt(0));

@@ -79,7 +79,10 @@ void readTaxRates(QList<PurchaseLine> &lines)
 
 bool hasPaymentsOrReturns(const QVariant &purchaseId)
 {
-    return QueryBuilder::table("payments").where("payable_type", "purchase").where("payable_id", purchaseId).exists() ||
+    return QueryBuilder::table("payments")
+               .where("payable_type", QString(storedText(DocumentKind::Purchase)))
+               .where("payable_id", purchaseId)
+               .exists() ||
            QueryBuilder::table("purchase_returns").where("purchase_id", purchaseId).exists();
 }
 
