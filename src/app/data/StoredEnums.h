@@ -1,13 +1,11 @@
 #pragma once
 
 #include "app/data/DocumentKind.h"
-#include "app/data/SaleStatus.h"
-#include "app/data/VoucherStatus.h"
 
 #include <QLatin1String>
 
-// Fixed text values written to status, type and method columns (the statuses and document
-// kinds have their own enums).
+// Fixed text values written to type and method columns (statuses and document kinds have
+// their own enums).
 
 namespace ContactType {
 inline constexpr QLatin1String Customer{"customer"};
