@@ -327,6 +327,7 @@ function(quvenda_test name)
   set(env "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-1366x768.json")
   # Every row read of a column the row does not have ends the test, naming the statement.
   list(APPEND env "QUVENDA_CHECKED_ROWS=1")
+  list(APPEND env "QUVENDA_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
   if(QUVENDA_SANITIZE)
     # A sanitized test runs several times slower: Qt Test's own limit of a test function

@@ -6,13 +6,15 @@
 #include <QString>
 #include <QWidget>
 
-// Offscreen renders of screens, all in one folder of the build tree (<build>/screenshots, or
-// $QUVENDA_SCREENSHOT_DIR), where they are looked at after a run.
+// Offscreen renders of screens, all in one folder, where they are looked at after a run:
+// $QUVENDA_SCREENSHOT_DIR (CTest sets <build>/screenshots), else a folder in the temporary one.
+// The folder comes at run time, not as a compiled-in path, so that a test file compiles the
+// same in every clone and the compiler cache serves it.
 namespace Screenshots {
 
 inline QString dir()
 {
-    const QString path = qEnvironmentVariable("QUVENDA_SCREENSHOT_DIR", QStringLiteral(QUVENDA_SCREENSHOT_DIR));
+    const QString path = qEnvironmentVariable("QUVENDA_SCREENSHOT_DIR", QDir::tempPath() + QStringLiteral("/quvenda-shots"));
     QDir().mkpath(path);
     return path;
 }
