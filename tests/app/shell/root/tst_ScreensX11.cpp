@@ -287,10 +287,6 @@ void ScreensX11Test::everyRoute()
         checkPage(route, faults);
         Screenshots::save(m_root->grab().toImage(), QStringLiteral("x11-%1-%2-%3").arg(screenSize().width()).arg(locale, route));
 
-        // The purchase and sale documents' dialogs (the purchase form, the invoice, the
-        // payments) are not laid out for a phone yet.
-        if (phone && (route == QLatin1String("purchases.index") || route == QLatin1String("sales.index")))
-            continue;
         // The page's "Add New" dialog.
         for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
             if (!button->isVisible() || !button->isEnabled() || button->text().trimmed() != t("Add New"))
