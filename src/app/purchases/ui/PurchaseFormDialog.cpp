@@ -241,15 +241,28 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     });
     m_pages = new PurchaseLinePages(m_view, m_lines, m_paginator, this);
 
-    auto *totals = new QHBoxLayout;
-    totals->setSpacing(6);
+    // The totals beside the buttons, under the lines, without a row of their own; on a phone
+    // two a row above the buttons.
     const QList<QPair<QString, QLabel *>> figures{
         {t("Subtotal"), m_subtotal}, {t("Tax"), m_tax}, {t("Grand Total"), m_total}, {t("Due"), m_due}};
-    for (int i = 0; i < figures.size(); ++i) {
-        if (i > 0)
-            totals->addSpacing(14);
-        totals->addWidget(new QLabel(figures.at(i).first, this));
-        totals->addWidget(figures.at(i).second);
+    if (phone) {
+        auto *totals = new QGridLayout;
+        totals->setHorizontalSpacing(14);
+        for (int i = 0; i < figures.size(); ++i) {
+            totals->addWidget(new QLabel(figures.at(i).first, this), i / 2, (i % 2) * 2);
+            totals->addWidget(figures.at(i).second, i / 2, (i % 2) * 2 + 1);
+        }
+        frame.body->addLayout(totals);
+    } else {
+        auto *totals = new QHBoxLayout;
+        totals->setSpacing(6);
+        for (int i = 0; i < figures.size(); ++i) {
+            if (i > 0)
+                totals->addSpacing(14);
+            totals->addWidget(new QLabel(figures.at(i).first, this));
+            totals->addWidget(figures.at(i).second);
+        }
+        frame.footer->addLayout(totals);
     }
 
     auto *cancel = new QPushButton(t("Cancel"), this);
@@ -259,20 +272,6 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     m_save->setProperty("variant", QStringLiteral("primary"));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &PurchaseFormDialog::submit);
-    // The totals beside the buttons, under the lines, without a row of their own; on a phone
-    // two a row above the buttons.
-    if (phone) {
-        auto *figuresGrid = new QGridLayout;
-        figuresGrid->setHorizontalSpacing(14);
-        for (int i = 0; i < figures.size(); ++i) {
-            figuresGrid->addWidget(new QLabel(figures.at(i).first, this), i / 2, (i % 2) * 2);
-            figuresGrid->addWidget(figures.at(i).second, i / 2, (i % 2) * 2 + 1);
-        }
-        frame.body->addLayout(figuresGrid);
-        delete totals;
-    } else {
-        frame.footer->addLayout(totals);
-    }
     frame.footer->addStretch(1);
     frame.footer->addWidget(cancel);
     frame.footer->addWidget(m_save);
