@@ -6,9 +6,9 @@
 // year holds no vouchers: the copy is given a third as many as it has sales (receipts from
 // customers, payments to suppliers, spread over the year and the branches) before it is read.
 //
-// Also the stock movements list (1.33 M movements: pages, filters and searches; target under
-// 20 ms a page and a filter, a search under 0.3 s and within 1.5x the hand-written
-// statements), the sales list searched by a customer and by an invoice number (within 2x the
+// Also the stock movements list (1.33 M movements: pages, filters and searches, and the first
+// page right after the filters changed, whose count is taken afresh; target under 20 ms a page
+// and a filter, a search under 0.3 s and within 1.5x the hand-written statements), the sales list searched by a customer and by an invoice number (within 2x the
 // statement that uses the indexes, under 20 ms), and the products list searched by a name
 // and by a SKU, against the plain scan.
 #include "app/data/MigrationRunner.h"
@@ -150,8 +150,9 @@ std::vector<Figures> &figures()
 }
 
 // Interleaved pairs of the store and the plain statements; keeps the medians and totals.
+// `prepareStore`, when given, runs before each timed run of the store, off the clock.
 void runPairs(benchmark::State &state, Figures kept, const std::function<qint64()> &runStore,
-              const std::function<qint64()> &runPlain)
+              const std::function<qint64()> &runPlain, const std::function<void()> &prepareStore = {})
 {
     runStore();
     runPlain();
@@ -159,6 +160,8 @@ void runPairs(benchmark::State &state, Figures kept, const std::function<qint64(
         interleavedPairs(
             benchPairs(),
             [&] {
+                if (prepareStore)
+                    prepareStore();
                 QElapsedTimer clock;
                 clock.start();
                 kept.storeTotal = runStore();
@@ -246,6 +249,9 @@ struct ListCase
     std::function<void(ListStore &)> apply;
     std::string where; // "" or "AND ..." after the branch's condition
     bool byProduct = false; // the branch's condition kept off its indexes
+    // The first page right after the filters changed to these: the count is taken afresh
+    // (the list came from the whole ledger, or to it from the movements in).
+    bool afterChange = false;
 };
 
 // The stock ledger (1.33 M movements) newest first, through StockMovementStore, against
@@ -281,6 +287,20 @@ void BM_Movements(benchmark::State &state)
         {"search sku", 1, [](ListStore &s) { s.setSearch("SKU0042424"); }, search("SKU0042424")},
         {"search reference", 1, [reference](ListStore &s) { s.setSearch(QString::fromStdString(reference)); },
          search(reference)},
+        {"changed to none", 1, {}, "", false, true},
+        {"changed to type in", 1, [](ListStore &s) { s.setFilter("type", "in"); }, "AND s.type = 'in'", false, true},
+        {"changed to type out", 1, [](ListStore &s) { s.setFilter("type", "out"); }, "AND s.type = 'out'", false, true},
+        {"changed to one product", 1, [](ListStore &s) { s.setFilter("product_id", 4242); }, "AND s.product_id = 4242", true,
+         true},
+        {"changed to 30 days", 1,
+         [last](ListStore &s) { s.setFilter("date_range", QVariantList{last.addDays(-30), last}); },
+         "AND s.occurred_at >= '" + from + "' AND s.occurred_at <= '" + to + "'", false, true},
+        {"changed to out, 30 days", 1,
+         [last](ListStore &s) {
+             s.setFilter("type", "out");
+             s.setFilter("date_range", QVariantList{last.addDays(-30), last});
+         },
+         "AND s.type = 'out' AND s.occurred_at >= '" + from + "' AND s.occurred_at <= '" + to + "'", false, true},
     };
     const ListCase &c = cases.at(std::size_t(state.range(0)));
     const std::string where = std::string(" WHERE ") + (c.byProduct ? "+" : "") + branch + " " + c.where;
@@ -290,22 +310,36 @@ void BM_Movements(benchmark::State &state)
                 "u.id = p.unit_id" + where + " ORDER BY s.occurred_at DESC, s.id DESC LIMIT 10 OFFSET ?",
                 "SELECT COUNT(*) FROM stock_movements s" + where);
     ListStore &store = year.session->store<StockMovementStore>();
-    store.resetFilters();
-    store.setFilter("product_id", QVariant());
-    store.setFilter("type", QVariant());
-    store.setPerPage(10);
-    if (c.apply)
-        c.apply(store);
+    const auto filtersOf = [](ListStore &list, const std::function<void(ListStore &)> &apply) {
+        list.resetFilters();
+        list.setFilter("product_id", QVariant());
+        list.setFilter("type", QVariant());
+        list.setPerPage(10);
+        if (apply)
+            apply(list);
+    };
+    filtersOf(store, c.apply);
+    // Off the clock: a list of its own as it stood before the change (the whole ledger, or the
+    // movements in), its first page and count read, so that it knows no other count.
+    std::unique_ptr<StockMovementStore> changed;
+    ListStore *measured = &store;
+    const auto before = [&] {
+        changed = std::make_unique<StockMovementStore>(*year.session);
+        filtersOf(*changed, c.apply ? std::function<void(ListStore &)>() : [](ListStore &s) { s.setFilter("type", "in"); });
+        changed->paginate();
+        filtersOf(*changed, c.apply);
+        measured = changed.get();
+    };
     Figures kept;
     kept.name = "movements: " + c.name;
     runPairs(
         state, std::move(kept),
         [&] {
-            store.setPage(c.page);
-            store.paginate();
-            return store.total().value_or(-1);
+            measured->setPage(c.page);
+            measured->paginate();
+            return measured->total().value_or(-1);
         },
-        [&] { return plain.run((c.page - 1) * 10); });
+        [&] { return plain.run((c.page - 1) * 10); }, c.afterChange ? std::function<void()>(before) : std::function<void()>());
     store.resetFilters();
     store.setFilter("product_id", QVariant());
     store.setFilter("type", QVariant());
@@ -380,7 +414,7 @@ BENCHMARK(BM_Purchases)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterat
 BENCHMARK(BM_Returns)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Vouchers)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Expenses)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Movements)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Movements)->DenseRange(0, 14)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SalesSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ProductSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

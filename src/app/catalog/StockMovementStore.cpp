@@ -79,11 +79,15 @@ void StockMovementStore::applySearch(QueryBuilder &query, const QString &keyword
 
 void StockMovementStore::applyFilters(QueryBuilder &query) const
 {
+    applyFilters(query, filter(QStringLiteral("type")));
+}
+
+void StockMovementStore::applyFilters(QueryBuilder &query, const QVariant &type) const
+{
     ListStore::applyFilters(query);
     const QVariant product = filter(QStringLiteral("product_id"));
     if (!product.isNull() && product.isValid())
         query.where(QStringLiteral("s.product_id"), product);
-    const QVariant type = filter(QStringLiteral("type"));
     if (!type.isNull() && type.isValid() && !type.toString().isEmpty())
         query.where(QStringLiteral("s.type"), type.toString());
 }
@@ -139,7 +143,7 @@ void StockMovementStore::loadPage()
             rowsOf.withoutIndex(QStringLiteral("s.branch_id"));
         applyOrder(rowsOf);
         fresh = rowsOf.limit(perPage()).offset(first).get();
-        total = countOf(ledger);
+        total = countOf();
     }
     m_matchedProducts.reset();
     rows() = std::move(fresh);
@@ -147,25 +151,70 @@ void StockMovementStore::loadPage()
     emit dataChanged();
 }
 
-qint64 StockMovementStore::countOf(QueryBuilder ledger)
+QueryBuilder StockMovementStore::ledgerOf(const QVariant &type) const
 {
-    // Turning pages keeps the filters: the count is read again only when they change, when
-    // the ledger has gained rows since (its newest id moves), or after a write of this list.
+    QueryBuilder ledger = QueryBuilder::table(QStringLiteral("stock_movements as s"));
+    applyScope(ledger);
+    applyFilters(ledger, type);
+    return ledger;
+}
+
+QString StockMovementStore::countKey(const QVariant &type) const
+{
     const std::optional<qint64> branch = m_session.branches().scopedBranchId();
     QString key = branch ? QString::number(*branch) : QStringLiteral("*");
-    const QVariantMap kept = filters();
+    QVariantMap kept = filters();
+    kept.insert(QStringLiteral("type"), type.isValid() && !type.toString().isEmpty() ? type : QVariant());
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
         key += QLatin1Char('|') + it.key() + QLatin1Char('=');
         const QVariantList values = it.value().typeId() == QMetaType::QVariantList ? it.value().toList() : QVariantList{it.value()};
         for (const QVariant &value : values)
             key += (value.isNull() ? QStringLiteral("~") : value.toString()) + QLatin1Char(';');
     }
+    return key;
+}
+
+qint64 StockMovementStore::countOf()
+{
+    // Turning pages keeps the filters: a count is read again only when they change to ones
+    // not counted yet, when the ledger has gained rows since (its newest id moves), or after
+    // a write of this list.
     const QVariant newest = QueryBuilder::table(QStringLiteral("stock_movements")).max(QStringLiteral("id"));
-    if (m_counted && m_counted->key == key && m_counted->newest == newest && m_counted->tableKey == tableKey())
-        return m_counted->total;
-    const qint64 total = ledger.count();
-    m_counted = CountKept{key, newest, tableKey(), total};
-    return total;
+    if (!m_counted || m_counted->newest != newest || m_counted->tableKey != tableKey() ||
+        m_counted->totals.size() >= KeptCountsLimit)
+        m_counted = CountsKept{newest, tableKey(), {}};
+    QHash<QString, qint64> &totals = m_counted->totals;
+    const QVariant type = filter(QStringLiteral("type"));
+    const QString key = countKey(type);
+    if (const auto kept = totals.constFind(key); kept != totals.constEnd())
+        return *kept;
+    const auto keptOf = [&totals](const QString &of) -> std::optional<qint64> {
+        const auto found = totals.constFind(of);
+        return found == totals.constEnd() ? std::nullopt : std::optional<qint64>(*found);
+    };
+    // Every movement goes in or out, so one direction's count is the whole count less the
+    // other's. Once the whole count is known, "out" (a shop's sales: most of its ledger) is
+    // taken from the "in" rows, which are few, and either from the other when that is known.
+    const QString direction = type.toString();
+    const QString other = direction == QLatin1String("in") ? QStringLiteral("out") : QStringLiteral("in");
+    const std::optional<qint64> whole = keptOf(countKey(QVariant()));
+    std::optional<qint64> total;
+    if (direction.isEmpty()) {
+        const std::optional<qint64> in = keptOf(countKey(QStringLiteral("in")));
+        const std::optional<qint64> out = keptOf(countKey(QStringLiteral("out")));
+        if (in && out)
+            total = *in + *out;
+    } else if (whole && (direction == QLatin1String("in") || direction == QLatin1String("out"))) {
+        std::optional<qint64> others = keptOf(countKey(other));
+        if (!others && direction == QLatin1String("out"))
+            others = totals[countKey(other)] = ledgerOf(other).count();
+        if (others)
+            total = *whole - *others;
+    }
+    if (!total)
+        total = ledgerOf(type).count();
+    totals.insert(key, *total);
+    return *total;
 }
 
 void StockMovementStore::applyOrder(QueryBuilder &query) const

@@ -3,6 +3,8 @@
 #include "app/catalog/StockMovementForm.h"
 #include "app/shell/ListStore.h"
 
+#include <QHash>
+
 #include <optional>
 
 class PageSession;
@@ -43,6 +45,8 @@ protected:
     void applyOrder(QueryBuilder &query) const override;
 
 private:
+    // The filters, the direction taken as `type` (none: either).
+    void applyFilters(QueryBuilder &query, const QVariant &type) const;
     // A manual entry goes through the form above (its rules and the ledger writer), never
     // as a bare record.
     using ListStore::createOrUpdate;
@@ -54,19 +58,26 @@ private:
     bool tracksExpiry(qint64 productId) const;
     double unitCostFor(qint64 productId, const QString &type, double quantity, const QVariant &branch) const;
 
-    // The count of the ledger's rows `ledger` matches, kept while nothing it depends on changes.
-    qint64 countOf(QueryBuilder ledger);
+    // The count of the ledger's rows the branch and the filters match, kept while nothing it
+    // depends on changes.
+    qint64 countOf();
+    // The ledger's rows the branch and the filters match, their direction taken as `type`
+    // (none: either).
+    QueryBuilder ledgerOf(const QVariant &type) const;
+    // The branch and the filters, the direction taken as `type`.
+    QString countKey(const QVariant &type) const;
 
-    struct CountKept
+    // Counts taken since the ledger last changed, by countKey.
+    struct CountsKept
     {
-        QString key;       // the branch and the filters counted
         QVariant newest;   // the ledger's newest id then
         int tableKey = 0;
-        qint64 total = 0;
+        QHash<QString, qint64> totals;
     };
+    static constexpr int KeptCountsLimit = 64;
 
     PageSession &m_session;
-    std::optional<CountKept> m_counted;
+    std::optional<CountsKept> m_counted;
     // While a page is read: the products the keyword matches, when few enough to name.
     std::optional<QVariantList> m_matchedProducts;
 };

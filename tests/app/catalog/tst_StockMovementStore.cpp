@@ -44,6 +44,8 @@ private slots:
     void pagesOfASearchAndTheirCount_data();
     void pagesOfASearchAndTheirCount();
     void countFollowsTheLedger();
+    void countAfterEachFilterChange_data();
+    void countAfterEachFilterChange();
     void expiryDatesOnlyForTrackedProducts();
     void expiryFromPackingDate_data();
     void expiryFromPackingDate();
@@ -340,6 +342,70 @@ void TestStockMovementStore::countFollowsTheLedger()
     store.createOrUpdate(form, first);
     store.paginate();
     QCOMPARE(store.total(), qint64(1));
+}
+
+// The list turned from filter to filter, back and forth, its ledger written between: each
+// first page shows the count of exactly the movements its branch and filters pick, however
+// it was reached (a count kept from before, or one worked out from the other direction's).
+void TestStockMovementStore::countAfterEachFilterChange_data()
+{
+    QTest::addColumn<bool>("branches");
+    QTest::newRow("every branch") << false;
+    QTest::newRow("the active branch") << true;
+}
+
+void TestStockMovementStore::countAfterEachFilterChange()
+{
+    QFETCH(bool, branches);
+    CatalogFixture fixture;
+    fixture.signInAdmin();
+    fixture.session->settings().set("allow_branches", branches);
+    QueryBuilder::table("branches").insert({{"name", "Airport"}, {"code", "AIR"}});
+    const qint64 tea = CatalogFixture::addProduct("Tea");
+    const qint64 rice = CatalogFixture::addProduct("Rice");
+    int day = 0;
+    const auto write = [&](qint64 product, const char *type, qint64 branch) {
+        return CatalogFixture::move(product, type, 1, 0, branch,
+                                    QDate(2026, 3, 1).addDays(day++ % 20).toString("yyyy-MM-dd") + " 10:00:00");
+    };
+    for (int i = 0; i < 9; ++i)
+        write(i % 3 ? tea : rice, i % 4 ? "out" : "in", 1 + i % 2);
+    auto &store = fixture.session->store<StockMovementStore>();
+    const QVariantList march = {QDate(2026, 3, 5), QDate(2026, 3, 12)};
+    struct State
+    {
+        QVariant type, product, range;
+    };
+    const QVariant none;
+    const QList<State> states = {{none, none, none},   {"out", none, none}, {"in", none, none},  {none, none, none},
+                                 {"out", tea, none},   {"in", tea, none},   {"out", none, none}, {"out", none, march},
+                                 {"in", none, march},  {none, none, march}, {"in", none, none},  {none, none, none},
+                                 {"out", none, none}};
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < states.size(); ++i) {
+            const State &state = states[i];
+            store.setFilter("type", state.type);
+            store.setFilter("product_id", state.product);
+            store.setFilter("date_range", state.range);
+            store.setPage(1);
+            store.paginate();
+            QueryBuilder expected = QueryBuilder::table("stock_movements");
+            if (branches)
+                expected.where("branch_id", 1);
+            if (!state.type.isNull())
+                expected.where("type", state.type);
+            if (!state.product.isNull())
+                expected.where("product_id", state.product);
+            if (!state.range.isNull())
+                expected.where("occurred_at", ">=", "2026-03-05 00:00:00").where("occurred_at", "<=", "2026-03-12 23:59:59");
+            QVERIFY2(store.total() == expected.count(), qPrintable(QStringLiteral("round %1, state %2: %3 shown, %4 stored")
+                                                                      .arg(round).arg(i).arg(store.total().value_or(-1))
+                                                                      .arg(expected.count())));
+            // Another screen's writes between some of the changes.
+            if (i % 4 == 1)
+                write(i % 2 ? tea : rice, i % 3 ? "in" : "out", 1);
+        }
+    }
 }
 
 void TestStockMovementStore::expiryDatesOnlyForTrackedProducts()

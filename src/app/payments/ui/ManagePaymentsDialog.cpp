@@ -15,6 +15,7 @@
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"
@@ -54,7 +55,10 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, DocumentKind ki
       m_paid(num::fromValue(m_document.value("paid_amount")))
 {
     setModal(true);
-    setMinimumWidth(720);
+    // On a phone the head's figures go under the document's name and the fields one under
+    // the other, so the dialog is as wide as the screen.
+    const bool phone = SmallViewport::isSmall(parent);
+    setMinimumWidth(SmallViewport::dialogWidth(parent, 720));
     setObjectName(QStringLiteral("ManagePaymentsDialog"));
     m_session.settings().load();
     const SettingStore &settings = m_session.settings();
@@ -66,7 +70,7 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, DocumentKind ki
 
     const DialogFrame frame = DialogFrame::build(this, t(QStringLiteral("Manage Payments")));
 
-    auto *head = new QHBoxLayout;
+    auto *head = new QBoxLayout(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     auto *who = new QVBoxLayout;
     auto *number = new QLabel(label, this);
     number->setObjectName(QStringLiteral("paymentsLabel"));
@@ -80,8 +84,10 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, DocumentKind ki
     m_totalValue = new FigureBox(t(QStringLiteral("Grand Total")), {}, this);
     m_paidValue = new FigureBox(t(QStringLiteral("Paid")), {}, this);
     m_dueValue = new FigureBox(t(QStringLiteral("Due")), QColor(0xf5, 0x9e, 0x0b), this);
+    auto *figures = new QHBoxLayout;
     for (FigureBox *box : {m_totalValue, m_paidValue, m_dueValue})
-        head->addWidget(box);
+        figures->addWidget(box, phone ? 1 : 0);
+    head->addLayout(figures);
     frame.body->addLayout(head);
 
     m_table = new QTableWidget(0, 5, this);
@@ -110,7 +116,7 @@ ManagePaymentsDialog::ManagePaymentsDialog(PageSession &session, DocumentKind ki
     formHead->addWidget(m_cancelEdit);
     frame.body->addLayout(formHead);
 
-    auto *fields = new QHBoxLayout;
+    auto *fields = new QBoxLayout(phone ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     m_method = new FormSelect(QStringLiteral("payment_method"), this);
     m_method->setRequired(true);
     SelectOptions options;

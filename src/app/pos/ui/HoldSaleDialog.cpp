@@ -29,15 +29,17 @@ HoldSaleDialog::HoldSaleDialog(QWidget *parent, const QString &label) : QDialog(
     cancel->setProperty("variant", "outlined");
     auto *hold = new QPushButton(t("Hold"));
     hold->setProperty("variant", "primary");
+    // Enter in the reference field presses it, through the dialog's default button as every
+    // till dialog does (so the scanner guard sees it as a press, and Cancel never becomes the
+    // default the dialog would pick by itself).
+    hold->setDefault(true);
     frame.footer->addStretch();
     frame.footer->addWidget(cancel);
     frame.footer->addWidget(hold);
-    const auto submit = [this] {
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(hold, &QPushButton::clicked, this, [this] {
         emit held(m_label->text());
         accept();
-    };
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(hold, &QPushButton::clicked, this, submit);
-    connect(m_label, &QLineEdit::returnPressed, this, submit);
+    });
     m_label->setFocus();
 }

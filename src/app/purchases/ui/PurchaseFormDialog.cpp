@@ -37,6 +37,7 @@
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ScanInput.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/UiTheme.h"
 
@@ -100,7 +101,10 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
 {
     setObjectName(QStringLiteral("PurchaseFormDialog"));
     setModal(true);
-    setMinimumSize(1100, 680);
+    // On a phone the fields stand one under the other, the buttons under the code field, the
+    // totals above the footer's buttons and the lines scroll sideways within their table.
+    const bool phone = SmallViewport::isSmall(parent);
+    setMinimumSize(SmallViewport::dialogWidth(parent, 1100), phone ? 0 : 680);
     // As wide as a laptop allows, so the products' names show whole (the screen fit bounds it).
     resize(1320, 768);
     const bool editing = m_purchase.has_value();
@@ -137,22 +141,30 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     // Two rows of six, so the lines below keep the height of the screen.
     statusHint->setWordWrap(true);
     m_balance->setWordWrap(true);
-    grid->addLayout(supplierRow, 0, 0, 1, 2);
-    grid->addWidget(m_invoice, 0, 2);
-    grid->addWidget(m_date, 0, 3);
-    grid->addWidget(m_status, 0, 4);
-    grid->addWidget(m_method, 0, 5);
-    grid->addWidget(m_paid, 1, 0);
-    grid->addWidget(m_discount, 1, 1);
-    grid->addWidget(m_notes, 1, 2, 1, 2);
     auto *notesSide = new QVBoxLayout;
     notesSide->setSpacing(2);
     notesSide->addStretch(1);
     notesSide->addWidget(statusHint);
     notesSide->addWidget(m_balance);
-    grid->addLayout(notesSide, 1, 4, 1, 2);
-    for (int column = 0; column < 6; ++column)
-        grid->setColumnStretch(column, 1);
+    if (phone) {
+        int row = 0;
+        grid->addLayout(supplierRow, row++, 0);
+        for (QWidget *field : std::initializer_list<QWidget *>{m_invoice, m_date, m_status, m_method, m_paid, m_discount, m_notes})
+            grid->addWidget(field, row++, 0);
+        grid->addLayout(notesSide, row, 0);
+    } else {
+        grid->addLayout(supplierRow, 0, 0, 1, 2);
+        grid->addWidget(m_invoice, 0, 2);
+        grid->addWidget(m_date, 0, 3);
+        grid->addWidget(m_status, 0, 4);
+        grid->addWidget(m_method, 0, 5);
+        grid->addWidget(m_paid, 1, 0);
+        grid->addWidget(m_discount, 1, 1);
+        grid->addWidget(m_notes, 1, 2, 1, 2);
+        grid->addLayout(notesSide, 1, 4, 1, 2);
+        for (int column = 0; column < 6; ++column)
+            grid->setColumnStretch(column, 1);
+    }
     frame.body->addLayout(grid);
 
     auto *codeRow = new QHBoxLayout;
@@ -179,7 +191,11 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     addItem->setObjectName(QStringLiteral("addItem"));
     addItem->setAutoDefault(false);
     connect(addItem, &QPushButton::clicked, this, [this] { addRows(1); });
-    codeRow->addWidget(m_code, 1);
+    // On a phone the keys stand on a row of their own under the code field.
+    if (phone)
+        frame.body->addWidget(m_code);
+    else
+        codeRow->addWidget(m_code, 1);
     codeRow->addWidget(scanner);
     codeRow->addWidget(addItem);
     if (hasPermission(QStringLiteral("products.create"))) {
@@ -226,15 +242,28 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     });
     m_pages = new PurchaseLinePages(m_view, m_lines, m_paginator, this);
 
-    auto *totals = new QHBoxLayout;
-    totals->setSpacing(6);
+    // The totals beside the buttons, under the lines, without a row of their own; on a phone
+    // two a row above the buttons.
     const QList<QPair<QString, QLabel *>> figures{
         {t("Subtotal"), m_subtotal}, {t("Tax"), m_tax}, {t("Grand Total"), m_total}, {t("Due"), m_due}};
-    for (int i = 0; i < figures.size(); ++i) {
-        if (i > 0)
-            totals->addSpacing(14);
-        totals->addWidget(new QLabel(figures.at(i).first, this));
-        totals->addWidget(figures.at(i).second);
+    if (phone) {
+        auto *totals = new QGridLayout;
+        totals->setHorizontalSpacing(14);
+        for (int i = 0; i < figures.size(); ++i) {
+            totals->addWidget(new QLabel(figures.at(i).first, this), i / 2, (i % 2) * 2);
+            totals->addWidget(figures.at(i).second, i / 2, (i % 2) * 2 + 1);
+        }
+        frame.body->addLayout(totals);
+    } else {
+        auto *totals = new QHBoxLayout;
+        totals->setSpacing(6);
+        for (int i = 0; i < figures.size(); ++i) {
+            if (i > 0)
+                totals->addSpacing(14);
+            totals->addWidget(new QLabel(figures.at(i).first, this));
+            totals->addWidget(figures.at(i).second);
+        }
+        frame.footer->addLayout(totals);
     }
 
     auto *cancel = new QPushButton(t("Cancel"), this);
@@ -244,8 +273,6 @@ PurchaseFormDialog::PurchaseFormDialog(PageSession &session, std::optional<SqlRo
     m_save->setProperty("variant", QStringLiteral("primary"));
     m_save->setAutoDefault(false);
     connect(m_save, &QPushButton::clicked, this, &PurchaseFormDialog::submit);
-    // The totals beside the buttons, under the lines, without a row of their own.
-    frame.footer->addLayout(totals);
     frame.footer->addStretch(1);
     frame.footer->addWidget(cancel);
     frame.footer->addWidget(m_save);

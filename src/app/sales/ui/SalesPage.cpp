@@ -27,6 +27,7 @@
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DialogShow.h"
+#include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "app/shell/ui/ListFilters.h"
@@ -256,7 +257,14 @@ QDialog *SalesPage::openDetails(const SqlRow &sale)
             }
         }
         const bool offers = PrintSettings::fromStore(settings).isOn("columns", "offer");
-        dialog->addWidgetRow(t("Items"), new DocumentItemsTable(SaleRecords::findItems(header.id), digits, offers));
+        auto *items = new DocumentItemsTable(SaleRecords::findItems(header.id), digits, offers);
+        if (SmallViewport::isSmall(this)) {
+            // The dialog's whole width on a phone, scrolling sideways within itself.
+            items->setMinimumWidth(0);
+            dialog->addWideRow(t("Items"), items);
+        } else {
+            dialog->addWidgetRow(t("Items"), items);
+        }
     } catch (const std::exception &error) {
         ErrorToast::show(error);
     }

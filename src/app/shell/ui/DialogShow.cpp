@@ -2,6 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/DialogFrame.h"
+#include "app/shell/ui/SmallViewport.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ void DialogShow::build(const QString &title, const QString &subtitle)
 {
     setObjectName(QStringLiteral("dialogShow"));
     setModal(true);
-    setMinimumWidth(520);
+    setMinimumWidth(SmallViewport::dialogWidth(parentWidget(), 520));
     setAttribute(Qt::WA_DeleteOnClose);
     const DialogFrame frame = DialogFrame::build(this, title.isEmpty() ? t("Show Record") : title, subtitle);
     m_body = frame.body;
@@ -79,7 +80,8 @@ void DialogShow::placeRow(const QString &label, QWidget *value, Qt::Alignment al
 
 void DialogShow::setPairsPerRow(int pairs)
 {
-    m_pairsPerRow = std::max(1, pairs);
+    // A phone shows one pair a row: two would hold the dialog wider than the screen.
+    m_pairsPerRow = SmallViewport::isSmall(parentWidget()) ? 1 : std::max(1, pairs);
     for (int column = 0; column < 2 * m_pairsPerRow; ++column)
         m_grid->setColumnStretch(column, column % 2);
     if (m_pairsPerRow > 1)

@@ -26,7 +26,7 @@ public:
     // squeezed into the value column.
     void addWideRow(const QString &label, QWidget *value);
     // Two label/value pairs a row (a document with many figures and its lines), before the
-    // first row is added.
+    // first row is added; one on a phone.
     void setPairsPerRow(int pairs);
     // A widget centred above the rows (a record's picture), in the order added.
     void addTopWidget(QWidget *widget);

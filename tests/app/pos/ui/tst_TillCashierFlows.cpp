@@ -31,6 +31,7 @@
 namespace {
 
 constexpr int ScannerMs = 12;
+constexpr int TypistMs = 35;
 
 // Key presses as the window system hands them out: to the widget with the focus (the window
 // when none has it), each with its own time stamp, built in the same place every time.
@@ -47,12 +48,31 @@ public:
         press(Qt::Key_Return, QStringLiteral("\r"));
     }
 
+    // A person typing `text`, 35 ms a key, after a pause.
+    void type(const QString &text)
+    {
+        m_stamp += 400;
+        for (const QChar c : text) {
+            m_stamp += TypistMs - ScannerMs;
+            press(c.isDigit() ? Qt::Key_0 + c.digitValue() : c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key_A + (c.toUpper().unicode() - 'A'),
+                  QString(c));
+        }
+    }
+
+    // One key a person presses after a pause.
+    void key(int key, const QString &text = {})
+    {
+        m_stamp += 400;
+        press(key, text);
+    }
+
 private:
     void press(int key, const QString &text)
     {
         m_stamp += ScannerMs;
         QWidget *target = QApplication::focusWidget();
-        if (!target || target->window() != m_window->window())
+        // A dialog over the till takes the keys it has the focus for.
+        if (!target || (target->window() != m_window->window() && target->window() != QApplication::activeModalWidget()))
             target = m_window->window();
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         event.setTimestamp(m_stamp);
@@ -308,6 +328,63 @@ private slots:
         QCOMPARE(till->footer()->paidField()->value(), heldPaid);
         Wedge(till).scan("6281000000116");
         QCOMPARE(till->footer()->paidField()->value(), paidAfterMilk);
+    }
+
+    // Enter in the hold dialog's reference field presses "Hold", the dialog's default button
+    // as in every till dialog (a click does the same): the sale is parked under the reference,
+    // once, and the next scan reaches the empty cart.
+    void enterInTheHoldDialog_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("enter");
+        QTest::addColumn<bool>("withCustomer");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("typed, Return") << "Table 4" << int(Qt::Key_Return) << false << "Table 4";
+        QTest::newRow("typed, keypad Enter") << "Table 4" << int(Qt::Key_Enter) << false << "Table 4";
+        QTest::newRow("the customer's name kept") << "" << int(Qt::Key_Return) << true << "Hala";
+        QTest::newRow("nothing typed") << "" << int(Qt::Key_Return) << false << "";
+        QTest::newRow("clicked") << "Table 4" << 0 << false << "Table 4";
+    }
+
+    void enterInTheHoldDialog()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, enter);
+        QFETCH(bool, withCustomer);
+        QFETCH(QString, label);
+        TillScreenFixture f;
+        Shop shop(f);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        Wedge wedge(till);
+        if (withCustomer)
+            chooseCustomer(till, shop.customer);
+        QVERIFY(scanFirstTea(till, wedge, shop));
+        wedge.key(Qt::Key_F6);
+        HoldSaleDialog *hold = nullptr;
+        QTRY_VERIFY((hold = openDialog<HoldSaleDialog>()) != nullptr);
+        QTRY_VERIFY(QApplication::focusWidget() == hold->labelField());
+        // The button Enter presses is the one shown as the default.
+        auto *holdButton = qobject_cast<QPushButton *>(buttonIn(hold, "Hold"));
+        QVERIFY(holdButton && holdButton->isDefault());
+        QVERIFY(!qobject_cast<QPushButton *>(buttonIn(hold, "Cancel"))->isDefault());
+        wedge.type(typed);
+        QCOMPARE(hold->labelField()->text(), label);
+        if (enter)
+            wedge.key(enter, QStringLiteral("\r"));
+        else
+            QTest::mouseClick(holdButton, Qt::LeftButton);
+        QTRY_VERIFY(!openDialog<HoldSaleDialog>());
+        QVERIFY(till->till().cart().isEmpty());
+        QCOMPARE(till->till().heldSales().list().size(), 1);
+        QCOMPARE(till->till().heldSales().list().first().label.toString(), label);
+        QVERIFY(f.toasted("Sale held"));
+
+        f.shown.clear();
+        wedge.scan("6281000000017");
+        QCOMPARE(cartQuantityOf(till, shop.tea), 1.0);
+        QVERIFY(!f.toasted("Not Found"));
+        QVERIFY(till->searchField()->text().isEmpty());
     }
 
     // A scanner's 13 digits and Enter right after a till dialog closed: every digit reaches

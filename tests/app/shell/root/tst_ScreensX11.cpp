@@ -105,6 +105,17 @@ QRect shownOnScreen(const QWidget *widget)
     return {widget->mapToGlobal(shown.topLeft()), shown.size()};
 }
 
+// Whether `layout` or one of the layouts it holds places `widget`.
+bool laidOut(const QLayout *layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || (item->layout() && laidOut(item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
 // Whether the window manager has framed `dialog`, asked of the X server itself: Qt learns
 // the frame's extents from a later notice, which a loaded machine may never deliver in time.
 bool framedOnServer(const QDialog *dialog)
@@ -287,10 +298,6 @@ void ScreensX11Test::everyRoute()
         checkPage(route, faults);
         Screenshots::save(m_root->grab().toImage(), QStringLiteral("x11-%1-%2-%3").arg(screenSize().width()).arg(locale, route));
 
-        // The purchase and sale documents' dialogs (the purchase form, the invoice, the
-        // payments) are not laid out for a phone yet.
-        if (phone && (route == QLatin1String("purchases.index") || route == QLatin1String("sales.index")))
-            continue;
         // The page's "Add New" dialog.
         for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
             if (!button->isVisible() || !button->isEnabled() || button->text().trimmed() != t("Add New"))
@@ -451,6 +458,13 @@ void ScreensX11Test::checkDialogs(const QString &name, const QList<QDialog *> &b
                 if (button->isVisible() && !shownOnScreen(button).isEmpty() && !screen.contains(shownOnScreen(button)))
                     faults << title + QStringLiteral(": button off the screen: ") + nameOf(button);
         }
+        // A text or a control the dialog holds outside its layout stands at its corner, over
+        // the header.
+        for (QWidget *child : dialog->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && !child->isWindow() && dialog->layout() && !laidOut(dialog->layout(), child)) {
+                auto *label = qobject_cast<QLabel *>(child);
+                faults << title + QStringLiteral(": outside the layout: ") + (label ? label->text() : nameOf(child));
+            }
         // A dialog held narrower than its content cuts its fields and buttons at the side.
         if (dialog->layout() && dialog->layout()->totalMinimumSize().width() > dialog->width())
             faults << title + QStringLiteral(": %1 px of content in %2 px").arg(dialog->layout()->totalMinimumSize().width())
