@@ -120,11 +120,11 @@ qint64 ProductStore::save(const QVariantMap &form, const std::optional<qint64> &
     return productId;
 }
 
-qint64 ProductStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 ProductStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     if (id && !id->isNull() && id->isValid())
-        return save(form, id->toLongLong());
-    return save(form);
+        return save(form.values(), id->toLongLong());
+    return save(form.values());
 }
 
 ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap> &records, bool reloadList)

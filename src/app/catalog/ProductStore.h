@@ -46,7 +46,7 @@ public:
     // Saves a product (id: the edited product, or none to create) by its kind and returns its
     // id. The list row is refreshed in place, or the new product put first on the page.
     qint64 save(const QVariantMap &form, const std::optional<qint64> &id = std::nullopt);
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
 
     // Spreadsheet rows (with `__rowNumber`) as new single products. Each row is written under
     // a savepoint of its own: a bad row is skipped with its reason and the others stay. Needs

@@ -73,7 +73,7 @@ QVariantMap newOfferForm()
             {"branch_ids", QVariantList()}};
 }
 
-QList<OfferFormError> checkOfferForm(const QVariantMap &form)
+QList<OfferFormError> checkOfferForm(const CheckedMap &form)
 {
     QList<OfferFormError> errors;
     const QString type = normalizeOfferType(form.value("offer_type").toString());
@@ -216,7 +216,7 @@ QVariant storedDateTime(const QVariant &value)
     return when.isValid() ? QVariant(stamp::localDateTime(when)) : QVariant();
 }
 
-QVariantMap writtenOfferValues(const QVariantMap &form)
+QVariantMap writtenOfferValues(const CheckedMap &form)
 {
     const QString type = form.value("offer_type").toString();
     QVariantMap written{{"name", form.value("name").toString().trimmed()},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/sql/CheckedMap.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -26,12 +28,12 @@ struct OfferFormError
 QVariantMap newOfferForm();
 
 // Everything that stops a save, in form order; uniqueness is the store's check.
-QList<OfferFormError> checkOfferForm(const QVariantMap &form);
+QList<OfferFormError> checkOfferForm(const CheckedMap &form);
 
 // The values written for the form's kind: name, type, active state and dates always (dates
 // as "yyyy-MM-dd HH:mm:ss" or null); every other field only when the kind lists it, else
 // null; reward_value only for a reward that is not free. Tiers and branches are passed on.
-QVariantMap writtenOfferValues(const QVariantMap &form);
+QVariantMap writtenOfferValues(const CheckedMap &form);
 
 // A date-time of the form as stored, or null.
 QVariant storedDateTime(const QVariant &value);

@@ -108,7 +108,7 @@ void OfferStore::applyFilters(QueryBuilder &query) const
     }
 }
 
-SqlRecord OfferStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord OfferStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
     const QString name = form.value("name").toString().trimmed();
@@ -174,7 +174,7 @@ void OfferStore::requireUnique(const QVariantMap &written, const std::optional<q
         refuse(QStringLiteral("coupon_code"), tr_key("Coupon Code"));
 }
 
-void OfferStore::requireValid(const QVariantMap &form)
+void OfferStore::requireValid(const CheckedMap &form)
 {
     // The form's own rules, so a caller that skips the form is held to them too.
     const QList<offers::OfferFormError> errors = offers::checkOfferForm(form);
@@ -200,7 +200,7 @@ void OfferStore::requireProducts(const QList<qint64> &ids, const char *label)
                               {{QStringLiteral("field"), messageValue(QLatin1String(label))}}, QStringLiteral("NOT_FOUND"));
 }
 
-qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id)
+qint64 OfferStore::save(const CheckedMap &form, const std::optional<qint64> &id)
 {
     requirePermission(id ? "offers.edit" : "offers.create");
     requireValid(form);

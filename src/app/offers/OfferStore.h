@@ -28,7 +28,7 @@ public:
     // Saves a form (see OfferFormRules) in one transaction: the offer row, its branches when
     // several branches are switched on (else the stored limits stay), and its tiers (none for
     // a kind that is not tiered). The list is reloaded after COMMIT. Returns the offer's id.
-    qint64 save(const QVariantMap &form, const std::optional<qint64> &id = std::nullopt);
+    qint64 save(const CheckedMap &form, const std::optional<qint64> &id = std::nullopt);
 
     // Needs offers.delete. The offer's products, branches and tiers go with it; sales keep
     // their offer history without the reference.
@@ -57,13 +57,13 @@ public:
 protected:
     QueryBuilder baseQuery() const override;
     void applyFilters(QueryBuilder &query) const override;
-    SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+    SqlRecord toRecord(const CheckedMap &form, bool creating) const override;
 
 private:
     void requirePermission(const char *permission) const;
     void requireUnique(const QVariantMap &written, const std::optional<qint64> &id) const;
     // Throws the form's first refusal (checkOfferForm), translated, before anything is written.
-    static void requireValid(const QVariantMap &form);
+    static void requireValid(const CheckedMap &form);
     // Throws "The selected {field} does not exist." unless every id names a product.
     static void requireProducts(const QList<qint64> &ids, const char *label);
     // Inside a transaction: the wanted set replaces the stored one, row by row.
