@@ -241,14 +241,15 @@ OfferForm writtenOfferValues(const OfferForm &offer)
     return OfferForm::fromValues(CheckedMap(written, QStringLiteral("the written offer")), OfferForm::Reads::EveryField);
 }
 
-OfferStatus offerStatus(const QVariantMap &offer, const QDateTime &now)
+OfferStatus offerStatus(const CheckedMap &offer, const QDateTime &now)
 {
     if (num::fromValue(offer.value("is_active")) != 1)
         return OfferStatus::Inactive;
-    const QDateTime ends = formDateTime(offer.value("ends_at"));
+    // An open offer may leave its dates out.
+    const QDateTime ends = formDateTime(offer.valueOr("ends_at"));
     if (ends.isValid() && ends < now)
         return OfferStatus::Expired;
-    const QDateTime starts = formDateTime(offer.value("starts_at"));
+    const QDateTime starts = formDateTime(offer.valueOr("starts_at"));
     if (starts.isValid() && starts > now)
         return OfferStatus::Scheduled;
     return OfferStatus::Live;

@@ -36,7 +36,7 @@ QVariant storedDateTime(const QVariant &value);
 
 // The list's Status column.
 enum class OfferStatus { Inactive, Expired, Scheduled, Live };
-OfferStatus offerStatus(const QVariantMap &offer, const QDateTime &now);
+OfferStatus offerStatus(const CheckedMap &offer, const QDateTime &now);
 // "Inactive", "Expired", "Scheduled", "Live" (message keys).
 QString offerStatusKey(OfferStatus status);
 
