@@ -58,11 +58,16 @@ ProductForm ProductForm::fromValues(const CheckedMap &values, Reads reads)
     }
     for (const QVariant &value : values.valueOr(QStringLiteral("variants")).toList()) {
         const QVariantMap variant = value.toMap();
-        ProductVariantForm row{entry(variant, "id"),         entry(variant, "label").toString(),
-                               entry(variant, "is_active", 1), entry(variant, "sku"),
-                               entry(variant, "barcode"),    entry(variant, "cost_price"),
-                               entry(variant, "sale_price"), entry(variant, "wholesale_price"),
-                               entry(variant, "image"),      entry(variant, "opening_stock"),
+        ProductVariantForm row{entry(variant, "id"),
+                               entry(variant, "label").toString(),
+                               entry(variant, "is_active", 1),
+                               entry(variant, "sku"),
+                               entry(variant, "barcode"),
+                               entry(variant, "cost_price"),
+                               entry(variant, "sale_price"),
+                               entry(variant, "wholesale_price"),
+                               entry(variant, "image"),
+                               entry(variant, "opening_stock"),
                                {}};
         for (const QVariant &combo : entry(variant, "combos").toList()) {
             const QVariantMap pair = combo.toMap();

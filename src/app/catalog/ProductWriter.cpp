@@ -267,8 +267,8 @@ void ProductWriter::replaceLinks(const QString &table, const QString &column, qi
 
 void ProductWriter::syncProductModifiers(qint64 productId, const QVariantList &modifierIds, const QString &now)
 {
-    replaceLinks(QStringLiteral("product_modifiers"), QStringLiteral("modifier_id"), productId, distinctIds(modifierIds),
-                 now);
+    replaceLinks(QStringLiteral("product_modifiers"), QStringLiteral("modifier_id"), productId,
+                 distinctIds(modifierIds), now);
 }
 
 void ProductWriter::syncProductInstallmentPlans(qint64 productId, const std::optional<QVariantList> &planIds,
@@ -276,8 +276,8 @@ void ProductWriter::syncProductInstallmentPlans(qint64 productId, const std::opt
 {
     if (!planIds)
         return;
-    replaceLinks(QStringLiteral("installment_plan_products"), QStringLiteral("plan_id"), productId, distinctIds(*planIds),
-                 now);
+    replaceLinks(QStringLiteral("installment_plan_products"), QStringLiteral("plan_id"), productId,
+                 distinctIds(*planIds), now);
 }
 
 void ProductWriter::syncProductBranches(qint64 productId, const QVariantList &branchIds, const QString &now)
@@ -371,7 +371,8 @@ void ProductWriter::syncVariants(qint64 parentId, const ProductForm &form, const
                << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(variant.barcode))
                << qMakePair(QStringLiteral("cost_price"), QVariant(figure(variant.costPrice, "cost_price")))
                << qMakePair(QStringLiteral("sale_price"), QVariant(figure(variant.salePrice, "sale_price")))
-               << qMakePair(QStringLiteral("wholesale_price"), QVariant(figure(variant.wholesalePrice, "wholesale_price")))
+               << qMakePair(QStringLiteral("wholesale_price"),
+                            QVariant(figure(variant.wholesalePrice, "wholesale_price")))
                << qMakePair(QStringLiteral("image"), imageOrNull(variant.image));
         const QVariant id = FormValue::idOrNull(variant.id);
         qint64 variantId = 0;

@@ -140,14 +140,15 @@ SqlRecord ContactStore::composeRecord(const CheckedMap &form, const QString &now
         storedtext::requireFits(storedtext::columnTitle(field), record.last().second, storedtext::lengthOf(field));
     }
     const auto figure = [&](const char *column, const StoredFigures::Sibling &sibling = {}) {
-        return StoredFigures::require(QStringLiteral("contacts"), QLatin1String(column), form.valueOr(QLatin1String(column)),
-                                      0, sibling);
+        return StoredFigures::require(QStringLiteral("contacts"), QLatin1String(column),
+                                      form.valueOr(QLatin1String(column)), 0, sibling);
     };
     record.append({"credit_limit", figure("credit_limit")});
     record.append({"opening_balance", figure("opening_balance")});
     if (contactrules::isCommissionType(m_type)) {
-        const QString commissionType =
-            form.valueOr("commission_type").toString() == QLatin1String("amount") ? QStringLiteral("amount") : QStringLiteral("percent");
+        const QString commissionType = form.valueOr("commission_type").toString() == QLatin1String("amount")
+                                           ? QStringLiteral("amount")
+                                           : QStringLiteral("percent");
         record.append({"commission_type", commissionType});
         record.append({"commission_value", figure("commission_value", [&](const char *) { return commissionType; })});
     }

@@ -26,7 +26,8 @@ OfferForm OfferForm::fromValues(const CheckedMap &values, Reads reads)
     form.couponCode = read("coupon_code");
     for (const QVariant &entry : read("tiers").toList()) {
         const QVariantMap tier = entry.toMap();
-        form.tiers.append({tier.value(QStringLiteral("min_quantity")), tier.value(QStringLiteral("discount_type")).toString(),
+        form.tiers.append({tier.value(QStringLiteral("min_quantity")),
+                           tier.value(QStringLiteral("discount_type")).toString(),
                            tier.value(QStringLiteral("discount_value"))});
     }
     form.startsAt = read("starts_at");

@@ -238,7 +238,8 @@ OfferForm writtenOfferValues(const OfferForm &offer)
         written.insert("reward_value", QVariant());
     written.insert("tiers", isTieredOffer(type) ? form.value("tiers").toList() : QVariantList());
     written.insert("branch_ids", form.value("branch_ids").toList());
-    return OfferForm::fromValues(CheckedMap(written, QStringLiteral("the written offer")), OfferForm::Reads::EveryField);
+    return OfferForm::fromValues(CheckedMap(written, QStringLiteral("the written offer")),
+                                 OfferForm::Reads::EveryField);
 }
 
 OfferStatus offerStatus(const CheckedMap &offer, const QDateTime &now)

@@ -30,21 +30,52 @@ void record(const QString &key, const SqlRowShape *)
 
 QVariantMap productFields()
 {
-    return {{"product_type", "single"}, {"name", "Tea"}, {"description", ""}, {"category_id", QVariant()},
-            {"unit_id", QVariant()}, {"tax_rate_id", QVariant()}, {"brand_id", QVariant()}, {"warranty_id", QVariant()},
-            {"min_stock_level", 0}, {"allow_stock", 1}, {"allow_expiry", 0}, {"expire_after_value", 0},
-            {"expire_after_type", "months"}, {"min_expiry_level", 0}, {"price_includes_tax", 0}, {"is_active", 1},
-            {"image", QVariant()}, {"sku", "T-1"}, {"barcode", QVariant()}, {"cost_price", 1}, {"sale_price", 2},
-            {"wholesale_price", 2}, {"opening_stock", 0}, {"modifierIds", QVariantList()}, {"branch_ids", QVariantList()}};
+    return {{"product_type", "single"},
+            {"name", "Tea"},
+            {"description", ""},
+            {"category_id", QVariant()},
+            {"unit_id", QVariant()},
+            {"tax_rate_id", QVariant()},
+            {"brand_id", QVariant()},
+            {"warranty_id", QVariant()},
+            {"min_stock_level", 0},
+            {"allow_stock", 1},
+            {"allow_expiry", 0},
+            {"expire_after_value", 0},
+            {"expire_after_type", "months"},
+            {"min_expiry_level", 0},
+            {"price_includes_tax", 0},
+            {"is_active", 1},
+            {"image", QVariant()},
+            {"sku", "T-1"},
+            {"barcode", QVariant()},
+            {"cost_price", 1},
+            {"sale_price", 2},
+            {"wholesale_price", 2},
+            {"opening_stock", 0},
+            {"modifierIds", QVariantList()},
+            {"branch_ids", QVariantList()}};
 }
 
 QVariantMap offerFields()
 {
-    return {{"name", "Deal"}, {"offer_type", "coupon"}, {"value", 10}, {"max_discount", QVariant()},
-            {"min_amount", QVariant()}, {"buy_quantity", QVariant()}, {"get_quantity", QVariant()},
-            {"get_product_id", QVariant()}, {"reward_type", "free"}, {"reward_value", QVariant()},
-            {"bundle_price", QVariant()}, {"discount_kind", "percentage"}, {"coupon_code", "DEAL"},
-            {"tiers", QVariantList()}, {"starts_at", QVariant()}, {"ends_at", QVariant()}, {"is_active", 1},
+    return {{"name", "Deal"},
+            {"offer_type", "coupon"},
+            {"value", 10},
+            {"max_discount", QVariant()},
+            {"min_amount", QVariant()},
+            {"buy_quantity", QVariant()},
+            {"get_quantity", QVariant()},
+            {"get_product_id", QVariant()},
+            {"reward_type", "free"},
+            {"reward_value", QVariant()},
+            {"bundle_price", QVariant()},
+            {"discount_kind", "percentage"},
+            {"coupon_code", "DEAL"},
+            {"tiers", QVariantList()},
+            {"starts_at", QVariant()},
+            {"ends_at", QVariant()},
+            {"is_active", 1},
             {"branch_ids", QVariantList()}};
 }
 
@@ -84,12 +115,18 @@ private slots:
             BranchListStore(session).createOrUpdate({{"nmae", "North"}, {"is_active", 1}});
         }) << true << "name";
         QTest::newRow("user form") << Hand([](PageSession &session) {
-            UserStore(session).createOrUpdate({{"name", "Sara"}, {"role_id", 1}, {"usrname", "sara"}, {"email", ""},
-                                        {"mobile", ""}, {"password", "secret1"}, {"password_confirmation", "secret1"},
-                                        {"type", "user"}});
+            UserStore(session).createOrUpdate({{"name", "Sara"},
+                                               {"role_id", 1},
+                                               {"usrname", "sara"},
+                                               {"email", ""},
+                                               {"mobile", ""},
+                                               {"password", "secret1"},
+                                               {"password_confirmation", "secret1"},
+                                               {"type", "user"}});
         }) << true << "username";
         QTest::newRow("product dialog's fields") << Hand([](PageSession &) {
-            ProductForm::fromValues(misspelt(productFields(), "sale_price", "sale_prcie"), ProductForm::Reads::EveryField);
+            ProductForm::fromValues(misspelt(productFields(), "sale_price", "sale_prcie"),
+                                    ProductForm::Reads::EveryField);
         }) << true << "sale_price";
         QTest::newRow("offer dialog's fields") << Hand([](PageSession &) {
             OfferForm::fromValues(misspelt(offerFields(), "coupon_code", "coupon_cod"), OfferForm::Reads::EveryField);

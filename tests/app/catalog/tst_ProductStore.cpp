@@ -87,7 +87,8 @@ private slots:
         CatalogFixture fixture;
         fixture.signInAdmin();
         auto &store = fixture.session->store<ProductStore>();
-        const qint64 id = store.save(ProductForm::fromValues(single("Tea", {{"allow_stock", allowStock}, {"opening_stock", opening}})));
+        const qint64 id = store.save(
+            ProductForm::fromValues(single("Tea", {{"allow_stock", allowStock}, {"opening_stock", opening}})));
         QCOMPARE(rowCount("stock_movements"), qint64(movements));
         if (movements) {
             const SqlRow row = QueryBuilder::table("stock_movements").first().first();
@@ -159,15 +160,18 @@ private slots:
         const qint64 plan = QueryBuilder::table("installment_plans").insert({{"name", "Six months"}}).lastInsertId;
         auto &store = fixture.session->store<ProductStore>();
 
-        const qint64 id = store.save(ProductForm::fromValues(single("Burger", {{"branch_ids", QVariantList{}},
-                                                       {"modifierIds", QVariantList{cheese, cheese, ""}},
-                                                       {"installmentPlanIds", QVariantList{plan}}})));
+        const qint64 id =
+            store.save(ProductForm::fromValues(single("Burger", {{"branch_ids", QVariantList{}},
+                                                                 {"modifierIds", QVariantList{cheese, cheese, ""}},
+                                                                 {"installmentPlanIds", QVariantList{plan}}})));
         QCOMPARE(ProductStore::loadProductBranchIds(id), (QVariantList{1, second, closed}));
         QCOMPARE(ProductStore::loadProductModifierIds(id), QVariantList{cheese});
         QCOMPARE(ProductStore::loadProductInstallmentPlanIds(id), QVariantList{plan});
 
         // Without installmentPlanIds the plan links stay; an empty modifier list clears them.
-        store.save(ProductForm::fromValues(single("Burger", {{"branch_ids", QVariantList{second}}, {"modifierIds", QVariantList{}}})), id);
+        store.save(ProductForm::fromValues(
+                       single("Burger", {{"branch_ids", QVariantList{second}}, {"modifierIds", QVariantList{}}})),
+                   id);
         QCOMPARE(ProductStore::loadProductBranchIds(id), QVariantList{second});
         QVERIFY(ProductStore::loadProductModifierIds(id).isEmpty());
         QCOMPARE(ProductStore::loadProductInstallmentPlanIds(id), QVariantList{plan});
@@ -228,7 +232,8 @@ private slots:
         fixture.signInAdmin();
         auto &store = fixture.session->store<ProductStore>();
         const qint64 box = CatalogFixture::addUnit("Box");
-        const qint64 id = store.save(ProductForm::fromValues(single("Juice", {{"units", QVariantList{QVariantMap{{"unit_id", box}, {"factor", 6}}}}})));
+        const qint64 id = store.save(ProductForm::fromValues(
+            single("Juice", {{"units", QVariantList{QVariantMap{{"unit_id", box}, {"factor", 6}}}}})));
         store.destroy(id);
         QCOMPARE(rowCount("products"), qint64(0));
         QCOMPARE(rowCount("product_units"), qint64(0));

@@ -67,10 +67,15 @@ void TestOfferStore::savesTheWrittenValuesOfTheKind()
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
     // Fields of other kinds left in the form are not written.
-    const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Summer"}, {"offer_type", "coupon"}, {"value", 10},
-                                       {"coupon_code", "  SUMMER  "}, {"buy_quantity", 4}, {"bundle_price", 9},
-                                       {"reward_value", 3}, {"starts_at", QDateTime(QDate(2026, 12, 1), QTime(8, 30))},
-                                       {"ends_at", ""}})));
+    const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Summer"},
+                                                             {"offer_type", "coupon"},
+                                                             {"value", 10},
+                                                             {"coupon_code", "  SUMMER  "},
+                                                             {"buy_quantity", 4},
+                                                             {"bundle_price", 9},
+                                                             {"reward_value", 3},
+                                                             {"starts_at", QDateTime(QDate(2026, 12, 1), QTime(8, 30))},
+                                                             {"ends_at", ""}})));
     const SqlRow row = *store.findWithCount(id);
     QCOMPARE(row.text("coupon_code"), QString("SUMMER"));
     QVERIFY(row.isNull("buy_quantity"));
@@ -84,8 +89,8 @@ void TestOfferStore::savesTheWrittenValuesOfTheKind()
     QCOMPARE(store.data().size(), 1);
 
     // A tiered offer has no value of its own: the NOT NULL column gets 0.
-    const qint64 tiered = store.save(OfferForm::fromValues(form({{"name", "Tiers"}, {"offer_type", "tiered_discount"}, {"value", 5},
-                                           {"tiers", QVariantList{tier(2, 5)}}})));
+    const qint64 tiered = store.save(OfferForm::fromValues(form(
+        {{"name", "Tiers"}, {"offer_type", "tiered_discount"}, {"value", 5}, {"tiers", QVariantList{tier(2, 5)}}})));
     QCOMPARE(store.findWithCount(tiered)->toDouble("value"), 0.0);
 }
 
@@ -173,8 +178,8 @@ void TestOfferStore::uniqueNameAndCouponOnSave()
     ShellFixture fixture;
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
-    const qint64 first = store.save(OfferForm::fromValues(form({{"name", "Save"}, {"offer_type", "coupon"}, {"value", 10},
-                                          {"coupon_code", "SAVE10"}})));
+    const qint64 first = store.save(OfferForm::fromValues(
+        form({{"name", "Save"}, {"offer_type", "coupon"}, {"value", 10}, {"coupon_code", "SAVE10"}})));
     const QVariantMap values = form({{"name", name}, {"offer_type", "coupon"}, {"value", 5}, {"coupon_code", code}});
     const std::optional<qint64> id = editOwn ? std::optional<qint64>(first) : std::nullopt;
     try {
@@ -216,8 +221,8 @@ void TestOfferStore::deleteKeepsSaleHistory()
     ShellFixture fixture;
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
-    const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Tiers"}, {"offer_type", "tiered_discount"},
-                                       {"tiers", QVariantList{tier(2, 5)}}})));
+    const qint64 id = store.save(OfferForm::fromValues(
+        form({{"name", "Tiers"}, {"offer_type", "tiered_discount"}, {"tiers", QVariantList{tier(2, 5)}}})));
     store.syncOfferProducts(id, {addProduct("Tea")});
     const qint64 sale = QueryBuilder::table("sales").insert({{"grand_total", 10}}).lastInsertId;
     QueryBuilder::table("sale_offers").insert({{"sale_id", sale}, {"offer_id", id}, {"offer_type", "tiered_discount"},
@@ -260,8 +265,12 @@ void TestOfferStore::listFilters()
     auto &store = fixture.session->store<OfferStore>();
     store.save(OfferForm::fromValues(form({{"name", "January"}, {"value", 5}, {"starts_at", "2027-01-01 00:00:00"}})));
     store.save(OfferForm::fromValues(form({{"name", "Off"}, {"value", 5}, {"is_active", 0}})));
-    store.save(OfferForm::fromValues(form({{"name", "December"}, {"offer_type", "coupon"}, {"coupon_code", "D"}, {"value", 5},
-                     {"starts_at", "2026-12-01 00:00:00"}, {"ends_at", "2026-12-31 23:59:59"}})));
+    store.save(OfferForm::fromValues(form({{"name", "December"},
+                                           {"offer_type", "coupon"},
+                                           {"coupon_code", "D"},
+                                           {"value", 5},
+                                           {"starts_at", "2026-12-01 00:00:00"},
+                                           {"ends_at", "2026-12-31 23:59:59"}})));
     store.save(OfferForm::fromValues(form({{"name", "Open"}, {"value", 5}})));
     store.resetTableData();
     store.resetFilters();
@@ -282,7 +291,10 @@ void TestOfferStore::rightsAreChecked()
     fixture.signInCashier({"offers.list", "offers.create"});
     auto &store = fixture.session->store<OfferStore>();
     const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Mine"}, {"value", 5}})));
-    QCOMPARE(errorCode([&] { store.save(OfferForm::fromValues(form({{"name", "Mine"}, {"value", 6}})), id); }), QString("FORBIDDEN"));
+    QCOMPARE(errorCode([&] {
+                 store.save(OfferForm::fromValues(form({{"name", "Mine"}, {"value", 6}})), id);
+             }),
+             QString("FORBIDDEN"));
     QCOMPARE(errorCode([&] { store.syncOfferProducts(id, {}); }), QString("FORBIDDEN"));
     QCOMPARE(errorCode([&] { store.destroyOffer(id); }), QString("FORBIDDEN"));
     QCOMPARE(countOf("offers"), 1);

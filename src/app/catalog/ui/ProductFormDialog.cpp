@@ -835,7 +835,8 @@ ProductForm ProductFormDialog::payload() const
         form.insert(QStringLiteral("cost_price"), m_combo->estimatedCost());
     }
     // Every field of the dialog is read by name, checked: a name no field has is a fault.
-    return ProductForm::fromValues(CheckedMap(form, QStringLiteral("the product form")), ProductForm::Reads::EveryField);
+    return ProductForm::fromValues(CheckedMap(form, QStringLiteral("the product form")),
+                                   ProductForm::Reads::EveryField);
 }
 
 void ProductFormDialog::submit()

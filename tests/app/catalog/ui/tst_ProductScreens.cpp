@@ -105,25 +105,57 @@ struct Shop
         insert("modifiers", {{"name", "Ice"}, {"price", 0}});
         insert("modifiers", {{"name", "Lemon"}, {"price", 1.5}});
         ProductStore &store = session.store<ProductStore>();
-        water = store.save(ProductForm::fromValues({{"name", "Mineral Water 1.5L"}, {"image", sampleImage()}, {"sku", "W-15"}, {"barcode", "6281000001"}, {"cost_price", 1},
-                            {"sale_price", 2.5}, {"unit_id", piece}, {"category_id", drinks}, {"allow_stock", 1},
-                            {"opening_stock", 40}, {"min_stock_level", 5}, {"tax_rate_id", vat}, {"price_includes_tax", 1},
-                            {"units", QVariantList{QVariantMap{{"unit_id", carton}, {"factor", 12}, {"sale_price", 27}, {"barcode", "6281000012"}}}}}));
-        tea = store.save(ProductForm::fromValues({{"name", "Green Tea"}, {"sku", "T-1"}, {"cost_price", 3}, {"sale_price", 6}, {"unit_id", piece},
-                          {"allow_stock", 1}, {"opening_stock", 0}, {"min_stock_level", 0}}));
+        water = store.save(ProductForm::fromValues(
+            {{"name", "Mineral Water 1.5L"},
+             {"image", sampleImage()},
+             {"sku", "W-15"},
+             {"barcode", "6281000001"},
+             {"cost_price", 1},
+             {"sale_price", 2.5},
+             {"unit_id", piece},
+             {"category_id", drinks},
+             {"allow_stock", 1},
+             {"opening_stock", 40},
+             {"min_stock_level", 5},
+             {"tax_rate_id", vat},
+             {"price_includes_tax", 1},
+             {"units", QVariantList{QVariantMap{
+                           {"unit_id", carton}, {"factor", 12}, {"sale_price", 27}, {"barcode", "6281000012"}}}}}));
+        tea = store.save(ProductForm::fromValues({{"name", "Green Tea"},
+                                                  {"sku", "T-1"},
+                                                  {"cost_price", 3},
+                                                  {"sale_price", 6},
+                                                  {"unit_id", piece},
+                                                  {"allow_stock", 1},
+                                                  {"opening_stock", 0},
+                                                  {"min_stock_level", 0}}));
         const qint64 colour = insert("variation_attributes", {{"name", "Colour"}});
         const qint64 red = insert("variation_attribute_values", {{"attribute_id", colour}, {"value", "Red"}});
         const qint64 blue = insert("variation_attribute_values", {{"attribute_id", colour}, {"value", "Blue"}});
-        shirt = store.save(ProductForm::fromValues({{"product_type", "variation"}, {"name", "T-Shirt"}, {"allow_stock", 1},
-                            {"variants", QVariantList{
-                                             QVariantMap{{"label", "Red"}, {"sku", "TS-R"}, {"sale_price", 40}, {"opening_stock", 3},
-                                                         {"combos", QVariantList{QVariantMap{{"attribute_id", colour}, {"attribute_value_id", red}}}}},
-                                             QVariantMap{{"label", "Blue"}, {"sku", "TS-B"}, {"sale_price", 45},
-                                                         {"combos", QVariantList{QVariantMap{{"attribute_id", colour}, {"attribute_value_id", blue}}}}}}}}));
-        meal = store.save(ProductForm::fromValues({{"product_type", "combo"}, {"name", "Breakfast Box"}, {"barcode", "COMBO-1"}, {"sale_price", 8},
-                           {"allow_stock", 1},
-                           {"components", QVariantList{QVariantMap{{"component_product_id", water}, {"quantity", 1}},
-                                                       QVariantMap{{"component_product_id", tea}, {"quantity", 2}}}}}));
+        shirt = store.save(ProductForm::fromValues(
+            {{"product_type", "variation"},
+             {"name", "T-Shirt"},
+             {"allow_stock", 1},
+             {"variants",
+              QVariantList{QVariantMap{{"label", "Red"},
+                                       {"sku", "TS-R"},
+                                       {"sale_price", 40},
+                                       {"opening_stock", 3},
+                                       {"combos", QVariantList{QVariantMap{{"attribute_id", colour},
+                                                                           {"attribute_value_id", red}}}}},
+                           QVariantMap{{"label", "Blue"},
+                                       {"sku", "TS-B"},
+                                       {"sale_price", 45},
+                                       {"combos", QVariantList{QVariantMap{{"attribute_id", colour},
+                                                                           {"attribute_value_id", blue}}}}}}}}));
+        meal = store.save(ProductForm::fromValues(
+            {{"product_type", "combo"},
+             {"name", "Breakfast Box"},
+             {"barcode", "COMBO-1"},
+             {"sale_price", 8},
+             {"allow_stock", 1},
+             {"components", QVariantList{QVariantMap{{"component_product_id", water}, {"quantity", 1}},
+                                         QVariantMap{{"component_product_id", tea}, {"quantity", 2}}}}}));
         const qint64 offer = insert("offers", {{"name", "Ten off"}, {"offer_type", "percentage_discount"}, {"value", 10}});
         insert("product_offers", {{"offer_id", offer}, {"product_id", water}});
     }
@@ -406,8 +438,8 @@ private slots:
         ScreenFixture fixture("en");
         fixture.signInOnboardedAdmin();
         Shop shop(*fixture.session);
-        const qint64 service = fixture.session->store<ProductStore>().save(ProductForm::fromValues(
-            {{"name", "Gift wrapping"}, {"sale_price", 3}, {"allow_stock", 0}}));
+        const qint64 service = fixture.session->store<ProductStore>().save(
+            ProductForm::fromValues({{"name", "Gift wrapping"}, {"sale_price", 3}, {"allow_stock", 0}}));
         signInWith(fixture, "clerk", {"products.view", "products.edit"});
         ProductsPage page(*fixture.session);
         page.table()->mount();
