@@ -157,7 +157,7 @@ void BM_SaveWithPackUnits(benchmark::State &state)
     ProductStore &store = Shop::instance().session->store<ProductStore>();
     static int n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.save(packProduct(++n)));
+        benchmark::DoNotOptimize(store.save(ProductForm::fromValues(packProduct(++n))));
 }
 BENCHMARK(BM_SaveWithPackUnits)->Unit(benchmark::kMillisecond);
 
@@ -229,7 +229,7 @@ void BM_SaveVariation(benchmark::State &state)
     ProductStore &store = Shop::instance().session->store<ProductStore>();
     static int n = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.save(variationProduct(++n)));
+        benchmark::DoNotOptimize(store.save(ProductForm::fromValues(variationProduct(++n))));
 }
 BENCHMARK(BM_SaveVariation)->Unit(benchmark::kMillisecond);
 

@@ -53,7 +53,7 @@ double open(const SqlRow &row, Catalogue &catalogue, double *cost = nullptr)
     auto *form = new ProductFormDialog(*catalogue.fixture.session, {row, {}, {}});
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (cost)
-        *cost = form->payload().value(QStringLiteral("cost_price")).toDouble();
+        *cost = form->payload().costPrice.toDouble();
     delete form;
     return ms;
 }

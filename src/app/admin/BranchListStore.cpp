@@ -13,14 +13,14 @@ BranchListStore::BranchListStore(PageSession &session, QObject *parent)
 {
 }
 
-qint64 BranchListStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 BranchListStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     BranchForm branch;
     branch.name = form.value(QStringLiteral("name")).toString().trimmed();
-    branch.code = form.value(QStringLiteral("code")).toString().trimmed();
-    branch.phone = form.value(QStringLiteral("phone")).toString().trimmed();
-    branch.address = form.value(QStringLiteral("address")).toString().trimmed();
-    branch.isActive = form.value(QStringLiteral("is_active"), 1).toInt() != 0;
+    branch.code = form.valueOr(QStringLiteral("code")).toString().trimmed();
+    branch.phone = form.valueOr(QStringLiteral("phone")).toString().trimmed();
+    branch.address = form.valueOr(QStringLiteral("address")).toString().trimmed();
+    branch.isActive = form.valueOr(QStringLiteral("is_active"), 1).toInt() != 0;
     if (branch.name.isEmpty())
         StoreRights::refuse({{QStringLiteral("name"), QStringLiteral("validate.required"), {}}});
     std::optional<SqlRow> existing;

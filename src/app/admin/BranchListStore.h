@@ -13,7 +13,7 @@ class BranchListStore : public ListStore
 public:
     explicit BranchListStore(PageSession &session, QObject *parent = nullptr);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 private:

@@ -27,7 +27,7 @@ void DigitalScaleStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("value_type"), type);
 }
 
-SqlRecord DigitalScaleStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord DigitalScaleStore::toRecord(const CheckedMap &form, bool creating) const
 {
     SqlRecord record{{"name", form.value("name").toString().trimmed()},
                      {"prefix", ScaleFormRules::prefix(form.value("prefix"))},
@@ -35,13 +35,13 @@ SqlRecord DigitalScaleStore::toRecord(const QVariantMap &form, bool creating) co
                      {"value_length", form.value("value_length").toString().trimmed().toInt()},
                      {"decimal_places", form.value("decimal_places").toString().trimmed().toInt()},
                      {"value_type", form.value("value_type").toString()},
-                     {"is_active", form.value("is_active", 1).toInt() != 0 ? 1 : 0}};
+                     {"is_active", form.valueOr("is_active", 1).toInt() != 0 ? 1 : 0}};
     if (creating)
         record.append({"branch_id", m_session.branches().currentBranchId()});
     return record;
 }
 
-qint64 DigitalScaleStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 DigitalScaleStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const bool editing = id && !id->isNull();
     StoreRights::require(editing ? QStringLiteral("digital_scales.edit") : QStringLiteral("digital_scales.create"));

@@ -18,13 +18,13 @@ public:
 
     // Throws AppError VALIDATION (the form rules, or "validate.unique" for a name or prefix
     // that another scale of the branch has), FORBIDDEN, or the database's error.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:
     void applyScope(QueryBuilder &query) const override;
     void applyFilters(QueryBuilder &query) const override;
-    SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+    SqlRecord toRecord(const CheckedMap &form, bool creating) const override;
 
 private:
     PageSession &m_session;

@@ -9,7 +9,7 @@
 
 RoleStore::RoleStore(PageSession &, QObject *parent) : ListStore({.table = QStringLiteral("roles"), .listRight = QStringLiteral("roles.list")}, parent) {}
 
-SqlRecord RoleStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord RoleStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
     return {{"name", form.value(QStringLiteral("name")).toString().trimmed()}};
@@ -32,7 +32,7 @@ QStringList RoleStore::permissionsOf(qint64 roleId) const
     return names;
 }
 
-qint64 RoleStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 RoleStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const bool editing = id && !id->isNull();
     StoreRights::require(editing ? QStringLiteral("roles.edit") : QStringLiteral("roles.create"));

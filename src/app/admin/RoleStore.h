@@ -24,9 +24,9 @@ public:
     // UNKNOWN_PERMISSION for a name outside the catalogue.
     void syncPermissions(qint64 roleId, const QStringList &names);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:
-    SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+    SqlRecord toRecord(const CheckedMap &form, bool creating) const override;
 };

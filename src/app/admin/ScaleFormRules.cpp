@@ -21,7 +21,7 @@ bool wholeAtLeast(const QVariant &value, double minimum)
 
 } // namespace
 
-FieldErrors ScaleFormRules::check(const QVariantMap &form)
+FieldErrors ScaleFormRules::check(const CheckedMap &form)
 {
     FieldErrors errors;
     const auto add = [&](const QString &field, const char *key) { errors.append({field, QLatin1String(key), {}}); };

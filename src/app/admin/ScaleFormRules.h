@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/FieldError.h"
+#include "host/sql/CheckedMap.h"
 
 #include <QVariantMap>
 
@@ -10,7 +11,7 @@
 class ScaleFormRules
 {
 public:
-    static FieldErrors check(const QVariantMap &form);
+    static FieldErrors check(const CheckedMap &form);
     // The prefix as stored: trimmed.
     static QString prefix(const QVariant &value) { return value.toString().trimmed(); }
 };

@@ -4,12 +4,12 @@
 
 namespace {
 
-QString textOf(const QVariantMap &form, const char *name)
+QString textOf(const CheckedMap &form, const char *name)
 {
     return form.value(QLatin1String(name)).toString();
 }
 
-bool blank(const QVariantMap &form, const char *name)
+bool blank(const CheckedMap &form, const char *name)
 {
     const QVariant value = form.value(QLatin1String(name));
     return value.isNull() || !value.isValid() || value.toString().trimmed().isEmpty();
@@ -35,7 +35,7 @@ QString UserFormRules::commissionType(const QVariant &value)
     return type == QLatin1String("percent") || type == QLatin1String("amount") ? type : QStringLiteral("none");
 }
 
-FieldErrors UserFormRules::check(const QVariantMap &form, bool creating)
+FieldErrors UserFormRules::check(const CheckedMap &form, bool creating)
 {
     FieldErrors errors;
     const auto add = [&](const char *field, const char *key, const QVariantMap &params = {}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/FieldError.h"
+#include "host/sql/CheckedMap.h"
 
 #include <QVariantMap>
 
@@ -14,7 +15,7 @@ public:
     static constexpr int PasswordMin = 6;
     static constexpr int PasswordMax = 16;
 
-    static FieldErrors check(const QVariantMap &form, bool creating);
+    static FieldErrors check(const CheckedMap &form, bool creating);
     static bool isEmail(const QString &text);
     static bool isMobile(const QString &text);
     // "percent" or "amount" as given, anything else "none".

@@ -167,7 +167,7 @@ SqlRow UserStore::storedRow(qint64 id) const
     return row;
 }
 
-qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 UserStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const bool editing = id && !id->isNull();
     StoreRights::require(right(editing ? "edit" : "create"));
@@ -176,12 +176,12 @@ qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
     const QString now = stamp::nowLocal();
     const bool representative = form.value(QStringLiteral("type")).toString() == QLatin1String(RepresentativeType);
     SqlRecord record{{"role_id", idOrNull(form.value("role_id"))},
-                     {"default_branch_id", idOrNull(form.value("default_branch_id"))},
+                     {"default_branch_id", idOrNull(form.valueOr("default_branch_id"))},
                      {"name", form.value("name").toString().trimmed()},
                      {"email", uniqueText(form.value("email").toString().trimmed())},
                      {"username", uniqueText(form.value("username").toString().trimmed())},
                      {"mobile", uniqueText(form.value("mobile").toString().trimmed())},
-                     {"is_active", form.value("is_active", 1).toInt() != 0 ? 1 : 0},
+                     {"is_active", form.valueOr("is_active", 1).toInt() != 0 ? 1 : 0},
                      {"type", representative ? RepresentativeType : UserType},
                      {"updated_at", now}};
     if (representative) {
@@ -194,13 +194,13 @@ qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
         if (column == QLatin1String("name") || column == QLatin1String("email") || column == QLatin1String("username"))
             storedtext::requireFits(storedtext::columnTitle(column), value);
     }
-    const QString password = form.value(QStringLiteral("password")).toString();
+    const QString password = form.valueOr(QStringLiteral("password")).toString();
     if (!password.isEmpty())
         record.append({"password", PasswordHasher::standard().hash(password)});
 
     const qint64 userId = editing ? id->toLongLong() : 0;
     const QString oldAvatar = editing ? storedRow(userId).text("avatar") : QString();
-    const QString chosen = form.value(QStringLiteral("avatar")).toString();
+    const QString chosen = form.valueOr(QStringLiteral("avatar")).toString();
     QString newAvatar;
     if (!chosen.isEmpty() && chosen != oldAvatar && QFileInfo(chosen).isAbsolute()) {
         newAvatar = fileStore().saveBrowserFile(BrowserFile::fromPath(chosen), QLatin1String(datafolders::UserAvatars));
@@ -220,7 +220,7 @@ qint64 UserStore::createOrUpdate(const QVariantMap &form, const std::optional<QV
                     record.append({"is_admin", 0});
                     written = QueryBuilder::table(QStringLiteral("users")).insert(record).lastInsertId;
                 }
-                if (form.contains(QStringLiteral("branch_ids")))
+                if (form.has(QStringLiteral("branch_ids")))
                     writeUserBranches(written, form.value(QStringLiteral("branch_ids")).toList());
                 return written;
             });

@@ -43,7 +43,7 @@ public:
     // newly chosen image file's path, or the stored path) and, when given, branch_ids.
     // The row, the branches and the new avatar's path are written in one transaction; the
     // old avatar file goes only after COMMIT.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
     // The keyword and the active filter; the role filter keeps its value.
     void resetFilters() override;

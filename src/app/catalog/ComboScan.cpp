@@ -18,7 +18,7 @@ ComboScan::Result ComboScan::add(const QString &code, const SqlRows &candidates,
         }
     }
     if (!chosen) {
-        const std::optional<QVariantMap> product = lookup ? lookup(text) : std::nullopt;
+        const std::optional<CheckedMap> product = lookup ? lookup(text) : std::nullopt;
         if (!product)
             return {false, t(QStringLiteral("No product matches \"{code}\""), {{QStringLiteral("code"), text}})};
         const qint64 id = product->value(QStringLiteral("id")).toLongLong();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/sql/CheckedMap.h"
 #include "host/sql/SqlRow.h"
 
 #include <QList>
@@ -26,7 +27,7 @@ public:
         QString message;  // the product and its new quantity, or why nothing was added
     };
     // Looks a code up among all products (by barcode or SKU) when no candidate carries it.
-    using Lookup = std::function<std::optional<QVariantMap>(const QString &code)>;
+    using Lookup = std::function<std::optional<CheckedMap>(const QString &code)>;
 
     // A candidate whose barcode or SKU equals the code (any case) is taken; otherwise the
     // look-up decides: nothing, or a product that is not a candidate (a variation parent, a

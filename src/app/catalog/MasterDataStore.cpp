@@ -56,12 +56,12 @@ QueryBuilder MasterDataStore::baseQuery() const
     return query;
 }
 
-SqlRecord MasterDataStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord MasterDataStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
     SqlRecord record;
     for (const MasterDataField &field : m_entity.fields) {
-        const QVariant value = form.value(field.name, field.defaultValue);
+        const QVariant value = form.valueOr(field.name, field.defaultValue);
         switch (field.kind) {
         case MasterDataField::Kind::Text:
         case MasterDataField::Kind::LongText:
@@ -89,7 +89,7 @@ SqlRecord MasterDataStore::toRecord(const QVariantMap &form, bool creating) cons
     return record;
 }
 
-qint64 MasterDataStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 MasterDataStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const bool editing = id && id->isValid() && !id->isNull();
     requirePermission(editing ? QStringLiteral("edit") : QStringLiteral("create"));

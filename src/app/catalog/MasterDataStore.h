@@ -18,7 +18,7 @@ public:
 
     const MasterDataEntity &entity() const { return m_entity; }
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
     // Variation attributes: the attribute's values by id.
@@ -28,7 +28,7 @@ public:
     static void syncValues(qint64 attributeId, const QVariantList &values, const QString &now);
 
     // The stored columns of a form record, by field kind.
-    SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+    SqlRecord toRecord(const CheckedMap &form, bool creating) const override;
 
 protected:
     QueryBuilder baseQuery() const override;

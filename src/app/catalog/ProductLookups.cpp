@@ -324,7 +324,7 @@ std::optional<LookupProduct> ProductLookups::findReturnableProductByCode(const Q
     return found.first();
 }
 
-std::optional<QVariantMap> ProductLookups::findProductByCode(const QVariant &code, LookupCodeColumns columns)
+std::optional<CheckedMap> ProductLookups::findProductByCode(const QVariant &code, LookupCodeColumns columns)
 {
     const QString trimmed = trimSearch(code);
     if (trimmed.isEmpty() || (!columns.barcode && !columns.sku))
@@ -360,7 +360,7 @@ std::optional<QVariantMap> ProductLookups::findProductByCode(const QVariant &cod
     if (const std::optional<SqlRow> row = firstRow(byOwnCode.first())) {
         QVariantMap product = row->toMap();
         offers::attachOfferTiers(product);
-        return product;
+        return CheckedMap(std::move(product), row->statement());
     }
     const std::optional<SqlRow> pack = packByCode(trimmed, columns);
     if (!pack)
@@ -380,5 +380,5 @@ std::optional<QVariantMap> ProductLookups::findProductByCode(const QVariant &cod
                                {QStringLiteral("unit_factor"), factor},
                                {QStringLiteral("unit_price"), FifoCosting::finiteOr(pack->value(QStringLiteral("sale_price")), 0)},
                                {QStringLiteral("unit_name"), unitName}});
-    return product;
+    return CheckedMap(std::move(product), row->statement());
 }

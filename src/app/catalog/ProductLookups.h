@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/catalog/LookupProduct.h"
+#include "host/sql/CheckedMap.h"
 
 #include <QMap>
 #include <QVariant>
@@ -55,7 +56,8 @@ public:
     // the parent's image for a variant, its own stock in the active branch, its (or its
     // parent's) current price offer with the tiers of a tiered one, and `matched_unit` when a
     // pack unit's code found it. Active products available in the active branch, any kind.
-    static std::optional<QVariantMap> findProductByCode(const QVariant &code, LookupCodeColumns columns = {});
+    // The row stays checked: a reader's misspelt column is a fault, `matched_unit` optional.
+    static std::optional<CheckedMap> findProductByCode(const QVariant &code, LookupCodeColumns columns = {});
 
 private:
     static QList<LookupProduct> withUnits(const SqlRows &rows, bool purchase);

@@ -60,19 +60,17 @@ bool codeTaken(const QString &column, const QVariant &value)
 // An imported row's figures as the store keeps them: prices 0 or more within the money bound,
 // stock levels 0 or more within the quantity bound. The first that breaks its rule refuses
 // the row with its message; a blank one is left to the store's own default.
-void requireImportedFigures(const QVariantMap &record)
+void requireImportedFigures(const ProductForm &form)
 {
-    for (const char *column : {"cost_price", "sale_price", "wholesale_price", "min_stock_level"})
-        StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
+    const QList<std::pair<const char *, QVariant>> figures{{"cost_price", form.costPrice},
+                                                           {"sale_price", form.salePrice},
+                                                           {"wholesale_price", form.wholesalePrice},
+                                                           {"min_stock_level", form.minStockLevel}};
+    for (const auto &[column, typed] : figures)
+        StoredFigures::require(kProducts, QLatin1String(column), typed);
     const FigureRule count(FigureRule::Kind::Quantity, FigureRule::Sign::NonNegative);
-    const QVariant opening = record.value(QStringLiteral("opening_stock"));
-    if (!FigureRule::isBlank(opening))
-        count.require(t(QStringLiteral("Opening Stock")), opening);
-}
-
-double price(const QVariantMap &record, const char *column)
-{
-    return StoredFigures::require(kProducts, QLatin1String(column), record.value(QLatin1String(column)));
+    if (!FigureRule::isBlank(form.openingStock))
+        count.require(t(QStringLiteral("Opening Stock")), form.openingStock);
 }
 
 // What one product is made of (units, variants, components, links): its details and its form.
@@ -101,10 +99,10 @@ void ProductStore::requirePermission(const QString &permission) const
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
-qint64 ProductStore::save(const QVariantMap &form, const std::optional<qint64> &id)
+qint64 ProductStore::save(const ProductForm &form, const std::optional<qint64> &id)
 {
     requirePermission(id ? QStringLiteral("products.edit") : QStringLiteral("products.create"));
-    const QString kind = form.value(QStringLiteral("product_type")).toString();
+    const QString &kind = form.productType;
     const QString now = stamp::nowLocal();
     const qint64 productId = QueryBuilder::transaction([&](QueuedConnection &) {
         if (kind == QLatin1String("variation"))
@@ -120,11 +118,11 @@ qint64 ProductStore::save(const QVariantMap &form, const std::optional<qint64> &
     return productId;
 }
 
-qint64 ProductStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 ProductStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     if (id && !id->isNull() && id->isValid())
-        return save(form, id->toLongLong());
-    return save(form);
+        return save(ProductForm::fromValues(form), id->toLongLong());
+    return save(ProductForm::fromValues(form));
 }
 
 ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap> &records, bool reloadList)
@@ -135,14 +133,18 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
     const QVariantList allBranches = defaultBranchIds();
     const auto importRow = [&](const QVariantMap &record, BulkImportResult &tally) {
         const int rowNumber = record.value(QStringLiteral("__rowNumber")).toInt();
-        const QVariant sku = FormValue::textOrNull(record.value(QStringLiteral("sku")));
-        const QVariant barcode = FormValue::textOrNull(record.value(QStringLiteral("barcode")));
+        // A sheet's row is a single product without a picture, active unless its sheet says not.
+        ProductForm form = ProductForm::fromValues(CheckedMap(record, QStringLiteral("a sheet's row")));
+        form.productType = QStringLiteral("single");
+        form.image = QVariant();
+        const QVariant sku = FormValue::textOrNull(form.sku);
+        const QVariant barcode = FormValue::textOrNull(form.barcode);
         auto taken = [&](const QString &field, const QVariant &value) {
             return t(QStringLiteral("{field} \"{value}\" already exists"),
                      {{QStringLiteral("field"), t(field)}, {QStringLiteral("value"), value.toString()}});
         };
         try {
-            requireImportedFigures(record);
+            requireImportedFigures(form);
             if (!sku.isNull() && codeTaken(QStringLiteral("sku"), sku)) {
                 tally.skipped.append({rowNumber, taken(QStringLiteral("SKU"), sku)});
                 return;
@@ -153,22 +155,12 @@ ProductStore::BulkImportResult ProductStore::bulkImport(const QList<QVariantMap>
             }
             // A savepoint per row: a failing row leaves nothing of itself behind.
             QueryBuilder::transaction([&](QueuedConnection &) {
-                SqlRecord row = ProductWriter::baseColumns(record, now);
-                if (!record.contains(QStringLiteral("is_active")))
-                    std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("is_active"); },
-                                    qMakePair(QStringLiteral("is_active"), QVariant(1)));
-                std::replace_if(row.begin(), row.end(), [](const auto &c) { return c.first == QLatin1String("image"); },
-                                qMakePair(QStringLiteral("image"), QVariant()));
-                row << qMakePair(QStringLiteral("sku"), sku) << qMakePair(QStringLiteral("barcode"), barcode)
-                    << qMakePair(QStringLiteral("cost_price"), QVariant(price(record, "cost_price")))
-                    << qMakePair(QStringLiteral("sale_price"), QVariant(price(record, "sale_price")))
-                    << qMakePair(QStringLiteral("wholesale_price"), QVariant(price(record, "wholesale_price")))
-                    << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
-                    << qMakePair(QStringLiteral("parent_id"), QVariant())
-                    << qMakePair(QStringLiteral("created_at"), QVariant(now));
+                SqlRecord row = ProductWriter::baseColumns(form, now);
+                ProductWriter::appendKindColumns(row, form, form.productType, QVariant(), true);
+                row << qMakePair(QStringLiteral("created_at"), QVariant(now));
                 const qint64 productId =
                     storedtext::translatingDuplicates([&] { return QueryBuilder::table(kProducts).insert(row); }).lastInsertId;
-                ProductWriter::seedOpeningStock(productId, record, now);
+                ProductWriter::seedOpeningStock(productId, form, now);
                 ProductWriter::syncProductBranches(productId, allBranches, now);
             });
             ++tally.inserted;

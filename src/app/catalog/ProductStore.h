@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/catalog/ProductForm.h"
 #include "app/shell/ListStore.h"
 
 #include <QHash>
@@ -13,9 +14,8 @@ class PageSession;
 
 // The writer of the products table and the state of the products list.
 //
-// A save takes the product form as a map (the keys of the products columns plus `product_type`,
-// `opening_stock`, `units`, `modifierIds`, `installmentPlanIds`, `branch_ids`, `variants` and
-// `components`) and writes the product with everything hanging off it in one transaction: a
+// A save takes the product form (ProductForm; the kit's createOrUpdate reads one from named
+// values) and writes the product with everything hanging off it in one transaction: a
 // failure leaves the database as it was. Rights are checked here (products.create / .edit /
 // .delete), not only by the screens.
 //
@@ -45,10 +45,12 @@ public:
 
     // Saves a product (id: the edited product, or none to create) by its kind and returns its
     // id. The list row is refreshed in place, or the new product put first on the page.
-    qint64 save(const QVariantMap &form, const std::optional<qint64> &id = std::nullopt);
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 save(const ProductForm &form, const std::optional<qint64> &id = std::nullopt);
+    // The values given (ProductForm::fromValues), the rest at the form's defaults.
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
 
-    // Spreadsheet rows (with `__rowNumber`) as new single products. Each row is written under
+    // Spreadsheet rows (with `__rowNumber`, the other values as ProductForm::fromValues reads
+    // them) as new single products, through the same form and writer. Each row is written under
     // a savepoint of its own: a bad row is skipped with its reason and the others stay. Needs
     // products.create; never throws for a row. `reloadList` reloads the store's page
     // afterwards; a sheet import's own store object, called a slice at a time, need not.

@@ -30,35 +30,34 @@ bool anyRow(const QString &table, const QString &column, const QVariant &value)
 }
 
 // A figure of a product row: blank as 0, anything else as its column's rule allows.
-double figure(const QVariantMap &form, const char *column, const QString &table = kProducts)
+double figure(const QVariant &typed, const char *column, const QString &table = kProducts)
 {
-    return StoredFigures::require(table, QLatin1String(column), form.value(QLatin1String(column)));
+    return StoredFigures::require(table, QLatin1String(column), typed);
 }
 
 } // namespace
 
-SqlRecord ProductWriter::baseColumns(const QVariantMap &form, const QString &now)
+SqlRecord ProductWriter::baseColumns(const ProductForm &form, const QString &now)
 {
-    const QVariant active = form.value(QStringLiteral("is_active"), 1);
-    const QString name = form.value(QStringLiteral("name")).toString().trimmed();
+    const QString name = form.name.trimmed();
     storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), name);
     return {
         {QStringLiteral("name"), name},
-        {QStringLiteral("description"), FormValue::textOrNull(form.value(QStringLiteral("description")))},
-        {QStringLiteral("category_id"), FormValue::idOrNull(form.value(QStringLiteral("category_id")))},
-        {QStringLiteral("unit_id"), FormValue::idOrNull(form.value(QStringLiteral("unit_id")))},
-        {QStringLiteral("tax_rate_id"), FormValue::idOrNull(form.value(QStringLiteral("tax_rate_id")))},
-        {QStringLiteral("brand_id"), FormValue::idOrNull(form.value(QStringLiteral("brand_id")))},
-        {QStringLiteral("warranty_id"), FormValue::idOrNull(form.value(QStringLiteral("warranty_id")))},
-        {QStringLiteral("min_stock_level"), figure(form, "min_stock_level")},
-        {QStringLiteral("allow_stock"), FormValue::flag(form.value(QStringLiteral("allow_stock")))},
-        {QStringLiteral("allow_expiry"), FormValue::flag(form.value(QStringLiteral("allow_expiry")))},
-        {QStringLiteral("expire_after_value"), figure(form, "expire_after_value")},
-        {QStringLiteral("expire_after_type"), FormValue::durationType(form.value(QStringLiteral("expire_after_type")))},
-        {QStringLiteral("min_expiry_level"), figure(form, "min_expiry_level")},
-        {QStringLiteral("price_includes_tax"), FormValue::flag(form.value(QStringLiteral("price_includes_tax")))},
-        {QStringLiteral("is_active"), FormValue::flag(active)},
-        {QStringLiteral("image"), imageOrNull(form.value(QStringLiteral("image")))},
+        {QStringLiteral("description"), FormValue::textOrNull(form.description)},
+        {QStringLiteral("category_id"), FormValue::idOrNull(form.categoryId)},
+        {QStringLiteral("unit_id"), FormValue::idOrNull(form.unitId)},
+        {QStringLiteral("tax_rate_id"), FormValue::idOrNull(form.taxRateId)},
+        {QStringLiteral("brand_id"), FormValue::idOrNull(form.brandId)},
+        {QStringLiteral("warranty_id"), FormValue::idOrNull(form.warrantyId)},
+        {QStringLiteral("min_stock_level"), figure(form.minStockLevel, "min_stock_level")},
+        {QStringLiteral("allow_stock"), FormValue::flag(form.allowStock)},
+        {QStringLiteral("allow_expiry"), FormValue::flag(form.allowExpiry)},
+        {QStringLiteral("expire_after_value"), figure(form.expireAfterValue, "expire_after_value")},
+        {QStringLiteral("expire_after_type"), FormValue::durationType(form.expireAfterType)},
+        {QStringLiteral("min_expiry_level"), figure(form.minExpiryLevel, "min_expiry_level")},
+        {QStringLiteral("price_includes_tax"), FormValue::flag(form.priceIncludesTax)},
+        {QStringLiteral("is_active"), FormValue::flag(form.isActive)},
+        {QStringLiteral("image"), imageOrNull(form.image)},
         {QStringLiteral("updated_at"), now},
     };
 }
@@ -78,22 +77,22 @@ qint64 ProductWriter::writeRow(SqlRecord record, const std::optional<qint64> &id
 
 // The kind, the parent, the codes and the prices; a variation parent has no prices of its
 // own (its variants carry them).
-void ProductWriter::appendKindColumns(SqlRecord &record, const QVariantMap &form, const QString &kind,
+void ProductWriter::appendKindColumns(SqlRecord &record, const ProductForm &form, const QString &kind,
                                       const QVariant &parent, bool priced)
 {
-    const auto price = [&](const char *key) {
-        return priced ? QVariant(figure(form, key)) : QVariant(0.0);
+    const auto price = [&](const QVariant &typed, const char *column) {
+        return priced ? QVariant(figure(typed, column)) : QVariant(0.0);
     };
     record << qMakePair(QStringLiteral("product_type"), QVariant(kind))
            << qMakePair(QStringLiteral("parent_id"), parent)
-           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.value(QStringLiteral("sku"))))
-           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.value(QStringLiteral("barcode"))))
-           << qMakePair(QStringLiteral("cost_price"), price("cost_price"))
-           << qMakePair(QStringLiteral("sale_price"), price("sale_price"))
-           << qMakePair(QStringLiteral("wholesale_price"), price("wholesale_price"));
+           << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(form.sku))
+           << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(form.barcode))
+           << qMakePair(QStringLiteral("cost_price"), price(form.costPrice, "cost_price"))
+           << qMakePair(QStringLiteral("sale_price"), price(form.salePrice, "sale_price"))
+           << qMakePair(QStringLiteral("wholesale_price"), price(form.wholesalePrice, "wholesale_price"));
 }
 
-qint64 ProductWriter::saveSingle(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
+qint64 ProductWriter::saveSingle(const ProductForm &form, const std::optional<qint64> &id, const QString &now)
 {
     SqlRecord record = baseColumns(form, now);
     QVariant parent;
@@ -106,38 +105,37 @@ qint64 ProductWriter::saveSingle(const QVariantMap &form, const std::optional<qi
     const qint64 productId = writeRow(record, id, now);
     if (!id)
         seedOpeningStock(productId, form, now);
-    syncProductUnits(productId, form, now);
-    syncProductModifiers(productId, form, now);
-    syncProductInstallmentPlans(productId, form, now);
-    syncProductBranches(productId, form.value(QStringLiteral("branch_ids")).toList(), now);
+    syncProductUnits(productId, form.units, now);
+    syncProductModifiers(productId, form.modifierIds, now);
+    syncProductInstallmentPlans(productId, form.installmentPlanIds, now);
+    syncProductBranches(productId, form.branchIds, now);
     return productId;
 }
 
-qint64 ProductWriter::saveVariation(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
+qint64 ProductWriter::saveVariation(const ProductForm &form, const std::optional<qint64> &id, const QString &now)
 {
     SqlRecord record = baseColumns(form, now);
     appendKindColumns(record, form, QStringLiteral("variation"), QVariant(), false);
     const qint64 productId = writeRow(record, id, now);
     syncVariants(productId, form, now);
-    syncProductModifiers(productId, form, now);
-    syncProductInstallmentPlans(productId, form, now);
-    syncProductBranches(productId, form.value(QStringLiteral("branch_ids")).toList(), now);
+    syncProductModifiers(productId, form.modifierIds, now);
+    syncProductInstallmentPlans(productId, form.installmentPlanIds, now);
+    syncProductBranches(productId, form.branchIds, now);
     return productId;
 }
 
-qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qint64> &id, const QString &now)
+qint64 ProductWriter::saveCombo(const ProductForm &form, const std::optional<qint64> &id, const QString &now)
 {
     SqlRecord record = baseColumns(form, now);
     appendKindColumns(record, form, QStringLiteral("combo"), QVariant(), true);
     const qint64 productId = writeRow(record, id, now);
     QueryBuilder::table(QStringLiteral("product_combo_items")).where(QStringLiteral("combo_product_id"), productId).destroy();
-    for (const QVariant &entry : form.value(QStringLiteral("components")).toList()) {
-        const QVariantMap component = entry.toMap();
-        const QVariant componentId = FormValue::idOrNull(component.value(QStringLiteral("component_product_id")));
+    for (const ProductComponentForm &component : form.components) {
+        const QVariant componentId = FormValue::idOrNull(component.componentProductId);
         if (componentId.isNull())
             continue;
         // Left blank or 0 it is one of the component; anything else must be a quantity.
-        const QVariant typed = component.value(QStringLiteral("quantity"));
+        const QVariant &typed = component.quantity;
         const std::optional<double> read = FigureRule::read(typed);
         const double quantity =
             read && *read == 0 ? 1.0
@@ -148,38 +146,38 @@ qint64 ProductWriter::saveCombo(const QVariantMap &form, const std::optional<qin
                      {QStringLiteral("quantity"), quantity},
                      {QStringLiteral("created_at"), now}});
     }
-    syncProductModifiers(productId, form, now);
-    syncProductInstallmentPlans(productId, form, now);
-    syncProductBranches(productId, form.value(QStringLiteral("branch_ids")).toList(), now);
+    syncProductModifiers(productId, form.modifierIds, now);
+    syncProductInstallmentPlans(productId, form.installmentPlanIds, now);
+    syncProductBranches(productId, form.branchIds, now);
     return productId;
 }
 
-std::optional<StockMovement> ProductWriter::openingMovement(qint64 productId, const QVariantMap &form)
+std::optional<StockMovement> ProductWriter::openingMovement(qint64 productId, const ProductForm &form)
 {
     // Blank, 0 or below is no opening stock; anything else must be a quantity the till keeps.
-    const QVariant typed = form.value(QStringLiteral("opening_stock"));
+    const QVariant &typed = form.openingStock;
     const double quantity =
         FigureRule::isBlank(typed) ? 0.0
                                    : FigureRule::quantity(FigureRule::Sign::Any).require(t("Opening Stock"), typed);
-    if (quantity <= 0 || !FormValue::truthy(form.value(QStringLiteral("allow_stock"))))
+    if (quantity <= 0 || !FormValue::truthy(form.allowStock))
         return std::nullopt;
     StockMovement movement;
     movement.branchId = currentBranchId();
     movement.productId = productId;
     movement.quantity = quantity;
-    movement.unitCost = figure(form, "cost_price");
+    movement.unitCost = figure(form.costPrice, "cost_price");
     movement.sourceType = StockSourceType::Opening;
     movement.sourceId = productId;
     return movement;
 }
 
-void ProductWriter::seedOpeningStock(qint64 productId, const QVariantMap &form, const QString &now)
+void ProductWriter::seedOpeningStock(qint64 productId, const ProductForm &form, const QString &now)
 {
     if (const std::optional<StockMovement> movement = openingMovement(productId, form))
         stockledger::write({*movement}, now);
 }
 
-void ProductWriter::syncProductUnits(qint64 productId, const QVariantMap &form, const QString &now)
+void ProductWriter::syncProductUnits(qint64 productId, const QList<ProductUnitForm> &units, const QString &now)
 {
     struct Entry
     {
@@ -189,24 +187,23 @@ void ProductWriter::syncProductUnits(qint64 productId, const QVariantMap &form, 
     QList<Entry> wanted;
     QSet<qint64> keptIds;
     int sort = 0;
-    for (const QVariant &value : form.value(QStringLiteral("units")).toList()) {
-        const QVariantMap unit = value.toMap();
-        const QVariant unitId = FormValue::idOrNull(unit.value(QStringLiteral("unit_id")));
+    for (const ProductUnitForm &unit : units) {
+        const QVariant unitId = FormValue::idOrNull(unit.unitId);
         // A row without a unit, or of a size of 0 or less, is no pack; any other size and the
         // prices must be figures.
-        const QVariant typedFactor = unit.value(QStringLiteral("factor"));
+        const QVariant &typedFactor = unit.factor;
         const std::optional<double> readFactor = FigureRule::read(typedFactor);
         if (unitId.isNull() || (readFactor && *readFactor <= 0))
             continue;
         const double factor = StoredFigures::require(kUnits, QStringLiteral("factor"), typedFactor, 1);
-        Entry entry{FormValue::idOrNull(unit.value(QStringLiteral("id"))),
+        Entry entry{FormValue::idOrNull(unit.id),
                     {{QStringLiteral("unit_id"), unitId},
                      {QStringLiteral("factor"), factor},
-                     {QStringLiteral("cost_price"), figure(unit, "cost_price", kUnits)},
-                     {QStringLiteral("sale_price"), figure(unit, "sale_price", kUnits)},
-                     {QStringLiteral("wholesale_price"), figure(unit, "wholesale_price", kUnits)},
-                     {QStringLiteral("barcode"), FormValue::textOrNull(unit.value(QStringLiteral("barcode")))},
-                     {QStringLiteral("sku"), FormValue::textOrNull(unit.value(QStringLiteral("sku")))},
+                     {QStringLiteral("cost_price"), figure(unit.costPrice, "cost_price", kUnits)},
+                     {QStringLiteral("sale_price"), figure(unit.salePrice, "sale_price", kUnits)},
+                     {QStringLiteral("wholesale_price"), figure(unit.wholesalePrice, "wholesale_price", kUnits)},
+                     {QStringLiteral("barcode"), FormValue::textOrNull(unit.barcode)},
+                     {QStringLiteral("sku"), FormValue::textOrNull(unit.sku)},
                      {QStringLiteral("sort"), sort++},
                      {QStringLiteral("is_active"), 1}}};
         if (!entry.id.isNull())
@@ -268,19 +265,19 @@ void ProductWriter::replaceLinks(const QString &table, const QString &column, qi
             {{QStringLiteral("product_id"), productId}, {column, id}, {QStringLiteral("created_at"), now}});
 }
 
-void ProductWriter::syncProductModifiers(qint64 productId, const QVariantMap &form, const QString &now)
+void ProductWriter::syncProductModifiers(qint64 productId, const QVariantList &modifierIds, const QString &now)
 {
     replaceLinks(QStringLiteral("product_modifiers"), QStringLiteral("modifier_id"), productId,
-                 distinctIds(form.value(QStringLiteral("modifierIds"))), now);
+                 distinctIds(modifierIds), now);
 }
 
-void ProductWriter::syncProductInstallmentPlans(qint64 productId, const QVariantMap &form, const QString &now)
+void ProductWriter::syncProductInstallmentPlans(qint64 productId, const std::optional<QVariantList> &planIds,
+                                                const QString &now)
 {
-    const QVariant plans = form.value(QStringLiteral("installmentPlanIds"));
-    if (plans.typeId() != QMetaType::QVariantList && plans.typeId() != QMetaType::QStringList)
+    if (!planIds)
         return;
-    replaceLinks(QStringLiteral("installment_plan_products"), QStringLiteral("plan_id"), productId, distinctIds(plans),
-                 now);
+    replaceLinks(QStringLiteral("installment_plan_products"), QStringLiteral("plan_id"), productId,
+                 distinctIds(*planIds), now);
 }
 
 void ProductWriter::syncProductBranches(qint64 productId, const QVariantList &branchIds, const QString &now)
@@ -326,12 +323,11 @@ bool ProductWriter::isUsed(qint64 productId)
     return anyRow(QStringLiteral("product_combo_items"), QStringLiteral("component_product_id"), productId);
 }
 
-void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const QString &now)
+void ProductWriter::syncVariants(qint64 parentId, const ProductForm &form, const QString &now)
 {
-    const QVariantList variants = form.value(QStringLiteral("variants")).toList();
     QSet<qint64> kept;
-    for (const QVariant &value : variants) {
-        const QVariant id = FormValue::idOrNull(value.toMap().value(QStringLiteral("id")));
+    for (const ProductVariantForm &variant : form.variants) {
+        const QVariant id = FormValue::idOrNull(variant.id);
         if (!id.isNull())
             kept.insert(id.toLongLong());
     }
@@ -355,30 +351,30 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
     QVariantList updated;
     QList<SqlRecord> pairs;
     QList<StockMovement> movements;
-    const QString parentName = form.value(QStringLiteral("name")).toString().trimmed();
-    for (const QVariant &value : variants) {
-        const QVariantMap variant = value.toMap();
+    const QString parentName = form.name.trimmed();
+    for (const ProductVariantForm &variant : form.variants) {
         SqlRecord record;
         for (const auto &column : base) {
             if (column.first != QLatin1String("name") && column.first != QLatin1String("image")
                 && column.first != QLatin1String("is_active") && column.first != QLatin1String("price_includes_tax"))
                 record.append(column);
         }
-        const QString label = variant.value(QStringLiteral("label")).toString();
+        const QString &label = variant.label;
         // The variant's name is the parent's and its label: held to the name's length.
         storedtext::requireFits(storedtext::columnTitle(QStringLiteral("name")), parentName + QStringLiteral(" - ") + label);
         record << qMakePair(QStringLiteral("name"), QVariant(parentName + QStringLiteral(" - ") + label))
                << qMakePair(QStringLiteral("product_type"), QVariant(QStringLiteral("single")))
                << qMakePair(QStringLiteral("parent_id"), QVariant(parentId))
-               << qMakePair(QStringLiteral("is_active"), QVariant(FormValue::flag(variant.value(QStringLiteral("is_active"), 1))))
-               << qMakePair(QStringLiteral("price_includes_tax"), QVariant(FormValue::flag(form.value(QStringLiteral("price_includes_tax")))))
-               << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(variant.value(QStringLiteral("sku"))))
-               << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(variant.value(QStringLiteral("barcode"))))
-               << qMakePair(QStringLiteral("cost_price"), QVariant(figure(variant, "cost_price")))
-               << qMakePair(QStringLiteral("sale_price"), QVariant(figure(variant, "sale_price")))
-               << qMakePair(QStringLiteral("wholesale_price"), QVariant(figure(variant, "wholesale_price")))
-               << qMakePair(QStringLiteral("image"), imageOrNull(variant.value(QStringLiteral("image"))));
-        const QVariant id = FormValue::idOrNull(variant.value(QStringLiteral("id")));
+               << qMakePair(QStringLiteral("is_active"), QVariant(FormValue::flag(variant.isActive)))
+               << qMakePair(QStringLiteral("price_includes_tax"), QVariant(FormValue::flag(form.priceIncludesTax)))
+               << qMakePair(QStringLiteral("sku"), FormValue::textOrNull(variant.sku))
+               << qMakePair(QStringLiteral("barcode"), FormValue::textOrNull(variant.barcode))
+               << qMakePair(QStringLiteral("cost_price"), QVariant(figure(variant.costPrice, "cost_price")))
+               << qMakePair(QStringLiteral("sale_price"), QVariant(figure(variant.salePrice, "sale_price")))
+               << qMakePair(QStringLiteral("wholesale_price"),
+                            QVariant(figure(variant.wholesalePrice, "wholesale_price")))
+               << qMakePair(QStringLiteral("image"), imageOrNull(variant.image));
+        const QVariant id = FormValue::idOrNull(variant.id);
         qint64 variantId = 0;
         if (!id.isNull() && children.contains(id.toLongLong())) {
             variantId = id.toLongLong();
@@ -387,17 +383,17 @@ void ProductWriter::syncVariants(qint64 parentId, const QVariantMap &form, const
         } else {
             record.append({QStringLiteral("created_at"), now});
             variantId = QueryBuilder::table(kProducts).insert(record).lastInsertId;
-            const QVariantMap opening{{QStringLiteral("opening_stock"), variant.value(QStringLiteral("opening_stock"))},
-                                      {QStringLiteral("cost_price"), variant.value(QStringLiteral("cost_price"))},
-                                      {QStringLiteral("allow_stock"), form.value(QStringLiteral("allow_stock"))}};
+            ProductForm opening;
+            opening.openingStock = variant.openingStock;
+            opening.costPrice = variant.costPrice;
+            opening.allowStock = form.allowStock;
             if (const std::optional<StockMovement> movement = openingMovement(variantId, opening))
                 movements.append(*movement);
         }
-        for (const QVariant &combo : variant.value(QStringLiteral("combos")).toList()) {
-            const QVariantMap pair = combo.toMap();
+        for (const ProductVariantPair &pair : variant.combos) {
             pairs.append({{QStringLiteral("product_id"), variantId},
-                          {QStringLiteral("attribute_id"), pair.value(QStringLiteral("attribute_id"))},
-                          {QStringLiteral("attribute_value_id"), pair.value(QStringLiteral("attribute_value_id"))},
+                          {QStringLiteral("attribute_id"), pair.attributeId},
+                          {QStringLiteral("attribute_value_id"), pair.attributeValueId},
                           {QStringLiteral("created_at"), now}});
         }
     }

@@ -122,8 +122,10 @@ void ContactStore::paginate()
     emit changed();
 }
 
-SqlRecord ContactStore::composeRecord(const QVariantMap &form, const QString &now) const
+SqlRecord ContactStore::composeRecord(const CheckedMap &form, const QString &now) const
 {
+    // Only the name is handed over by every caller: a quick create and a sheet's row leave
+    // the other columns out, read as blank.
     // The form, the quick creates and the import share these checks: a name, texts that fit
     // their columns, and figures by the rules the import's sheet columns use too.
     const QVariant name = textOrNull(form.value("name").toString().trimmed());
@@ -134,24 +136,25 @@ SqlRecord ContactStore::composeRecord(const QVariantMap &form, const QString &no
     storedtext::requireFits(nameTitle, name);
     SqlRecord record{{"type", m_type}, {"name", name}};
     for (const QString &field : textFields()) {
-        record.append({field, textOrNull(form.value(field))});
+        record.append({field, textOrNull(form.valueOr(field))});
         storedtext::requireFits(storedtext::columnTitle(field), record.last().second, storedtext::lengthOf(field));
     }
     const auto figure = [&](const char *column, const StoredFigures::Sibling &sibling = {}) {
-        return StoredFigures::require(QStringLiteral("contacts"), QLatin1String(column), form.value(QLatin1String(column)),
-                                      0, sibling);
+        return StoredFigures::require(QStringLiteral("contacts"), QLatin1String(column),
+                                      form.valueOr(QLatin1String(column)), 0, sibling);
     };
     record.append({"credit_limit", figure("credit_limit")});
     record.append({"opening_balance", figure("opening_balance")});
     if (contactrules::isCommissionType(m_type)) {
-        const QString commissionType =
-            form.value("commission_type").toString() == QLatin1String("amount") ? QStringLiteral("amount") : QStringLiteral("percent");
+        const QString commissionType = form.valueOr("commission_type").toString() == QLatin1String("amount")
+                                           ? QStringLiteral("amount")
+                                           : QStringLiteral("percent");
         record.append({"commission_type", commissionType});
         record.append({"commission_value", figure("commission_value", [&](const char *) { return commissionType; })});
     }
     if (m_type == QLatin1String("customer"))
-        record.append({"is_wholesale", truthy(form.value("is_wholesale")) ? 1 : 0});
-    const QVariant active = form.value("is_active");
+        record.append({"is_wholesale", truthy(form.valueOr("is_wholesale")) ? 1 : 0});
+    const QVariant active = form.valueOr("is_active");
     record.append({"is_active", !active.isValid() || active.isNull() || active.toString().isEmpty() ? 1
                                 : truthy(active)                                                   ? 1
                                                                                                    : 0});
@@ -167,7 +170,7 @@ double ContactStore::openingOf(const SqlRecord &record)
     return 0;
 }
 
-qint64 ContactStore::createOrUpdate(const QVariantMap &form, const std::optional<SqlRow> &existing)
+qint64 ContactStore::createOrUpdate(const CheckedMap &form, const std::optional<SqlRow> &existing)
 {
     requireType();
     requirePermission(existing ? "edit" : "create");

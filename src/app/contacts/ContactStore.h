@@ -2,6 +2,7 @@
 
 #include "app/data/QueryBuilder.h"
 #include "app/operations/ListState.h"
+#include "host/sql/CheckedMap.h"
 #include "host/sql/SqlRow.h"
 
 #include <QObject>
@@ -45,7 +46,7 @@ public:
 
     // `form` holds the form's values by column name. Creates when `existing` is none, else
     // updates it; returns the contact's id.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<SqlRow> &existing = std::nullopt);
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<SqlRow> &existing = std::nullopt);
     // Spreadsheet rows (each with "__rowNumber"); a row that fails is skipped and reported,
     // and gives its number to the next row. `reloadList` reloads the store's page afterwards;
     // a sheet import's own store object, called a slice at a time, need not.
@@ -63,7 +64,7 @@ signals:
     void changed();
 
 private:
-    SqlRecord composeRecord(const QVariantMap &form, const QString &now) const;
+    SqlRecord composeRecord(const CheckedMap &form, const QString &now) const;
     // The opening balance a composed record holds.
     static double openingOf(const SqlRecord &record);
     void requireType() const;

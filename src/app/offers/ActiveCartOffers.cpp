@@ -74,7 +74,7 @@ QList<CartOffer> loadActiveCartOffers(const QString &now, const OfferBranch &bra
 
     QList<CartOffer> offers;
     for (const SqlRow &row : rows) {
-        CartOffer offer = CartOffer::fromRow(row.toMap());
+        CartOffer offer = CartOffer::fromRow(row);
         const QSet<qint64> limits = branchesOf.value(offer.id);
         if (branchId && !limits.isEmpty() && !limits.contains(*branchId))
             continue;

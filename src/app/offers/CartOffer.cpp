@@ -4,10 +4,12 @@
 
 namespace offers {
 
-CartOffer CartOffer::fromRow(const QVariantMap &row)
+namespace {
+
+// The typed members from a map or a row: both read a column by name.
+template <class Row>
+void readColumns(CartOffer &offer, const Row &row)
 {
-    CartOffer offer;
-    offer.row = row;
     offer.id = qint64(num::fromValue(row.value("id")));
     offer.name = row.value("name").toString();
     offer.offerType = row.value("offer_type").toString();
@@ -22,6 +24,23 @@ CartOffer CartOffer::fromRow(const QVariantMap &row)
     offer.value = row.value("value");
     offer.maxDiscount = row.value("max_discount");
     offer.couponCode = row.value("coupon_code").toString();
+}
+
+} // namespace
+
+CartOffer CartOffer::fromRow(const QVariantMap &row)
+{
+    CartOffer offer;
+    offer.row = row;
+    readColumns(offer, row);
+    return offer;
+}
+
+CartOffer CartOffer::fromRow(const SqlRow &row)
+{
+    CartOffer offer;
+    offer.row = row.toMap();
+    readColumns(offer, row);
     return offer;
 }
 

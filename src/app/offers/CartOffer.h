@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/sql/SqlRow.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -42,6 +44,8 @@ struct CartOffer
 
     // Reads the typed members from an `offers` row (product lists are left empty).
     static CartOffer fromRow(const QVariantMap &row);
+    // The same from the row itself, read checked.
+    static CartOffer fromRow(const SqlRow &row);
     // The name of `productId` in the offer's product list or as its reward; empty when unknown.
     QString productName(qint64 productId) const;
 };

@@ -73,8 +73,11 @@ QVariantMap newOfferForm()
             {"branch_ids", QVariantList()}};
 }
 
-QList<OfferFormError> checkOfferForm(const QVariantMap &form)
+QList<OfferFormError> checkOfferForm(const OfferForm &offer)
 {
+    // The rules go by field name (a kind's fields, a column's figure rule): every name of the
+    // form is present, and a misspelt one is a checked read's fault.
+    const CheckedMap form = offer.values();
     QList<OfferFormError> errors;
     const QString type = normalizeOfferType(form.value("offer_type").toString());
     const auto has = [&](const char *field) { return kindHasField(type, QLatin1String(field)); };
@@ -216,8 +219,9 @@ QVariant storedDateTime(const QVariant &value)
     return when.isValid() ? QVariant(stamp::localDateTime(when)) : QVariant();
 }
 
-QVariantMap writtenOfferValues(const QVariantMap &form)
+OfferForm writtenOfferValues(const OfferForm &offer)
 {
+    const CheckedMap form = offer.values();
     const QString type = form.value("offer_type").toString();
     QVariantMap written{{"name", form.value("name").toString().trimmed()},
                         {"offer_type", type},
@@ -234,17 +238,19 @@ QVariantMap writtenOfferValues(const QVariantMap &form)
         written.insert("reward_value", QVariant());
     written.insert("tiers", isTieredOffer(type) ? form.value("tiers").toList() : QVariantList());
     written.insert("branch_ids", form.value("branch_ids").toList());
-    return written;
+    return OfferForm::fromValues(CheckedMap(written, QStringLiteral("the written offer")),
+                                 OfferForm::Reads::EveryField);
 }
 
-OfferStatus offerStatus(const QVariantMap &offer, const QDateTime &now)
+OfferStatus offerStatus(const CheckedMap &offer, const QDateTime &now)
 {
     if (num::fromValue(offer.value("is_active")) != 1)
         return OfferStatus::Inactive;
-    const QDateTime ends = formDateTime(offer.value("ends_at"));
+    // An open offer may leave its dates out.
+    const QDateTime ends = formDateTime(offer.valueOr("ends_at"));
     if (ends.isValid() && ends < now)
         return OfferStatus::Expired;
-    const QDateTime starts = formDateTime(offer.value("starts_at"));
+    const QDateTime starts = formDateTime(offer.valueOr("starts_at"));
     if (starts.isValid() && starts > now)
         return OfferStatus::Scheduled;
     return OfferStatus::Live;

@@ -83,15 +83,15 @@ bool kindHasField(const QString &type, const QString &field)
     return info && info->fields.contains(field);
 }
 
-QString offerLabel(const QVariantMap &offer, const std::function<QString(const QString &)> &translate)
+QString offerLabel(const CheckedMap &offer, const std::function<QString(const QString &)> &translate)
 {
     const QString type = offer.value("offer_type").toString();
     const OfferTypeInfo *info = offerTypeInfo(type);
     const QString label = translate(info ? info->label : QStringLiteral("Percentage Discount"));
+    if (normalizeOfferType(type) != QLatin1String(kind::Coupon))
+        return label;
     const QString code = offer.value("coupon_code").toString().trimmed();
-    if (normalizeOfferType(type) == QLatin1String(kind::Coupon) && !code.isEmpty())
-        return label + QStringLiteral(" - ") + code;
-    return label;
+    return code.isEmpty() ? label : label + QStringLiteral(" - ") + code;
 }
 
 QString offerValueText(const QVariantMap &offer, const MoneyFormatter &money)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/sql/CheckedMap.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -52,7 +54,7 @@ bool kindHasField(const QString &type, const QString &field);
 
 // The translated label ("Percentage Discount" for an unknown type); a coupon with a code reads
 // "Coupon - CODE". `offer` holds `offer_type` and, for a coupon, `coupon_code`.
-QString offerLabel(const QVariantMap &offer, const std::function<QString(const QString &)> &translate);
+QString offerLabel(const CheckedMap &offer, const std::function<QString(const QString &)> &translate);
 
 using MoneyFormatter = std::function<QString(double)>;
 // The short text of an offer's value: "20%", "- 5.00", "2 → 1", "3 = 20.00" ...

@@ -108,7 +108,7 @@ void OfferStore::applyFilters(QueryBuilder &query) const
     }
 }
 
-SqlRecord OfferStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord OfferStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
     const QString name = form.value("name").toString().trimmed();
@@ -162,19 +162,19 @@ bool OfferStore::isUniqueValue(const QString &field, const QVariant &value, cons
                     exceptId ? QVariant(*exceptId) : QVariant());
 }
 
-void OfferStore::requireUnique(const QVariantMap &written, const std::optional<qint64> &id) const
+void OfferStore::requireUnique(const OfferForm &written, const std::optional<qint64> &id) const
 {
     const auto refuse = [](const QString &field, const QString &label) {
         throw errorWithValues(tr_key("validate.unique"), {{"field", messageValue(label)}}, QStringLiteral("NOT_UNIQUE"),
                               QJsonObject{{"field", field}});
     };
-    if (!isUniqueValue(QStringLiteral("name"), written.value("name"), id))
+    if (!isUniqueValue(QStringLiteral("name"), written.name, id))
         refuse(QStringLiteral("name"), tr_key("Offer Name"));
-    if (!isUniqueValue(QStringLiteral("coupon_code"), written.value("coupon_code"), id))
+    if (!isUniqueValue(QStringLiteral("coupon_code"), written.couponCode, id))
         refuse(QStringLiteral("coupon_code"), tr_key("Coupon Code"));
 }
 
-void OfferStore::requireValid(const QVariantMap &form)
+void OfferStore::requireValid(const OfferForm &form)
 {
     // The form's own rules, so a caller that skips the form is held to them too.
     const QList<offers::OfferFormError> errors = offers::checkOfferForm(form);
@@ -200,16 +200,16 @@ void OfferStore::requireProducts(const QList<qint64> &ids, const char *label)
                               {{QStringLiteral("field"), messageValue(QLatin1String(label))}}, QStringLiteral("NOT_FOUND"));
 }
 
-qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id)
+qint64 OfferStore::save(const OfferForm &form, const std::optional<qint64> &id)
 {
     requirePermission(id ? "offers.edit" : "offers.create");
     requireValid(form);
-    const QVariantMap written = offers::writtenOfferValues(form);
+    const OfferForm written = offers::writtenOfferValues(form);
     const bool branches = m_session.settings().allowBranches();
     const qint64 savedId = QueryBuilder::transaction([&](QueuedConnection &) {
-        SqlRecord record = toRecord(written, !id);
+        SqlRecord record = toRecord(written.values(), !id);
         requireUnique(written, id);
-        const QVariant reward = written.value("get_product_id");
+        const QVariant &reward = written.getProductId;
         if (!FigureRule::isBlank(reward))
             requireProducts({qint64(num::fromValue(reward))}, tr_key("Reward Product"));
         const QString now = stamp::nowLocal();
@@ -226,8 +226,8 @@ qint64 OfferStore::save(const QVariantMap &form, const std::optional<qint64> &id
         }
         if (branches)
             syncLinks(QStringLiteral("offer_branches"), QStringLiteral("branch_id"), offerId,
-                      idList(written.value("branch_ids")));
-        replaceTiers(offerId, written.value("tiers").toList());
+                      idList(written.branchIds));
+        replaceTiers(offerId, written.tiers);
         return offerId;
     });
     reloadQuietly();
@@ -339,19 +339,18 @@ void OfferStore::syncLinks(const QString &table, const QString &column, qint64 o
     }
 }
 
-void OfferStore::replaceTiers(qint64 offerId, const QVariantList &tiers)
+void OfferStore::replaceTiers(qint64 offerId, const QList<OfferTierForm> &tiers)
 {
     QueryBuilder::table(QStringLiteral("offer_tiers")).where(QStringLiteral("offer_id"), offerId).destroy();
     const QString now = stamp::nowLocal();
-    for (const QVariant &entry : tiers) {
-        const QVariantMap tier = entry.toMap();
-        const double value = num::fromValue(tier.value("discount_value"));
+    for (const OfferTierForm &tier : tiers) {
+        const double value = num::fromValue(tier.discountValue);
         if (!(value > 0))
             continue;
-        const QString type = tier.value("discount_type").toString();
+        const QString &type = tier.discountType;
         QueryBuilder::table(QStringLiteral("offer_tiers"))
             .insert({{"offer_id", offerId},
-                     {"min_quantity", num::fromValue(tier.value("min_quantity"))},
+                     {"min_quantity", num::fromValue(tier.minQuantity)},
                      {"discount_type", type == QLatin1String("fixed") ? type : QStringLiteral("percentage")},
                      {"discount_value", value},
                      {"created_at", now}});

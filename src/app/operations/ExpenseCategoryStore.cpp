@@ -52,15 +52,15 @@ void ExpenseCategoryStore::requirePermission(const char *permission) const
         throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
-SqlRecord ExpenseCategoryStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord ExpenseCategoryStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
-    const QVariant active = form.value(QStringLiteral("is_active"), 1);
+    const QVariant active = form.valueOr(QStringLiteral("is_active"), 1);
     return {{"name", form.value(QStringLiteral("name")).toString().trimmed()},
             {"is_active", active.isNull() || active.toInt() == 1 ? 1 : 0}};
 }
 
-qint64 ExpenseCategoryStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 ExpenseCategoryStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const bool editing = id && !id->isNull();
     requirePermission(editing ? "expense_categories.edit" : "expense_categories.create");

@@ -16,7 +16,7 @@ class ExpenseCategoryStore : public ListStore
 public:
     explicit ExpenseCategoryStore(PageSession &session, QObject *parent = nullptr);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
     // Whether any category exists at all, active or not.
     bool hasAny() const;
@@ -30,7 +30,7 @@ public:
     static QStringList defaultCategoryNames();
 
 protected:
-    SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+    SqlRecord toRecord(const CheckedMap &form, bool creating) const override;
 
 private:
     void requirePermission(const char *permission) const;

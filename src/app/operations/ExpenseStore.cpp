@@ -114,26 +114,27 @@ double ExpenseStore::amountOf(const QVariant &value)
     return FigureRule::isBlank(value) ? 0.0 : FigureRule::money().require(t(QStringLiteral("Amount")), value);
 }
 
-SqlRecord ExpenseStore::fieldsOf(const QVariantMap &form) const
+SqlRecord ExpenseStore::fieldsOf(const CheckedMap &form) const
 {
+    // The title and the amount are what every caller hands over; the rest may be left out.
     // An expense is paid now, by one of the methods that take money (the form offers each of
     // them, whatever the till allows); a method the program does not know is refused.
-    const QString method = form.value(QStringLiteral("payment_method")).toString().trimmed();
+    const QString method = form.valueOr(QStringLiteral("payment_method")).toString().trimmed();
     const QString paidBy = method.isEmpty() ? QString(PaymentMethods::Cash) : method;
     PaymentMethods::require(PaymentMethods::paying(), paidBy);
     const QVariant title = form.value(QStringLiteral("title")).toString().trimmed();
-    const QVariant reference = textOrNull(form.value(QStringLiteral("reference")));
-    const QVariant notes = textOrNull(form.value(QStringLiteral("notes")));
+    const QVariant reference = textOrNull(form.valueOr(QStringLiteral("reference")));
+    const QVariant notes = textOrNull(form.valueOr(QStringLiteral("notes")));
     storedtext::requireFits(t(QStringLiteral("Title")), title);
     storedtext::requireFits(t(QStringLiteral("Reference")), reference);
     storedtext::requireFits(t(QStringLiteral("Notes")), notes, storedtext::NOTE_LENGTH);
     const double amount = amountOf(form.value(QStringLiteral("amount")));
     const QString date =
-        DateRule::requireDay(t(QStringLiteral("Expense Date")), form.value(QStringLiteral("expense_date")).toString(),
+        DateRule::requireDay(t(QStringLiteral("Expense Date")), form.valueOr(QStringLiteral("expense_date")).toString(),
                              stamp::todayLocal());
     return {{"title", title},
-            {"category_id", idOrNull(form.value(QStringLiteral("category_id")))},
-            {"supplier_id", idOrNull(form.value(QStringLiteral("supplier_id")))},
+            {"category_id", idOrNull(form.valueOr(QStringLiteral("category_id")))},
+            {"supplier_id", idOrNull(form.valueOr(QStringLiteral("supplier_id")))},
             {"amount", amount},
             {"payment_method", paidBy},
             {"expense_date", date},
@@ -141,7 +142,7 @@ SqlRecord ExpenseStore::fieldsOf(const QVariantMap &form) const
             {"notes", notes}};
 }
 
-qint64 ExpenseStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 ExpenseStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const bool editing = id && !id->isNull();
     requirePermission(editing ? "expenses.edit" : "expenses.create");

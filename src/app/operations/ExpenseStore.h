@@ -22,7 +22,7 @@ public:
     // expense_date, reference, notes. A blank amount counts as 0; one that is not a figure
     // of 0 or more within the money bound is refused with its message, as are a date that is
     // no real day and texts past their column.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
     // The expense with supplier_name, supplier_business_name and category_name.
     std::optional<SqlRow> findWithJoins(const QVariant &id) const;
@@ -40,7 +40,7 @@ protected:
 
 private:
     void requirePermission(const char *permission) const;
-    SqlRecord fieldsOf(const QVariantMap &form) const;
+    SqlRecord fieldsOf(const CheckedMap &form) const;
 
     PageSession &m_session;
 };

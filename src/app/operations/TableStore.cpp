@@ -38,12 +38,12 @@ void TableStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("status"), normalStatus(status));
 }
 
-SqlRecord TableStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord TableStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
-    const QVariant active = form.value(QStringLiteral("is_active"), 1);
+    const QVariant active = form.valueOr(QStringLiteral("is_active"), 1);
     return {{"name", form.value(QStringLiteral("name")).toString().trimmed()},
-            {"status", normalStatus(form.value(QStringLiteral("status")))},
+            {"status", normalStatus(form.valueOr(QStringLiteral("status")))},
             {"is_active", active.isNull() || active.toInt() == 1 ? 1 : 0}};
 }
 
@@ -59,7 +59,7 @@ QString TableStore::setTillStatus(const QVariant &id, const QVariant &status)
     return writeStatus(id, status);
 }
 
-qint64 TableStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 TableStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     StoreRights::require(id ? QStringLiteral("tables.edit") : QStringLiteral("tables.create"));
     // A table is called by its name at the till: one it has, and no other table's.

@@ -23,13 +23,13 @@ public:
     // The tables page needs tables.edit; the till's own toggle needs only pos.use.
     QString setStatus(const QVariant &id, const QVariant &status);
     QString setTillStatus(const QVariant &id, const QVariant &status);
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     // The sales of the table keep everything but their table.
     void destroy(const QVariant &id) override;
 
 protected:
     void applyFilters(QueryBuilder &query) const override;
-    SqlRecord toRecord(const QVariantMap &form, bool creating) const override;
+    SqlRecord toRecord(const CheckedMap &form, bool creating) const override;
 
 private:
     QString writeStatus(const QVariant &id, const QVariant &status);

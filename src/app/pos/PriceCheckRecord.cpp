@@ -5,7 +5,7 @@
 #include "app/offers/PriceOffer.h"
 #include "app/pos/RowText.h"
 
-PriceCheckRecord PriceCheckRecord::from(const QVariantMap &row, bool allowStock, bool allowTax)
+PriceCheckRecord PriceCheckRecord::from(const CheckedMap &row, bool allowStock, bool allowTax)
 {
     PriceCheckRecord record;
     const QString type = row.value("product_type").toString();
@@ -15,15 +15,16 @@ PriceCheckRecord PriceCheckRecord::from(const QVariantMap &row, bool allowStock,
     record.image = RowText::first({row.value("image"), row.value("parent_image")});
     record.categoryName = row.value("category_name").toString();
     record.brandName = row.value("brand_name").toString();
-    const QVariantMap unit = row.value("matched_unit").toMap();
+    // Only a pack unit's code adds it.
+    const QVariantMap unit = row.valueOr("matched_unit").toMap();
     const bool matchedUnit = !unit.isEmpty();
     record.unitLabel = RowText::first({unit.value("unit_name"), row.value("unit_short_name"), row.value("unit_name")});
     record.price = matchedUnit ? num::fromValue(unit.value("unit_price")) : num::fromValue(row.value("sale_price"));
-    const bool priceOffer = offers::hasOffer(row) && offers::isPriceOffer(row.value("offer_type").toString());
+    const bool priceOffer = offers::hasOffer(row.values()) && offers::isPriceOffer(row.value("offer_type").toString());
     record.offerActive = priceOffer && !record.variationParent;
     record.offerName = row.value("offer_name").toString();
     if (record.offerActive && !matchedUnit && !offers::isTieredOffer(row.value("offer_type").toString())) {
-        const double discounted = offers::offerUnitPrice(record.price, offers::PriceOffer::fromRow(row));
+        const double discounted = offers::offerUnitPrice(record.price, offers::PriceOffer::fromRow(row.values()));
         if (discounted < record.price) {
             record.discountedPrice = discounted;
             record.savings = record.price - discounted;

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "host/sql/CheckedMap.h"
+
 #include <QString>
-#include <QVariantMap>
 
 #include <optional>
 
 // What the price checker shows of a product row found by code: the price of the matched
 // pack unit or the product, the offer price when an untiered price offer applies to the
 // product itself (no quantity, so no minimum and no per-line cap), the stock state and the
-// tax label. Texts that need translating stay keys; money stays numbers.
+// tax label. Texts that need translating stay keys; money stays numbers. The row is the
+// catalogue's look-up (ProductLookups::findProductByCode), read checked.
 struct PriceCheckRecord
 {
     bool variationParent = false;
@@ -28,5 +30,5 @@ struct PriceCheckRecord
     double taxRate = 0;
     bool taxShown = false;
 
-    static PriceCheckRecord from(const QVariantMap &row, bool allowStock, bool allowTax);
+    static PriceCheckRecord from(const CheckedMap &row, bool allowStock, bool allowTax);
 };

@@ -58,13 +58,13 @@ SqlRows CategoryPrinterListStore::activeCategories() const
         .get();
 }
 
-qint64 CategoryPrinterListStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 CategoryPrinterListStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     CategoryPrinterStore::Form links;
     links.printerName = form.value(QStringLiteral("printer_name")).toString();
     for (const QVariant &category : form.value(QStringLiteral("category_ids")).toList())
         links.categoryIds.append(category.toDouble());
-    links.isActive = form.value(QStringLiteral("is_active"), 1).toInt() != 0;
+    links.isActive = form.valueOr(QStringLiteral("is_active"), 1).toInt() != 0;
     const qint64 saved = m_links.createOrUpdate(links, id && !id->isNull() ? std::optional<qint64>(id->toLongLong()) : std::nullopt);
     reloadQuietly();
     return saved;

@@ -22,7 +22,7 @@ public:
     SqlRows activeCategories() const;
 
     // The form: printer_name, category_ids (a list of ids), is_active.
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:

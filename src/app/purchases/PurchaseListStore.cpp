@@ -60,7 +60,7 @@ void PurchaseListStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("p.supplier_id"), supplier);
 }
 
-qint64 PurchaseListStore::createOrUpdate(const QVariantMap &, const std::optional<QVariant> &)
+qint64 PurchaseListStore::createOrUpdate(const CheckedMap &, const std::optional<QVariant> &)
 {
     throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }

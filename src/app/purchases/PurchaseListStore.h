@@ -15,7 +15,7 @@ class PurchaseListStore : public ListStore
 public:
     explicit PurchaseListStore(PageSession &session, QObject *parent = nullptr);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:

@@ -66,7 +66,7 @@ void PurchaseReturnListStore::applyFilters(QueryBuilder &query) const
         query.where(QStringLiteral("r.supplier_id"), supplier);
 }
 
-qint64 PurchaseReturnListStore::createOrUpdate(const QVariantMap &, const std::optional<QVariant> &)
+qint64 PurchaseReturnListStore::createOrUpdate(const CheckedMap &, const std::optional<QVariant> &)
 {
     throw AppError(tr_key("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }

@@ -15,7 +15,7 @@ class PurchaseReturnListStore : public ListStore
 public:
     explicit PurchaseReturnListStore(PageSession &session, QObject *parent = nullptr);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:

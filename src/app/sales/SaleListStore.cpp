@@ -58,7 +58,7 @@ void SaleListStore::refreshRow(const QVariant &saleId)
     emit dataChanged();
 }
 
-qint64 SaleListStore::createOrUpdate(const QVariantMap &, const std::optional<QVariant> &)
+qint64 SaleListStore::createOrUpdate(const CheckedMap &, const std::optional<QVariant> &)
 {
     throw AppError(QStringLiteral("Sales are written by the till"), QStringLiteral("READ_ONLY"));
 }

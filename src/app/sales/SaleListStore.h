@@ -17,7 +17,7 @@ public:
     // A row whose paid amount changed elsewhere (payments, commissions) read again.
     void refreshRow(const QVariant &saleId);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:

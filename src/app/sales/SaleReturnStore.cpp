@@ -162,7 +162,7 @@ SqlRows SaleReturnStore::findItems(const QVariant &id)
         .get();
 }
 
-qint64 SaleReturnStore::createOrUpdate(const QVariantMap &, const std::optional<QVariant> &)
+qint64 SaleReturnStore::createOrUpdate(const CheckedMap &, const std::optional<QVariant> &)
 {
     refuseChange();
 }

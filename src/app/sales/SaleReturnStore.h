@@ -36,7 +36,7 @@ public:
     // What is left to return of a line of loadSaleItems (never below 0).
     static double returnable(const SqlRow &saleItem);
 
-    qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt) override;
+    qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt) override;
     void destroy(const QVariant &id) override;
 
 protected:

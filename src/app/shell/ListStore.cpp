@@ -145,18 +145,18 @@ void ListStore::loadPage()
     emit dataChanged();
 }
 
-SqlRecord ListStore::toRecord(const QVariantMap &form, bool creating) const
+SqlRecord ListStore::toRecord(const CheckedMap &form, bool creating) const
 {
     Q_UNUSED(creating);
     SqlRecord record;
-    for (auto it = form.cbegin(); it != form.cend(); ++it) {
+    for (auto it = form.values().cbegin(); it != form.values().cend(); ++it) {
         if (it.key() != m_options.idColumn)
             record.append({it.key(), it.value()});
     }
     return record;
 }
 
-qint64 ListStore::createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id)
+qint64 ListStore::createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id)
 {
     const QString now = stamp::nowLocal();
     const auto requireNameFits = [this](const SqlRecord &record) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/data/QueryBuilder.h"
+#include "host/sql/CheckedMap.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -82,7 +83,7 @@ public:
     // Updates the row of `id` (stamping updated_at) or inserts a new one (created_at =
     // updated_at), keeps `data` in step and returns the row's id. Virtual so that the kit's
     // dialogs and delete action reach a store's own rights and rules.
-    virtual qint64 createOrUpdate(const QVariantMap &form, const std::optional<QVariant> &id = std::nullopt);
+    virtual qint64 createOrUpdate(const CheckedMap &form, const std::optional<QVariant> &id = std::nullopt);
     // Subclasses whose rows others refer to clear or refuse those references first.
     virtual void destroy(const QVariant &id);
     // True when no row in the entity's scope has `field` equal to `value`, leaving out the
@@ -116,7 +117,7 @@ protected:
     virtual void applySearch(QueryBuilder &query, const QString &keyword) const;
     virtual void applyOrder(QueryBuilder &query) const;
     // The columns written from a form record; the default writes every entry.
-    virtual SqlRecord toRecord(const QVariantMap &form, bool creating) const;
+    virtual SqlRecord toRecord(const CheckedMap &form, bool creating) const;
     // The table written by createOrUpdate/destroy (the first word of Options::table).
     QString writeTable() const;
     QString column(const QString &name) const;

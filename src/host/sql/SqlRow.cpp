@@ -89,8 +89,8 @@ std::atomic<bool> &checked()
 
 [[noreturn]] void failRead(const QString &column, const SqlRowShape *shape)
 {
-    qFatal("SqlRow: a read of the column \"%s\", which the row does not have (columns: %s; statement: %s)",
-           qPrintable(column), shape ? qPrintable(shape->names.join(QLatin1String(", "))) : "none",
+    qFatal("A read of \"%s\", which the row or map does not have (names held: %s; from: %s)", qPrintable(column),
+           shape ? qPrintable(shape->names.join(QLatin1String(", "))) : "none",
            shape && !shape->statement.isEmpty() ? qPrintable(shape->statement) : "a row built in code");
 }
 
@@ -109,6 +109,11 @@ void SqlRow::setCheckedReads(bool on) { checked().store(on, std::memory_order_re
 SqlRow::MissHandler SqlRow::setMissHandler(MissHandler handler)
 {
     return missHandler().exchange(handler ? handler : &failRead);
+}
+
+void SqlRow::reportMiss(const QString &column, const SqlRowShape *shape)
+{
+    missHandler().load()(column, shape);
 }
 
 const QVariant *SqlRow::cellIfAny(const QString &column) const

@@ -55,6 +55,8 @@ public:
     bool toBool(const QString &column) const { return toInt(column) != 0; }
 
     QStringList columns() const { return m_shape ? m_shape->names : QStringList{}; }
+    // The statement the row came from; empty for a row built in code.
+    QString statement() const { return m_shape ? m_shape->statement : QString(); }
 
     // Checked reads: on in debug builds and wherever QUVENDA_CHECKED_ROWS is set to anything
     // but "0" (CTest sets it for every test); off in a shop's release build, where a missing
@@ -65,6 +67,8 @@ public:
     // the row's columns and the statement. Tests of the check put a recorder in its place.
     using MissHandler = void (*)(const QString &column, const SqlRowShape *shape);
     static MissHandler setMissHandler(MissHandler handler);
+    // Hands a miss to the handler: for other checked readers (CheckedMap) that report as rows do.
+    static void reportMiss(const QString &column, const SqlRowShape *shape);
     int size() const { return int(m_values.size()); }
     QVariantMap toMap() const;
     QJsonObject toJson() const;

@@ -77,7 +77,7 @@ Save offerField(const QString &column)
         form.insert({{"name", QStringLiteral("Offer %1").arg(n)}, {"offer_type", "coupon"}, {"value", 10},
                      {"coupon_code", QStringLiteral("CODE%1").arg(n)}});
         form.insert(column, text);
-        shop.session.store<OfferStore>().save(form);
+        shop.session.store<OfferStore>().save(OfferForm::fromValues(form));
     };
 }
 

@@ -119,7 +119,7 @@ private slots:
         CatalogFixture fixture;
         fixture.signInAdmin();
         auto &store = fixture.session->store<ProductStore>();
-        expect([&] { return store.save(single(form)); }, error, "products", column, stored);
+        expect([&] { return store.save(ProductForm::fromValues(single(form))); }, error, "products", column, stored);
     }
 
     // A negative opening stock writes no movement, as 0 does; the product is saved.
@@ -127,7 +127,7 @@ private slots:
     {
         CatalogFixture fixture;
         fixture.signInAdmin();
-        fixture.session->store<ProductStore>().save(single({{"opening_stock", -5}}));
+        fixture.session->store<ProductStore>().save(ProductForm::fromValues(single({{"opening_stock", -5}})));
         QCOMPARE(QueryBuilder::table("stock_movements").count(), qint64(0));
         QCOMPARE(QueryBuilder::table("products").count(), qint64(1));
     }
@@ -200,7 +200,7 @@ private slots:
             form.insert("components", QVariantList{with({{"component_product_id", fries}, {"quantity", 2}})});
         }
         auto &store = fixture.session->store<ProductStore>();
-        expect([&] { return store.save(form); }, error, table, column, stored);
+        expect([&] { return store.save(ProductForm::fromValues(form)); }, error, table, column, stored);
     }
 
     void taxRates_data()

@@ -151,7 +151,7 @@ void TestProductLookups::priceCheckThroughAPackUnit()
     const qint64 box = addPack(id, "Box", QVariant(), 6, 27, "BOX-6");
     addPack(id, "Crate", "cr", 24, 90, "CRATE-24", 0);
 
-    const std::optional<QVariantMap> byPack = ProductLookups::findProductByCode(" ctn-12 ");
+    const std::optional<CheckedMap> byPack = ProductLookups::findProductByCode(" ctn-12 ");
     QVERIFY(byPack);
     QCOMPARE(byPack->value("id").toLongLong(), id);
     QCOMPARE(byPack->value("stock_quantity").toDouble(), 30.0);
@@ -165,7 +165,7 @@ void TestProductLookups::priceCheckThroughAPackUnit()
     Q_UNUSED(box);
     // An inactive pack unit finds nothing; the product's own code carries no matched unit.
     QVERIFY(!ProductLookups::findProductByCode("CRATE-24"));
-    QVERIFY(!ProductLookups::findProductByCode("w1")->contains("matched_unit"));
+    QVERIFY(!ProductLookups::findProductByCode("w1")->has("matched_unit"));
     // Only the columns asked for are compared.
     QVERIFY(!ProductLookups::findProductByCode("CTN-12", {false, true}));
     QVERIFY(ProductLookups::findProductByCode("CTN-12", {true, false}));
@@ -198,7 +198,7 @@ void TestProductLookups::priceCheckColumnsAndOffers()
     QueryBuilder::table("offer_tiers").insert({{"offer_id", offer}, {"min_quantity", 3}, {"discount_type", "percentage"},
                                                {"discount_value", 10}});
 
-    const std::optional<QVariantMap> found = ProductLookups::findProductByCode("s-1");
+    const std::optional<CheckedMap> found = ProductLookups::findProductByCode("s-1");
     QVERIFY(found);
     QCOMPARE(found->value("id").toLongLong(), small);
     QCOMPARE(found->value("parent_image").toString(), QString("data:image/jpeg;base64,AA"));

@@ -87,7 +87,8 @@ private slots:
         CatalogFixture fixture;
         fixture.signInAdmin();
         auto &store = fixture.session->store<ProductStore>();
-        const qint64 id = store.save(single("Tea", {{"allow_stock", allowStock}, {"opening_stock", opening}}));
+        const qint64 id = store.save(
+            ProductForm::fromValues(single("Tea", {{"allow_stock", allowStock}, {"opening_stock", opening}})));
         QCOMPARE(rowCount("stock_movements"), qint64(movements));
         if (movements) {
             const SqlRow row = QueryBuilder::table("stock_movements").first().first();
@@ -99,7 +100,7 @@ private slots:
             QCOMPARE(row.toInt("branch_id"), fixture.session->branches().currentBranchId());
         }
         // An edit never writes opening stock, whatever the form holds.
-        store.save(single("Tea", {{"opening_stock", 9}}), id);
+        store.save(ProductForm::fromValues(single("Tea", {{"opening_stock", 9}})), id);
         QCOMPARE(rowCount("stock_movements"), qint64(movements));
     }
 
@@ -114,7 +115,7 @@ private slots:
                                  QVariantMap{{"unit_id", carton}, {"factor", 0}},
                                  QVariantMap{{"factor", 12}},
                                  QVariantMap{{"unit_id", carton}, {"factor", 24}, {"sale_price", 200}}};
-        const qint64 id = store.save(single("Water", {{"units", units}}));
+        const qint64 id = store.save(ProductForm::fromValues(single("Water", {{"units", units}})));
         SqlRows saved = ProductStore::loadProductUnits(id);
         QCOMPARE(saved.size(), 2);
         QCOMPARE(saved.at(0).toInt("sort"), qint64(0));
@@ -128,7 +129,7 @@ private slots:
         addSale(id, cartonRow);
         const QVariantList edited{QVariantMap{{"id", boxRow}, {"unit_id", box}, {"factor", 6}, {"sale_price", 58}}};
         try {
-            store.save(single("Water renamed", {{"units", edited}}), id);
+            store.save(ProductForm::fromValues(single("Water renamed", {{"units", edited}})), id);
             QFAIL("removing a unit that a sale names must be refused");
         } catch (const AppError &error) {
             QCOMPARE(error.code(), QString("UNIT_IN_USE"));
@@ -140,7 +141,7 @@ private slots:
 
         QVariantList kept = edited;
         kept.append(QVariantMap{{"id", cartonRow}, {"unit_id", carton}, {"factor", 24}, {"sale_price", 210}});
-        store.save(single("Water", {{"units", kept}}), id);
+        store.save(ProductForm::fromValues(single("Water", {{"units", kept}})), id);
         saved = ProductStore::loadProductUnits(id);
         QCOMPARE(saved.size(), 2);
         QCOMPARE(saved.at(0).toInt("id"), boxRow);
@@ -159,15 +160,18 @@ private slots:
         const qint64 plan = QueryBuilder::table("installment_plans").insert({{"name", "Six months"}}).lastInsertId;
         auto &store = fixture.session->store<ProductStore>();
 
-        const qint64 id = store.save(single("Burger", {{"branch_ids", QVariantList{}},
-                                                       {"modifierIds", QVariantList{cheese, cheese, ""}},
-                                                       {"installmentPlanIds", QVariantList{plan}}}));
+        const qint64 id =
+            store.save(ProductForm::fromValues(single("Burger", {{"branch_ids", QVariantList{}},
+                                                                 {"modifierIds", QVariantList{cheese, cheese, ""}},
+                                                                 {"installmentPlanIds", QVariantList{plan}}})));
         QCOMPARE(ProductStore::loadProductBranchIds(id), (QVariantList{1, second, closed}));
         QCOMPARE(ProductStore::loadProductModifierIds(id), QVariantList{cheese});
         QCOMPARE(ProductStore::loadProductInstallmentPlanIds(id), QVariantList{plan});
 
         // Without installmentPlanIds the plan links stay; an empty modifier list clears them.
-        store.save(single("Burger", {{"branch_ids", QVariantList{second}}, {"modifierIds", QVariantList{}}}), id);
+        store.save(ProductForm::fromValues(
+                       single("Burger", {{"branch_ids", QVariantList{second}}, {"modifierIds", QVariantList{}}})),
+                   id);
         QCOMPARE(ProductStore::loadProductBranchIds(id), QVariantList{second});
         QVERIFY(ProductStore::loadProductModifierIds(id).isEmpty());
         QCOMPARE(ProductStore::loadProductInstallmentPlanIds(id), QVariantList{plan});
@@ -228,7 +232,8 @@ private slots:
         fixture.signInAdmin();
         auto &store = fixture.session->store<ProductStore>();
         const qint64 box = CatalogFixture::addUnit("Box");
-        const qint64 id = store.save(single("Juice", {{"units", QVariantList{QVariantMap{{"unit_id", box}, {"factor", 6}}}}}));
+        const qint64 id = store.save(ProductForm::fromValues(
+            single("Juice", {{"units", QVariantList{QVariantMap{{"unit_id", box}, {"factor", 6}}}}})));
         store.destroy(id);
         QCOMPARE(rowCount("products"), qint64(0));
         QCOMPARE(rowCount("product_units"), qint64(0));
@@ -240,7 +245,7 @@ private slots:
         CatalogFixture fixture;
         fixture.signInCashier({"products.view"});
         auto &store = fixture.session->store<ProductStore>();
-        QVERIFY_THROWS_EXCEPTION(AppError, store.save(single("Tea")));
+        QVERIFY_THROWS_EXCEPTION(AppError, store.save(ProductForm::fromValues(single("Tea"))));
         QVERIFY_THROWS_EXCEPTION(AppError, store.bulkImport({single("Tea")}));
         QCOMPARE(rowCount("products"), qint64(0));
     }
@@ -267,7 +272,7 @@ private slots:
         QVariantMap form = single("Shirt", {{"product_type", "variation"}, {"opening_stock", 0}});
         form.insert("variants", QVariantList{QVariantMap{{"label", "Red"}, {"sku", "R1"}, {"sale_price", 5}, {"opening_stock", 2}},
                                              QVariantMap{{"label", "Blue"}, {"sku", "dup"}, {"sale_price", 5}}});
-        QVERIFY_THROWS_EXCEPTION(std::exception, store.save(form));
+        QVERIFY_THROWS_EXCEPTION(std::exception, store.save(ProductForm::fromValues(form)));
         QCOMPARE(rowCount("products"), qint64(1));
         QCOMPARE(rowCount("stock_movements"), qint64(0));
         QCOMPARE(rowCount("product_branches"), qint64(0));
@@ -310,7 +315,7 @@ private slots:
         for (const QVariantMap &variant : generated)
             list.append(variant);
         form.insert("variants", list);
-        const qint64 parent = store.save(form);
+        const qint64 parent = store.save(ProductForm::fromValues(form));
         QList<QVariantMap> stored = ProductStore::loadVariants(parent);
         QCOMPARE(stored.size(), 6);
         QCOMPARE(stored.first().value("name").toString(), QString("Shirt - Red / S"));
@@ -328,7 +333,7 @@ private slots:
         for (const QVariantMap &variant : again)
             list.append(variant);
         form.insert("variants", list);
-        store.save(form, parent);
+        store.save(ProductForm::fromValues(form), parent);
 
         stored = ProductStore::loadVariants(parent);
         QCOMPARE(stored.size(), 4); // three Red, the sold Blue / S switched off
@@ -349,7 +354,7 @@ private slots:
         form.insert("variants", QVariantList{QVariantMap{{"label", "S"}, {"sale_price", 12}, {"opening_stock", 4}},
                                              QVariantMap{{"label", "M"}, {"sale_price", 15}, {"opening_stock", 1.5}},
                                              QVariantMap{{"label", "L"}, {"sale_price", 9}}});
-        const qint64 parent = store.save(form);
+        const qint64 parent = store.save(ProductForm::fromValues(form));
         const qint64 small = ProductStore::loadVariants(parent).first().value("id").toLongLong();
         // Another branch's movement of a variant is not this branch's stock.
         QueryBuilder::table("stock_movements")
@@ -406,13 +411,13 @@ private slots:
         form.insert("components", QVariantList{QVariantMap{{"component_product_id", a}, {"quantity", 2}},
                                                QVariantMap{{"component_product_id", b}, {"quantity", ""}},
                                                QVariantMap{{"quantity", 3}}});
-        const qint64 combo = store.save(form);
+        const qint64 combo = store.save(ProductForm::fromValues(form));
         SqlRows items = ProductStore::loadComboItems(combo);
         QCOMPARE(items.size(), 2);
         QCOMPARE(items.at(0).toDouble("quantity"), 2.0);
         QCOMPARE(items.at(1).toDouble("quantity"), 1.0); // a blank quantity gives 1
         form.insert("components", QVariantList{QVariantMap{{"component_product_id", b}, {"quantity", 4}}});
-        store.save(form, combo);
+        store.save(ProductForm::fromValues(form), combo);
         items = ProductStore::loadComboItems(combo);
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.at(0).text("component_name"), QString("Cola"));

@@ -118,12 +118,12 @@ private slots:
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             form.insert(it.key(), it.value());
         qint64 id = 0;
-        expectRefusal([&] { id = store.save(form); }, error);
+        expectRefusal([&] { id = store.save(OfferForm::fromValues(form)); }, error);
         if (QTest::currentTestFailed())
             return;
         if (!error.isEmpty()) {
             // The form says the same: one check for both.
-            QVERIFY(!offers::checkOfferForm(form).isEmpty() || error.contains("does not exist"));
+            QVERIFY(!offers::checkOfferForm(OfferForm::fromValues(form)).isEmpty() || error.contains("does not exist"));
             return;
         }
         if (!column.isEmpty())
@@ -139,7 +139,7 @@ private slots:
         QVariantMap form = offers::newOfferForm();
         form.insert("name", "Summer");
         form.insert("value", 10);
-        const qint64 id = store.save(form);
+        const qint64 id = store.save(OfferForm::fromValues(form));
         expectRefusal([&] { store.syncOfferProducts(id, {4242}); }, QStringLiteral("The selected Products does not exist."));
     }
 };

@@ -77,7 +77,7 @@ void TestOfferFormRules::checks()
     for (auto it = values.begin(); it != values.end(); ++it)
         form[it.key()] = it.value();
     QStringList found;
-    for (const OfferFormError &error : checkOfferForm(form))
+    for (const OfferFormError &error : checkOfferForm(OfferForm::fromValues(form)))
         found << error.field + ": " + error.key +
                      (error.params.contains("field") ? " " + error.params.value("field").toString() : QString());
     QCOMPARE(found, errors);

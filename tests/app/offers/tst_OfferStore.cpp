@@ -67,10 +67,15 @@ void TestOfferStore::savesTheWrittenValuesOfTheKind()
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
     // Fields of other kinds left in the form are not written.
-    const qint64 id = store.save(form({{"name", "Summer"}, {"offer_type", "coupon"}, {"value", 10},
-                                       {"coupon_code", "  SUMMER  "}, {"buy_quantity", 4}, {"bundle_price", 9},
-                                       {"reward_value", 3}, {"starts_at", QDateTime(QDate(2026, 12, 1), QTime(8, 30))},
-                                       {"ends_at", ""}}));
+    const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Summer"},
+                                                             {"offer_type", "coupon"},
+                                                             {"value", 10},
+                                                             {"coupon_code", "  SUMMER  "},
+                                                             {"buy_quantity", 4},
+                                                             {"bundle_price", 9},
+                                                             {"reward_value", 3},
+                                                             {"starts_at", QDateTime(QDate(2026, 12, 1), QTime(8, 30))},
+                                                             {"ends_at", ""}})));
     const SqlRow row = *store.findWithCount(id);
     QCOMPARE(row.text("coupon_code"), QString("SUMMER"));
     QVERIFY(row.isNull("buy_quantity"));
@@ -84,8 +89,8 @@ void TestOfferStore::savesTheWrittenValuesOfTheKind()
     QCOMPARE(store.data().size(), 1);
 
     // A tiered offer has no value of its own: the NOT NULL column gets 0.
-    const qint64 tiered = store.save(form({{"name", "Tiers"}, {"offer_type", "tiered_discount"}, {"value", 5},
-                                           {"tiers", QVariantList{tier(2, 5)}}}));
+    const qint64 tiered = store.save(OfferForm::fromValues(form(
+        {{"name", "Tiers"}, {"offer_type", "tiered_discount"}, {"value", 5}, {"tiers", QVariantList{tier(2, 5)}}})));
     QCOMPARE(store.findWithCount(tiered)->toDouble("value"), 0.0);
 }
 
@@ -96,7 +101,7 @@ void TestOfferStore::tieredOfferSavedAsPercentageLosesItsTiers()
     auto &store = fixture.session->store<OfferStore>();
     QVariantMap values = form({{"name", "Volume"}, {"offer_type", "tiered_discount"},
                                {"tiers", QVariantList{tier(5, 10), tier(2, 5), tier(3, 0), tier(6, 12)}}});
-    const qint64 id = store.save(values);
+    const qint64 id = store.save(OfferForm::fromValues(values));
     const SqlRows tiers = store.loadOfferTiers(id);
     QCOMPARE(tiers.size(), 3); // the zero tier is dropped
     QCOMPARE(tiers.at(0).toDouble("min_quantity"), 2.0);
@@ -105,7 +110,7 @@ void TestOfferStore::tieredOfferSavedAsPercentageLosesItsTiers()
 
     values["offer_type"] = "percentage_discount";
     values["value"] = 15;
-    store.save(values, id);
+    store.save(OfferForm::fromValues(values), id);
     QCOMPARE(store.loadOfferTiers(id).size(), 0);
     QCOMPARE(store.findWithCount(id)->toDouble("value"), 15.0);
 }
@@ -119,13 +124,13 @@ void TestOfferStore::failedSaveLeavesNothingAndRetryMakesOne()
     // Branch 99 does not exist: the branch rows fail after the offer row was written.
     QVariantMap values = form({{"name", "Volume"}, {"offer_type", "tiered_discount"},
                                {"tiers", QVariantList{tier(2, 5)}}, {"branch_ids", QVariantList{1, 99}}});
-    QVERIFY_THROWS_EXCEPTION(std::exception, store.save(values));
+    QVERIFY_THROWS_EXCEPTION(std::exception, store.save(OfferForm::fromValues(values)));
     QCOMPARE(countOf("offers"), 0);
     QCOMPARE(countOf("offer_branches"), 0);
     QCOMPARE(countOf("offer_tiers"), 0);
 
     values["branch_ids"] = QVariantList{1};
-    const qint64 id = store.save(values);
+    const qint64 id = store.save(OfferForm::fromValues(values));
     QCOMPARE(countOf("offers"), 1);
     QCOMPARE(store.loadAssignedBranchIds(id), QList<qint64>{1});
     QCOMPARE(countOf("offer_tiers"), 1);
@@ -140,12 +145,12 @@ void TestOfferStore::branchLimitsFollowTheSwitch()
     auto &store = fixture.session->store<OfferStore>();
     settings.set("allow_branches", true);
     QVariantMap values = form({{"name", "Local"}, {"value", 10}, {"branch_ids", QVariantList{second, second}}});
-    const qint64 id = store.save(values);
+    const qint64 id = store.save(OfferForm::fromValues(values));
     QCOMPARE(store.loadAssignedBranchIds(id), QList<qint64>{second});
 
     settings.set("allow_branches", false);
     values["branch_ids"] = QVariantList();
-    store.save(values, id);
+    store.save(OfferForm::fromValues(values), id);
     QCOMPARE(store.loadAssignedBranchIds(id), QList<qint64>{second});
 }
 
@@ -173,12 +178,12 @@ void TestOfferStore::uniqueNameAndCouponOnSave()
     ShellFixture fixture;
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
-    const qint64 first = store.save(form({{"name", "Save"}, {"offer_type", "coupon"}, {"value", 10},
-                                          {"coupon_code", "SAVE10"}}));
+    const qint64 first = store.save(OfferForm::fromValues(
+        form({{"name", "Save"}, {"offer_type", "coupon"}, {"value", 10}, {"coupon_code", "SAVE10"}})));
     const QVariantMap values = form({{"name", name}, {"offer_type", "coupon"}, {"value", 5}, {"coupon_code", code}});
     const std::optional<qint64> id = editOwn ? std::optional<qint64>(first) : std::nullopt;
     try {
-        store.save(values, id);
+        store.save(OfferForm::fromValues(values), id);
         QVERIFY(refused.isEmpty());
     } catch (const AppError &error) {
         QCOMPARE(error.code(), QString("NOT_UNIQUE"));
@@ -193,7 +198,7 @@ void TestOfferStore::assignProductsInOneTransaction()
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
     const qint64 tea = addProduct("Tea"), coffee = addProduct("Coffee"), milk = addProduct("Milk");
-    const qint64 id = store.save(form({{"name", "Drinks"}, {"value", 10}}));
+    const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Drinks"}, {"value", 10}})));
     store.resetTableData();
     store.paginate();
     store.syncOfferProducts(id, {tea, coffee, tea});
@@ -216,8 +221,8 @@ void TestOfferStore::deleteKeepsSaleHistory()
     ShellFixture fixture;
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
-    const qint64 id = store.save(form({{"name", "Tiers"}, {"offer_type", "tiered_discount"},
-                                       {"tiers", QVariantList{tier(2, 5)}}}));
+    const qint64 id = store.save(OfferForm::fromValues(
+        form({{"name", "Tiers"}, {"offer_type", "tiered_discount"}, {"tiers", QVariantList{tier(2, 5)}}})));
     store.syncOfferProducts(id, {addProduct("Tea")});
     const qint64 sale = QueryBuilder::table("sales").insert({{"grand_total", 10}}).lastInsertId;
     QueryBuilder::table("sale_offers").insert({{"sale_id", sale}, {"offer_id", id}, {"offer_type", "tiered_discount"},
@@ -258,11 +263,15 @@ void TestOfferStore::listFilters()
     ShellFixture fixture;
     fixture.signInAdmin();
     auto &store = fixture.session->store<OfferStore>();
-    store.save(form({{"name", "January"}, {"value", 5}, {"starts_at", "2027-01-01 00:00:00"}}));
-    store.save(form({{"name", "Off"}, {"value", 5}, {"is_active", 0}}));
-    store.save(form({{"name", "December"}, {"offer_type", "coupon"}, {"coupon_code", "D"}, {"value", 5},
-                     {"starts_at", "2026-12-01 00:00:00"}, {"ends_at", "2026-12-31 23:59:59"}}));
-    store.save(form({{"name", "Open"}, {"value", 5}}));
+    store.save(OfferForm::fromValues(form({{"name", "January"}, {"value", 5}, {"starts_at", "2027-01-01 00:00:00"}})));
+    store.save(OfferForm::fromValues(form({{"name", "Off"}, {"value", 5}, {"is_active", 0}})));
+    store.save(OfferForm::fromValues(form({{"name", "December"},
+                                           {"offer_type", "coupon"},
+                                           {"coupon_code", "D"},
+                                           {"value", 5},
+                                           {"starts_at", "2026-12-01 00:00:00"},
+                                           {"ends_at", "2026-12-31 23:59:59"}})));
+    store.save(OfferForm::fromValues(form({{"name", "Open"}, {"value", 5}})));
     store.resetTableData();
     store.resetFilters();
     if (filter == "search")
@@ -281,8 +290,11 @@ void TestOfferStore::rightsAreChecked()
     ShellFixture fixture;
     fixture.signInCashier({"offers.list", "offers.create"});
     auto &store = fixture.session->store<OfferStore>();
-    const qint64 id = store.save(form({{"name", "Mine"}, {"value", 5}}));
-    QCOMPARE(errorCode([&] { store.save(form({{"name", "Mine"}, {"value", 6}}), id); }), QString("FORBIDDEN"));
+    const qint64 id = store.save(OfferForm::fromValues(form({{"name", "Mine"}, {"value", 5}})));
+    QCOMPARE(errorCode([&] {
+                 store.save(OfferForm::fromValues(form({{"name", "Mine"}, {"value", 6}})), id);
+             }),
+             QString("FORBIDDEN"));
     QCOMPARE(errorCode([&] { store.syncOfferProducts(id, {}); }), QString("FORBIDDEN"));
     QCOMPARE(errorCode([&] { store.destroyOffer(id); }), QString("FORBIDDEN"));
     QCOMPARE(countOf("offers"), 1);

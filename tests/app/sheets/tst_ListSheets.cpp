@@ -223,12 +223,24 @@ private slots:
         const qint64 unit = QueryBuilder::table("units").insert({{"name", "Box"}}).lastInsertId;
         const qint64 tax = QueryBuilder::table("tax_rates").insert({{"name", "VAT"}, {"rate", 15}}).lastInsertId;
         ProductStore &store = fx.session->store<ProductStore>();
-        store.save({{"name", QStringLiteral("شاي <أخضر> & نعناع")}, {"product_type", "single"}, {"sku", "T-01"},
-                    {"barcode", "0062812345"}, {"category_id", category}, {"unit_id", unit}, {"tax_rate_id", tax},
-                    {"cost_price", 2.25}, {"sale_price", 4.5}, {"wholesale_price", 4}, {"price_includes_tax", 0},
-                    {"min_stock_level", 3}, {"allow_expiry", 1}, {"expire_after_value", 6}, {"expire_after_type", "months"},
-                    {"opening_stock", 12}, {"is_active", 1}});
-        store.save({{"name", "Soap"}, {"product_type", "single"}, {"is_active", 0}});
+        store.save(ProductForm::fromValues({{"name", QStringLiteral("شاي <أخضر> & نعناع")},
+                                            {"product_type", "single"},
+                                            {"sku", "T-01"},
+                                            {"barcode", "0062812345"},
+                                            {"category_id", category},
+                                            {"unit_id", unit},
+                                            {"tax_rate_id", tax},
+                                            {"cost_price", 2.25},
+                                            {"sale_price", 4.5},
+                                            {"wholesale_price", 4},
+                                            {"price_includes_tax", 0},
+                                            {"min_stock_level", 3},
+                                            {"allow_expiry", 1},
+                                            {"expire_after_value", 6},
+                                            {"expire_after_type", "months"},
+                                            {"opening_stock", 12},
+                                            {"is_active", 1}}));
+        store.save(ProductForm::fromValues({{"name", "Soap"}, {"product_type", "single"}, {"is_active", 0}}));
         // The export names its links (category, unit, tax rate); the import finds them by name.
         const QStringList fields{"name", "sku", "barcode", "category_name", "unit_name", "tax_rate_name", "cost_price",
                                  "sale_price", "wholesale_price", "price_includes_tax", "min_stock_level", "allow_stock",
@@ -303,7 +315,8 @@ private slots:
         ShellFixture fx;
         fx.signInAdmin();
         Translator::instance().setLocale("en");
-        fx.session->store<ProductStore>().save({{"name", "Tea"}, {"product_type", "single"}, {"barcode", "6281234567890"}});
+        fx.session->store<ProductStore>().save(
+            ProductForm::fromValues({{"name", "Tea"}, {"product_type", "single"}, {"barcode", "6281234567890"}}));
         XlsxListSheet sheet;
         sheet.columns = {{"Name", "name", "text"}, {"Barcode", "barcode", "number"}, {"Category", "category", "text"}};
         sheet.rows = {{{"name", "Green Tea"}, {"barcode", 6281234567890.0}}, {{"name", "Chips"}, {"barcode", 6281234567891.0}, {"category", "Snacks"}}};

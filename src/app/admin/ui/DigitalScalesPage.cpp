@@ -76,7 +76,8 @@ DigitalScalesPage::DigitalScalesPage(PageSession &session, QWidget *parent)
         dialog->setDefaults({{"value_type", "weight"}, {"decimal_places", 3}, {"product_code_length", 5},
                              {"value_length", 5}, {"is_active", 1}});
         dialog->setFailureStyle(DialogForm::FailureStyle::Alert);
-        dialog->setRules([dialog](const QVariantMap &form) { return DialogRules::messages(*dialog, ScaleFormRules::check(form)); });
+        dialog->setRules(
+            [dialog](const CheckedMap &form) { return DialogRules::messages(*dialog, ScaleFormRules::check(form)); });
         return dialog;
     });
     setShowFactory([this](const SqlRow &row, QWidget *) { return details(row); });

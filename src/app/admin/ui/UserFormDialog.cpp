@@ -79,13 +79,13 @@ UserFormDialog::UserFormDialog(PageSession &session, UserStore &store, const std
     setFailureStyle(FailureStyle::Alert);
     const bool creating = !isEditing();
     const QString type = store.type();
-    setRules([this, creating, type](const QVariantMap &form) {
-        QVariantMap typed = form;
+    setRules([this, creating, type](const CheckedMap &form) {
+        CheckedMap typed = form;
         typed.insert(QStringLiteral("type"), type);
         return DialogRules::messages(*this, UserFormRules::check(typed, creating));
     });
-    setBeforeSave([type](const QVariantMap &form) {
-        QVariantMap written = form;
+    setBeforeSave([type](const CheckedMap &form) {
+        CheckedMap written = form;
         written.insert(QStringLiteral("type"), type);
         return written;
     });

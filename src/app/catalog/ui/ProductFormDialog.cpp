@@ -779,7 +779,7 @@ bool ProductFormDialog::validate()
     return valid;
 }
 
-QVariantMap ProductFormDialog::payload() const
+ProductForm ProductFormDialog::payload() const
 {
     const SettingStore &settings = m_session.settings();
     const int digits = settings.roundingDigits();
@@ -834,7 +834,9 @@ QVariantMap ProductFormDialog::payload() const
         form.insert(QStringLiteral("components"), components);
         form.insert(QStringLiteral("cost_price"), m_combo->estimatedCost());
     }
-    return form;
+    // Every field of the dialog is read by name, checked: a name no field has is a fault.
+    return ProductForm::fromValues(CheckedMap(form, QStringLiteral("the product form")),
+                                   ProductForm::Reads::EveryField);
 }
 
 void ProductFormDialog::submit()

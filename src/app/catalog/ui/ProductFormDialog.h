@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/catalog/ProductForm.h"
 #include "host/sql/SqlRow.h"
 
 #include <QDialog>
@@ -42,7 +43,7 @@ public:
     ProductFormDialog(PageSession &session, Options options, QWidget *parent = nullptr);
 
     // The record sent to the store (what Save would send), for callers and tests.
-    QVariantMap payload() const;
+    ProductForm payload() const;
     // Save's tests: messages under the fields and sections; false keeps the dialog open.
     bool validate();
     void submit();

@@ -42,10 +42,10 @@ QString ProductListTexts::kindCell(const SqlRow &row)
 
 ProductListTexts::Price ProductListTexts::price(const SqlRow &row, const QVariantList &offerTiers)
 {
-    QVariantMap map = row.toMap();
-    if (!offerTiers.isEmpty())
-        map.insert(QStringLiteral("offer_tiers"), offerTiers);
-    const offers::PriceOffer offer = offers::PriceOffer::fromRow(map);
+    // The row stays checked; the tiers of a tiered offer come from the store beside it.
+    offers::PriceOffer offer = offers::PriceOffer::fromRow(row);
+    for (const QVariant &tier : offerTiers)
+        offer.offerTiers.append(offers::OfferTier::fromMap(tier.toMap()));
     const bool discounted = offer.applicable();
     auto range = [&](double low, double high) {
         auto money = [&](double value) { return formatMoney(discounted ? offers::offerUnitPrice(value, offer) : value); };

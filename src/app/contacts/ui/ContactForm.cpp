@@ -149,10 +149,11 @@ void ContactForm::fill()
     }
 }
 
-QVariantMap ContactForm::values() const
+CheckedMap ContactForm::values() const
 {
     // Hidden fields keep the loaded values (a customer's wholesale flag while the setting is off).
-    QVariantMap form = m_contact ? m_contact->toMap() : QVariantMap();
+    CheckedMap form =
+        m_contact ? CheckedMap::fromRow(*m_contact) : CheckedMap(QVariantMap(), QStringLiteral("the contact form"));
     for (FormField *field : m_fields)
         form.insert(field->name(), field->value());
     return form;

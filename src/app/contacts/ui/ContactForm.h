@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/sql/CheckedMap.h"
 #include "host/sql/SqlRow.h"
 
 #include <QDialog>
@@ -24,7 +25,7 @@ public:
     ContactForm(PageSession &session, std::optional<SqlRow> contact = std::nullopt, QWidget *parent = nullptr);
 
     FormField *field(const QString &name) const { return m_fields.value(name); }
-    QVariantMap values() const;
+    CheckedMap values() const;
     bool validate();
     void submit();
     // Runs the pending uniqueness test of a field now (tests, and Save).

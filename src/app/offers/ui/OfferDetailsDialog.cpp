@@ -63,14 +63,14 @@ OfferDetailsDialog::OfferDetailsDialog(OfferStore &store, const SqlRow &offer, Q
     content->setAutoFillBackground(false);
     frame.body->addWidget(scroll, 1);
 
-    const QVariantMap values = offer.toMap();
+    const CheckedMap values = CheckedMap::fromRow(offer);
     const QString type = offers::normalizeOfferType(offer.text("offer_type"));
     const auto title = [](const char *field) { return t(titleCase(QLatin1String(field))); };
     const auto translate = [](const QString &key) { return t(key); };
     addRow(title("id"), offer.text("id"));
     addRow(title("name"), offer.text("name"));
     addRow(title("offer_type"), offers::offerLabel(values, translate));
-    addRow(title("value"), offers::offerValueText(values, [](double v) { return formatMoney(v); }));
+    addRow(title("value"), offers::offerValueText(values.values(), [](double v) { return formatMoney(v); }));
 
     const auto shown = [&](const char *field) {
         return offers::kindHasField(type, QLatin1String(field)) && !offer.isNull(QLatin1String(field)) &&

@@ -330,12 +330,13 @@ void OfferFormDialog::refreshLabels()
                                                                                              : t("Reward Price"));
 }
 
-QVariantMap OfferFormDialog::form() const
+OfferForm OfferFormDialog::form() const
 {
     QVariantMap values;
     for (auto it = m_fields.cbegin(); it != m_fields.cend(); ++it)
         values.insert(it.key(), it.value()->value());
-    return values;
+    // Every field of the dialog is read by name, checked: a name no field has is a fault.
+    return OfferForm::fromValues(CheckedMap(values, QStringLiteral("the offer form")), OfferForm::Reads::EveryField);
 }
 
 void OfferFormDialog::watchUnique(FormField *field)

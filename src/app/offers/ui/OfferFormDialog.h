@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/offers/OfferForm.h"
 #include "app/offers/ui/OfferProductLookup.h"
 #include "host/sql/SqlRow.h"
 
@@ -36,7 +37,7 @@ public:
                     QWidget *parent = nullptr);
 
     bool isEditing() const { return m_record.has_value(); }
-    QVariantMap form() const;
+    OfferForm form() const;
     FormField *field(const QString &name) const { return m_fields.value(name); }
     // Whether the field shows for the chosen kind.
     bool isShown(const QString &name) const;

@@ -36,7 +36,7 @@ QString orDash(const std::optional<QString> &text)
 
 offers::OfferStatus statusOf(const SqlRow &row)
 {
-    return offers::offerStatus(row.toMap(), Clock::current().now());
+    return offers::offerStatus(CheckedMap::fromRow(row), Clock::current().now());
 }
 
 QColor statusTone(offers::OfferStatus status)
@@ -73,7 +73,8 @@ OffersPage::OffersPage(OfferStore &store, OfferProductLookup products, QWidget *
         return column;
     };
     list->addColumn(tagColumn(
-        t("Type"), [translate](const SqlRow &row) { return offers::offerLabel(row.toMap(), translate); }, 230));
+        t("Type"), [translate](const SqlRow &row) { return offers::offerLabel(CheckedMap::fromRow(row), translate); },
+        230));
     list->addColumn(t("Value"), [](const SqlRow &row) {
         return offers::offerValueText(row.toMap(), [](double v) { return formatMoney(v); });
     });

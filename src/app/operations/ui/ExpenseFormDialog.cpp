@@ -83,7 +83,7 @@ ExpenseFormDialog::ExpenseFormDialog(PageSession &session, ExpenseStore *store, 
 
     setDefaults({{"payment_method", QStringLiteral("cash")}, {"amount", 0}, {"expense_date", stamp::todayLocal()}});
     setFailureStyle(FailureStyle::Alert);
-    setRules([this](const QVariantMap &form) {
+    setRules([this](const CheckedMap &form) {
         QHash<QString, QString> errors;
         const QVariant typed = form.value(QStringLiteral("amount"));
         if (!typed.isNull()) {

@@ -209,7 +209,7 @@ void PriceCheckerDialog::lookUp(const QString &text)
     m_code = code;
     m_pages->setCurrentIndex(1);
     const SettingStore &settings = m_session.settings();
-    std::optional<QVariantMap> row;
+    std::optional<CheckedMap> row;
     try {
         row = ProductLookups::findProductByCode(code, {settings.allowBarcode(), settings.allowSku()});
     } catch (const std::exception &error) {

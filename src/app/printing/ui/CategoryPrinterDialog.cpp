@@ -49,7 +49,7 @@ CategoryPrinterDialog::CategoryPrinterDialog(CategoryPrinterListStore &store, co
     }
     setDefaults({{"is_active", 1}, {"category_ids", QVariantList()}});
     setFailureStyle(FailureStyle::Alert);
-    setRules([this, editingId](const QVariantMap &form) {
+    setRules([this, editingId](const CheckedMap &form) {
         QHash<QString, QString> refused;
         const QString name = form.value(QStringLiteral("printer_name")).toString().trimmed();
         try {

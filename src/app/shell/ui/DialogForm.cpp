@@ -124,12 +124,12 @@ void DialogForm::checkUnique(const QString &name)
         target->setError(t("validate.unique", {{"field", target->title()}}));
 }
 
-QVariantMap DialogForm::form() const
+CheckedMap DialogForm::form() const
 {
     QVariantMap values;
     for (FormField *field : m_fields)
         values.insert(field->name(), field->value());
-    return values;
+    return CheckedMap(std::move(values), QStringLiteral("the fields of ") + objectName());
 }
 
 void DialogForm::fill()
@@ -203,7 +203,7 @@ void DialogForm::submit()
     const QString saveText = m_save->text();
     m_save->setText(QStringLiteral("\u25CC  ") + saveText);
     try {
-        QVariantMap values = form();
+        CheckedMap values = form();
         if (m_beforeSave)
             values = m_beforeSave(values);
         const std::optional<QVariant> id =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/ui/FormField.h"
+#include "host/sql/CheckedMap.h"
 #include "host/sql/SqlRow.h"
 
 #include <QDialog>
@@ -59,16 +60,17 @@ public:
     void setFailureStyle(FailureStyle style) { m_failureStyle = style; }
     // An entity's own rules beyond required and unique: the message of each refused field
     // (first rule per field), run on Save after the common checks.
-    void setRules(std::function<QHash<QString, QString>(const QVariantMap &form)> rules) { m_rules = std::move(rules); }
+    void setRules(std::function<QHash<QString, QString>(const CheckedMap &form)> rules) { m_rules = std::move(rules); }
     // Turns the form record into the columns written (an image path into a stored file...).
-    void setBeforeSave(std::function<QVariantMap(const QVariantMap &)> transform) { m_beforeSave = std::move(transform); }
+    void setBeforeSave(std::function<CheckedMap(const CheckedMap &)> transform) { m_beforeSave = std::move(transform); }
 
     // An entity's own rules, run after the required and unique tests on Save; it marks the
     // fields it refuses and returns false to keep the dialog open.
     void setValidator(std::function<bool()> validator) { m_validator = std::move(validator); }
     bool isEditing() const { return m_record.has_value(); }
     const std::optional<SqlRow> &record() const { return m_record; }
-    QVariantMap form() const;
+    // The fields' values by field name, checked: a read of a name no field has is a fault.
+    CheckedMap form() const;
     // Fills the fields from the record (or the defaults) and clears every error.
     void fill();
     bool validate();
@@ -93,9 +95,9 @@ private:
     QHash<QString, QTimer *> m_uniqueTimers;
     QHash<QString, bool> m_uniqueFailed;
     FailureStyle m_failureStyle = FailureStyle::Toast;
-    std::function<QVariantMap(const QVariantMap &)> m_beforeSave;
+    std::function<CheckedMap(const CheckedMap &)> m_beforeSave;
     std::function<bool()> m_validator;
-    std::function<QHash<QString, QString>(const QVariantMap &)> m_rules;
+    std::function<QHash<QString, QString>(const CheckedMap &)> m_rules;
     QGridLayout *m_grid;
     int m_row = 0;
     int m_col = 0;

@@ -105,25 +105,57 @@ struct Shop
         insert("modifiers", {{"name", "Ice"}, {"price", 0}});
         insert("modifiers", {{"name", "Lemon"}, {"price", 1.5}});
         ProductStore &store = session.store<ProductStore>();
-        water = store.save({{"name", "Mineral Water 1.5L"}, {"image", sampleImage()}, {"sku", "W-15"}, {"barcode", "6281000001"}, {"cost_price", 1},
-                            {"sale_price", 2.5}, {"unit_id", piece}, {"category_id", drinks}, {"allow_stock", 1},
-                            {"opening_stock", 40}, {"min_stock_level", 5}, {"tax_rate_id", vat}, {"price_includes_tax", 1},
-                            {"units", QVariantList{QVariantMap{{"unit_id", carton}, {"factor", 12}, {"sale_price", 27}, {"barcode", "6281000012"}}}}});
-        tea = store.save({{"name", "Green Tea"}, {"sku", "T-1"}, {"cost_price", 3}, {"sale_price", 6}, {"unit_id", piece},
-                          {"allow_stock", 1}, {"opening_stock", 0}, {"min_stock_level", 0}});
+        water = store.save(ProductForm::fromValues(
+            {{"name", "Mineral Water 1.5L"},
+             {"image", sampleImage()},
+             {"sku", "W-15"},
+             {"barcode", "6281000001"},
+             {"cost_price", 1},
+             {"sale_price", 2.5},
+             {"unit_id", piece},
+             {"category_id", drinks},
+             {"allow_stock", 1},
+             {"opening_stock", 40},
+             {"min_stock_level", 5},
+             {"tax_rate_id", vat},
+             {"price_includes_tax", 1},
+             {"units", QVariantList{QVariantMap{
+                           {"unit_id", carton}, {"factor", 12}, {"sale_price", 27}, {"barcode", "6281000012"}}}}}));
+        tea = store.save(ProductForm::fromValues({{"name", "Green Tea"},
+                                                  {"sku", "T-1"},
+                                                  {"cost_price", 3},
+                                                  {"sale_price", 6},
+                                                  {"unit_id", piece},
+                                                  {"allow_stock", 1},
+                                                  {"opening_stock", 0},
+                                                  {"min_stock_level", 0}}));
         const qint64 colour = insert("variation_attributes", {{"name", "Colour"}});
         const qint64 red = insert("variation_attribute_values", {{"attribute_id", colour}, {"value", "Red"}});
         const qint64 blue = insert("variation_attribute_values", {{"attribute_id", colour}, {"value", "Blue"}});
-        shirt = store.save({{"product_type", "variation"}, {"name", "T-Shirt"}, {"allow_stock", 1},
-                            {"variants", QVariantList{
-                                             QVariantMap{{"label", "Red"}, {"sku", "TS-R"}, {"sale_price", 40}, {"opening_stock", 3},
-                                                         {"combos", QVariantList{QVariantMap{{"attribute_id", colour}, {"attribute_value_id", red}}}}},
-                                             QVariantMap{{"label", "Blue"}, {"sku", "TS-B"}, {"sale_price", 45},
-                                                         {"combos", QVariantList{QVariantMap{{"attribute_id", colour}, {"attribute_value_id", blue}}}}}}}});
-        meal = store.save({{"product_type", "combo"}, {"name", "Breakfast Box"}, {"barcode", "COMBO-1"}, {"sale_price", 8},
-                           {"allow_stock", 1},
-                           {"components", QVariantList{QVariantMap{{"component_product_id", water}, {"quantity", 1}},
-                                                       QVariantMap{{"component_product_id", tea}, {"quantity", 2}}}}});
+        shirt = store.save(ProductForm::fromValues(
+            {{"product_type", "variation"},
+             {"name", "T-Shirt"},
+             {"allow_stock", 1},
+             {"variants",
+              QVariantList{QVariantMap{{"label", "Red"},
+                                       {"sku", "TS-R"},
+                                       {"sale_price", 40},
+                                       {"opening_stock", 3},
+                                       {"combos", QVariantList{QVariantMap{{"attribute_id", colour},
+                                                                           {"attribute_value_id", red}}}}},
+                           QVariantMap{{"label", "Blue"},
+                                       {"sku", "TS-B"},
+                                       {"sale_price", 45},
+                                       {"combos", QVariantList{QVariantMap{{"attribute_id", colour},
+                                                                           {"attribute_value_id", blue}}}}}}}}));
+        meal = store.save(ProductForm::fromValues(
+            {{"product_type", "combo"},
+             {"name", "Breakfast Box"},
+             {"barcode", "COMBO-1"},
+             {"sale_price", 8},
+             {"allow_stock", 1},
+             {"components", QVariantList{QVariantMap{{"component_product_id", water}, {"quantity", 1}},
+                                         QVariantMap{{"component_product_id", tea}, {"quantity", 2}}}}}));
         const qint64 offer = insert("offers", {{"name", "Ten off"}, {"offer_type", "percentage_discount"}, {"value", 10}});
         insert("product_offers", {{"offer_id", offer}, {"product_id", water}});
     }
@@ -299,7 +331,7 @@ private slots:
         QCOMPARE(fresh.combo()->rows().first().quantity, 2.0);
         fresh.field("sale_price")->setValue(9);
         QVERIFY(fresh.validate());
-        QCOMPARE(fresh.payload().value("cost_price").toDouble(), 2.0); // estimated from the components
+        QCOMPARE(fresh.payload().costPrice.toDouble(), 2.0); // estimated from the components
     }
 
     // A combo's components are chosen among the other products, read when its section
@@ -316,15 +348,15 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).productId.toLongLong(), shop.water);
         QCOMPARE(rows.at(1).quantity, 2.0);
-        QCOMPARE(meal.payload().value("cost_price").toDouble(), 7.0); // 1 x 1 + 2 x 3
+        QCOMPARE(meal.payload().costPrice.toDouble(), 7.0); // 1 x 1 + 2 x 3
         QVERIFY(meal.combo()->addByCode("T-1").found);
-        QCOMPARE(meal.payload().value("cost_price").toDouble(), 10.0);
+        QCOMPARE(meal.payload().costPrice.toDouble(), 10.0);
 
         ProductFormDialog water(*fixture.session, {store.findWithJoins(shop.water).value(), {}, {}});
         water.field("product_type")->setValue("combo");
         QVERIFY(!water.combo()->addByCode("W-15").found); // not itself
         QVERIFY(water.combo()->addByCode("T-1").found);
-        QCOMPARE(water.payload().value("cost_price").toDouble(), 3.0);
+        QCOMPARE(water.payload().costPrice.toDouble(), 3.0);
     }
 
     void comboScanRefusesWhatCannotBeAComponent()
@@ -407,7 +439,7 @@ private slots:
         fixture.signInOnboardedAdmin();
         Shop shop(*fixture.session);
         const qint64 service = fixture.session->store<ProductStore>().save(
-            {{"name", "Gift wrapping"}, {"sale_price", 3}, {"allow_stock", 0}});
+            ProductForm::fromValues({{"name", "Gift wrapping"}, {"sale_price", 3}, {"allow_stock", 0}}));
         signInWith(fixture, "clerk", {"products.view", "products.edit"});
         ProductsPage page(*fixture.session);
         page.table()->mount();

@@ -189,7 +189,7 @@ void TestOffersPage::takenNameIsRefusedOnSave()
     QVariantMap existing = offers::newOfferForm();
     existing["name"] = "Deal";
     existing["value"] = 5;
-    store.save(existing);
+    store.save(OfferForm::fromValues(existing));
 
     OfferFormDialog dialog(store, tableLookup());
     setField(dialog, "name", "Deal");
@@ -232,7 +232,7 @@ void TestOffersPage::assignKeepsChosenProductsAcrossSearches()
     QVariantMap values = offers::newOfferForm();
     values["name"] = "Drinks";
     values["value"] = 5;
-    const qint64 id = store.save(values);
+    const qint64 id = store.save(OfferForm::fromValues(values));
     const qint64 tea = QueryBuilder::table("products").insert({{"name", "Tea"}}).lastInsertId;
     QueryBuilder::table("products").insert({{"name", "Coffee"}});
     store.syncOfferProducts(id, {tea});
@@ -259,7 +259,7 @@ void TestOffersPage::detailsShowTheKindsFields()
     values["coupon_code"] = "SAVE10";
     values["value"] = 10;
     values["min_amount"] = 50;
-    const qint64 id = store.save(values);
+    const qint64 id = store.save(OfferForm::fromValues(values));
     OfferDetailsDialog dialog(store, *store.findWithCount(id));
     QCOMPARE(dialog.valueOf("Offer Type"), QString("Coupon - SAVE10"));
     QCOMPARE(dialog.valueOf("Value"), QString("10%"));
@@ -296,7 +296,7 @@ void TestOffersPage::rendersInBothLanguages()
         QVariantMap form = offers::newOfferForm();
         for (auto it = values.begin(); it != values.end(); ++it)
             form[it.key()] = it.value();
-        return store.save(form);
+        return store.save(OfferForm::fromValues(form));
     };
     add({{"name", "Weekend 20%"}, {"value", 20}, {"max_discount", 15}});
     add({{"name", "Buy 2 get 1"}, {"offer_type", "buy_x_get_y"}, {"buy_quantity", 2}, {"get_quantity", 1},

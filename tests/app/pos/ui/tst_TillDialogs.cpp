@@ -418,7 +418,22 @@ private slots:
         const QVariantMap offer{{"has_offer", 1}, {"offer_id", 1}, {"offer_type", "percentage"}, {"offer_value", 10},
                                 {"offer_max_discount", 5}, {"offer_name", "Ten off"}};
         QVariantMap single = offer;
-        single.insert({{"name", "Rice"}, {"sale_price", 100}, {"product_type", "single"}, {"allow_stock", 1}, {"stock_quantity", 3}});
+        // Every column the catalogue's look-up selects: the record reads them checked.
+        single.insert({{"name", "Rice"},
+                       {"sale_price", 100},
+                       {"product_type", "single"},
+                       {"allow_stock", 1},
+                       {"stock_quantity", 3},
+                       {"parent_id", QVariant()},
+                       {"image", QVariant()},
+                       {"parent_image", QVariant()},
+                       {"category_name", "Grains"},
+                       {"brand_name", QVariant()},
+                       {"unit_short_name", "kg"},
+                       {"unit_name", "Kilogram"},
+                       {"tax_rate_id", QVariant()},
+                       {"tax_rate_name", QVariant()},
+                       {"tax_rate_value", QVariant()}});
         QTest::newRow("the cap applies per sale line, not here") << single << 100.0 << QVariant(90.0) << true;
         QVariantMap pack = single;
         pack.insert("matched_unit", QVariantMap{{"unit_price", 450}, {"unit_name", "Sack"}});
