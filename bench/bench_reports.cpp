@@ -139,12 +139,13 @@ Figures measure(const QString &label, const QString &path)
             if (!only.isEmpty() && report.id != only)
                 continue;
             const ReportDefinition definition = ReportCatalog::definition(report.id, {});
-            const QVariantMap filters{{"sort", definition.sortDefault},
-                                      {"dir", definition.defaultDirFor(definition.sortDefault)},
-                                      {"graceDays", 7},
-                                      {"from", lastDay.addDays(1 - days).toString("yyyy-MM-dd")},
-                                      {"to", lastDay.toString("yyyy-MM-dd")}};
-            const QVariantList values{filters.value("from"), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
+            ReportFilters filters;
+            filters.from = lastDay.addDays(1 - days);
+            filters.to = lastDay;
+            filters.sort = definition.sortDefault;
+            filters.ascending = definition.defaultDirFor(definition.sortDefault) == QLatin1String("asc");
+            filters.graceDays = 7;
+            const QVariantList values{filters.fromDay(), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
             const QString hand = handwritten::statement(report.id);
             if (qEnvironmentVariableIsSet("QUVENDA_BENCH_SQL") && days == 365)
                 if (const std::optional<ReportStatement> statement = ReportCatalog::statement(report.id, filters))
@@ -215,7 +216,7 @@ Figures measureCopy(const QString &label, const QString &file, int saleLines)
     if (saleLines >= 1'000'000) {
         ReportRows rows;
         const double exporting = bestOf(1, [&] {
-            rows = ReportRunner::runReport("current-stock", {{"sort", "product"}, {"dir", "asc"}});
+            rows = ReportRunner::runReport("current-stock", {.sort = "product", .ascending = true});
             XlsxReportSheet sheet;
             sheet.title = QStringLiteral("Current Stock Report");
             for (const ReportColumn &column : ReportCatalog::definition("current-stock", {}).columns)
