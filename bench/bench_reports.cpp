@@ -18,6 +18,7 @@
 #include "app/xlsx/XlsxWriter.h"
 #include "support/HandWrittenReports.h"
 #include "support/ReportBenchRuns.h"
+#include "support/ReportTotals.h"
 #include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -138,13 +139,7 @@ Figures measure(const QString &label, const QString &path)
             const QString only = qEnvironmentVariable("QUVENDA_BENCH_ONLY"); // one report, and its statement run bare
             if (!only.isEmpty() && report.id != only)
                 continue;
-            const ReportDefinition definition = ReportCatalog::definition(report.id, {});
-            ReportFilters filters;
-            filters.from = lastDay.addDays(1 - days);
-            filters.to = lastDay;
-            filters.sort = definition.sortDefault;
-            filters.ascending = definition.defaultDirFor(definition.sortDefault) == QLatin1String("asc");
-            filters.graceDays = 7;
+            const ReportFilters filters = reporttotals::filters(report.id, lastDay, days);
             const QVariantList values{filters.fromDay(), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
             const QString hand = handwritten::statement(report.id);
             if (qEnvironmentVariableIsSet("QUVENDA_BENCH_SQL") && days == 365)

@@ -30,7 +30,7 @@ namespace reporttotals {
 inline const QStringList &checkedReports()
 {
     static const QStringList ids{QStringLiteral("product-sales"), QStringLiteral("profit"), QStringLiteral("current-stock"),
-                                 QStringLiteral("daily-sales"), QStringLiteral("customer-due")};
+                                 QStringLiteral("low-stock"), QStringLiteral("daily-sales"), QStringLiteral("customer-due")};
     return ids;
 }
 

@@ -113,18 +113,31 @@ ReportRows InMemoryReports::profit(const ReportFilters &filters)
 ReportRows InMemoryReports::lowStock(const ReportFilters &filters)
 {
     const QVariant branch = ReportQueries::stockBranch(filters);
+    const ReportClause search = ReportQueries::searchClause(
+        {QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")}, filters.search);
     // Only the products at or below their level leave the database. The products are read in
     // table order (the unary plus keeps the planner off the (parent, name) index, which hands
     // them over by name at the price of a random read of each one) and the few rows left sorted.
-    ReportClause statement{QStringLiteral("SELECT * FROM (SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS "
-                                          "barcode, p.min_stock_level AS min, %1 AS qty FROM products p%3 WHERE +p.parent_id IS "
-                                          "NULL AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
-                               .arg(ReportQueries::onHandSql(branch), StockQuantities::productBranchCondition(branch),
-                                    ReportQueries::ledgerJoin(branch)),
+    const QString products = QStringLiteral("SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
+                                            "p.min_stock_level AS min, %1 AS qty FROM products p%2 WHERE +p.parent_id IS NULL "
+                                            "AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%3 AND "
+                                            "p.product_type %4 ('variation', 'combo')");
+    const QString condition = StockQuantities::productBranchCondition(branch);
+    // Products that keep their own stock take it from the ledger summed once; variation
+    // parents and combos, a few, from their variants' and components' movements. Apart, the
+    // first part carries no per-product sub-selects: a server slows down on a year's products
+    // with them in the statement, though it never runs them for these products.
+    ReportClause statement{QStringLiteral("SELECT * FROM (") +
+                               products.arg(QStringLiteral("COALESCE(own.qty, 0)"), ReportQueries::ledgerJoin(branch), condition,
+                                            QStringLiteral("NOT IN")) +
+                               QStringLiteral(" AND COALESCE(own.qty, 0) <= p.min_stock_level"),
                            {}};
-    statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
-                                             filters.search);
-    statement.sql += QStringLiteral(") ls WHERE ls.qty <= ls.min ORDER BY ls.product, ls.id");
+    statement += search;
+    statement.sql += QStringLiteral(" UNION ALL SELECT * FROM (") +
+                     products.arg(StockQuantities::stockQuantitySql(branch, {QStringLiteral("p"), {}}), QString(), condition,
+                                  QStringLiteral("IN"));
+    statement += search;
+    statement.sql += QStringLiteral(") composite WHERE composite.qty <= composite.min) ls ORDER BY ls.product, ls.id");
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {
         const double qty = num::fromValue(row.value("qty"));

@@ -5,6 +5,7 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/data/SqlNames.h"
 #include "app/data/DbDriver.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
 
 #include <QCollator>
@@ -108,13 +109,24 @@ ReportClause ReportQueries::dateClause(const QString &column, const ReportFilter
     return clause;
 }
 
-QString ReportQueries::summaryDayColumn(const ReportFilters &filters, const QString &column)
+ReportQueries::SummaryRead ReportQueries::productDays(const ReportFilters &filters, const QString &alias)
 {
+    sqlnames::requireIdentifier(alias);
     const qint64 span = filters.from.isValid() && filters.to.isValid() ? filters.from.daysTo(filters.to)
                                                                        : std::numeric_limits<qint64>::max();
-    // SQLite reads a column under a unary plus without its index: the grouping by product
-    // then takes the product index, whose order needs no sort.
-    return span > SummaryByDayLimit && dbDialect() == SqlDialect::Sqlite ? QStringLiteral("+") + column : column;
+    SummaryRead read{QLatin1String(productdays::Table) + QLatin1Char(' ') + alias, alias + QStringLiteral(".day")};
+    if (span <= SummaryByDayLimit)
+        return read;
+    if (dbDialect() == SqlDialect::Sqlite) {
+        // SQLite reads a column under a unary plus without its index: the grouping by
+        // product then takes the product index, whose order needs no sort.
+        read.day.prepend(QLatin1Char('+'));
+    } else {
+        // A server takes the day's range of the primary key and groups a year of rows in a
+        // temporary table, twice as slow as the product index read in order.
+        read.table += QStringLiteral(" FORCE INDEX (idx_summary_product_days_product)");
+    }
+    return read;
 }
 
 ReportClause ReportQueries::searchClause(const QStringList &columns, const QString &text)

@@ -21,10 +21,16 @@ public:
     // " AND column >= ?" for `from`, " AND column < ?" (the day after `to`) for `to`: the same
     // rows as DATE(column) between them, but an index on the column still serves.
     static ReportClause dateClause(const QString &column, const ReportFilters &filters);
-    // The kept per-day summary's day column to give dateClause (the summary serves any
-    // period of whole days). A long period is read in product order (the day then only
-    // filters), a short one by day.
-    static QString summaryDayColumn(const ReportFilters &filters, const QString &column);
+    // The kept per-day summary named `alias` for a read grouped by product, and its day
+    // column to give dateClause. A long period is read in product order through the index
+    // that leads with the product (the grouping then needs no temporary table and the day
+    // only filters), a short one by day.
+    struct SummaryRead
+    {
+        QString table; // "summary_product_days <alias>", with the server's index hint
+        QString day;
+    };
+    static SummaryRead productDays(const ReportFilters &filters, const QString &alias);
     static constexpr int SummaryByDayLimit = 62;
     // Nothing for a blank text, else " AND (c1 LIKE ? ESCAPE .. OR c2 ...)", the pattern bound
     // once per column. A text the lists would refuse throws as there (SearchText::check).

@@ -282,12 +282,13 @@ ReportStatement SqlReports::productSales(const ReportFilters &filters)
     const std::optional<qint64> branch = ReportQueries::branchId(filters);
     // The kept per-day summary: a row per product and day instead of every line. A product
     // is listed when it had a sale line in the period, as with the documents.
+    const ReportQueries::SummaryRead days = ReportQueries::productDays(filters, QStringLiteral("ps"));
     ReportClause sold{QStringLiteral("(SELECT ps.product_id AS pid, SUM(ps.sold_qty) AS qty, SUM(ps.sold_total) AS sales, "
                                      "SUM(ps.sold_cost) AS cost, SUM(ps.returned_total) AS rtn, SUM(ps.returned_cost) AS rcost "
-                                     "FROM %1 ps WHERE 1 = 1")
-                          .arg(QLatin1String(productdays::Table)),
+                                     "FROM %1 WHERE 1 = 1")
+                          .arg(days.table),
                       {}};
-    sold += ReportQueries::dateClause(ReportQueries::summaryDayColumn(filters, QStringLiteral("ps.day")), filters);
+    sold += ReportQueries::dateClause(days.day, filters);
     sold += ReportQueries::branchClause(QStringLiteral("ps.branch_id"), branch);
     sold.sql += QStringLiteral(" GROUP BY ps.product_id HAVING SUM(ps.sold_lines) > 0) sl");
     const QString returns = QStringLiteral("sl.rtn");

@@ -290,6 +290,14 @@ private slots:
                                                  << QStringList{all.at(1)};
         QTest::newRow("a long period, by name") << ReportFilters{.from = QDate(2026, 1, 1), .to = QDate(2026, 12, 31), .sort = "product"}
                                                 << QStringList{all.at(2), all.at(1), all.at(0)};
+        // Past the summary's day limit: the summary read in product order.
+        QTest::newRow("a long period, a return of an earlier sale")
+            << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2027, 3, 31)}
+            << QStringList{"Cherry|2|32|0|10|32|22", "Banana|1|30|40|0|-10|-10"};
+        QTest::newRow("a long period, branch 2")
+            << ReportFilters{.from = QDate(2026, 1, 1), .to = QDate(2026, 12, 31), .branchId = 2} << QStringList{"Cherry|2|32|0|10|32|22"};
+        QTest::newRow("a long period of returns only")
+            << ReportFilters{.from = QDate(2026, 12, 12), .to = QDate(2027, 6, 30)} << QStringList{};
         QTest::newRow("an end that is no day: from the first day on")
             << ReportFilters{.from = QDate(2026, 12, 1), .to = QDate::fromString("soon", Qt::ISODate)} << all;
     }
@@ -354,6 +362,32 @@ private slots:
         QCOMPARE(render(ReportRunner::runReport("current-stock", filters), {"product", "qty"}), stock);
         QCOMPARE(ReportRunner::loadReportPage("current-stock", filters, {2, 0, true}).total, qint64(stock.size()));
         QCOMPARE(render(ReportRunner::runReport("low-stock", filters), {"product", "qty"}), low);
+    }
+
+    // Products that keep their own stock and combos (by their sets) are listed side by side,
+    // the search applied to both.
+    void lowStockOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("low"); // product|qty|min
+        QTest::newRow("everything") << QString() << QStringList{"Apple|3|5", "Banana|0|0", "Cherry|-2|1", "Fruit Box|1|2"};
+        QTest::newRow("searched in both") << "r" << QStringList{"Cherry|-2|1", "Fruit Box|1|2"};
+        QTest::newRow("the combo alone") << "box" << QStringList{"Fruit Box|1|2"};
+        QTest::newRow("nothing of the combo") << "an" << QStringList{"Banana|0|0"};
+    }
+    void lowStockOfEveryKind()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, low);
+        ReportFixture fx;
+        // 2 Apple (3 on hand) and 1 Durian (10) a set: one set, under its level of 2.
+        const qint64 box = ReportFixture::insert("products", {{"name", "Fruit Box"}, {"product_type", "combo"}, {"allow_stock", 1},
+                                                              {"is_active", 1}, {"min_stock_level", 2}});
+        ReportFixture::insert("product_combo_items", {{"combo_product_id", box}, {"component_product_id", fx.apple}, {"quantity", 2}});
+        ReportFixture::insert("product_combo_items", {{"combo_product_id", box}, {"component_product_id", fx.durian}, {"quantity", 1}});
+        const ReportFilters filters{.search = search, .sort = "product", .ascending = true};
+        QCOMPARE(render(ReportRunner::runReport("low-stock", filters), {"product", "qty", "min"}), low);
+        QCOMPARE(ReportRunner::loadReportPage("low-stock", filters, {1, 0, true}).total, qint64(low.size()));
     }
 
     void branchesScopeTheDues()
