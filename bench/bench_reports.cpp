@@ -18,6 +18,7 @@
 #include "app/xlsx/XlsxWriter.h"
 #include "support/HandWrittenReports.h"
 #include "support/ReportBenchRuns.h"
+#include "support/ReportTotals.h"
 #include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -138,13 +139,8 @@ Figures measure(const QString &label, const QString &path)
             const QString only = qEnvironmentVariable("QUVENDA_BENCH_ONLY"); // one report, and its statement run bare
             if (!only.isEmpty() && report.id != only)
                 continue;
-            const ReportDefinition definition = ReportCatalog::definition(report.id, {});
-            const QVariantMap filters{{"sort", definition.sortDefault},
-                                      {"dir", definition.defaultDirFor(definition.sortDefault)},
-                                      {"graceDays", 7},
-                                      {"from", lastDay.addDays(1 - days).toString("yyyy-MM-dd")},
-                                      {"to", lastDay.toString("yyyy-MM-dd")}};
-            const QVariantList values{filters.value("from"), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
+            const ReportFilters filters = reporttotals::filters(report.id, lastDay, days);
+            const QVariantList values{filters.fromDay(), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
             const QString hand = handwritten::statement(report.id);
             if (qEnvironmentVariableIsSet("QUVENDA_BENCH_SQL") && days == 365)
                 if (const std::optional<ReportStatement> statement = ReportCatalog::statement(report.id, filters))
@@ -215,7 +211,7 @@ Figures measureCopy(const QString &label, const QString &file, int saleLines)
     if (saleLines >= 1'000'000) {
         ReportRows rows;
         const double exporting = bestOf(1, [&] {
-            rows = ReportRunner::runReport("current-stock", {{"sort", "product"}, {"dir", "asc"}});
+            rows = ReportRunner::runReport("current-stock", {.sort = "product", .ascending = true});
             XlsxReportSheet sheet;
             sheet.title = QStringLiteral("Current Stock Report");
             for (const ReportColumn &column : ReportCatalog::definition("current-stock", {}).columns)

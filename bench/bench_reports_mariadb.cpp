@@ -287,8 +287,8 @@ std::vector<Figure> measureReports(BareServer &bare, const QDate &lastDay)
         for (const ReportDescriptor &report : ReportCatalog::reports()) {
             if (!only.isEmpty() && report.id != only)
                 continue;
-            const QVariantMap filters = reporttotals::filters(report.id, lastDay, days);
-            const QVariantList values{filters.value("from"), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
+            const ReportFilters filters = reporttotals::filters(report.id, lastDay, days);
+            const QVariantList values{filters.fromDay(), lastDay.addDays(1).toString("yyyy-MM-dd"), expiryFrom, expiryTo};
             Figure figure;
             figure.report = report.id;
             figure.days = days;

@@ -35,7 +35,7 @@ inline QString statement(const QString &id)
                               "d, COUNT(*) AS n, SUM(COALESCE(subtotal, 0)) AS sub, SUM(COALESCE(tax_total, 0)) AS tax, "
                               "SUM(COALESCE(discount, 0)) AS disc, SUM(COALESCE(grand_total, 0)) AS tot, 0 AS ret FROM sales s "
                               "WHERE %1 GROUP BY 1 UNION ALL SELECT DATE(return_date), 0, 0, 0, 0, 0, SUM(COALESCE(grand_total, "
-                              "0)) FROM sale_returns WHERE sale_id IS NOT NULL AND %2 GROUP BY 1) GROUP BY d ORDER BY d")
+                              "0)) FROM sale_returns WHERE sale_id IS NOT NULL AND %2 GROUP BY 1) days GROUP BY d ORDER BY d")
             .arg(kSales, range.arg("return_date"));
     if (id == QLatin1String("product-sales"))
         return QStringLiteral(
@@ -59,7 +59,7 @@ inline QString statement(const QString &id)
                               "FROM expenses WHERE %2 GROUP BY 1 UNION ALL SELECT DATE(sr.return_date), 0, 0, 0, "
                               "SUM(COALESCE(sr.grand_total, 0)), SUM((SELECT SUM(quantity * COALESCE(unit_cost, 0)) FROM "
                               "sale_return_items WHERE sale_return_id = sr.id)) FROM sale_returns sr WHERE sr.sale_id IS NOT "
-                              "NULL AND %3 GROUP BY 1) GROUP BY d ORDER BY d")
+                              "NULL AND %3 GROUP BY 1) days GROUP BY d ORDER BY d")
             .arg(kSales, range.arg("expense_date"), range.arg("sr.return_date"));
     if (id == QLatin1String("current-stock"))
         return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(qty) OVER (), SUM(cost) OVER (), SUM(value) OVER () FROM (SELECT "
@@ -123,11 +123,12 @@ inline QString statement(const QString &id)
     if (id == QLatin1String("payment-methods"))
         return QStringLiteral("SELECT m, SUM(n), SUM(charged), SUM(total - charged), SUM(ret) FROM (SELECT NULLIF(s.payment_method, "
                               "'') AS m, 1 AS n, COALESCE(s.grand_total, 0) AS total, CASE WHEN NULLIF(s.payment_method, '') IS "
-                              "NULL THEN 0 ELSE MAX(0, MIN(COALESCE(s.grand_total, 0), COALESCE(s.paid_amount, 0) - "
-                              "COALESCE(lp.later, 0))) END AS charged, 0 AS ret FROM sales s LEFT JOIN (SELECT payable_id, "
+                              "NULL THEN 0 WHEN COALESCE(s.paid_amount, 0) - COALESCE(lp.later, 0) < 0 THEN 0 WHEN "
+                              "COALESCE(s.paid_amount, 0) - COALESCE(lp.later, 0) > COALESCE(s.grand_total, 0) THEN "
+                              "COALESCE(s.grand_total, 0) ELSE COALESCE(s.paid_amount, 0) - COALESCE(lp.later, 0) END AS charged, 0 AS ret FROM sales s LEFT JOIN (SELECT payable_id, "
                               "SUM(amount) AS later FROM payments WHERE payable_type = 'sale' GROUP BY payable_id) lp ON "
                               "lp.payable_id = s.id WHERE %1 UNION ALL SELECT NULLIF(payment_method, ''), 0, 0, 0, "
-                              "COALESCE(grand_total, 0) FROM sale_returns WHERE sale_id IS NOT NULL AND %2) GROUP BY m")
+                              "COALESCE(grand_total, 0) FROM sale_returns WHERE sale_id IS NOT NULL AND %2) methods GROUP BY m")
             .arg(kSales, range.arg("return_date"));
     if (id == QLatin1String("vat"))
         return QStringLiteral("SELECT d, SUM(o), SUM(sr), SUM(i), SUM(pr) FROM (SELECT DATE(invoice_date) AS d, SUM(tax_total) AS o, "
@@ -135,7 +136,7 @@ inline QString statement(const QString &id)
                               "SUM(tax_total), 0, 0 FROM sale_returns WHERE %2 GROUP BY 1 UNION ALL SELECT DATE(purchase_date), "
                               "0, 0, SUM(tax_total), 0 FROM purchases WHERE status = 'received' AND %3 GROUP BY 1 UNION ALL "
                               "SELECT DATE(return_date), 0, 0, 0, SUM(tax_total) FROM purchase_returns WHERE %2 GROUP BY 1) "
-                              "GROUP BY d ORDER BY d")
+                              "days GROUP BY d ORDER BY d")
             .arg(kSales, range.arg("return_date"), range.arg("purchase_date"));
     if (id == QLatin1String("deliveries"))
         return QStringLiteral("SELECT x.*, COUNT(*) OVER (), SUM(n) OVER (), SUM(t) OVER (), SUM(c) OVER (), SUM(t - c) OVER () "

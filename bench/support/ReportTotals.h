@@ -30,7 +30,7 @@ namespace reporttotals {
 inline const QStringList &checkedReports()
 {
     static const QStringList ids{QStringLiteral("product-sales"), QStringLiteral("profit"), QStringLiteral("current-stock"),
-                                 QStringLiteral("daily-sales"), QStringLiteral("customer-due")};
+                                 QStringLiteral("low-stock"), QStringLiteral("daily-sales"), QStringLiteral("customer-due")};
     return ids;
 }
 
@@ -42,14 +42,16 @@ inline QDate lastSaleDay()
 }
 
 // The report page's filters for the last `days` days ending `lastDay`, its default sort.
-inline QVariantMap filters(const QString &id, const QDate &lastDay, int days)
+inline ReportFilters filters(const QString &id, const QDate &lastDay, int days)
 {
     const ReportDefinition definition = ReportCatalog::definition(id, {});
-    return {{"sort", definition.sortDefault},
-            {"dir", definition.defaultDirFor(definition.sortDefault)},
-            {"graceDays", 7},
-            {"from", lastDay.addDays(1 - days).toString(QStringLiteral("yyyy-MM-dd"))},
-            {"to", lastDay.toString(QStringLiteral("yyyy-MM-dd"))}};
+    ReportFilters made;
+    made.from = lastDay.addDays(1 - days);
+    made.to = lastDay;
+    made.sort = definition.sortDefault;
+    made.ascending = definition.defaultDirFor(definition.sortDefault) == QLatin1String("asc");
+    made.graceDays = 7;
+    return made;
 }
 
 // A session signed in as the shop's owner on the build's database, as the home page has it.

@@ -12,9 +12,6 @@
 
 namespace {
 
-const QString kSearch = QStringLiteral("search");
-const QString kBranch = QStringLiteral("branch_id");
-
 SqlRows select(const ReportClause &statement)
 {
     return QueryBuilder::open()->select(statement.sql, statement.values);
@@ -22,11 +19,11 @@ SqlRows select(const ReportClause &statement)
 
 // "SELECT DATE(col) AS d, <columns> FROM <from> WHERE <where> <date> <branch> GROUP BY DATE(col)".
 ReportClause byDay(const QString &dateColumn, const QString &columns, const QString &from, const QString &where,
-                   const QString &branchColumn, const QVariantMap &filters)
+                   const QString &branchColumn, const ReportFilters &filters)
 {
     ReportClause statement{QStringLiteral("SELECT DATE(%1) AS d, %2 FROM %3 WHERE %4").arg(dateColumn, columns, from, where), {}};
     statement += ReportQueries::dateClause(dateColumn, filters);
-    statement += ReportQueries::branchClause(branchColumn, filters.value(kBranch));
+    statement += ReportQueries::branchClause(branchColumn, ReportQueries::branchId(filters));
     statement.sql += QStringLiteral(" GROUP BY DATE(%1)").arg(dateColumn);
     return statement;
 }
@@ -46,7 +43,7 @@ QString methodLabel(const QVariant &method)
 
 } // namespace
 
-ReportRows InMemoryReports::dailySales(const QVariantMap &filters)
+ReportRows InMemoryReports::dailySales(const ReportFilters &filters)
 {
     const SqlRows sales = select(byDay(
         QStringLiteral("invoice_date"),
@@ -73,7 +70,7 @@ ReportRows InMemoryReports::dailySales(const QVariantMap &filters)
     return rows;
 }
 
-ReportRows InMemoryReports::profit(const QVariantMap &filters)
+ReportRows InMemoryReports::profit(const ReportFilters &filters)
 {
     // Each sale's line costs (and each return's) summed beside its total in one pass over the
     // period's documents, rather than a second pass over all their lines grouped by day.
@@ -113,21 +110,34 @@ ReportRows InMemoryReports::profit(const QVariantMap &filters)
     return rows;
 }
 
-ReportRows InMemoryReports::lowStock(const QVariantMap &filters)
+ReportRows InMemoryReports::lowStock(const ReportFilters &filters)
 {
     const QVariant branch = ReportQueries::stockBranch(filters);
+    const ReportClause search = ReportQueries::searchClause(
+        {QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")}, filters.search);
     // Only the products at or below their level leave the database. The products are read in
     // table order (the unary plus keeps the planner off the (parent, name) index, which hands
     // them over by name at the price of a random read of each one) and the few rows left sorted.
-    ReportClause statement{QStringLiteral("SELECT * FROM (SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS "
-                                          "barcode, p.min_stock_level AS min, %1 AS qty FROM products p%3 WHERE +p.parent_id IS "
-                                          "NULL AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%2")
-                               .arg(ReportQueries::onHandSql(branch), StockQuantities::productBranchCondition(branch),
-                                    ReportQueries::ledgerJoin(branch)),
+    const QString products = QStringLiteral("SELECT p.id AS id, p.name AS product, p.sku AS sku, p.barcode AS barcode, "
+                                            "p.min_stock_level AS min, %1 AS qty FROM products p%2 WHERE +p.parent_id IS NULL "
+                                            "AND p.is_active = 1 AND p.allow_stock = 1 AND p.min_stock_level >= 0%3 AND "
+                                            "p.product_type %4 ('variation', 'combo')");
+    const QString condition = StockQuantities::productBranchCondition(branch);
+    // Products that keep their own stock take it from the ledger summed once; variation
+    // parents and combos, a few, from their variants' and components' movements. Apart, the
+    // first part carries no per-product sub-selects: a server slows down on a year's products
+    // with them in the statement, though it never runs them for these products.
+    ReportClause statement{QStringLiteral("SELECT * FROM (") +
+                               products.arg(QStringLiteral("COALESCE(own.qty, 0)"), ReportQueries::ledgerJoin(branch), condition,
+                                            QStringLiteral("NOT IN")) +
+                               QStringLiteral(" AND COALESCE(own.qty, 0) <= p.min_stock_level"),
                            {}};
-    statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
-                                             filters.value(kSearch).toString());
-    statement.sql += QStringLiteral(") ls WHERE ls.qty <= ls.min ORDER BY ls.product, ls.id");
+    statement += search;
+    statement.sql += QStringLiteral(" UNION ALL SELECT * FROM (") +
+                     products.arg(StockQuantities::stockQuantitySql(branch, {QStringLiteral("p"), {}}), QString(), condition,
+                                  QStringLiteral("IN"));
+    statement += search;
+    statement.sql += QStringLiteral(") composite WHERE composite.qty <= composite.min) ls ORDER BY ls.product, ls.id");
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {
         const double qty = num::fromValue(row.value("qty"));
@@ -148,13 +158,11 @@ ReportRows InMemoryReports::lowStock(const QVariantMap &filters)
     return rows;
 }
 
-ReportRows InMemoryReports::nearExpiry(const QVariantMap &filters, QDate today)
+ReportRows InMemoryReports::nearExpiry(const ReportFilters &filters, QDate today)
 {
     if (!today.isValid())
         today = Clock::current().now().date();
-    bool numeric = false;
-    const double asked = filters.value(QStringLiteral("graceDays")).toString().toDouble(&numeric);
-    const qint64 grace = numeric && asked >= 0 ? qint64(asked) : 0;
+    const qint64 grace = qMax(0, filters.graceDays);
     const SqlRows longest = QueryBuilder::open()->select(
         QStringLiteral("SELECT MAX(min_expiry_level) AS longest FROM products WHERE allow_expiry = 1"));
     const qint64 warning = longest.isEmpty() ? 0 : qint64(num::fromValue(longest.first().value("longest")));
@@ -167,9 +175,9 @@ ReportRows InMemoryReports::nearExpiry(const QVariantMap &filters, QDate today)
                                           "sm.product_id WHERE sm.type = 'in' AND p.allow_expiry = 1 AND sm.expiry_date IS NOT "
                                           "NULL AND sm.expiry_date <> '' AND sm.expiry_date >= ? AND sm.expiry_date <= ?"),
                            {lower, upper}};
-    statement += ReportQueries::branchClause(QStringLiteral("sm.branch_id"), filters.value(kBranch));
+    statement += ReportQueries::branchClause(QStringLiteral("sm.branch_id"), ReportQueries::branchId(filters));
     statement += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
-                                             filters.value(kSearch).toString());
+                                             filters.search);
     statement.sql += QStringLiteral(" ORDER BY sm.expiry_date ASC LIMIT %1").arg(MaxExpiryBatches);
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {
@@ -198,7 +206,7 @@ ReportRows InMemoryReports::nearExpiry(const QVariantMap &filters, QDate today)
     return rows;
 }
 
-ReportRows InMemoryReports::vat(const QVariantMap &filters)
+ReportRows InMemoryReports::vat(const ReportFilters &filters)
 {
     const QString tax = QStringLiteral("SUM(COALESCE(tax_total, 0)) AS %1");
     const SqlRows output = select(byDay(QStringLiteral("invoice_date"), tax.arg(QStringLiteral("output_vat")),
@@ -231,7 +239,7 @@ ReportRows InMemoryReports::vat(const QVariantMap &filters)
     return rows;
 }
 
-ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
+ReportRows InMemoryReports::paymentMethods(const ReportFilters &filters)
 {
     // As the shift counts them: a method takes what was charged at checkout, its paid amount
     // less the later payments against the sale, at most its total; what stayed open is
@@ -250,14 +258,14 @@ ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
                                 mysql ? QStringLiteral("LEAST") : QStringLiteral("MIN")),
                        {}};
     sales += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-    sales += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    sales += ReportQueries::branchClause(QStringLiteral("s.branch_id"), ReportQueries::branchId(filters));
     sales.sql += QStringLiteral(") charged_sales GROUP BY method");
     ReportClause returns{QStringLiteral("SELECT NULLIF(payment_method, '') AS method, SUM(COALESCE(grand_total, 0)) AS "
                                         "returns FROM sale_returns WHERE ") +
                              ReportQueries::saleLinkedReturns(),
                          {}};
     returns += ReportQueries::dateClause(QStringLiteral("return_date"), filters);
-    returns += ReportQueries::branchClause(QStringLiteral("branch_id"), filters.value(kBranch));
+    returns += ReportQueries::branchClause(QStringLiteral("branch_id"), ReportQueries::branchId(filters));
     returns.sql += QStringLiteral(" GROUP BY NULLIF(payment_method, '')");
 
     QHash<QString, double> returned;
@@ -298,16 +306,16 @@ ReportRows InMemoryReports::paymentMethods(const QVariantMap &filters)
     return rows;
 }
 
-ReportRows InMemoryReports::tables(const QVariantMap &filters)
+ReportRows InMemoryReports::tables(const ReportFilters &filters)
 {
     ReportClause statement{QStringLiteral("SELECT tb.id AS id, tb.name AS name, tb.status AS status, COUNT(s.id) AS orders, "
                                           "SUM(COALESCE(s.grand_total, 0)) AS total, SUM(COALESCE(s.discount, 0)) AS discount "
                                           "FROM tables tb LEFT JOIN sales s ON s.table_id = tb.id AND s.status = 'completed'"),
                            {}};
     statement += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-    statement += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    statement += ReportQueries::branchClause(QStringLiteral("s.branch_id"), ReportQueries::branchId(filters));
     statement.sql += QStringLiteral(" WHERE 1 = 1");
-    statement += ReportQueries::searchClause({QStringLiteral("tb.name")}, filters.value(kSearch).toString());
+    statement += ReportQueries::searchClause({QStringLiteral("tb.name")}, filters.search);
     statement.sql += QStringLiteral(" GROUP BY tb.id, tb.name, tb.status");
     ReportRows rows;
     for (const SqlRow &row : select(statement)) {

@@ -11,16 +11,16 @@ namespace {
 // computed here and paged from memory. Exactly one of the two is set.
 struct Source
 {
-    ReportStatement (*sql)(const QVariantMap &filters) = nullptr;
-    ReportRows (*memory)(const QVariantMap &filters) = nullptr;
+    ReportStatement (*sql)(const ReportFilters &filters) = nullptr;
+    ReportRows (*memory)(const ReportFilters &filters) = nullptr;
 };
 
-Source paged(ReportStatement (*build)(const QVariantMap &filters))
+Source paged(ReportStatement (*build)(const ReportFilters &filters))
 {
     return {build, nullptr};
 }
 
-Source inMemory(ReportRows (*compute)(const QVariantMap &filters))
+Source inMemory(ReportRows (*compute)(const ReportFilters &filters))
 {
     return {nullptr, compute};
 }
@@ -105,7 +105,7 @@ const QList<Def> &defs()
           {"status", tr_key("Status"), Col::Badge, ""}},
          {{tr_key("Low Stock Items"), "count", "", Col::Number}, {tr_key("Total Shortage"), "sum", "shortage", Col::Qty}}},
         {"near-expiry", tr_key("Nearest Expiry Report"), "pi pi-calendar-times", "reports.near_expiry", "allow_expiry",
-         inMemory([](const QVariantMap &filters) { return InMemoryReports::nearExpiry(filters); }), false, 0, "product",
+         inMemory([](const ReportFilters &filters) { return InMemoryReports::nearExpiry(filters); }), false, 0, "product",
          tr_key("Search products"), "expiry_date", true,
          {{"product", tr_key("Product"), Col::Text, "asc"}, {"qty", tr_key("Quantity"), Col::Qty, "desc"},
           {"packing_date", tr_key("Packing Date"), Col::Date, ""}, {"expiry_date", tr_key("Expiry Date"), Col::Date, "asc"},
@@ -213,7 +213,7 @@ const QList<Def> &defs()
           {tr_key("Commission"), "sum", "commission", Col::Money}, {tr_key("Paid Commission"), "sum", "paid", Col::Money},
           {tr_key("Unpaid Commission"), "sum", "unpaid", Col::Money}}},
         {"offers", tr_key("Offers Report"), "pi pi-gift", "reports.offers", "",
-         paged([](const QVariantMap &filters) { return SqlReports::offers(filters); }), true, 0, "offer",
+         paged([](const ReportFilters &filters) { return SqlReports::offers(filters); }), true, 0, "offer",
          tr_key("Search offers"), "discount", false,
          {{"offer", tr_key("Offer"), Col::Text, "asc"}, {"type", tr_key("Type"), Col::Text, ""},
           {"value", tr_key("Value"), Col::Text, ""}, {"start", tr_key("Start Date"), Col::Text, ""},
@@ -276,7 +276,7 @@ bool ReportCatalog::isInMemory(const QString &id)
     return def && def->source.memory;
 }
 
-std::optional<ReportStatement> ReportCatalog::statement(const QString &id, const QVariantMap &filters)
+std::optional<ReportStatement> ReportCatalog::statement(const QString &id, const ReportFilters &filters)
 {
     const Def *def = defOf(id);
     if (!def || !def->source.sql)
@@ -284,7 +284,7 @@ std::optional<ReportStatement> ReportCatalog::statement(const QString &id, const
     return def->source.sql(filters);
 }
 
-ReportRows ReportCatalog::memoryRows(const QString &id, const QVariantMap &filters)
+ReportRows ReportCatalog::memoryRows(const QString &id, const ReportFilters &filters)
 {
     const Def *def = defOf(id);
     if (!def || !def->source.memory)
@@ -305,7 +305,7 @@ ReportDefinition ReportCatalog::definition(const QString &id, const Options &opt
     if (*def->search)
         definition.search = ReportSearchFilter{QString::fromLatin1(def->search), tr(QString::fromLatin1(def->placeholder))};
     if (id == QLatin1String("near-expiry")) {
-        ReportSelectFilter select{QStringLiteral("graceDays"), tr(QStringLiteral("Grace Period")), 0, {}, {}};
+        ReportSelectFilter select{QStringLiteral("graceDays"), tr(QStringLiteral("Grace Period")), 0, {}, {}, ReportChoice::GraceDays};
         select.options.append({tr(QStringLiteral("Not expired yet")), 0});
         for (int days : {7, 10, 30, 60, 90})
             select.options.append({tr(QStringLiteral("Expired from {n} days")).replace(QStringLiteral("{n}"), QString::number(days)),
@@ -318,7 +318,8 @@ ReportDefinition ReportCatalog::definition(const QString &id, const Options &opt
                                                {{tr(QStringLiteral("All")), QStringLiteral("all")},
                                                 {tr(QStringLiteral("With Invoice")), QStringLiteral("invoiced")},
                                                 {tr(QStringLiteral("Without Invoice")), QStringLiteral("no_invoice")}},
-                                               QStringLiteral("pi pi-filter")};
+                                               QStringLiteral("pi pi-filter"),
+                                               ReportChoice::ReturnInvoice};
     }
     for (const ColumnDef &column : def->columns) {
         ReportColumn made{QString::fromLatin1(column.field), tr(QString::fromUtf8(column.header)),

@@ -4,8 +4,6 @@
 #include "app/reports/ReportRow.h"
 #include "app/reports/ReportStatement.h"
 
-#include <QVariantMap>
-
 #include <functional>
 #include <optional>
 
@@ -40,7 +38,7 @@ public:
     // Whether the in-memory runner computes the report (all others are paged in SQL).
     static bool isInMemory(const QString &id);
     // The one statement of a report paged in SQL; none for the others and an unknown id.
-    static std::optional<ReportStatement> statement(const QString &id, const QVariantMap &filters);
+    static std::optional<ReportStatement> statement(const QString &id, const ReportFilters &filters);
     // Every row of a report computed in memory, sorted by the filters; empty for the others.
-    static ReportRows memoryRows(const QString &id, const QVariantMap &filters);
+    static ReportRows memoryRows(const QString &id, const ReportFilters &filters);
 };

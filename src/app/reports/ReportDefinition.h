@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/reports/ReportFilters.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -95,11 +97,12 @@ struct ReportSelectOption
 
 struct ReportSelectFilter
 {
-    QString key;
+    QString key;         // names the field on the page
     QString placeholder; // translated
     QVariant defaultValue;
     QList<ReportSelectOption> options;
     QString icon;
+    ReportChoice choice = ReportChoice::GraceDays; // the filter its value sets
 };
 
 struct ReportSearchFilter

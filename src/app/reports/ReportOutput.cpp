@@ -25,34 +25,34 @@ QString day(const QDate &date)
 
 } // namespace
 
-QString ReportOutput::periodLine(const ReportDefinition &definition, const QVariantMap &filters, const QDate &today)
+QString ReportOutput::periodLine(const ReportDefinition &definition, const ReportFilters &filters, const QDate &today)
 {
     if (!definition.isRange())
         return t(QStringLiteral("As of")) + QLatin1Char(' ') + day(today);
-    const QString from = filters.value(QStringLiteral("from")).toString();
-    const QString to = filters.value(QStringLiteral("to")).toString();
+    const QString from = filters.fromDay();
+    const QString to = filters.toDay();
     if (from.isEmpty())
         return t(QStringLiteral("All Dates"));
     return t(QStringLiteral("From")) + QLatin1Char(' ') + from + QLatin1Char(' ') + t(QStringLiteral("To")) + QLatin1Char(' ') +
            (to.isEmpty() ? from : to);
 }
 
-QString ReportOutput::fileName(const QString &title, const ReportDefinition &definition, const QVariantMap &filters,
+QString ReportOutput::fileName(const QString &title, const ReportDefinition &definition, const ReportFilters &filters,
                                const QDate &today)
 {
     QString period;
     if (!definition.isRange()) {
         period = day(today);
     } else {
-        const QString from = filters.value(QStringLiteral("from")).toString();
-        const QString to = filters.value(QStringLiteral("to")).toString();
+        const QString from = filters.fromDay();
+        const QString to = filters.toDay();
         period = from.isEmpty() ? t(QStringLiteral("All Dates")) : from + QStringLiteral(" - ") + (to.isEmpty() ? from : to);
     }
     return title.isEmpty() ? QString() : title + QStringLiteral(" - ") + period;
 }
 
 ReportData ReportOutput::collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
-                                 const QVariantMap &filters, const ReportAggregates &aggregates)
+                                 const ReportFilters &filters, const ReportAggregates &aggregates)
 {
     ReportData data = describe(session, reportId, definition, filters, aggregates);
     data.rows = ReportRunner::runReport(reportId, filters);
@@ -60,7 +60,7 @@ ReportData ReportOutput::collect(PageSession &session, const QString &reportId, 
 }
 
 ReportData ReportOutput::describe(PageSession &session, const QString &reportId, const ReportDefinition &definition,
-                                  const QVariantMap &filters, const ReportAggregates &aggregates)
+                                  const ReportFilters &filters, const ReportAggregates &aggregates)
 {
     const ReportDescriptor *report = ReportCatalog::find(reportId);
     const QDateTime now = Clock::current().now();
@@ -137,7 +137,7 @@ void ReportOutput::print(PageSession &session, const ReportData &data)
     print(session, printJob(data, session.tool().isRtl()));
 }
 
-QFuture<ReportPrintJob> ReportOutput::preparePrint(ReportData described, const QString &reportId, const QVariantMap &filters, bool pageRtl)
+QFuture<ReportPrintJob> ReportOutput::preparePrint(ReportData described, const QString &reportId, const ReportFilters &filters, bool pageRtl)
 {
     return QtConcurrent::run([data = std::move(described), reportId, filters, pageRtl]() mutable {
         data.rows = ReportRunner::runReport(reportId, filters);

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/reports/ReportData.h"
+#include "app/reports/ReportFilters.h"
 
 #include "app/printing/PrintLayout.h"
 
 #include <QDate>
 #include <QFuture>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -24,18 +24,18 @@ class ReportOutput
 {
 public:
     // "From <first> To <last>", "All Dates" without a range, "As of <today>" for snapshots.
-    static QString periodLine(const ReportDefinition &definition, const QVariantMap &filters, const QDate &today);
+    static QString periodLine(const ReportDefinition &definition, const ReportFilters &filters, const QDate &today);
     // "<title> - <first> - <last>", "<title> - All Dates", "<title> - <today>" for snapshots.
-    static QString fileName(const QString &title, const ReportDefinition &definition, const QVariantMap &filters,
+    static QString fileName(const QString &title, const ReportDefinition &definition, const ReportFilters &filters,
                             const QDate &today);
     // Every row of the report with the same filters, the summary and the totals of the
     // money, qty and number columns from `aggregates`, and the shop's details.
     static ReportData collect(PageSession &session, const QString &reportId, const ReportDefinition &definition,
-                              const QVariantMap &filters, const ReportAggregates &aggregates);
+                              const ReportFilters &filters, const ReportAggregates &aggregates);
     // collect without the rows: what the session knows (titles, period, shop details), so
     // that the rows can be read and the workbook built on a worker.
     static ReportData describe(PageSession &session, const QString &reportId, const ReportDefinition &definition,
-                               const QVariantMap &filters, const ReportAggregates &aggregates);
+                               const ReportFilters &filters, const ReportAggregates &aggregates);
     // Writes the workbook and saves it under the file name (else the title, else "report");
     // the saved location. Throws when the file cannot be written.
     static std::optional<QString> exportXlsx(const ReportData &data);
@@ -47,7 +47,7 @@ public:
     static void print(PageSession &session, const ReportData &data);
     // On a worker: every row of the report read into `described` and the A4 document built; a
     // year's rows take seconds. Fails with the reading's error.
-    static QFuture<ReportPrintJob> preparePrint(ReportData described, const QString &reportId, const QVariantMap &filters, bool pageRtl);
+    static QFuture<ReportPrintJob> preparePrint(ReportData described, const QString &reportId, const ReportFilters &filters, bool pageRtl);
     // A prepared document through the print dialog.
     static void print(PageSession &session, const ReportPrintJob &job);
 };

@@ -5,6 +5,7 @@
 #include "app/catalog/StockQuantities.h"
 #include "app/data/SqlNames.h"
 #include "app/data/DbDriver.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/data/QueryBuilder.h"
 
 #include <QCollator>
@@ -94,40 +95,38 @@ int naturalCompare(const QString &a, const QString &b)
 
 } // namespace
 
-ReportClause ReportQueries::dateClause(const QString &column, const QVariantMap &filters)
+ReportClause ReportQueries::dateClause(const QString &column, const ReportFilters &filters)
 {
     ReportClause clause;
-    const QString from = filters.value(QStringLiteral("from")).toString();
-    const QString to = filters.value(QStringLiteral("to")).toString();
-    if (!from.isEmpty()) {
+    if (filters.from.isValid()) {
         clause.sql += QStringLiteral(" AND %1 >= ?").arg(column);
-        clause.values.append(from.left(10));
+        clause.values.append(filters.fromDay());
     }
-    if (!to.isEmpty()) {
-        const QDate day = QDate::fromString(to.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid()) {
-            clause.sql += QStringLiteral(" AND %1 < ?").arg(column);
-            clause.values.append(day.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-        } else {
-            clause.sql += QStringLiteral(" AND DATE(%1) <= ?").arg(column);
-            clause.values.append(to);
-        }
+    if (filters.to.isValid()) {
+        clause.sql += QStringLiteral(" AND %1 < ?").arg(column);
+        clause.values.append(filters.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     }
     return clause;
 }
 
-std::optional<QString> ReportQueries::summaryDayColumn(const QVariantMap &filters, const QString &column)
+ReportQueries::SummaryRead ReportQueries::productDays(const ReportFilters &filters, const QString &alias)
 {
-    const QString from = filters.value(QStringLiteral("from")).toString();
-    const QString to = filters.value(QStringLiteral("to")).toString();
-    const auto day = [](const QString &text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); };
-    if ((!from.isEmpty() && !day(from).isValid()) || (!to.isEmpty() && !day(to).isValid()))
-        return std::nullopt;
-    const qint64 span =
-        from.isEmpty() || to.isEmpty() ? std::numeric_limits<qint64>::max() : day(from).daysTo(day(to));
-    // SQLite reads a column under a unary plus without its index: the grouping by product
-    // then takes the product index, whose order needs no sort.
-    return span > SummaryByDayLimit && dbDialect() == SqlDialect::Sqlite ? QStringLiteral("+") + column : column;
+    sqlnames::requireIdentifier(alias);
+    const qint64 span = filters.from.isValid() && filters.to.isValid() ? filters.from.daysTo(filters.to)
+                                                                       : std::numeric_limits<qint64>::max();
+    SummaryRead read{QLatin1String(productdays::Table) + QLatin1Char(' ') + alias, alias + QStringLiteral(".day")};
+    if (span <= SummaryByDayLimit)
+        return read;
+    if (dbDialect() == SqlDialect::Sqlite) {
+        // SQLite reads a column under a unary plus without its index: the grouping by
+        // product then takes the product index, whose order needs no sort.
+        read.day.prepend(QLatin1Char('+'));
+    } else {
+        // A server takes the day's range of the primary key and groups a year of rows in a
+        // temporary table, twice as slow as the product index read in order.
+        read.table += QStringLiteral(" FORCE INDEX (idx_summary_product_days_product)");
+    }
+    return read;
 }
 
 ReportClause ReportQueries::searchClause(const QStringList &columns, const QString &text)
@@ -149,53 +148,34 @@ ReportClause ReportQueries::searchClause(const QStringList &columns, const QStri
     return clause;
 }
 
-std::optional<qint64> ReportQueries::branchId(const QVariant &branch)
+std::optional<qint64> ReportQueries::branchId(const ReportFilters &filters)
 {
-    if (!branch.isValid() || branch.isNull())
-        return std::nullopt;
-    const QString text = branch.toString().trimmed();
-    if (text.isEmpty() || text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    const double whole = std::trunc(value);
-    if (whole <= 0 || whole > 9e15)
-        return std::nullopt;
-    return qint64(whole);
+    return filters.branchId && *filters.branchId > 0 ? filters.branchId : std::nullopt;
 }
 
-ReportClause ReportQueries::branchClause(const QString &column, const QVariant &branch)
+ReportClause ReportQueries::branchClause(const QString &column, std::optional<qint64> branch)
 {
-    const std::optional<qint64> id = branchId(branch);
-    if (!id)
+    if (!branch || *branch <= 0)
         return {};
-    return {QStringLiteral(" AND %1 = ?").arg(column), {*id}};
+    return {QStringLiteral(" AND %1 = ?").arg(column), {*branch}};
 }
 
-QVariant ReportQueries::stockBranch(const QVariantMap &filters)
+QVariant ReportQueries::stockBranch(const ReportFilters &filters)
 {
-    const std::optional<qint64> id = branchId(filters.value(QStringLiteral("branch_id")));
+    const std::optional<qint64> id = branchId(filters);
     return id ? QVariant(*id) : QVariant(QStringLiteral("all"));
 }
 
-QString ReportQueries::direction(const QVariant &dir)
-{
-    return dir.toString().compare(QLatin1String("asc"), Qt::CaseInsensitive) == 0 ? QStringLiteral("ASC")
-                                                                                  : QStringLiteral("DESC");
-}
-
-QString ReportQueries::orderBy(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+QString ReportQueries::orderBy(const ReportFilters &filters, const Whitelist &whitelist, const QString &defaultKey,
                                const QString &tieColumn)
 {
     return order(filters, whitelist, defaultKey, tieColumn).sql();
 }
 
-ReportOrder ReportQueries::order(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+ReportOrder ReportQueries::order(const ReportFilters &filters, const Whitelist &whitelist, const QString &defaultKey,
                                  const QString &tieColumn)
 {
-    const QString sort = filters.value(QStringLiteral("sort")).toString();
+    const QString &sort = filters.sort;
     QString expression;
     QString fallback;
     for (const auto &[key, sql] : whitelist) {
@@ -206,7 +186,7 @@ ReportOrder ReportQueries::order(const QVariantMap &filters, const Whitelist &wh
     }
     if (expression.isEmpty())
         expression = fallback;
-    return {expression, tieColumn, direction(filters.value(QStringLiteral("dir")))};
+    return {expression, tieColumn, filters.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")};
 }
 
 int ReportQueries::compareValues(const QVariant &a, const QVariant &b)
@@ -219,12 +199,11 @@ int ReportQueries::compareValues(const QVariant &a, const QVariant &b)
     return naturalCompare(withoutMarks(a.toString()), withoutMarks(b.toString()));
 }
 
-void ReportQueries::sortRows(ReportRows &rows, const QVariantMap &filters, const QStringList &allowed,
+void ReportQueries::sortRows(ReportRows &rows, const ReportFilters &filters, const QStringList &allowed,
                              const QString &defaultKey)
 {
-    const QString sort = filters.value(QStringLiteral("sort")).toString();
-    const QString key = allowed.contains(sort) ? sort : defaultKey;
-    const bool ascending = direction(filters.value(QStringLiteral("dir"))) == QLatin1String("ASC");
+    const QString key = allowed.contains(filters.sort) ? filters.sort : defaultKey;
+    const bool ascending = filters.ascending;
     // Each row's key read once, a text's marks removed once, rather than in every comparison.
     struct Keyed
     {

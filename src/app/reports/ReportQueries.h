@@ -2,12 +2,12 @@
 
 #include "app/reports/ReportClause.h"
 #include "app/reports/ReportDefinition.h"
+#include "app/reports/ReportFilters.h"
 #include "app/reports/ReportRow.h"
 #include "app/reports/ReportStatement.h"
 #include "host/sql/SqlRow.h"
 
 #include <QPair>
-#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -20,33 +20,37 @@ class ReportQueries
 public:
     // " AND column >= ?" for `from`, " AND column < ?" (the day after `to`) for `to`: the same
     // rows as DATE(column) between them, but an index on the column still serves.
-    static ReportClause dateClause(const QString &column, const QVariantMap &filters);
-    // The kept per-day summary's day column to give dateClause when the summary serves the
-    // period (every given end a "yyyy-MM-dd" day), none when the documents must be read. A
-    // long period is read in product order (the day then only filters), a short one by day.
-    static std::optional<QString> summaryDayColumn(const QVariantMap &filters, const QString &column);
+    static ReportClause dateClause(const QString &column, const ReportFilters &filters);
+    // The kept per-day summary named `alias` for a read grouped by product, and its day
+    // column to give dateClause. A long period is read in product order through the index
+    // that leads with the product (the grouping then needs no temporary table and the day
+    // only filters), a short one by day.
+    struct SummaryRead
+    {
+        QString table; // "summary_product_days <alias>", with the server's index hint
+        QString day;
+    };
+    static SummaryRead productDays(const ReportFilters &filters, const QString &alias);
     static constexpr int SummaryByDayLimit = 62;
     // Nothing for a blank text, else " AND (c1 LIKE ? ESCAPE .. OR c2 ...)", the pattern bound
     // once per column. A text the lists would refuse throws as there (SearchText::check).
     static ReportClause searchClause(const QStringList &columns, const QString &text);
-    // Nothing without a usable branch, else " AND column = ?" with its whole number.
-    static ReportClause branchClause(const QString &column, const QVariant &branch);
-    // The whole positive branch number, none for missing, empty, "all", non-numbers and <= 0.
-    static std::optional<qint64> branchId(const QVariant &branch);
+    // Nothing without a usable branch, else " AND column = ?" with its number.
+    static ReportClause branchClause(const QString &column, std::optional<qint64> branch);
+    // The filters' branch when it is one (a positive number), else none: every branch.
+    static std::optional<qint64> branchId(const ReportFilters &filters);
     // The branch argument of the stock pieces: the branch, or "all".
-    static QVariant stockBranch(const QVariantMap &filters);
+    static QVariant stockBranch(const ReportFilters &filters);
 
     using Whitelist = QList<QPair<QString, QString>>; // sort key -> SQL expression
-    static QString orderBy(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+    static QString orderBy(const ReportFilters &filters, const Whitelist &whitelist, const QString &defaultKey,
                            const QString &tieColumn);
     // The same order as its pieces.
-    static ReportOrder order(const QVariantMap &filters, const Whitelist &whitelist, const QString &defaultKey,
+    static ReportOrder order(const ReportFilters &filters, const Whitelist &whitelist, const QString &defaultKey,
                              const QString &tieColumn);
-    // "ASC" for "asc" in any letter case, else "DESC".
-    static QString direction(const QVariant &dir);
 
     // Numbers numerically, texts in natural number order regardless of case and accents.
-    static void sortRows(ReportRows &rows, const QVariantMap &filters, const QStringList &allowed,
+    static void sortRows(ReportRows &rows, const ReportFilters &filters, const QStringList &allowed,
                          const QString &defaultKey);
     static int compareValues(const QVariant &a, const QVariant &b);
 

@@ -4,7 +4,7 @@
 #include "app/reports/ReportQueries.h"
 #include "app/reports/SqlReports.h"
 
-ReportRows ReportRunner::runReport(const QString &id, const QVariantMap &filters)
+ReportRows ReportRunner::runReport(const QString &id, const ReportFilters &filters)
 {
     if (const std::optional<ReportStatement> statement = ReportCatalog::statement(id, filters))
         return SqlReports::pagedReport(*statement, {}).data;
@@ -18,7 +18,7 @@ ReportRows ReportRunner::slice(const ReportRows &rows, qint64 offset, std::optio
     return rows.mid(start, count);
 }
 
-ReportResult ReportRunner::loadReportPage(const QString &id, const QVariantMap &filters, const ReportPageRequest &request)
+ReportResult ReportRunner::loadReportPage(const QString &id, const ReportFilters &filters, const ReportPageRequest &request)
 {
     if (const std::optional<ReportStatement> statement = ReportCatalog::statement(id, filters))
         return SqlReports::pagedReport(*statement, request);

@@ -89,7 +89,7 @@ void ReportStore::clear()
     ++m_pageGeneration;
     setLoading(false);
     m_reportId.clear();
-    m_params.clear();
+    m_filters = {};
     m_aggregates = {};
     m_cached.reset();
     setRows({});
@@ -99,13 +99,13 @@ void ReportStore::clear()
     emit dataChanged();
 }
 
-void ReportStore::load(const QString &reportId, const QVariantMap &filters)
+void ReportStore::load(const QString &reportId, const ReportFilters &filters)
 {
     ++m_loadGeneration;
     ++m_pageGeneration;
     setLoading(false);
     m_reportId = reportId;
-    m_params = filters;
+    m_filters = filters;
     setTotal(std::nullopt);
     setPage(1);
     setFirst(0);
@@ -135,7 +135,7 @@ namespace {
 struct PageRead
 {
     QString reportId;
-    QVariantMap filters;
+    ReportFilters filters;
     ReportPageRequest request;
     std::optional<ReportStatement> statement;
 
@@ -209,10 +209,10 @@ void ReportStore::takeFailure(const std::exception_ptr &failure)
     emit loadFailed(message);
 }
 
-void ReportStore::loadInBackground(const QString &reportId, const QVariantMap &filters)
+void ReportStore::loadInBackground(const QString &reportId, const ReportFilters &filters)
 {
     m_reportId = reportId;
-    m_params = filters;
+    m_filters = filters;
     setTotal(std::nullopt);
     setPage(1);
     setFirst(0);
@@ -249,7 +249,7 @@ void ReportStore::loadPage()
         return;
     }
     checkRight(m_reportId);
-    PageRead read{m_reportId, m_params, {perPage(), offset, false}, ReportCatalog::statement(m_reportId, m_params)};
+    PageRead read{m_reportId, m_filters, {perPage(), offset, false}, ReportCatalog::statement(m_reportId, m_filters)};
     const int generation = m_loadGeneration;
     const int pageGeneration = ++m_pageGeneration;
     runInBackground(this, std::move(read), [this, generation, pageGeneration](PageAnswer answer) {

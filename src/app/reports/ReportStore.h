@@ -1,9 +1,8 @@
 #pragma once
 
+#include "app/reports/ReportFilters.h"
 #include "app/reports/ReportResult.h"
 #include "app/shell/ListStore.h"
-
-#include <QVariantMap>
 
 #include <exception>
 
@@ -26,7 +25,7 @@ public:
     ReportStore();
 
     QString reportId() const { return m_reportId; }
-    const QVariantMap &params() const { return m_params; }
+    const ReportFilters &filters() const { return m_filters; }
     const ReportAggregates &aggregates() const { return m_aggregates; }
     const std::optional<ReportRows> &cached() const { return m_cached; }
     // The page's rows as the report made them.
@@ -34,10 +33,10 @@ public:
 
     // Remembers the report and filters, and fetches the first page with the aggregates.
     // Throws the database's error after emptying the table (total 0).
-    void load(const QString &reportId, const QVariantMap &filters);
+    void load(const QString &reportId, const ReportFilters &filters);
     // load() with the reading on a worker. A failure empties the table (total 0) and is
     // told by loadFailed() with the text for the user.
-    void loadInBackground(const QString &reportId, const QVariantMap &filters);
+    void loadInBackground(const QString &reportId, const ReportFilters &filters);
     bool isLoading() const { return m_loading; }
     // Empty, waiting for a load (total none, page 1).
     void clear();
@@ -64,7 +63,7 @@ private:
 
     PageSession *m_session = nullptr;
     QString m_reportId;
-    QVariantMap m_params;
+    ReportFilters m_filters;
     ReportAggregates m_aggregates;
     std::optional<ReportRows> m_cached;
     ReportRows m_rows;

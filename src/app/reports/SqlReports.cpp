@@ -15,14 +15,6 @@
 
 namespace {
 
-const QString kSearch = QStringLiteral("search");
-const QString kBranch = QStringLiteral("branch_id");
-
-QString searchText(const QVariantMap &filters)
-{
-    return filters.value(kSearch).toString();
-}
-
 double number(const SqlRow &row, const QString &field)
 {
     return num::fromValue(row.value(field));
@@ -84,7 +76,7 @@ QString saleReturnsSql(const QString &sale)
 
 // Completed sales in the period and branch, as the derived table `ps` of one row per sale
 // (or per share): person_id, sale_id, total, commission, paid, profit[, returns].
-ReportClause commissionSales(const QVariantMap &filters, const QString &personColumn, const QString &commission,
+ReportClause commissionSales(const ReportFilters &filters, const QString &personColumn, const QString &commission,
                              const QString &paid, bool withReturns)
 {
     ReportClause clause{QStringLiteral("(SELECT s.%1 AS person_id, s.id AS sale_id, COALESCE(s.grand_total, 0) AS total, "
@@ -95,7 +87,7 @@ ReportClause commissionSales(const QVariantMap &filters, const QString &personCo
                                              : QString()),
                         {}};
     clause += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-    clause += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    clause += ReportQueries::branchClause(QStringLiteral("s.branch_id"), ReportQueries::branchId(filters));
     clause.sql += QStringLiteral(") ps");
     return clause;
 }
@@ -118,10 +110,10 @@ struct DueSource
     QString contactColumn;
 };
 
-ReportStatement dueReport(const QVariantMap &filters, const DueSource &source, const QString &nameField, bool withPaid)
+ReportStatement dueReport(const ReportFilters &filters, const DueSource &source, const QString &nameField, bool withPaid)
 {
     ReportStatement statement;
-    const std::optional<qint64> branch = ReportQueries::branchId(filters.value(kBranch));
+    const std::optional<qint64> branch = ReportQueries::branchId(filters);
     ReportClause from{QStringLiteral("contacts c LEFT JOIN (SELECT %1 AS contact_id, SUM(COALESCE(grand_total, 0)) AS total, "
                                      "SUM(COALESCE(paid_amount, 0)) AS paid FROM %2 WHERE status = '%3'%4 GROUP BY %1) dx ON "
                                      "dx.contact_id = c.id")
@@ -142,7 +134,7 @@ ReportStatement dueReport(const QVariantMap &filters, const DueSource &source, c
         due = QStringLiteral("(COALESCE(dx.total, 0) - COALESCE(dx.paid, 0) - COALESCE(rx.open_returns, 0))");
     }
     ReportClause where{QStringLiteral(" AND c.type = '%1'").arg(source.type), {}};
-    where += ReportQueries::searchClause({QStringLiteral("c.name"), QStringLiteral("c.mobile")}, searchText(filters));
+    where += ReportQueries::searchClause({QStringLiteral("c.name"), QStringLiteral("c.mobile")}, filters.search);
     // Less than half a unit of the last rounding digit is the residue of unrounded totals.
     where.sql += QStringLiteral(" AND ") + due + QStringLiteral(" >= ?");
     where.values.append(balance::dueTolerance() * (1 - 1e-9));
@@ -284,46 +276,26 @@ ReportResult SqlReports::pagedReport(const ReportStatement &statement, const Rep
     return result;
 }
 
-ReportStatement SqlReports::productSales(const QVariantMap &filters)
+ReportStatement SqlReports::productSales(const ReportFilters &filters)
 {
     ReportStatement statement;
-    const QVariant branch = filters.value(kBranch);
-    ReportClause sold;
-    QString returns = QStringLiteral("COALESCE(r.rtn, 0)");
-    QString returnedCost = QStringLiteral("COALESCE(r.rcost, 0)");
-    if (const std::optional<QString> day = ReportQueries::summaryDayColumn(filters, QStringLiteral("ps.day"))) {
-        // The kept per-day summary: a row per product and day instead of every line. A product
-        // is listed when it had a sale line in the period, as with the documents.
-        sold = {QStringLiteral("(SELECT ps.product_id AS pid, SUM(ps.sold_qty) AS qty, SUM(ps.sold_total) AS sales, "
-                               "SUM(ps.sold_cost) AS cost, SUM(ps.returned_total) AS rtn, SUM(ps.returned_cost) AS rcost "
-                               "FROM %1 ps WHERE 1 = 1")
-                    .arg(QLatin1String(productdays::Table)),
-                {}};
-        sold += ReportQueries::dateClause(*day, filters);
-        sold += ReportQueries::branchClause(QStringLiteral("ps.branch_id"), branch);
-        sold.sql += QStringLiteral(" GROUP BY ps.product_id HAVING SUM(ps.sold_lines) > 0) sl");
-        returns = QStringLiteral("sl.rtn");
-        returnedCost = QStringLiteral("sl.rcost");
-    } else {
-        // The sales of the period first (through the date index), then their lines, grouped
-        // by product id alone; names are joined to the groups, not carried through the grouping.
-        sold = {QStringLiteral("(SELECT si.product_id AS pid, SUM(si.quantity * COALESCE(si.unit_factor, 1)) AS qty, "
-                               "SUM(COALESCE(si.line_total, 0)) AS sales, SUM(si.quantity * COALESCE(si.unit_cost, 0)) AS "
-                               "cost FROM sales s JOIN sale_items si ON si.sale_id = s.id WHERE s.status = 'completed'"),
-                {}};
-        sold += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-        sold += ReportQueries::branchClause(QStringLiteral("s.branch_id"), branch);
-        sold.sql += QStringLiteral(" GROUP BY si.product_id) sl LEFT JOIN (SELECT sri.product_id "
-                                   "AS pid, SUM(COALESCE(sri.line_total, 0)) AS rtn, SUM(sri.quantity * COALESCE(sri.unit_cost, 0)) "
-                                   "AS rcost FROM sale_returns sr JOIN sale_return_items sri ON sri.sale_return_id = sr.id WHERE ") +
-                    ReportQueries::saleLinkedReturns(QStringLiteral("sr")).mid(5);
-        sold += ReportQueries::dateClause(QStringLiteral("sr.return_date"), filters);
-        sold += ReportQueries::branchClause(QStringLiteral("sr.branch_id"), branch);
-        sold.sql += QStringLiteral(" GROUP BY sri.product_id) r ON r.pid = sl.pid");
-    }
+    const std::optional<qint64> branch = ReportQueries::branchId(filters);
+    // The kept per-day summary: a row per product and day instead of every line. A product
+    // is listed when it had a sale line in the period, as with the documents.
+    const ReportQueries::SummaryRead days = ReportQueries::productDays(filters, QStringLiteral("ps"));
+    ReportClause sold{QStringLiteral("(SELECT ps.product_id AS pid, SUM(ps.sold_qty) AS qty, SUM(ps.sold_total) AS sales, "
+                                     "SUM(ps.sold_cost) AS cost, SUM(ps.returned_total) AS rtn, SUM(ps.returned_cost) AS rcost "
+                                     "FROM %1 WHERE 1 = 1")
+                          .arg(days.table),
+                      {}};
+    sold += ReportQueries::dateClause(days.day, filters);
+    sold += ReportQueries::branchClause(QStringLiteral("ps.branch_id"), branch);
+    sold.sql += QStringLiteral(" GROUP BY ps.product_id HAVING SUM(ps.sold_lines) > 0) sl");
+    const QString returns = QStringLiteral("sl.rtn");
+    const QString returnedCost = QStringLiteral("sl.rcost");
     const ReportClause where = ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"),
                                                             QStringLiteral("p.barcode")},
-                                                           searchText(filters));
+                                                           filters.search);
     const QString cost = QStringLiteral("(sl.cost - %1)").arg(returnedCost);
     const QString net = QStringLiteral("(sl.sales - %1)").arg(returns);
     const QString profit = QStringLiteral("(%1 - %2)").arg(net, cost);
@@ -354,7 +326,7 @@ ReportStatement SqlReports::productSales(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::currentStock(const QVariantMap &filters)
+ReportStatement SqlReports::currentStock(const ReportFilters &filters)
 {
     ReportStatement statement;
     const QVariant branch = ReportQueries::stockBranch(filters);
@@ -369,7 +341,7 @@ ReportStatement SqlReports::currentStock(const QVariantMap &filters)
                                 StockQuantities::productBranchCondition(branch)),
                        {}};
     inner += ReportQueries::searchClause({QStringLiteral("p.name"), QStringLiteral("p.sku"), QStringLiteral("p.barcode")},
-                                         searchText(filters));
+                                         filters.search);
     inner.sql += QStringLiteral(") cs");
     setFrom(statement, inner, {});
     statement.oneStatement = true;
@@ -395,7 +367,7 @@ ReportStatement SqlReports::currentStock(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::customerDue(const QVariantMap &filters)
+ReportStatement SqlReports::customerDue(const ReportFilters &filters)
 {
     return dueReport(filters,
                      {QStringLiteral("customer"), QStringLiteral("sales"), QStringLiteral("completed"),
@@ -403,7 +375,7 @@ ReportStatement SqlReports::customerDue(const QVariantMap &filters)
                      QStringLiteral("customer"), true);
 }
 
-ReportStatement SqlReports::supplierDue(const QVariantMap &filters)
+ReportStatement SqlReports::supplierDue(const ReportFilters &filters)
 {
     return dueReport(filters,
                      {QStringLiteral("supplier"), QStringLiteral("purchases"), QStringLiteral("received"),
@@ -411,11 +383,11 @@ ReportStatement SqlReports::supplierDue(const QVariantMap &filters)
                      QStringLiteral("supplier"), false);
 }
 
-ReportStatement SqlReports::cashRegister(const QVariantMap &filters)
+ReportStatement SqlReports::cashRegister(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause where = ReportQueries::dateClause(QStringLiteral("sh.start_time"), filters);
-    where += ReportQueries::branchClause(QStringLiteral("sh.branch_id"), filters.value(kBranch));
+    where += ReportQueries::branchClause(QStringLiteral("sh.branch_id"), ReportQueries::branchId(filters));
     setFrom(statement, {QStringLiteral("shifts sh LEFT JOIN users u ON u.id = sh.user_id"), {}}, where);
     const QString closing = QStringLiteral("(COALESCE(sh.opening_balance, 0) + COALESCE(sh.cash_sales_total, 0) + "
                                            "COALESCE(sh.cash_in, 0) - COALESCE(sh.cash_out, 0))");
@@ -437,12 +409,12 @@ ReportStatement SqlReports::cashRegister(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::expense(const QVariantMap &filters)
+ReportStatement SqlReports::expense(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause where = ReportQueries::dateClause(QStringLiteral("e.expense_date"), filters);
-    where += ReportQueries::searchClause({QStringLiteral("e.title")}, searchText(filters));
-    where += ReportQueries::branchClause(QStringLiteral("e.branch_id"), filters.value(kBranch));
+    where += ReportQueries::searchClause({QStringLiteral("e.title")}, filters.search);
+    where += ReportQueries::branchClause(QStringLiteral("e.branch_id"), ReportQueries::branchId(filters));
     setFrom(statement, {QStringLiteral("expenses e LEFT JOIN expense_categories ec ON ec.id = e.category_id"), {}}, where);
     statement.cols = QStringLiteral("e.id AS id, DATE(e.expense_date) AS date, e.expense_number AS expense_number, e.title AS "
                                     "title, ec.name AS category, NULLIF(e.payment_method, '') AS payment_method, "
@@ -465,13 +437,13 @@ ReportStatement SqlReports::expense(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::purchase(const QVariantMap &filters)
+ReportStatement SqlReports::purchase(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause where{QStringLiteral(" AND pu.status = 'received'"), {}};
     where += ReportQueries::dateClause(QStringLiteral("pu.purchase_date"), filters);
-    where += ReportQueries::searchClause({QStringLiteral("sup.name")}, searchText(filters));
-    where += ReportQueries::branchClause(QStringLiteral("pu.branch_id"), filters.value(kBranch));
+    where += ReportQueries::searchClause({QStringLiteral("sup.name")}, filters.search);
+    where += ReportQueries::branchClause(QStringLiteral("pu.branch_id"), ReportQueries::branchId(filters));
     setFrom(statement,
             {QStringLiteral("purchases pu LEFT JOIN contacts sup ON sup.id = pu.supplier_id LEFT JOIN (SELECT purchase_id, "
                             "SUM(COALESCE(grand_total, 0)) AS rtn FROM purchase_returns WHERE purchase_id IS NOT NULL GROUP BY "
@@ -500,15 +472,14 @@ ReportStatement SqlReports::purchase(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::salesReturn(const QVariantMap &filters)
+ReportStatement SqlReports::salesReturn(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause where = ReportQueries::dateClause(QStringLiteral("sr.return_date"), filters);
-    where += ReportQueries::branchClause(QStringLiteral("sr.branch_id"), filters.value(kBranch));
-    const QString type = filters.value(QStringLiteral("type")).toString();
-    if (type == QLatin1String("invoiced"))
+    where += ReportQueries::branchClause(QStringLiteral("sr.branch_id"), ReportQueries::branchId(filters));
+    if (filters.returns == ReturnInvoice::Invoiced)
         where.sql += QStringLiteral(" AND sr.sale_id IS NOT NULL");
-    else if (type == QLatin1String("no_invoice"))
+    else if (filters.returns == ReturnInvoice::WithoutInvoice)
         where.sql += QStringLiteral(" AND sr.sale_id IS NULL");
     if (where.sql.isEmpty())
         where.sql = QStringLiteral(" AND 1 = 1");
@@ -544,13 +515,13 @@ ReportStatement SqlReports::salesReturn(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::deliveries(const QVariantMap &filters)
+ReportStatement SqlReports::deliveries(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause where{QStringLiteral(" AND s.status = 'completed' AND s.delivery_id IS NOT NULL"), {}};
     where += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-    where += ReportQueries::searchClause({QStringLiteral("d.name")}, searchText(filters));
-    where += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    where += ReportQueries::searchClause({QStringLiteral("d.name")}, filters.search);
+    where += ReportQueries::branchClause(QStringLiteral("s.branch_id"), ReportQueries::branchId(filters));
     setFrom(statement, {QStringLiteral("sales s JOIN contacts d ON d.id = s.delivery_id"), {}}, where);
     const QString total = QStringLiteral("SUM(COALESCE(s.grand_total, 0))");
     const QString collected = QStringLiteral("SUM(COALESCE(s.paid_amount, 0))");
@@ -572,13 +543,13 @@ ReportStatement SqlReports::deliveries(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::marketers(const QVariantMap &filters)
+ReportStatement SqlReports::marketers(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause from = commissionSales(filters, QStringLiteral("marketer_id"), QStringLiteral("marketer_commission"),
                                         QStringLiteral("paid_marketer_commission"), false);
     from.sql += QStringLiteral(" JOIN contacts m ON m.id = ps.person_id");
-    ReportClause where = ReportQueries::searchClause({QStringLiteral("m.name")}, searchText(filters));
+    ReportClause where = ReportQueries::searchClause({QStringLiteral("m.name")}, filters.search);
     setFrom(statement, from, where);
     statement.cols = QStringLiteral("m.id AS id, m.name AS marketer, m.mobile AS mobile, m.commission_type AS commission_type, "
                                     "m.commission_value AS commission_value, COUNT(*) AS orders, SUM(ps.total) AS total, "
@@ -602,7 +573,7 @@ ReportStatement SqlReports::marketers(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::partners(const QVariantMap &filters)
+ReportStatement SqlReports::partners(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause from{QStringLiteral("(SELECT sp.partner_id AS person_id, s.id AS sale_id, COALESCE(s.grand_total, 0) AS total, "
@@ -612,9 +583,9 @@ ReportStatement SqlReports::partners(const QVariantMap &filters)
                           .arg(saleProfitSql(QStringLiteral("s"))),
                       {}};
     from += ReportQueries::dateClause(QStringLiteral("s.invoice_date"), filters);
-    from += ReportQueries::branchClause(QStringLiteral("s.branch_id"), filters.value(kBranch));
+    from += ReportQueries::branchClause(QStringLiteral("s.branch_id"), ReportQueries::branchId(filters));
     from.sql += QStringLiteral(") ps JOIN contacts pt ON pt.id = ps.person_id");
-    setFrom(statement, from, ReportQueries::searchClause({QStringLiteral("pt.name")}, searchText(filters)));
+    setFrom(statement, from, ReportQueries::searchClause({QStringLiteral("pt.name")}, filters.search));
     statement.cols = QStringLiteral("pt.id AS id, pt.name AS partner, pt.mobile AS mobile, pt.commission_type AS commission_type, "
                                     "pt.commission_value AS commission_value, COUNT(DISTINCT ps.sale_id) AS orders, "
                                     "SUM(ps.total) AS total, SUM(ps.profit) AS profit, SUM(ps.commission) AS commission, "
@@ -637,13 +608,13 @@ ReportStatement SqlReports::partners(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::representatives(const QVariantMap &filters)
+ReportStatement SqlReports::representatives(const ReportFilters &filters)
 {
     ReportStatement statement;
     ReportClause from = commissionSales(filters, QStringLiteral("representative_id"), QStringLiteral("representative_commission"),
                                         QStringLiteral("paid_representative_commission"), true);
     from.sql += QStringLiteral(" JOIN users u ON u.id = ps.person_id");
-    setFrom(statement, from, ReportQueries::searchClause({QStringLiteral("u.name")}, searchText(filters)));
+    setFrom(statement, from, ReportQueries::searchClause({QStringLiteral("u.name")}, filters.search));
     statement.cols = QStringLiteral("u.id AS id, u.name AS representative, u.mobile AS mobile, u.commission_type AS "
                                     "commission_type, u.commission_value AS commission_value, COUNT(*) AS orders, "
                                     "SUM(ps.total) AS total, SUM(ps.returns) AS returns, SUM(ps.total) - SUM(ps.returns) AS net, "
@@ -668,12 +639,12 @@ ReportStatement SqlReports::representatives(const QVariantMap &filters)
     return statement;
 }
 
-ReportStatement SqlReports::offers(const QVariantMap &filters, QDateTime now)
+ReportStatement SqlReports::offers(const ReportFilters &filters, QDateTime now)
 {
     if (!now.isValid())
         now = Clock::current().now();
     ReportStatement statement;
-    const std::optional<qint64> branch = ReportQueries::branchId(filters.value(kBranch));
+    const std::optional<qint64> branch = ReportQueries::branchId(filters);
     // The figures cover every completed sale (of the branch) whatever its date; each is
     // summed in its own derived table, so a sale with several lines of an offer counts once.
     ReportClause from{QStringLiteral("offers o LEFT JOIN (SELECT si.offer_id AS offer_id, SUM(si.quantity * "
@@ -688,19 +659,15 @@ ReportStatement SqlReports::offers(const QVariantMap &filters, QDateTime now)
     if (branch)
         from.values << *branch << *branch;
     ReportClause where;
-    const QString fromDay = filters.value(QStringLiteral("from")).toString();
-    const QString toDay = filters.value(QStringLiteral("to")).toString();
-    if (!fromDay.isEmpty()) {
+    if (filters.from.isValid()) {
         where.sql += QStringLiteral(" AND (o.ends_at IS NULL OR o.ends_at >= ?)");
-        where.values.append(fromDay.left(10));
+        where.values.append(filters.fromDay());
     }
-    if (!toDay.isEmpty()) {
-        const QDate last = QDate::fromString(toDay.left(10), QStringLiteral("yyyy-MM-dd"));
-        where.sql += last.isValid() ? QStringLiteral(" AND (o.starts_at IS NULL OR o.starts_at < ?)")
-                                    : QStringLiteral(" AND (o.starts_at IS NULL OR DATE(o.starts_at) <= ?)");
-        where.values.append(last.isValid() ? last.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) : toDay);
+    if (filters.to.isValid()) {
+        where.sql += QStringLiteral(" AND (o.starts_at IS NULL OR o.starts_at < ?)");
+        where.values.append(filters.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
     }
-    where += ReportQueries::searchClause({QStringLiteral("o.name")}, searchText(filters));
+    where += ReportQueries::searchClause({QStringLiteral("o.name")}, filters.search);
     setFrom(statement, from, where);
     const QString products = QStringLiteral("(SELECT COUNT(*) FROM product_offers po WHERE po.offer_id = o.id)");
     statement.cols = QStringLiteral("o.id AS id, o.name AS offer, o.offer_type AS offer_type, o.value AS value, o.coupon_code AS "

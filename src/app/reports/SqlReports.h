@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/reports/ReportFilters.h"
 #include "app/reports/ReportResult.h"
 #include "app/reports/ReportStatement.h"
 
 #include <QDateTime>
-#include <QVariantMap>
 
 // The thirteen reports whose rows can be many (one per product, contact, shift, document,
 // person or offer): each a builder of one statement, paged and summed by the database.
@@ -21,18 +21,18 @@ public:
     // The page and the count and sums over every row in one statement (oneStatement).
     static QString pageWithTotalsSql(const ReportStatement &statement, const ReportPageRequest &request);
 
-    static ReportStatement productSales(const QVariantMap &filters);
-    static ReportStatement currentStock(const QVariantMap &filters);
-    static ReportStatement customerDue(const QVariantMap &filters);
-    static ReportStatement supplierDue(const QVariantMap &filters);
-    static ReportStatement cashRegister(const QVariantMap &filters);
-    static ReportStatement expense(const QVariantMap &filters);
-    static ReportStatement purchase(const QVariantMap &filters);
-    static ReportStatement salesReturn(const QVariantMap &filters);
-    static ReportStatement deliveries(const QVariantMap &filters);
-    static ReportStatement marketers(const QVariantMap &filters);
-    static ReportStatement partners(const QVariantMap &filters);
-    static ReportStatement representatives(const QVariantMap &filters);
+    static ReportStatement productSales(const ReportFilters &filters);
+    static ReportStatement currentStock(const ReportFilters &filters);
+    static ReportStatement customerDue(const ReportFilters &filters);
+    static ReportStatement supplierDue(const ReportFilters &filters);
+    static ReportStatement cashRegister(const ReportFilters &filters);
+    static ReportStatement expense(const ReportFilters &filters);
+    static ReportStatement purchase(const ReportFilters &filters);
+    static ReportStatement salesReturn(const ReportFilters &filters);
+    static ReportStatement deliveries(const ReportFilters &filters);
+    static ReportStatement marketers(const ReportFilters &filters);
+    static ReportStatement partners(const ReportFilters &filters);
+    static ReportStatement representatives(const ReportFilters &filters);
     // `now` decides the offers' status (the clock's time unless given).
-    static ReportStatement offers(const QVariantMap &filters, QDateTime now = {});
+    static ReportStatement offers(const ReportFilters &filters, QDateTime now = {});
 };

@@ -92,7 +92,7 @@ private slots:
     void figures_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QVariantMap>("filters");
+        QTest::addColumn<ReportFilters>("filters");
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("expectedTotals");
@@ -100,32 +100,32 @@ private slots:
         const QStringList stock{"product", "qty", "cost", "value"};
         // The combo's sets at value 0; the totals are the ledger's 30 + 20.
         QTest::newRow("current stock: a combo is not valued again")
-            << "current-stock" << QVariantMap{{"sort", "product"}, {"dir", "asc"}} << stock
+            << "current-stock" << ReportFilters{.sort = "product", .ascending = true} << stock
             << QStringList{"Baking Box|4|11|0", "Flour|10|3|30", "Sugar|4|5|20"} << "3|18|50";
         QTest::newRow("current stock: by value")
-            << "current-stock" << QVariantMap{{"sort", "value"}, {"dir", "desc"}} << stock
+            << "current-stock" << ReportFilters{.sort = "value"} << stock
             << QStringList{"Flour|10|3|30", "Sugar|4|5|20", "Baking Box|4|11|0"} << "3|18|50";
 
         const QStringList methods{"method", "transactions", "amount", "returns", "net", "share"};
         // Cash took 60 + 70 = 130, less the 20 returned; Deferred holds S2's 50 and S1's open
         // 40; card 30. Nets 110 + 90 + 30 = 230: shares 47.8, 39.1, 13.
         QTest::newRow("payment methods: what each took at checkout")
-            << "payment-methods" << QVariantMap{} << methods
+            << "payment-methods" << ReportFilters{} << methods
             << QStringList{cash + "|2|130|20|110|47.8", deferred + "|1|90|0|90|39.1", card + "|1|30|0|30|13"}
             << "3|4|250|20|230";
         // 12-10 alone: cash 60 and Deferred 50 + 40; the return falls outside. Nets 150: 40 and 60.
         QTest::newRow("payment methods: the part-paid sale's day")
-            << "payment-methods" << QVariantMap{{"from", "2026-12-10"}, {"to", "2026-12-10"}} << methods
+            << "payment-methods" << ReportFilters{.from = QDate(2026, 12, 10), .to = QDate(2026, 12, 10)} << methods
             << QStringList{deferred + "|1|90|0|90|60", cash + "|1|60|0|60|40"} << "2|2|150|0|150";
         // 12-11 alone: no sale left open, so no Deferred row; cash 70 of a 90 tendered.
         QTest::newRow("payment methods: change is not taken")
-            << "payment-methods" << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-11"}} << methods
+            << "payment-methods" << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2026, 12, 11)} << methods
             << QStringList{cash + "|1|70|0|70|70", card + "|1|30|0|30|30"} << "2|2|100|0|100";
     }
     void figures()
     {
         QFETCH(QString, id);
-        QFETCH(QVariantMap, filters);
+        QFETCH(ReportFilters, filters);
         QFETCH(QStringList, fields);
         QFETCH(QStringList, expected);
         QFETCH(QString, expectedTotals);

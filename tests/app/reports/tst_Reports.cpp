@@ -72,60 +72,60 @@ private slots:
     void reportRows_data()
     {
         QTest::addColumn<QString>("id");
-        QTest::addColumn<QVariantMap>("filters");
+        QTest::addColumn<ReportFilters>("filters");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("expectedSums"); // count, then the sums of the numeric columns
 
         const QString cash = t("Cash");
-        QTest::newRow("daily-sales") << "daily-sales" << QVariantMap{{"sort", "date"}, {"dir", "asc"}}
+        QTest::newRow("daily-sales") << "daily-sales" << ReportFilters{.sort = "date", .ascending = true}
                                      << QStringList{"2026-12-10|2|140|10|0|150|0|150", "2026-12-11|1|30|0|0|30|0|30",
                                                     "2026-12-12|0|0|0|0|0|100|-100"}
                                      << "3|3|170|10|0|180|100|80";
-        QTest::newRow("product-sales: sold qty, net of returns") << "product-sales" << QVariantMap{}
+        QTest::newRow("product-sales: sold qty, net of returns") << "product-sales" << ReportFilters{}
                                        << QStringList{"Apple|4|110|60|4|46|50", "Banana|2|70|40|10|20|30"}
                                        << "2|6|180|100|14|66|80";
-        QTest::newRow("product-sales: search") << "product-sales" << QVariantMap{{"search", " app "}}
+        QTest::newRow("product-sales: search") << "product-sales" << ReportFilters{.search = " app "}
                                                << QStringList{"Apple|4|110|60|4|46|50"} << "1|4|110|60|4|46|50";
-        QTest::newRow("product-sales: wildcard typed") << "product-sales" << QVariantMap{{"search", "%"}} << QStringList{}
+        QTest::newRow("product-sales: wildcard typed") << "product-sales" << ReportFilters{.search = "%"} << QStringList{}
                                                        << "0|0|0|0|0|0|0";
-        QTest::newRow("profit: a day of expenses only") << "profit" << QVariantMap{{"sort", "date"}, {"dir", "ASC"}}
+        QTest::newRow("profit: a day of expenses only") << "profit" << ReportFilters{.sort = "date", .ascending = true}
                                        << QStringList{"2026-12-10|150|0|26|0|124|82.7", "2026-12-11|30|0|10|15|5|16.7",
                                                       "2026-12-12|0|100|-22|0|-78|78", "2026-12-13|0|0|0|5|-5|0"}
                                        << "4|180|100|14|20|46|177.4";
-        QTest::newRow("current-stock") << "current-stock" << QVariantMap{{"sort", "product"}, {"dir", "asc"}}
+        QTest::newRow("current-stock") << "current-stock" << ReportFilters{.sort = "product", .ascending = true}
                                        << QStringList{"Apple||3|4|12", "Banana||0|10|0", "Cherry||-2|5|-10",
                                                       "Durian||10|2|20"}
                                        << "4|11|21|22";
-        QTest::newRow("low-stock") << "low-stock" << QVariantMap{{"sort", "product"}, {"dir", "asc"}}
+        QTest::newRow("low-stock") << "low-stock" << ReportFilters{.sort = "product", .ascending = true}
                                    << QStringList{"Apple|3|5|2|" + t("Low"), "Banana|0|0|0|" + t("Out of Stock"),
                                                   "Cherry|-2|1|3|" + t("Out of Stock")}
                                    << "3|1|6|5";
-        QTest::newRow("near-expiry: grace 7") << "near-expiry" << QVariantMap{{"graceDays", 7}, {"sort", "expiry_date"}, {"dir", "asc"}}
+        QTest::newRow("near-expiry: grace 7") << "near-expiry" << ReportFilters{.sort = "expiry_date", .ascending = true, .graceDays = 7}
                                        << QStringList{"Apple|1||2026-12-13|-3|30|" + t("Expired"),
                                                       "Apple|1||2027-01-05|20|30|" + t("Near Expiry")}
                                        << "2|2|17|60";
-        QTest::newRow("near-expiry: grace 0") << "near-expiry" << QVariantMap{{"graceDays", "0"}}
+        QTest::newRow("near-expiry: grace 0") << "near-expiry" << ReportFilters{.graceDays = 0}
                                               << QStringList{"Apple|1||2027-01-05|20|30|" + t("Near Expiry")} << "1|1|20|30";
         QTest::newRow("near-expiry: grace 10, by days left")
-            << "near-expiry" << QVariantMap{{"graceDays", 10}, {"sort", "days_left"}, {"dir", "asc"}}
+            << "near-expiry" << ReportFilters{.sort = "days_left", .ascending = true, .graceDays = 10}
             << QStringList{"Apple|1||2026-12-06|-10|30|" + t("Expired"), "Apple|1||2026-12-13|-3|30|" + t("Expired"),
                            "Apple|1||2027-01-05|20|30|" + t("Near Expiry")}
             << "3|3|7|90";
         QTest::newRow("customer-due: the positive balances")
-            << "customer-due" << QVariantMap{} << QStringList{"Opening Only|||0|0|70", "Customer One||0100|150|100|50",
+            << "customer-due" << ReportFilters{} << QStringList{"Opening Only|||0|0|70", "Customer One||0100|150|100|50",
                                                               "Customer Two|||30|0|30"}
             << "3|180|100|150";
-        QTest::newRow("supplier-due") << "supplier-due" << QVariantMap{} << QStringList{"Supplier One|||200|120"}
+        QTest::newRow("supplier-due") << "supplier-due" << ReportFilters{} << QStringList{"Supplier One|||200|120"}
                                       << "1|200|120";
-        QTest::newRow("cash-register") << "cash-register" << QVariantMap{}
+        QTest::newRow("cash-register") << "cash-register" << ReportFilters{}
                                        << QStringList{"2026-12-10|admin name|100|100|20|15|205"} << "1|100|100|20|15|205";
-        QTest::newRow("expense") << "expense" << QVariantMap{}
+        QTest::newRow("expense") << "expense" << ReportFilters{}
                                  << QStringList{"2026-12-13|-|Tea|-|" + t("Card") + "|5", "2026-12-11|" + numbering::formatExpenseNumber(1) + "|Rent|Office|" + cash + "|15"}
                                  << "2|20";
         QTest::newRow("purchase: received only, numbered by id")
-            << "purchase" << QVariantMap{} << QStringList{"2026-12-09|" + numbering::formatPurchaseNumber(1) + "|Supplier One|193|7|200|11|189"}
+            << "purchase" << ReportFilters{} << QStringList{"2026-12-09|" + numbering::formatPurchaseNumber(1) + "|Supplier One|193|7|200|11|189"}
             << "1|193|7|200|11|189";
-        QTest::newRow("sales-return: all") << "sales-return" << QVariantMap{{"type", "all"}}
+        QTest::newRow("sales-return: all") << "sales-return" << ReportFilters{.returns = ReturnInvoice::All}
                                            << QStringList{"2026-12-12|" + numbering::formatSaleReturnNumber(3) + "|" + t("Without Invoice") + "|" +
                                                               t("Walk-in customer") + "|2|20",
                                                           "2026-12-12|" + numbering::formatSaleReturnNumber(2) + "|" + numbering::formatInvoiceNumber(1) +
@@ -133,39 +133,39 @@ private slots:
                                                           "2026-12-12|" + numbering::formatSaleReturnNumber(1) + "|" + numbering::formatInvoiceNumber(1) +
                                                               "|Customer One|1|60"}
                                            << "3|4|120";
-        QTest::newRow("sales-return: with invoice") << "sales-return" << QVariantMap{{"type", "invoiced"}, {"sort", "refund"}}
+        QTest::newRow("sales-return: with invoice") << "sales-return" << ReportFilters{.sort = "refund", .returns = ReturnInvoice::Invoiced}
                                                     << QStringList{"2026-12-12|" + numbering::formatSaleReturnNumber(1) + "|" +
                                                                    numbering::formatInvoiceNumber(1) + "|Customer One|1|60",
                                                                    "2026-12-12|" + numbering::formatSaleReturnNumber(2) + "|" +
                                                                    numbering::formatInvoiceNumber(1) + "|Customer One|1|40"}
                                                     << "2|2|100";
-        QTest::newRow("sales-return: without invoice") << "sales-return" << QVariantMap{{"type", "no_invoice"}}
+        QTest::newRow("sales-return: without invoice") << "sales-return" << ReportFilters{.returns = ReturnInvoice::WithoutInvoice}
                                                        << QStringList{"2026-12-12|" + numbering::formatSaleReturnNumber(3) + "|" +
                                                                       t("Without Invoice") + "|" + t("Walk-in customer") + "|2|20"}
                                                        << "1|2|20";
         QTest::newRow("payment-methods: NULL and '' are Deferred")
-            << "payment-methods" << QVariantMap{{"sort", "transactions"}, {"dir", "desc"}}
+            << "payment-methods" << ReportFilters{.sort = "transactions"}
             << QStringList{t("Deferred") + "|2|80|40|40|50", cash + "|1|100|60|40|50"} << "2|3|180|100|80|100";
-        QTest::newRow("deliveries") << "deliveries" << QVariantMap{} << QStringList{"Driver One|0777|1|30|0|30"} << "1|1|30|0|30";
+        QTest::newRow("deliveries") << "deliveries" << ReportFilters{} << QStringList{"Driver One|0777|1|30|0|30"} << "1|1|30|0|30";
         QTest::newRow("marketers: a sale returned in full adds no profit")
-            << "marketers" << QVariantMap{} << QStringList{"Marketer One|0555|12.5%|1|100|0|5|2|3|95"} << "1|1|100|0|5|2|3|95";
-        QTest::newRow("partners") << "partners" << QVariantMap{} << QStringList{"Partner One|-|12.5%|1|50|46|3|0|3"}
+            << "marketers" << ReportFilters{} << QStringList{"Marketer One|0555|12.5%|1|100|0|5|2|3|95"} << "1|1|100|0|5|2|3|95";
+        QTest::newRow("partners") << "partners" << ReportFilters{} << QStringList{"Partner One|-|12.5%|1|50|46|3|0|3"}
                                   << "1|1|50|46|3|0|3";
-        QTest::newRow("representatives") << "representatives" << QVariantMap{}
+        QTest::newRow("representatives") << "representatives" << ReportFilters{}
                                          << QStringList{"admin name|-|10%|1|30|0|30|20|3|0|3"} << "1|1|30|0|30|20|3|0|3";
         QTest::newRow("offers: two lines of one sale, one order")
-            << "offers" << QVariantMap{}
+            << "offers" << ReportFilters{}
             << QStringList{"December Ten|" + t("Percentage Discount") + "|10%|2026-12-01 00:00|2026-12-31 23:59|" + t("Live") +
                                "|2|4|1|100|8",
                            "November Deal|" + t("Fixed Discount") + "|- 5|2026-11-01 00:00|2026-11-30 23:59|" + t("Expired") +
                                "|0|0|0|0|0"}
             << "2|2|4|1|100|8";
         QTest::newRow("offers: listed by overlap, figures whatever the date")
-            << "offers" << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-31"}}
+            << "offers" << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2026, 12, 31)}
             << QStringList{"December Ten|" + t("Percentage Discount") + "|10%|2026-12-01 00:00|2026-12-31 23:59|" + t("Live") +
                            "|2|4|1|100|8"}
             << "1|2|4|1|100|8";
-        QTest::newRow("tables: natural order") << "tables" << QVariantMap{{"sort", "table"}, {"dir", "asc"}}
+        QTest::newRow("tables: natural order") << "tables" << ReportFilters{.sort = "table", .ascending = true}
                                                << QStringList{"2|" + t("Busy") + "|0|0|0", "10|" + t("Available") + "|1|50|0",
                                                               "Patio|" + t("Available") + "|0|0|0"}
                                                << "3|1|50|0";
@@ -173,7 +173,7 @@ private slots:
     void reportRows()
     {
         QFETCH(QString, id);
-        QFETCH(QVariantMap, filters);
+        QFETCH(ReportFilters, filters);
         QFETCH(QStringList, expected);
         QFETCH(QString, expectedSums);
         ReportFixture fx;
@@ -212,7 +212,7 @@ private slots:
         for (const SqlRow &row : QueryBuilder::open()->select(
                  "SELECT name FROM contacts WHERE type = 'customer' AND balance > 0 ORDER BY name"))
             positive.append(row.text("name"));
-        QStringList listed = render(ReportRunner::runReport("customer-due", {{"sort", "customer"}, {"dir", "asc"}}), {"customer"});
+        QStringList listed = render(ReportRunner::runReport("customer-due", {.sort = "customer", .ascending = true}), {"customer"});
         QCOMPARE(listed, positive);
         // Cash register rows are the shifts as stored.
         QueryBuilder::table("shifts").where("id", fx.shift).update({{"cash_out", 16}});
@@ -252,7 +252,7 @@ private slots:
         ReportFixture fx;
         ReportFixture::sale("2026-12-11 23:59:59", 7, 7, "cash");
         ReportFixture::sale("2026-12-12 00:00:00", 9, 9, "cash");
-        const QVariantMap oneDay{{"from", "2026-12-11"}, {"to", "2026-12-11"}};
+        const ReportFilters oneDay{.from = QDate(2026, 12, 11), .to = QDate(2026, 12, 11)};
         const ReportRows rows = ReportRunner::runReport("daily-sales", oneDay);
         QCOMPARE(render(rows, {"date", "invoices", "total"}), QStringList{"2026-12-11|2|37"});
         const SqlRows bare = QueryBuilder::open()->select(
@@ -260,47 +260,52 @@ private slots:
             "DATE(invoice_date) <= ?",
             {"2026-12-11", "2026-12-11"});
         QCOMPARE(rows.first().value("total").toDouble(), bare.first().toDouble("total"));
-        const ReportRows next = ReportRunner::runReport("daily-sales", {{"from", "2026-12-12"}, {"sort", "date"}, {"dir", "asc"}});
+        const ReportRows next = ReportRunner::runReport("daily-sales", {.from = QDate(2026, 12, 12), .sort = "date", .ascending = true});
         QCOMPARE(render(next, {"date", "invoices", "total"}), (QStringList{"2026-12-12|1|9"}));
     }
 
     // Product sales over a period, read from the kept per-day summary (short periods by day,
-    // long ones in product order) or, for an end that is no day, from the documents: a
-    // product is listed by its sales in the period, returns count on their own day whatever
-    // the sale's, a cancelled sale counts nothing, and the branch is the document's.
+    // long ones in product order): a product is listed by its sales in the period, returns
+    // count on their own day whatever the sale's, a cancelled sale counts nothing, and the
+    // branch is the document's.
     void productSalesOverPeriods_data()
     {
-        QTest::addColumn<QVariantMap>("filters");
+        QTest::addColumn<ReportFilters>("filters");
         QTest::addColumn<QStringList>("expected"); // product|qty|sales|returns|cost|net|profit
         const QStringList all{"Apple|4|110|60|4|50|46", "Banana|2|70|40|10|30|20", "Cherry|2|32|0|10|32|22"};
-        QTest::newRow("one day") << QVariantMap{{"from", "2026-12-10"}, {"to", "2026-12-10"}}
+        QTest::newRow("one day") << ReportFilters{.from = QDate(2026, 12, 10), .to = QDate(2026, 12, 10)}
                                  << QStringList{"Apple|4|110|0|16|110|94", "Banana|1|40|0|10|40|30"};
-        QTest::newRow("a return of an earlier sale") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}}
+        QTest::newRow("a return of an earlier sale") << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2026, 12, 12)}
                                                      << QStringList{"Cherry|2|32|0|10|32|22", "Banana|1|30|40|0|-10|-10"};
-        QTest::newRow("branch 1") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}, {"branch_id", 1}}
+        QTest::newRow("branch 1") << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2026, 12, 12), .branchId = 1}
                                   << QStringList{"Banana|1|30|40|0|-10|-10"};
-        QTest::newRow("branch 2") << QVariantMap{{"from", "2026-12-11"}, {"to", "2026-12-12"}, {"branch_id", "2"}}
+        QTest::newRow("branch 2") << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2026, 12, 12), .branchId = 2}
                                   << QStringList{"Cherry|2|32|0|10|32|22"};
-        QTest::newRow("returns only") << QVariantMap{{"from", "2026-12-12"}} << QStringList{};
-        QTest::newRow("up to a day") << QVariantMap{{"to", "2026-12-10"}}
+        QTest::newRow("returns only") << ReportFilters{.from = QDate(2026, 12, 12)} << QStringList{};
+        QTest::newRow("up to a day") << ReportFilters{.to = QDate(2026, 12, 10)}
                                      << QStringList{"Apple|4|110|0|16|110|94", "Banana|1|40|0|10|40|30"};
-        QTest::newRow("a long period, by profit") << QVariantMap{{"from", "2026-09-01"}, {"to", "2026-12-31"},
-                                                                 {"sort", "profit"}, {"dir", "asc"}}
+        QTest::newRow("a long period, by profit") << ReportFilters{.from = QDate(2026, 9, 1), .to = QDate(2026, 12, 31), .sort = "profit", .ascending = true}
                                                   << QStringList{all.at(1), all.at(2), all.at(0)};
-        QTest::newRow("a long period, searched") << QVariantMap{{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"search", "an"}}
+        QTest::newRow("a long period, searched") << ReportFilters{.from = QDate(2026, 1, 1), .to = QDate(2026, 12, 31), .search = "an"}
                                                  << QStringList{all.at(1)};
-        QTest::newRow("a long period, by name") << QVariantMap{{"from", "2026-01-01"}, {"to", "2026-12-31"}, {"sort", "product"},
-                                                                {"dir", "desc"}}
+        QTest::newRow("a long period, by name") << ReportFilters{.from = QDate(2026, 1, 1), .to = QDate(2026, 12, 31), .sort = "product"}
                                                 << QStringList{all.at(2), all.at(1), all.at(0)};
-        QTest::newRow("an end that is no day") << QVariantMap{{"from", "2026-12-01"}, {"to", "soon"}} << all;
+        // Past the summary's day limit: the summary read in product order.
+        QTest::newRow("a long period, a return of an earlier sale")
+            << ReportFilters{.from = QDate(2026, 12, 11), .to = QDate(2027, 3, 31)}
+            << QStringList{"Cherry|2|32|0|10|32|22", "Banana|1|30|40|0|-10|-10"};
+        QTest::newRow("a long period, branch 2")
+            << ReportFilters{.from = QDate(2026, 1, 1), .to = QDate(2026, 12, 31), .branchId = 2} << QStringList{"Cherry|2|32|0|10|32|22"};
+        QTest::newRow("a long period of returns only")
+            << ReportFilters{.from = QDate(2026, 12, 12), .to = QDate(2027, 6, 30)} << QStringList{};
+        QTest::newRow("an end that is no day: from the first day on")
+            << ReportFilters{.from = QDate(2026, 12, 1), .to = QDate::fromString("soon", Qt::ISODate)} << all;
     }
     void productSalesOverPeriods()
     {
-        QFETCH(QVariantMap, filters);
+        QFETCH(ReportFilters, filters);
         QFETCH(QStringList, expected);
         ReportFixture fx;
-        if (dbDialect() == SqlDialect::Mysql && QByteArray(QTest::currentDataTag()) == "an end that is no day")
-            QSKIP("a server compares a date with a text that is no day its own way");
         ReportFixture::insert("branches", {{"id", 2}, {"name", "Second"}});
         const qint64 cancelled = ReportFixture::sale("2026-12-11 12:30:00", 80, 80, "cash", {}, "cancelled");
         ReportFixture::line(cancelled, fx.apple, 2, 4, 80);
@@ -351,12 +356,38 @@ private slots:
                                                       {"quantity", std::abs(qty)}, {"unit_cost", 2}, {"branch_id", where},
                                                       {"occurred_at", "2026-12-02 10:00:00"}});
         }
-        QVariantMap filters{{"sort", "product"}, {"dir", "asc"}};
+        ReportFilters filters{.sort = "product", .ascending = true};
         if (branch.isValid())
-            filters.insert("branch_id", branch);
+            filters.branchId = branch.toLongLong();
         QCOMPARE(render(ReportRunner::runReport("current-stock", filters), {"product", "qty"}), stock);
         QCOMPARE(ReportRunner::loadReportPage("current-stock", filters, {2, 0, true}).total, qint64(stock.size()));
         QCOMPARE(render(ReportRunner::runReport("low-stock", filters), {"product", "qty"}), low);
+    }
+
+    // Products that keep their own stock and combos (by their sets) are listed side by side,
+    // the search applied to both.
+    void lowStockOfEveryKind_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("low"); // product|qty|min
+        QTest::newRow("everything") << QString() << QStringList{"Apple|3|5", "Banana|0|0", "Cherry|-2|1", "Fruit Box|1|2"};
+        QTest::newRow("searched in both") << "r" << QStringList{"Cherry|-2|1", "Fruit Box|1|2"};
+        QTest::newRow("the combo alone") << "box" << QStringList{"Fruit Box|1|2"};
+        QTest::newRow("nothing of the combo") << "an" << QStringList{"Banana|0|0"};
+    }
+    void lowStockOfEveryKind()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, low);
+        ReportFixture fx;
+        // 2 Apple (3 on hand) and 1 Durian (10) a set: one set, under its level of 2.
+        const qint64 box = ReportFixture::insert("products", {{"name", "Fruit Box"}, {"product_type", "combo"}, {"allow_stock", 1},
+                                                              {"is_active", 1}, {"min_stock_level", 2}});
+        ReportFixture::insert("product_combo_items", {{"combo_product_id", box}, {"component_product_id", fx.apple}, {"quantity", 2}});
+        ReportFixture::insert("product_combo_items", {{"combo_product_id", box}, {"component_product_id", fx.durian}, {"quantity", 1}});
+        const ReportFilters filters{.search = search, .sort = "product", .ascending = true};
+        QCOMPARE(render(ReportRunner::runReport("low-stock", filters), {"product", "qty", "min"}), low);
+        QCOMPARE(ReportRunner::loadReportPage("low-stock", filters, {1, 0, true}).total, qint64(low.size()));
     }
 
     void branchesScopeTheDues()
@@ -377,18 +408,18 @@ private slots:
         ReportFixture::insert("purchase_returns", {{"supplier_id", supplierTwo}, {"return_date", "2026-12-14 10:00:00"},
                                                    {"grand_total", 25}, {"paid_amount", 5}, {"branch_id", 2}});
 
-        QCOMPARE(render(ReportRunner::runReport("customer-due", {{"branch_id", 2}}), {"customer", "total", "paid", "due"}),
+        QCOMPARE(render(ReportRunner::runReport("customer-due", {.branchId = 2}), {"customer", "total", "paid", "due"}),
                  QStringList{"Owes In Two|80|30|50"});
-        QCOMPARE(render(ReportRunner::runReport("customer-due", {{"branch_id", "1"}, {"sort", "due"}}), {"customer", "due"}),
+        QCOMPARE(render(ReportRunner::runReport("customer-due", {.sort = "due", .branchId = 1}), {"customer", "due"}),
                  (QStringList{"Customer One|50", "Customer Two|30"})); // the opening balance is not a branch's
-        QCOMPARE(render(ReportRunner::runReport("supplier-due", {{"branch_id", 2.7}}), {"supplier", "total", "due"}),
+        QCOMPARE(render(ReportRunner::runReport("supplier-due", {.branchId = 2}), {"supplier", "total", "due"}),
                  QStringList{"Supplier Two|60|40"});
         // Not a usable branch: all branches.
-        for (const QVariant &branch : {QVariant("all"), QVariant(""), QVariant("abc"), QVariant(0), QVariant(-3)})
-            QCOMPARE(ReportRunner::runReport("customer-due", {{"branch_id", branch}}).size(), 4);
-        QCOMPARE(ReportQueries::branchClause("s.branch_id", "2; DROP TABLE sales").sql, QString());
-        QCOMPARE(ReportQueries::branchClause("s.branch_id", 2.9).values, QVariantList{qint64(2)});
-        QCOMPARE(render(ReportRunner::runReport("daily-sales", {{"branch_id", 2}}), {"date", "invoices", "total"}),
+        for (const std::optional<qint64> branch : {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(-3)})
+            QCOMPARE(ReportRunner::runReport("customer-due", {.branchId = branch}).size(), 4);
+        QCOMPARE(ReportQueries::branchClause("s.branch_id", 0).sql, QString());
+        QCOMPARE(ReportQueries::branchClause("s.branch_id", 2).values, QVariantList{qint64(2)});
+        QCOMPARE(render(ReportRunner::runReport("daily-sales", {.branchId = 2}), {"date", "invoices", "total"}),
                  QStringList{"2026-12-14|2|180"});
     }
 
@@ -409,7 +440,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, code);
         ReportFixture fx;
-        const QVariantMap filters{{"search", text}};
+        const ReportFilters filters{.search = text};
         QStringList searched;
         for (const ReportDescriptor &report : ReportCatalog::reports()) {
             if (!ReportCatalog::definition(report.id, {}).search)
@@ -503,15 +534,15 @@ private slots:
         QCOMPARE(search.values, (QVariantList{"%50\\%\\_off%", "%50\\%\\_off%"}));
         QVERIFY(ReportQueries::searchClause({"p.name"}, "   ").sql.isEmpty());
         const ReportQueries::Whitelist list{{"name", "c.name"}, {"due", "x.due"}};
-        QCOMPARE(ReportQueries::orderBy({{"sort", "name"}, {"dir", "AsC"}}, list, "due", "c.id"),
+        QCOMPARE(ReportQueries::orderBy({.sort = "name", .ascending = true}, list, "due", "c.id"),
                  QStringLiteral("ORDER BY c.name ASC, c.id ASC"));
-        QCOMPARE(ReportQueries::orderBy({{"sort", "name; DROP TABLE x"}}, list, "due", "c.id"),
+        QCOMPARE(ReportQueries::orderBy({.sort = "name; DROP TABLE x"}, list, "due", "c.id"),
                  QStringLiteral("ORDER BY x.due DESC, c.id DESC"));
 
         ReportRows rows{{{"name", "Table 10"}, {"n", 3.0}}, {{"name", "table 2"}, {"n", "x"}}, {{"name", "Étoile"}, {"n", 1.0}}};
-        ReportQueries::sortRows(rows, {{"sort", "name"}, {"dir", "asc"}}, {"name", "n"}, "n");
+        ReportQueries::sortRows(rows, {.sort = "name", .ascending = true}, {"name", "n"}, "n");
         QCOMPARE(render(rows, {"name"}), (QStringList{"Étoile", "table 2", "Table 10"}));
-        ReportQueries::sortRows(rows, {{"sort", "bogus"}}, {"name", "n"}, "n");
+        ReportQueries::sortRows(rows, {.sort = "bogus"}, {"name", "n"}, "n");
         QCOMPARE(render(rows, {"name"}), (QStringList{"Table 10", "Étoile", "table 2"})); // text counts as 0
     }
 };

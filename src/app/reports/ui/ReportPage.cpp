@@ -75,11 +75,6 @@ bool alignsAtEnd(ReportColumnType type)
            type == ReportColumnType::Percent;
 }
 
-QString dayText(const QDate &day)
-{
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
 // A badge's tone: the row's severity, else red for a quantity of exactly 0 and amber otherwise.
 QString severityOf(const SqlRow &row)
 {
@@ -680,33 +675,30 @@ void ReportPage::toggleDirection()
     scheduleLoad();
 }
 
-QVariantMap ReportPage::filters() const
+ReportFilters ReportPage::filters() const
 {
-    QVariantMap made;
+    ReportFilters made;
     if (m_definition.dateRange && m_range) {
-        made.insert(QStringLiteral("from"), dayText(m_range->first));
-        made.insert(QStringLiteral("to"), dayText(m_range->second.isValid() ? m_range->second : m_range->first));
+        made.from = m_range->first;
+        made.to = m_range->second.isValid() ? m_range->second : m_range->first;
     }
-    if (m_definition.search && !m_search.trimmed().isEmpty())
-        made.insert(QStringLiteral("search"), m_search.trimmed());
+    if (m_definition.search)
+        made.search = m_search.trimmed();
     if (m_definition.select && m_select.isValid() && !m_select.isNull())
-        made.insert(m_definition.select->key, m_select);
+        made.choose(m_definition.select->choice, m_select);
     if (!m_definition.sortOptions.isEmpty() && !m_sort.isEmpty()) {
-        made.insert(QStringLiteral("sort"), m_sort);
-        made.insert(QStringLiteral("dir"), m_dir);
+        made.sort = m_sort;
+        made.ascending = m_dir == QLatin1String("asc");
     }
     if (m_session.settings().allowBranches())
-        if (const std::optional<qint64> branch = m_session.branches().scopedBranchId())
-            made.insert(QStringLiteral("branch_id"), *branch);
+        made.branchId = m_session.branches().scopedBranchId();
     return made;
 }
 
 QString ReportPage::loadKey() const
 {
-    const QVariantMap f = filters();
-    return QStringList{m_reportId, f.value("from").toString(), f.value("to").toString(), f.value("search").toString(),
-                       m_select.toString(), m_sort, m_dir}
-        .join(QChar(0x1f));
+    const ReportFilters f = filters();
+    return QStringList{m_reportId, f.fromDay(), f.toDay(), f.search, m_select.toString(), m_sort, m_dir}.join(QChar(0x1f));
 }
 
 void ReportPage::scheduleLoad()

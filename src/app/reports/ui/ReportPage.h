@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/reports/ReportDefinition.h"
+#include "app/reports/ReportFilters.h"
 
 #include <QDate>
 #include <QTimer>
@@ -56,7 +57,7 @@ public:
     void setSort(const QString &field);
     void toggleDirection();
     // The filters the queries get.
-    QVariantMap filters() const;
+    ReportFilters filters() const;
     // Loads now instead of after the delay; the rows arrive from a worker (isLoading()).
     void loadNow();
     bool loadPending() const { return m_loadTimer.isActive(); }

@@ -299,14 +299,14 @@ private slots:
         QCOMPARE(page->store().data().first().text("date"), QStringLiteral("2026-12-10"));
 
         page->setQuickPeriod("this_month");
-        QCOMPARE(page->filters().value("from").toString(), QStringLiteral("2026-12-01"));
-        QCOMPARE(page->filters().value("to").toString(), QStringLiteral("2026-12-16"));
+        QCOMPARE(page->filters().fromDay(), QStringLiteral("2026-12-01"));
+        QCOMPARE(page->filters().toDay(), QStringLiteral("2026-12-16"));
         page->setQuickPeriod("last_30");
-        QCOMPARE(page->filters().value("from").toString(), QStringLiteral("2026-11-16"));
+        QCOMPARE(page->filters().fromDay(), QStringLiteral("2026-11-16"));
         page->setRange(QDate(2026, 12, 11), QDate());
         QCOMPARE(page->quickPeriod(), QString());
-        QCOMPARE(page->filters().value("from").toString(), QStringLiteral("2026-12-11"));
-        QCOMPARE(page->filters().value("to").toString(), QStringLiteral("2026-12-11"));
+        QCOMPARE(page->filters().fromDay(), QStringLiteral("2026-12-11"));
+        QCOMPARE(page->filters().toDay(), QStringLiteral("2026-12-11"));
         QCOMPARE(page->periodLine(), QStringLiteral("From 2026-12-11 To 2026-12-11"));
         QVERIFY(page->loadPending()); // one load for the burst of changes, after the pause
         QCOMPARE(page->store().total().value_or(-1), qint64(3));
@@ -315,7 +315,7 @@ private slots:
         page->setSort("total");
         QCOMPARE(page->sortDir(), QStringLiteral("desc"));
         page->toggleDirection();
-        QCOMPARE(page->filters().value("dir").toString(), QStringLiteral("asc"));
+        QVERIFY(page->filters().ascending);
 
         // Another report starts from its own defaults.
         page = shop.open("profit");
