@@ -7,9 +7,15 @@
 // pair takes the two sides in turns). The year file is copied into a profile of its own and
 // migrated by this build first. (The program itself runs as `bench_backup_year --child
 // prepare FILE | backup | restore NAME` inside that profile.)
+#include "app/archive/ZipFormat.h"
+#include "app/archive/ZipReader.h"
+#include "app/backups/BackupCipher.h"
 #include "app/backups/BackupOperations.h"
+#include "app/backups/BackupPassphrase.h"
+#include "app/backups/BackupStorageProvider.h"
 #include "app/backups/LocalBackupStorage.h"
 #include "app/data/DbDriver.h"
+#include "app/data/FileStore.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/SharedConnection.h"
 #include "host/sql/SqlService.h"
@@ -21,10 +27,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +47,30 @@ long peakKb()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+// What a restore cannot do without, by the plainest means: the backup decrypted into a file
+// (its tag checked), its data entry inflated to the end and its checksum compared.
+void plainPipeline(const QString &name)
+{
+    const std::unique_ptr<QIODevice> file = BackupStorageProvider::active().open(name);
+    QTemporaryFile archive(fileStore().fullPath(LocalBackupStorage::folder()) + QStringLiteral("/.plain-XXXXXX.part"));
+    if (!archive.open())
+        throw std::runtime_error("no work file");
+    BackupCipher::decryptBackup(*file, archive, BackupPassphrase::current());
+    if (!archive.flush() || !archive.seek(0))
+        throw std::runtime_error("work file unreadable");
+    const ZipReader reader(&archive);
+    const ZipEntryInfo *entry = reader.find(QStringLiteral("data.json"));
+    if (!entry)
+        throw std::runtime_error("no data entry");
+    ZipEntryStream stream = reader.open(*entry);
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    quint32 crc = 0;
+    for (qint64 got; (got = stream.read(buffer.data(), buffer.size())) > 0;)
+        crc = zip::crc32(QByteArrayView(buffer.constData(), got), crc);
+    if (crc != entry->crc)
+        throw std::runtime_error("checksum differs");
 }
 
 // One operation in this process; prints "<ms> <peak kB> <name>".
@@ -64,6 +97,10 @@ int child(const QStringList &arguments)
         LocalBackupStorage().remove(name); // the disk keeps one backup
         SharedConnection::close();
         return 0;
+    } else if (mode == QLatin1String("plain")) {
+        clock.start();
+        plainPipeline(arguments.value(1));
+        name = arguments.value(1);
     } else if (mode == QLatin1String("restore")) {
         MigrationRunner::migrate();
         clock.start();
