@@ -1,15 +1,23 @@
 // Backup and restore of the year of a supermarket (bench/support/YearDataset.h, built when
 // missing), each in a process of its own as the program runs them, restore first: the time
 // and the peak resident memory of every run, medians of QUVENDA_BENCH_PAIRS (5) pairs.
-// Targets: a peak under 150 MB for both, and no more time than the code before backups were
-// streamed: `--baseline PROGRAM` names this benchmark built from that code, whose restore and
-// backup then run in the same profile on the same file, interleaved with this build's (each
-// pair takes the two sides in turns). The year file is copied into a profile of its own and
+// Targets: a peak under 150 MB for both; a restore within twice the plain pipeline it cannot
+// do without (the same backup decrypted into a file, its data inflated to the end and its
+// checksum compared, timed in every pair beside it); and no more time than the code before:
+// `--baseline PROGRAM` names this benchmark built from that code, whose restore and backup
+// then run in the same profile on the same file, interleaved with this build's (each pair
+// takes the two sides in turns). The year file is copied into a profile of its own and
 // migrated by this build first. (The program itself runs as `bench_backup_year --child
-// prepare FILE | backup | restore NAME` inside that profile.)
+// prepare FILE | backup | restore NAME | plain NAME` inside that profile.)
+#include "app/archive/ZipFormat.h"
+#include "app/archive/ZipReader.h"
+#include "app/backups/BackupCipher.h"
 #include "app/backups/BackupOperations.h"
+#include "app/backups/BackupPassphrase.h"
+#include "app/backups/BackupStorageProvider.h"
 #include "app/backups/LocalBackupStorage.h"
 #include "app/data/DbDriver.h"
+#include "app/data/FileStore.h"
 #include "app/data/MigrationRunner.h"
 #include "app/data/SharedConnection.h"
 #include "host/sql/SqlService.h"
@@ -21,10 +29,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +49,30 @@ long peakKb()
         if (line.rfind("VmHWM:", 0) == 0)
             return std::stol(line.substr(6));
     return 0;
+}
+
+// What a restore cannot do without, by the plainest means: the backup decrypted into a file
+// (its tag checked), its data entry inflated to the end and its checksum compared.
+void plainPipeline(const QString &name)
+{
+    const std::unique_ptr<QIODevice> file = BackupStorageProvider::active().open(name);
+    QTemporaryFile archive(fileStore().fullPath(LocalBackupStorage::folder()) + QStringLiteral("/.plain-XXXXXX.part"));
+    if (!archive.open())
+        throw std::runtime_error("no work file");
+    BackupCipher::decryptBackup(*file, archive, BackupPassphrase::current());
+    if (!archive.flush() || !archive.seek(0))
+        throw std::runtime_error("work file unreadable");
+    const ZipReader reader(&archive);
+    const ZipEntryInfo *entry = reader.find(QStringLiteral("data.json"));
+    if (!entry)
+        throw std::runtime_error("no data entry");
+    ZipEntryStream stream = reader.open(*entry);
+    QByteArray buffer(256 * 1024, Qt::Uninitialized);
+    quint32 crc = 0;
+    for (qint64 got; (got = stream.read(buffer.data(), buffer.size())) > 0;)
+        crc = zip::crc32(QByteArrayView(buffer.constData(), got), crc);
+    if (crc != entry->crc)
+        throw std::runtime_error("checksum differs");
 }
 
 // One operation in this process; prints "<ms> <peak kB> <name>".
@@ -64,6 +99,10 @@ int child(const QStringList &arguments)
         LocalBackupStorage().remove(name); // the disk keeps one backup
         SharedConnection::close();
         return 0;
+    } else if (mode == QLatin1String("plain")) {
+        clock.start();
+        plainPipeline(arguments.value(1));
+        name = arguments.value(1);
     } else if (mode == QLatin1String("restore")) {
         MigrationRunner::migrate();
         clock.start();
@@ -135,7 +174,18 @@ int main(int argc, char **argv)
     std::vector<Side> sides{{QString(), "this build"}};
     if (!baseline.isEmpty())
         sides.push_back({baseline, "baseline"});
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    const double loadBefore = load[0];
+    std::vector<double> plainMs;
     for (int i = 0; i < pairs; ++i) {
+        const Run plain = runChild(profile.path(), {QStringLiteral("plain"), first.name});
+        if (plain.ms < 0) {
+            std::fprintf(stderr, "bench_backup_year: the plain pipeline failed\n");
+            return 1;
+        }
+        plainMs.push_back(plain.ms);
+        std::printf("pair %d, plain pipeline %.0f ms, peak %.0f MB\n", i + 1, plain.ms, plain.peakMb);
         for (int turn = 0; turn < int(sides.size()); ++turn) {
             Side &side = sides[size_t((turn + i) % int(sides.size()))];
             const Run restored = runChild(profile.path(), {QStringLiteral("restore"), first.name}, side.program);
@@ -153,15 +203,16 @@ int main(int argc, char **argv)
             side.backupMb.push_back(made.peakMb);
         }
     }
-    double load[1] = {0};
-    getloadavg(load, 1);
-    std::printf("\nyear of a supermarket, each in its own process (load %.1f, medians of %d; target: peaks under 150 MB, "
-                "times no worse than the baseline):\n",
-                load[0], pairs);
+    getloadavg(load, 3);
+    std::printf("\nyear of a supermarket, each in its own process (load %.1f before, %.1f after; medians of %d; targets: "
+                "peaks under 150 MB, a restore within 2x the plain pipeline, times no worse than the baseline):\n",
+                loadBefore, load[0], pairs);
+    std::printf("  plain pipeline (decrypt, inflate, checksum) %.1f s\n", median(plainMs) / 1000);
     for (const Side &side : sides)
         std::printf("  %-10s restore %.1f s, peak %.0f MB; backup %.1f s, peak %.0f MB\n", side.label,
                     median(side.restoreMs) / 1000, median(side.restoreMb), median(side.backupMs) / 1000,
                     median(side.backupMb));
+    std::printf("  this build's restore %.2fx the plain pipeline\n", median(sides[0].restoreMs) / std::max(1.0, median(plainMs)));
     if (sides.size() == 2)
         std::printf("  restore %.2fx and backup %.2fx the baseline's time\n",
                     median(sides[0].restoreMs) / std::max(1.0, median(sides[1].restoreMs)),

@@ -12,16 +12,6 @@ namespace {
 
 QString quoted(const QString &name) { return SchemaCatalog::quoted(name, SqlDialect::Sqlite); }
 
-// The table an external-content full-text index reads ("content = 'products'"), else empty.
-QString contentTable(const QString &sql)
-{
-    static const QRegularExpression content(QStringLiteral(R"(\bcontent\s*=\s*['"`]?([A-Za-z_][A-Za-z0-9_]*))"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (!sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
-        return {};
-    return content.match(sql).captured(1);
-}
-
 bool mentions(const QString &sql, const QString &name)
 {
     const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(name)),
@@ -29,15 +19,26 @@ bool mentions(const QString &sql, const QString &name)
     return word.match(sql).hasMatch();
 }
 
-} // namespace
+// The tables' derived objects in the catalogue's order: plain indexes, triggers that feed a
+// full-text index of their own table (with the indexes they feed) and any other trigger.
+struct Derived
+{
+    struct Object
+    {
+        QString type, name, sql;
+        QStringList fed; // a feeding trigger's full-text tables
+    };
+    QList<Object> objects;
+    bool otherTriggers = false;
+};
 
-DerivedIndexPause::DerivedIndexPause(QueuedConnection &connection, const QSet<QString> &tables) : m_connection(connection)
+Derived derivedOf(QueuedConnection &connection, const QSet<QString> &tables)
 {
     const SqlRows objects = connection.select(
         QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY rowid"));
     QHash<QString, QString> fullText; // full-text table to the refilled table it reads
     for (const SqlRow &object : objects) {
-        const QString read = contentTable(object.text(QStringLiteral("sql")));
+        const QString read = DerivedIndexPause::contentTable(object.text(QStringLiteral("sql")));
         if (object.text(QStringLiteral("type")) == QLatin1String("table") && tables.contains(read))
             fullText.insert(object.text(QStringLiteral("name")), read);
     }
@@ -47,8 +48,7 @@ DerivedIndexPause::DerivedIndexPause(QueuedConnection &connection, const QSet<QS
             if (index.toInt(QStringLiteral("unique")) == 0 && index.text(QStringLiteral("origin")) == QLatin1String("c"))
                 plainIndexes.insert(index.text(QStringLiteral("name")));
 
-    QStringList drops;
-    QSet<QString> rebuilt;
+    Derived derived;
     for (const SqlRow &object : objects) {
         const QString type = object.text(QStringLiteral("type"));
         const QString name = object.text(QStringLiteral("name"));
@@ -56,8 +56,7 @@ DerivedIndexPause::DerivedIndexPause(QueuedConnection &connection, const QSet<QS
         if (!tables.contains(object.text(QStringLiteral("tbl_name"))))
             continue;
         if (type == QLatin1String("index") && plainIndexes.contains(name)) {
-            drops.append(QStringLiteral("DROP INDEX %1").arg(quoted(name)));
-            m_statements.append(sql);
+            derived.objects.append({type, name, sql, {}});
         } else if (type == QLatin1String("trigger")) {
             // Only a trigger that writes into a full-text index of its own table is left out:
             // any other keeps doing what it does for every row.
@@ -66,15 +65,47 @@ DerivedIndexPause::DerivedIndexPause(QueuedConnection &connection, const QSet<QS
                 if (it.value() == object.text(QStringLiteral("tbl_name")) && mentions(sql, it.key()))
                     fed.append(it.key());
             if (fed.isEmpty())
-                continue;
-            drops.append(QStringLiteral("DROP TRIGGER %1").arg(quoted(name)));
-            m_statements.append(sql);
-            for (const QString &index : fed)
-                if (!rebuilt.contains(index)) {
-                    rebuilt.insert(index);
-                    m_rebuilt.append(index);
-                }
+                derived.otherTriggers = true;
+            else
+                derived.objects.append({type, name, sql, fed});
         }
+    }
+    return derived;
+}
+
+} // namespace
+
+bool DerivedIndexPause::onlySearchTriggers(QueuedConnection &connection, const QSet<QString> &tables)
+{
+    return !derivedOf(connection, tables).otherTriggers;
+}
+
+QString DerivedIndexPause::contentTable(const QString &sql)
+{
+    static const QRegularExpression content(QStringLiteral(R"(\bcontent\s*=\s*['"`]?([A-Za-z_][A-Za-z0-9_]*))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (!sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive))
+        return {};
+    return content.match(sql).captured(1);
+}
+
+DerivedIndexPause::DerivedIndexPause(QueuedConnection &connection, const QSet<QString> &tables) : m_connection(connection)
+{
+    QStringList drops;
+    QSet<QString> rebuilt;
+    for (const Derived::Object &object : derivedOf(connection, tables).objects) {
+        if (object.type == QLatin1String("index")) {
+            drops.append(QStringLiteral("DROP INDEX %1").arg(quoted(object.name)));
+            m_statements.append(object.sql);
+            continue;
+        }
+        drops.append(QStringLiteral("DROP TRIGGER %1").arg(quoted(object.name)));
+        m_statements.append(object.sql);
+        for (const QString &index : object.fed)
+            if (!rebuilt.contains(index)) {
+                rebuilt.insert(index);
+                m_rebuilt.append(index);
+            }
     }
     for (const QString &drop : drops)
         connection.execute(drop);

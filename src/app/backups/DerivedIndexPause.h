@@ -21,6 +21,12 @@ class DerivedIndexPause
 public:
     DerivedIndexPause(QueuedConnection &connection, const QSet<QString> &tables);
 
+    // Whether every trigger on the tables feeds a full-text index over its own table.
+    static bool onlySearchTriggers(QueuedConnection &connection, const QSet<QString> &tables);
+    // The table an external-content full-text index reads ("content = 'products'") by its
+    // CREATE statement, else empty.
+    static QString contentTable(const QString &sql);
+
     // Makes again what the constructor dropped, in the catalogue's order, and rebuilds the
     // full-text indexes. Runs once.
     void resume();

@@ -1,6 +1,7 @@
 #include "app/backups/SnapshotRestorer.h"
 
 #include "app/backups/DerivedIndexPause.h"
+#include "app/backups/RefillScratch.h"
 #include "app/backups/SchemaCatalog.h"
 #include "app/backups/ScratchDatabase.h"
 #include "app/backups/SnapshotTextCaps.h"
@@ -841,6 +842,42 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
     }
 }
 
+bool SnapshotRestorer::refillThroughScratch(QueuedConnection &connection, const Plan &plan, JsonPullParser &parser,
+                                            const BackupProgressCallback &progress, Result &result)
+{
+    const auto inconsistent = [](const QPair<QString, QString> &broken) {
+        if (!broken.first.isEmpty())
+            throw errorWithValues(tr_key("The backup is inconsistent: rows of table \"{table}\" refer to missing rows "
+                                         "of table \"{parent}\""),
+                                  {{QStringLiteral("table"), broken.first}, {QStringLiteral("parent"), broken.second}},
+                                  QStringLiteral("BACKUP_INCONSISTENT"));
+    };
+    const QSet<QString> held(plan.tables.cbegin(), plan.tables.cend());
+    try {
+        const SchemaCatalog catalog = SchemaCatalog::of(connection, SqlDialect::Sqlite);
+        const QStringList current = catalog.referenceOrder();
+        const QStringList order = restoreOrder(current, held);
+        if (!RefillScratch::suits(connection, order))
+            return false;
+        RefillScratch scratch(connection, order);
+        const QSet<QString> refilling(order.cbegin(), order.cend());
+        result.tables = readTables(
+            parser, plan.parserAfterMeta, refilling, QSet<QString>(current.cbegin(), current.cend()),
+            [&](const QString &table) {
+                return std::make_unique<TableRows>(&scratch.connection(), SqlDialect::Sqlite, table,
+                                                   catalog.typedColumns(table));
+            },
+            [&](const QString &table, int done) {
+                reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});
+            });
+        inconsistent(scratch.finish());
+        scratch.replace();
+    } catch (const SqlError &error) {
+        throw FailureText::carried(error, QStringLiteral("RESTORE_FAILED"));
+    }
+    return true;
+}
+
 SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const BackupProgressCallback &progress)
 {
     std::unique_ptr<JsonPullParser> parser;
@@ -860,6 +897,8 @@ SnapshotRestorer::Result SnapshotRestorer::restore(const OpenText &open, const B
     if (QueryBuilder::inTransaction())
         throw AppError(tr_key("A restore cannot run inside a transaction"), QStringLiteral("RESTORE_NESTED"));
     ForeignKeysOff keysOff(*shared, dialect);
+    if (dialect != SqlDialect::Mysql && refillThroughScratch(*shared, plan, *parser, progress, result))
+        return result;
     QueryBuilder::transaction([&](QueuedConnection &connection) { refill(connection, dialect, plan, *parser, progress, result); });
     return result;
 }

@@ -19,9 +19,11 @@ class QueuedConnection;
 // columns of the current schema reach SQL, quoted; every value is bound after it is checked
 // against its column's kind and NOT NULL. Tables the schema lacks are skipped; a column the
 // table lacks, a value of the wrong kind or one past the size caps is refused by name.
-// Memory stays bounded by the largest row, whatever the size of the text. On SQLite the
-// tables' plain indexes and full-text triggers are set aside while the rows go in and made
-// again before COMMIT (DerivedIndexPause).
+// Memory stays bounded by the largest row, whatever the size of the text. The application's
+// SQLite database is made whole in a file beside it and put in its place in one transaction
+// (RefillScratch); elsewhere, and where its tables cannot go that way, the tables' plain
+// indexes and full-text triggers are set aside while the rows go in and made again before
+// COMMIT (DerivedIndexPause).
 class SnapshotRestorer
 {
 public:
@@ -58,4 +60,9 @@ private:
     // Empties and refills inside the caller's transaction.
     static void refill(QueuedConnection &connection, SqlDialect dialect, const Plan &plan, JsonPullParser &parser,
                        const BackupProgressCallback &progress, Result &result);
+    // The application's SQLite database refilled through a RefillScratch, the rows moved in
+    // by one transaction; false, with nothing read or changed, when its tables cannot go
+    // that way.
+    static bool refillThroughScratch(QueuedConnection &connection, const Plan &plan, JsonPullParser &parser,
+                                     const BackupProgressCallback &progress, Result &result);
 };

@@ -126,6 +126,11 @@ void QueuedConnection::runRepeated(SqlRepeatedStatement &statement)
     m_queue.queueWrite([&] { return run([&] { statement.run(); return true; }); });
 }
 
+void QueuedConnection::replaceWithFile(const QString &sourceFile)
+{
+    m_queue.queueWrite([&] { return run([&] { connection().replaceWithFile(sourceFile); return true; }); });
+}
+
 void QueuedConnection::runScript(const QString &sql)
 {
     // No lock retry: a script that failed half-way must not run its first statements twice.

@@ -40,6 +40,10 @@ public:
     std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql);
     void runRepeated(SqlRepeatedStatement &statement);
 
+    // The whole database replaced by the SQLite file at `sourceFile` in one transaction (see
+    // SqlConnection::replaceWithFile).
+    void replaceWithFile(const QString &sourceFile);
+
     // A script of several statements, for the migration runner only.
     void runScript(const QString &sql);
 

@@ -46,6 +46,11 @@ void SqlConnection::selectEach(const QString &sql, SqlValueView values, const Sq
     }
 }
 
+void SqlConnection::replaceWithFile(const QString &)
+{
+    throw SqlError(QStringLiteral("this connection cannot take a database file"), SQLITE_MISUSE);
+}
+
 std::unique_ptr<SqlConnection> SqlConnection::open(const QString &target, const SqlConnectionOptions &options)
 {
     if (isServerUrl(target)) {

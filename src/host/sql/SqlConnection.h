@@ -45,6 +45,12 @@ public:
     // Without a binding of its own a connection runs it through execute().
     virtual std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql);
 
+    // Replaces the whole database with the SQLite file at `sourceFile`, in one write
+    // transaction of this connection (other connections see the old database or the new one,
+    // and a failure leaves the old); outside any transaction of this connection. A server
+    // connection cannot.
+    virtual void replaceWithFile(const QString &sourceFile);
+
     // The file path, or the server URL without its password.
     virtual const QString &path() const = 0;
     virtual qint64 openedAtMs() const = 0;

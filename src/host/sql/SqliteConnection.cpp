@@ -231,6 +231,33 @@ SqliteConnection::~SqliteConnection()
     sqlite3_close_v2(m_db);
 }
 
+void SqliteConnection::replaceWithFile(const QString &sourceFile)
+{
+    if (inTransaction())
+        throw SqlError(QStringLiteral("a database cannot be replaced inside a transaction"), SQLITE_MISUSE);
+    sqlite3 *source = nullptr;
+    const QByteArray file = sourceFile.toUtf8();
+    const int opened = sqlite3_open_v2(file.constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    struct Close
+    {
+        sqlite3 *db;
+        ~Close() { sqlite3_close(db); }
+    } closeSource{source};
+    if (opened != SQLITE_OK)
+        throw SqlError(sqliteText(source), sqlite3_extended_errcode(source));
+    sqlite3_backup *backup = sqlite3_backup_init(m_db, "main", source, "main");
+    if (!backup)
+        fail(0);
+    // One step copies every page in one transaction: it commits whole or not at all.
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE)
+        throw SqlError(stepped == SQLITE_OK ? QStringLiteral("the database was not copied whole") : QString::fromUtf8(sqlite3_errstr(stepped)),
+                       stepped == SQLITE_OK ? SQLITE_ERROR : stepped);
+    if (finished != SQLITE_OK)
+        fail(finished);
+}
+
 void SqliteConnection::fail(int code) const
 {
     throw SqlError(sqliteText(m_db), code ? code : sqlite3_extended_errcode(m_db));

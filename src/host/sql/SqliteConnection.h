@@ -44,6 +44,9 @@ public:
     void executeScript(const QString &sql) override;
     // Exactly one statement, prepared apart from the cache; see SqlRepeatedStatement.
     std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql) override;
+    // Through SQLite's online backup, every page in one step; the pages must be of this
+    // database's size when it keeps a write-ahead log.
+    void replaceWithFile(const QString &sourceFile) override;
 
     const QString &path() const override { return m_path; }
     qint64 openedAtMs() const override { return m_openedAtMs; }

@@ -553,6 +553,49 @@ private slots:
         QCOMPARE(texts("SELECT rowid FROM fts_products WHERE fts_products MATCH 'umac'"), QList<QStringList>{{"9002"}});
     }
 
+    // The restored database is made whole beside the shop's and put in its place: what no
+    // snapshot carries stays as it was (the migrations done, the header's numbers, the log
+    // mode, every id ever handed out), nothing of the making is left beside the file, and a
+    // refused restore leaves the database byte for byte what it read.
+    void whatNoSnapshotCarriesStays_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("restored") << false;
+        QTest::newRow("refused at the last table") << true;
+    }
+
+    void whatNoSnapshotCarriesStays()
+    {
+        QFETCH(bool, refused);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        auto db = QueryBuilder::open();
+        db->execute("PRAGMA user_version = 7");
+        // a brand handed out id 20000 and deleted since: no restored or later row takes it
+        db->execute("INSERT INTO brands (id, name) VALUES (20000, 'gone')");
+        db->execute("DELETE FROM brands WHERE id = 20000");
+        const QString sequences = "SELECT name || ':' || seq FROM sqlite_sequence ORDER BY name";
+        const QList<QStringList> migrations = texts("SELECT id, name FROM migrations ORDER BY id");
+        const QList<QStringList> counters = texts(sequences);
+        QVERIFY(counters.contains(QStringList{"brands:20000"}));
+        const QByteArray text = refused ? withRows("installment_contract_items", "[{\"id\":1},{\"id\":1}]") : snapshotText();
+        const QStringList before = dump();
+
+        QCOMPARE(restoreError(text).startsWith("The backup cannot be restored"), refused);
+        if (refused)
+            QCOMPARE(dump(), before);
+        QCOMPARE(texts("SELECT id, name FROM migrations ORDER BY id"), migrations);
+        QCOMPARE(texts(sequences), counters);
+        QCOMPARE(texts("PRAGMA user_version"), QList<QStringList>{{"7"}});
+        QCOMPARE(texts("PRAGMA journal_mode"), QList<QStringList>{{"wal"}});
+        QCOMPARE(texts("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+        db->execute("INSERT INTO brands (name) VALUES ('next')");
+        QCOMPARE(texts("SELECT id FROM brands WHERE name = 'next'"), QList<QStringList>{{"20001"}});
+        const QFileInfo file(BackupOperations::databasePath());
+        QCOMPARE(file.dir().entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
     void tablesOutsideEitherSide()
     {
         TestDataDir dir;

@@ -260,6 +260,39 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(SqlError, m_db->selectFirst("SELECT 1; SELECT 2"));
         QCOMPARE(m_db->selectFirst("SELECT * FROM t WHERE id = ?", {2}).first().text("name"), QStringLiteral("b"));
     }
+
+    // A database taken whole from another file: another connection reads the new content at
+    // once, the write-ahead log stays on, and inside a transaction or from a file that is no
+    // database nothing changes.
+    void replacedWholeByAnotherFile()
+    {
+        m_db->execute("PRAGMA journal_mode = WAL");
+        const QString source = m_dir.filePath(QStringLiteral("source%1.db").arg(QFileInfo(m_path).baseName()));
+        {
+            const auto other = SqliteConnection::openFile(source);
+            other->executeScript("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT);"
+                                 "INSERT INTO t (name) VALUES ('new');"
+                                 "CREATE TABLE u (x)");
+        }
+        const auto reader = SqliteConnection::openFile(m_path);
+        QCOMPARE(reader->select("SELECT COUNT(*) AS n FROM t").first().toInt("n"), 3);
+
+        m_db->execute("BEGIN");
+        QVERIFY_THROWS_EXCEPTION(SqlError, m_db->replaceWithFile(source));
+        m_db->execute("ROLLBACK");
+        QFile junk(m_dir.filePath(QStringLiteral("junk.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write(QByteArray(8192, 'x')) == 8192);
+        junk.close();
+        QVERIFY_THROWS_EXCEPTION(SqlError, m_db->replaceWithFile(junk.fileName()));
+        QCOMPARE(m_db->select("SELECT COUNT(*) AS n FROM t").first().toInt("n"), 3);
+
+        m_db->replaceWithFile(source);
+        QCOMPARE(m_db->select("SELECT name FROM t").first().text("name"), QStringLiteral("new"));
+        QCOMPARE(reader->select("SELECT name FROM t").first().text("name"), QStringLiteral("new"));
+        QCOMPARE(reader->select("SELECT COUNT(*) AS n FROM u").first().toInt("n"), 0);
+        QCOMPARE(m_db->select("PRAGMA journal_mode").first().text(0), QStringLiteral("wal"));
+        QCOMPARE(m_db->select("PRAGMA integrity_check").first().text(0), QStringLiteral("ok"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSqliteConnection)
