@@ -1,5 +1,6 @@
 #include "host/print/engine/DocumentRenderer.h"
 
+#include "host/print/engine/LongTablePages.h"
 #include "host/print/engine/PageBreakPieces.h"
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
@@ -415,8 +416,12 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     // already cut into pages (the catalogue) a page at a time. (Both leave out the embedded
     // faces of the head themselves: a copy of the whole document without them would double
     // what a long print holds.)
-    if (const std::optional<TableSlices> table = TableSlices::of(html))
+    if (const std::optional<TableSlices> table = TableSlices::of(html)) {
+        // A report's rows are drawn straight from their text when they are plain cells.
+        if (const std::optional<LongTablePages> rows = LongTablePages::of(*table, isRightToLeft(html.left(4096)), widthPx, heightPx))
+            return rows->paint(device);
         return renderTableSlices(*table, device, widthPx, heightPx);
+    }
     if (const std::optional<PageBreakPieces> pieces = PageBreakPieces::of(html))
         return renderPieces(*pieces, device, widthPx, heightPx);
     // A document that fits one page is painted from the fast layout; longer ones are cut
