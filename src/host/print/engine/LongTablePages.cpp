@@ -461,9 +461,17 @@ private:
     {
         const std::vector<CellLook> &cells = row.look->cells;
         const double bottom = row.top + row.height;
-        for (const CellLook &cell : cells)
-            if (cell.background.style() != Qt::NoBrush)
-                m_painter.fillRect(QRectF(cell.left, row.top, cell.right - cell.left, row.height), cell.background);
+        // Backgrounds and edges as one fill a brush: a row of separate fills costs the PDF
+        // a state change each.
+        m_painter.setPen(Qt::NoPen);
+        for (size_t c = 0; c < cells.size();) {
+            size_t end = c + 1;
+            while (end < cells.size() && cells[end].background == cells[c].background)
+                ++end;
+            if (cells[c].background.style() != Qt::NoBrush)
+                m_painter.fillRect(QRectF(cells[c].left, row.top, cells[end - 1].right - cells[c].left, row.height), cells[c].background);
+            c = end;
+        }
         QColor pen;
         for (size_t c = 0; c < cells.size(); ++c) {
             if (cells[c].color != pen) {
@@ -474,20 +482,33 @@ private:
         }
         // The collapsed edges: a bar centred on each line of the grid, each drawn once (the
         // row below draws the edge between them).
-        for (size_t c = 0; c < cells.size(); ++c) {
+        m_painter.setPen(Qt::NoPen);
+        for (size_t c = 0; c < cells.size();) {
             const CellLook &cell = cells[c];
-            if (!(cell.edge > 0))
-                continue;
-            const double half = cell.edge / 2;
-            m_painter.fillRect(QRectF(cell.left - half, row.top - half, cell.right - cell.left + cell.edge, cell.edge), cell.edgeBrush);
-            if (closed)
-                m_painter.fillRect(QRectF(cell.left - half, bottom - half, cell.right - cell.left + cell.edge, cell.edge), cell.edgeBrush);
-            m_painter.fillRect(QRectF(cell.left - half, row.top + half, cell.edge, row.height - cell.edge), cell.edgeBrush);
-            if (c + 1 == cells.size())
-                m_painter.fillRect(QRectF(cell.right - half, row.top + half, cell.edge, row.height - cell.edge), cell.edgeBrush);
+            size_t end = c + 1;
+            while (end < cells.size() && cells[end].edge == cell.edge && cells[end].edgeBrush == cell.edgeBrush)
+                ++end;
+            if (cell.edge > 0) {
+                const double half = cell.edge / 2;
+                const double left = cell.left - half;
+                const double width = cells[end - 1].right - cell.left + cell.edge;
+                m_bars.clear();
+                m_bars.append(QRectF(left, row.top - half, width, cell.edge));
+                if (closed)
+                    m_bars.append(QRectF(left, bottom - half, width, cell.edge));
+                for (size_t k = c; k < end; ++k)
+                    m_bars.append(QRectF(cells[k].left - half, row.top + half, cell.edge, row.height - cell.edge));
+                if (end == cells.size())
+                    m_bars.append(QRectF(cells[end - 1].right - half, row.top + half, cell.edge, row.height - cell.edge));
+                m_painter.setBrush(cell.edgeBrush);
+                m_painter.drawRects(m_bars.constData(), int(m_bars.size()));
+            }
+            c = end;
         }
+        m_painter.setBrush(Qt::NoBrush);
     }
 
+    QList<QRectF> m_bars;
     const LongTablePages &m_pages;
     QPagedPaintDevice &m_device;
     QPainter m_painter;
