@@ -199,7 +199,9 @@ bool LongTablePages::place(const RowLook &look, const QStringList &texts, double
         layout->setTextOption(option);
         const double frameY = top + cell.padTop;
         const double topMargin = m_headHeight + cell.padTop;
-        double pageBottom = (pageOf(frameY, pageHeight) + 1) * pageHeight - bottomPad;
+        // A line must end above the cell's bottom padding and its whole bottom edge.
+        const double bottomEdge = 2 * (bottomPad - (cell.padBottom - cell.edge / 2));
+        double pageBottom = (pageOf(frameY, pageHeight) + 1) * pageHeight - bottomPad - bottomEdge;
         double y = std::max(0.0, pageOf(frameY, pageHeight) * pageHeight + topMargin - frameY);
         double first = -1;
         for (int pass = 0; pass < 2; ++pass) {
@@ -388,6 +390,7 @@ std::optional<LongTablePages> LongTablePages::of(const TableSlices &slices, bool
         return std::nullopt;
     pages.m_tailPadTop = fixed(cellContent(tail, totals).top() - pages.m_tailTop);
     pages.m_tailPadBottom = totalsFormat.bottomPadding() + totalsFormat.bottomBorder() / 2;
+    pages.m_tailEdge = totalsFormat.bottomBorder();
     pages.m_tailLine = fixed(totalsBlock.layout()->lineAt(0).height());
     if (std::abs(pages.m_tailPadTop - (totalsFormat.topPadding() + collapsed / 2)) > 0.02)
         return std::nullopt;
@@ -561,7 +564,7 @@ bool LongTablePages::paint(QPagedPaintDevice &device) const
     // The totals row, on the last row's page if its first line fits there.
     double totalsTop = rowStart(bottom, H);
     const double pageBottom = (pageOf(totalsTop, H) + 1) * H;
-    if (totalsTop + m_tailPadTop + m_tailLine > pageBottom - m_tailPadBottom) {
+    if (totalsTop + m_tailPadTop + m_tailLine > pageBottom - m_tailPadBottom - m_tailEdge) {
         if (pending)
             pending->height = pageBottom - pending->top;
         totalsTop = pageBottom + m_headHeight;

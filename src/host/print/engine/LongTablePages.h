@@ -93,4 +93,5 @@ private:
     double m_tailPadTop = 0;   // the totals row's top padding and its first line's height
     double m_tailPadBottom = 0;
     double m_tailLine = 0;
+    double m_tailEdge = 0;
 };
