@@ -1,6 +1,7 @@
 #include "host/print/engine/LongTablePages.h"
 
 #include "host/print/engine/DocumentRenderer.h"
+#include "host/print/engine/TextLayoutSteps.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -14,11 +15,7 @@
 
 namespace {
 
-// QTextDocument computes in 1/64 pixel; the same steps round the same way here.
-double fixed(double value)
-{
-    return std::round(value * 64.0) / 64.0;
-}
+using textlayout::fixed;
 
 int pageOf(double y, double pageHeight)
 {
@@ -27,18 +24,6 @@ int pageOf(double y, double pageHeight)
 
 // A laid-out page endless enough for the first rows and the last ones.
 constexpr double EndlessPx = 1e7;
-
-Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
-{
-    if (!(alignment & Qt::AlignHorizontal_Mask))
-        alignment |= Qt::AlignLeft;
-    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
-        if (direction == Qt::RightToLeft)
-            alignment ^= (Qt::AlignLeft | Qt::AlignRight);
-        alignment |= Qt::AlignAbsolute;
-    }
-    return alignment;
-}
 
 // A cell's text as QTextDocument reads it: the entities the document writers escape
 // decoded, white space collapsed; false for markup inside the cell or another entity.
@@ -188,14 +173,8 @@ bool LongTablePages::place(const RowLook &look, const QStringList &texts, double
             layout = std::make_unique<QTextLayout>();
         layout->setText(text);
         layout->setFont(cell.font);
-        const Qt::LayoutDirection direction = cell.direction != Qt::LayoutDirectionAuto ? cell.direction
-                                              : text.isRightToLeft()                    ? Qt::RightToLeft
-                                                                                        : Qt::LeftToRight;
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setAlignment(visualAlignment(direction, cell.alignment));
-        option.setWrapMode(cell.noWrap ? QTextOption::ManualWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setUseDesignMetrics(true);
+        QTextOption option = textlayout::blockOption(text, cell.direction, cell.alignment,
+                                                     cell.noWrap ? QTextOption::ManualWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
         const double frameY = top + cell.padTop;
         const double topMargin = m_headHeight + cell.padTop;
