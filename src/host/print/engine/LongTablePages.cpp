@@ -426,7 +426,7 @@ public:
         const int last = std::max(first, pageOf(row.top + row.height - 0.01, H));
         for (int page = first; page <= last && !m_failed; ++page) {
             advanceTo(page);
-            drawOnPage(row, closed || page < last);
+            drawOnPage(row, closed || page < last, page);
         }
     }
 
@@ -439,7 +439,7 @@ private:
         m_painter.setClipRect(QRectF(-1, page * m_pages.m_pageHeight, m_pages.m_width + 2, m_pages.m_pageHeight));
     }
 
-    void drawOnPage(const PlacedRow &row, bool closed)
+    void drawOnPage(const PlacedRow &row, bool closed, int page)
     {
         const std::vector<CellLook> &cells = row.look->cells;
         const double bottom = row.top + row.height;
@@ -460,7 +460,14 @@ private:
                 pen = cells[c].color;
                 m_painter.setPen(pen);
             }
-            row.layouts[c]->draw(&m_painter, QPointF(cells[c].x, row.contentTops[c]));
+            // Each line on the page that holds its top only: a line drawn on another page
+            // would lie, clipped but readable, in this page's text.
+            const QTextLayout &layout = *row.layouts[c];
+            for (int i = 0; i < layout.lineCount(); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                if (pageOf(row.contentTops[c] + line.y(), m_pages.m_pageHeight) == page)
+                    line.draw(&m_painter, QPointF(cells[c].x, row.contentTops[c]));
+            }
         }
         // The collapsed edges: a bar centred on each line of the grid, each drawn once (the
         // row below draws the edge between them).
