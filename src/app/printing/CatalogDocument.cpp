@@ -87,7 +87,11 @@ public:
 
     QString build() const
     {
-        QString body = head();
+        // One string from the doctype to the end: a whole shop's pages are tens of megabytes,
+        // and each copy of them (pages into a body, the body into the document) would be
+        // held beside the one it copies.
+        QString body = documentStart(CatalogDocument::title(m_context));
+        body += head();
         bool any = false;
         for (const CatalogGroup &group : m_request.groups)
             any = any || !group.products.isEmpty();
@@ -95,10 +99,11 @@ public:
             body += QStringLiteral("<p class=\"empty\" align=\"center\">%1</p>")
                         .arg(escapeHtml(t(QStringLiteral("No products match the current filters"))));
         else if (m_design.isColumnLayout())
-            body += columnPages();
+            columnPages(body);
         else
-            body += gridPages();
-        return document(CatalogDocument::title(m_context), body);
+            gridPages(body);
+        body += documentEnd();
+        return body;
     }
 
 private:
@@ -145,10 +150,18 @@ private:
 
     QString document(const QString &title, const QString &body, bool faces = true) const
     {
-        return QStringLiteral("<!DOCTYPE html><html dir=\"%1\" lang=\"%2\"><head><meta charset=\"utf-8\"><title>%3</title>"
-                              "<style>%4</style></head><body dir=\"%1\">%5</body></html>")
-            .arg(dir(), escapeHtml(m_context.lang), escapeHtml(title), css(faces), body);
+        return documentStart(title, faces) + body + documentEnd();
     }
+
+    // The document up to and with the body's tag.
+    QString documentStart(const QString &title, bool faces = true) const
+    {
+        return QStringLiteral("<!DOCTYPE html><html dir=\"%1\" lang=\"%2\"><head><meta charset=\"utf-8\"><title>%3</title>"
+                              "<style>%4</style></head><body dir=\"%1\">")
+            .arg(dir(), escapeHtml(m_context.lang), escapeHtml(title), css(faces));
+    }
+
+    static QString documentEnd() { return QStringLiteral("</body></html>"); }
 
     QString head() const
     {
@@ -288,7 +301,8 @@ private:
         return heights;
     }
 
-    QString columnPages() const
+    // Appends the pages to `html`.
+    void columnPages(QString &html) const
     {
         struct Flat
         {
@@ -337,7 +351,6 @@ private:
             CatalogColumns::paginate(entries, metrics, pageHeightPx() - headHeight, pageHeightPx());
         const double gap = px(gapMm(m_design));
         const double width = columnWidthPx();
-        QString html;
         for (qsizetype p = 0; p < pages.size(); ++p) {
             const bool last = p + 1 == pages.size();
             const QString breakAfter = last || m_request.screen ? QString() : QStringLiteral(" style=\"page-break-after:always\"");
@@ -363,7 +376,6 @@ private:
             if (!last && m_request.screen)
                 html += pageSeparator();
         }
-        return html;
     }
 
     static QString pageSeparator()
@@ -426,7 +438,8 @@ private:
         return html + QStringLiteral("</tr></table>");
     }
 
-    QString gridPages() const
+    // Appends the pages to `html`.
+    void gridPages(QString &html) const
     {
         struct Block
         {
@@ -461,7 +474,6 @@ private:
         if (headHeight <= 0)
             headHeight = estimateHead();
 
-        QString html;
         double room = (pageHeightPx() - headHeight) * 0.98;
         double used = 0;
         for (qsizetype i = 0; i < blocks.size(); ++i) {
@@ -476,7 +488,6 @@ private:
             html += block.html;
             used += block.height;
         }
-        return html;
     }
 
     const CatalogDocument::Request &m_request;

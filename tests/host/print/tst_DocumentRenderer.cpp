@@ -1,5 +1,7 @@
 #include "host/print/engine/DocumentRenderer.h"
+#include "host/print/engine/LongTablePages.h"
 #include "host/print/engine/PrintTextDocument.h"
+#include "host/print/engine/TableSlices.h"
 #include "support/PdfPages.h"
 
 #include <QBuffer>
@@ -21,6 +23,8 @@ private slots:
     void printFontIsRegistered();
     void longDocumentsPrintAsLaidOutWhole_data();
     void longDocumentsPrintAsLaidOutWhole();
+    void reportTablesPrintRowByRow_data();
+    void reportTablesPrintRowByRow();
 };
 
 namespace {
@@ -144,13 +148,20 @@ void tst_DocumentRenderer::longDocumentsPrintAsLaidOutWhole_data()
     QTest::newRow("pages started by the writer") << grid + "</body></html>";
 }
 
-// Printed a few pages at a time, a long document has the pages of the same document laid
-// out whole: as many, each with the same rows.
-void tst_DocumentRenderer::longDocumentsPrintAsLaidOutWhole()
+namespace {
+
+const QPageLayout &a5Layout()
 {
-    QFETCH(QString, html);
+    static const QPageLayout layout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    return layout;
+}
+
+// The pages `html` prints on A5 against those of the same document laid out whole: as many,
+// each with the same rows.
+void comparePagesWithWhole(const QString &html)
+{
     QTemporaryDir dir;
-    const QPageLayout layout(QPageSize(QPageSize::A5), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    const QPageLayout &layout = a5Layout();
     const QString printed = dir.filePath("printed.pdf");
     {
         QPdfWriter writer(printed);
@@ -168,4 +179,74 @@ void tst_DocumentRenderer::longDocumentsPrintAsLaidOutWhole()
     const QRectF printable(29, 29, 420 - 58, 595 - 58);
     for (int p = 1; p <= pages; ++p)
         QCOMPARE(pdfpages::matchesOnPage(printed, p, row, printable), pdfpages::matchesOnPage(whole, p, row, printable));
+}
+
+// A report's table: collapsed grey edges, the title and column captions as head rows, every
+// other row shaded, figures that do not wrap, the totals under a black edge, a foot after.
+QString reportTable(int rows, bool rtl, int fontPx, const QString &padding, const std::function<QString(int)> &name)
+{
+    QString html = QStringLiteral("<html dir=\"%1\"><head><style>body{margin:0;font-family:Tahoma,Arial,sans-serif;font-size:%2px;color:#111}"
+                                  ".head{text-align:center}.store{font-size:20px;font-weight:bold}hr{border:0;border-top:1px solid #ccc}"
+                                  "table{width:100%;border-collapse:collapse}th,td{border:1px solid #ccc;padding:%3;text-align:%4}"
+                                  "th{background:#f1f1f1}.title{font-weight:bold;text-align:center;background:#fff}"
+                                  "tr.even td{background:#fafafa}tr.totals td{font-weight:bold;border-top:2px solid #000}"
+                                  ".num{text-align:%5;white-space:nowrap}.foot{margin-top:8px;color:#666}</style></head><body>"
+                                  "<div class=\"head\"><div class=\"store\">Head of the document</div></div><hr>"
+                                  "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"4\"><thead>"
+                                  "<tr><th class=\"title\" colspan=\"3\">Report</th></tr>"
+                                  "<tr><th width=\"50%\">Name</th><th width=\"25%\">Qty</th><th width=\"25%\">Sales</th></tr></thead><tbody>")
+                       .arg(rtl ? "rtl" : "ltr")
+                       .arg(fontPx)
+                       .arg(padding, rtl ? "right" : "left", rtl ? "left" : "right");
+    for (int i = 1; i <= rows; ++i)
+        html += QStringLiteral("%1<td>%2</td><td class=\"num\">%3</td><td class=\"num\">%4.00 EGP</td></tr>")
+                    .arg(i % 2 ? "<tr>" : "<tr class=\"even\" bgcolor=\"#fafafa\">", name(i))
+                    .arg(i % 12 + 1)
+                    .arg(i * 7);
+    return html + QStringLiteral("</tbody><tfoot><tr class=\"totals\"><td><b>Foot</b></td><td class=\"num\"><b>1</b></td>"
+                                 "<td class=\"num\"><b>2.00 EGP</b></td></tr></tfoot></table><table class=\"foot\" width=\"100%\" "
+                                 "style=\"border:0\"><tr><td style=\"border:0\">After the table</td></tr></table></body></html>");
+}
+
+} // namespace
+
+// Printed a few pages at a time, a long document has the pages of the same document laid
+// out whole: as many, each with the same rows.
+void tst_DocumentRenderer::longDocumentsPrintAsLaidOutWhole()
+{
+    QFETCH(QString, html);
+    comparePagesWithWhole(html);
+}
+
+void tst_DocumentRenderer::reportTablesPrintRowByRow_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("rtl");
+    const auto plain = [](int i) { return QString("Row%1").arg(i, 4, 10, QLatin1Char('0')); };
+    const auto wrapping = [](int i) {
+        return i % 7 ? QString("Row%1").arg(i, 4, 10, QLatin1Char('0'))
+                     : QString("Row%1 with a name long enough to wrap onto more lines of its cell").arg(i, 4, 10, QLatin1Char('0'));
+    };
+    QTest::newRow("one line a row") << reportTable(400, false, 12, "7px 9px", plain) << false;
+    QTest::newRow("small type, rows that wrap") << reportTable(600, false, 9, "4px 5px", wrapping) << false;
+    QTest::newRow("rows that wrap, other padding") << reportTable(500, false, 10, "5px 6px", wrapping) << false;
+    QTest::newRow("right to left") << reportTable(500, true, 10, "5px 6px", [&](int i) {
+        return QString::fromUtf8("صنف ") + wrapping(i);
+    }) << true;
+    QTest::newRow("a row taller than a page") << reportTable(300, false, 12, "7px 9px", [&](int i) {
+        return i == 150 ? QString("Row0150 ") + QString("word ").repeated(900) : plain(i);
+    }) << false;
+}
+
+// A report's long table is drawn row by row, and its pages are those of the document laid
+// out whole by QTextDocument: as many, each with the same rows.
+void tst_DocumentRenderer::reportTablesPrintRowByRow()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, rtl);
+    const std::optional<TableSlices> slices = TableSlices::of(html);
+    QVERIFY(slices);
+    const QRectF paint = a5Layout().paintRect(QPageLayout::Millimeter);
+    QVERIFY(LongTablePages::of(*slices, rtl, DocumentRenderer::mmToCssPx(paint.width()), DocumentRenderer::mmToCssPx(paint.height())));
+    comparePagesWithWhole(html);
 }

@@ -1,5 +1,6 @@
 #include "host/print/engine/DocumentRenderer.h"
 
+#include "host/print/engine/LongTablePages.h"
 #include "host/print/engine/PageBreakPieces.h"
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
@@ -13,8 +14,13 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -255,17 +261,35 @@ bool renderTableSlices(const TableSlices &slices, QPagedPaintDevice &device, dou
 }
 
 // Paints each piece of a document cut at its forced page breaks from a layout of its own.
+// The pieces are laid out on the thread pool a few ahead of the painting, which only one
+// thread can do: the catalogue of a whole shop is a thousand page layouts.
 bool renderPieces(const PageBreakPieces &pieces, QPagedPaintDevice &device, double widthPx, double heightPx)
 {
     PagedPainting painting(device);
     if (!painting.begun())
         return false;
-    for (int i = 0; i < pieces.count(); ++i) {
-        const auto document = DocumentRenderer::layout(pieces.document(i), widthPx, heightPx);
-        if (!painting.paint(*document, 0, std::max(1, document->pageCount())))
-            return false;
+    QThread *painter = QThread::currentThread();
+    const auto laidOut = [&pieces, widthPx, heightPx, painter](int index) {
+        auto document = DocumentRenderer::layout(pieces.document(index), widthPx, heightPx);
+        document->pageCount(); // laid out here, not when painted
+        document->moveToThread(painter);
+        return std::shared_ptr<QTextDocument>(document.release());
+    };
+    // Enough pieces ahead to keep the pool busy, few enough that their layouts stay small.
+    const int ahead = std::clamp(QThreadPool::globalInstance()->maxThreadCount(), 2, 8);
+    std::deque<QFuture<std::shared_ptr<QTextDocument>>> pending;
+    int next = 0;
+    bool ok = true;
+    for (int i = 0; i < pieces.count() && ok; ++i) {
+        while (next < pieces.count() && next < i + ahead)
+            pending.push_back(QtConcurrent::run(laidOut, next++));
+        const std::shared_ptr<QTextDocument> document = pending.front().result();
+        pending.pop_front();
+        ok = painting.paint(*document, 0, std::max(1, document->pageCount()));
     }
-    return painting.end();
+    for (QFuture<std::shared_ptr<QTextDocument>> &left : pending)
+        left.waitForFinished();
+    return ok && painting.end();
 }
 
 } // namespace
@@ -415,8 +439,12 @@ bool DocumentRenderer::renderPages(const QString &html, QPagedPaintDevice &devic
     // already cut into pages (the catalogue) a page at a time. (Both leave out the embedded
     // faces of the head themselves: a copy of the whole document without them would double
     // what a long print holds.)
-    if (const std::optional<TableSlices> table = TableSlices::of(html))
+    if (const std::optional<TableSlices> table = TableSlices::of(html)) {
+        // A report's rows are drawn straight from their text when they are plain cells.
+        if (const std::optional<LongTablePages> rows = LongTablePages::of(*table, isRightToLeft(html.left(4096)), widthPx, heightPx))
+            return rows->paint(device);
         return renderTableSlices(*table, device, widthPx, heightPx);
+    }
     if (const std::optional<PageBreakPieces> pieces = PageBreakPieces::of(html))
         return renderPieces(*pieces, device, widthPx, heightPx);
     // A document that fits one page is painted from the fast layout; longer ones are cut

@@ -4,6 +4,7 @@
 #include "host/print/engine/MarkupReader.h"
 #include "host/print/engine/PrintStyleSheet.h"
 #include "host/print/engine/PrintTextDocument.h"
+#include "host/print/engine/TextLayoutSteps.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -21,11 +22,8 @@ namespace {
 // QTextDocument lays a table's cells out this wide first, to learn their widest content.
 constexpr double UnboundedWidth = 8388607.0;
 
-// QTextDocument computes in 1/64 pixel; the same steps round the same way here.
-double fixed(double value)
-{
-    return std::round(value * 64.0) / 64.0;
-}
+using textlayout::fixed;
+using textlayout::visualAlignment;
 
 double ceilFixed(double value)
 {
@@ -68,18 +66,6 @@ bool edgeWidth(const QString &text, double &out)
     const QStringList parts = value.split(QLatin1Char(' '));
     return parts.size() == 3 && parts.at(1) == QLatin1String("solid")
            && (parts.at(2) == QLatin1String("#000") || parts.at(2) == QLatin1String("#000000")) && pixels(parts.at(0), out);
-}
-
-Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
-{
-    if (!(alignment & Qt::AlignHorizontal_Mask))
-        alignment |= Qt::AlignLeft;
-    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
-        if (direction == Qt::RightToLeft)
-            alignment ^= (Qt::AlignLeft | Qt::AlignRight);
-        alignment |= Qt::AlignAbsolute;
-    }
-    return alignment;
 }
 
 } // namespace
@@ -277,15 +263,8 @@ public:
         // An empty block takes its line height from its own font; otherwise the runs carry
         // the fonts and the layout keeps the document's default, as in QTextDocument.
         layout->setFont(text.isEmpty() ? style.font() : QGuiApplication::font());
-        Qt::LayoutDirection direction = style.direction;
-        if (direction == Qt::LayoutDirectionAuto)
-            direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-        QTextOption option;
-        option.setTextDirection(direction);
-        option.setAlignment(visualAlignment(direction, style.alignment));
-        option.setWrapMode(style.noWrap ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setUseDesignMetrics(true);
-        layout->setTextOption(option);
+        layout->setTextOption(textlayout::blockOption(text, style.direction, style.alignment,
+                                                      style.noWrap ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere));
         layout->setCacheEnabled(true);
         return layout;
     }

@@ -81,3 +81,10 @@ QString TableSlices::document(int from, int to) const
     }
     return html;
 }
+
+QStringView TableSlices::row(int index) const
+{
+    const qsizetype start = m_rowStarts.at(index);
+    const qsizetype end = m_html.indexOf(QLatin1String("</tr>"), start, Qt::CaseInsensitive) + 5;
+    return QStringView(m_html).mid(start, end - start);
+}

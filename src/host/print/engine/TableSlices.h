@@ -23,6 +23,8 @@ public:
     int rowCount() const { return int(m_rowStarts.size()) - 1; }
     // The document of body rows [from, to).
     QString document(int from, int to) const;
+    // The markup of body row `index`, from its tag to its end tag.
+    QStringView row(int index) const;
 
 private:
     QString m_html;
