@@ -5,6 +5,7 @@
 #include "app/operations/ShiftStore.h"
 #include "app/operations/ui/CloseShiftDialog.h"
 #include "app/operations/ui/InstallmentPlanDialog.h"
+#include "app/operations/ui/StartShiftDialog.h"
 #include "app/pos/ui/HeldSalesDialog.h"
 #include "app/pos/ui/HoldSaleDialog.h"
 #include "app/pos/ui/LineEditDialog.h"
@@ -150,6 +151,57 @@ private slots:
         QCOMPARE(result, answer);
         if (answer == -1)
             QVERIFY(alive && alive->isVisible());
+    }
+
+    // The start-shift prompt opens as the till opens, often while the first product is being
+    // scanned. A scan that lands in the opening balance is held back whole: no shift starts
+    // and the field holds its 0 again, so the next Enter cannot start the shift with a
+    // balance of 6,290,000,100,000. Typing is typing, even at a brisk pace.
+    void scanIntoTheOpeningBalance_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("gapMs");
+        QTest::addColumn<QString>("fieldAfter");
+        QTest::addColumn<QVariant>("opening");
+        QTest::newRow("scan") << "6290000100000" << 12 << "0" << QVariant();
+        QTest::newRow("short scan") << "629" << 12 << "0" << QVariant();
+        QTest::newRow("typed") << "100" << 150 << "100" << QVariant(100.0);
+        QTest::newRow("typed briskly") << "250" << 80 << "250" << QVariant(250.0);
+    }
+
+    void scanIntoTheOpeningBalance()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, gapMs);
+        QFETCH(QString, fieldAfter);
+        QFETCH(QVariant, opening);
+        TillScreenFixture f;
+        f.show(QSize(1366, 768));
+        f.session->settings().set("allow_shift", true);
+        auto &shifts = f.session->store<ShiftStore>();
+        bool answered = false;
+        shifts.requireActive([&](bool) { answered = true; });
+        StartShiftDialog *dialog = StartShiftDialog::mount(*f.session, f.view.get());
+        QTRY_VERIFY(dialog->isVisible());
+        QLineEdit *field = dialog->openingField()->lineEdit();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        quint64 stamp = 100000;
+        for (const QChar c : keys) {
+            stamp += gapMs;
+            pressAt(field, Qt::Key_0 + c.digitValue(), c, stamp);
+        }
+        stamp += gapMs;
+        pressAt(field, Qt::Key_Return, "\r", stamp);
+        QApplication::processEvents();
+        QCOMPARE(field->text(), fieldAfter);
+        const std::optional<SqlRow> active = shifts.loadActiveShift();
+        QCOMPARE(active.has_value(), opening.isValid());
+        if (active)
+            QCOMPARE(active->value("opening_balance").toDouble(), opening.toDouble());
+        QCOMPARE(answered, opening.isValid());
+        if (!opening.isValid())
+            QVERIFY(dialog->isVisible());
+        dialog->reject();
     }
 
 private:
