@@ -5,9 +5,9 @@
 #include "app/core/Clock.h"
 #include "app/data/FileStore.h"
 #include "app/data/UniqueText.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/PasswordHasher.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -10,9 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/rules/PaymentSwitches.h"
+#include "app/rules/SettingKeys.h"
 #include "app/shell/KeyboardShortcuts.h"
-#include "app/shell/PaymentSwitches.h"
-#include "app/shell/SettingKeys.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/payments/ui/PaymentMethodOptions.h"
 
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/SettingKeys.h"
+#include "app/rules/SettingKeys.h"
 #include "host/HostBridge.h"
 #include "host/sql/SqlRow.h"
 

@@ -1,9 +1,9 @@
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 
 #include "app/core/AppError.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/PaymentSwitches.h"
+#include "app/rules/PaymentSwitches.h"
 
 #include <QJsonObject>
 
