@@ -5,8 +5,8 @@
 #include "app/admin/ui/AdminRoutes.h"
 #include "app/admin/ui/SystemSettingsPage.h"
 #include "app/core/Clock.h"
+#include "app/rules/SettingKeys.h"
 #include "app/shell/CatalogPreviewSource.h"
-#include "app/shell/SettingKeys.h"
 #include "support/ScreenFixture.h"
 
 #include <QApplication>

@@ -387,3 +387,24 @@ function(quvenda_database_test_target)
     add_dependencies(database_tests ${tests})
   endif()
 endfunction()
+
+# The layer check: libraries that sit below another link it neither directly nor through their
+# dependencies, and none of their files includes a header of its folder (an include that
+# compiles through the shared include root would tie them to it all the same).
+# quvenda_add_layer_check(<test> BELOW <library> FOLDER <include prefix> LIBRARIES <libs...>)
+# The link closures are taken when the build is configured; CTest runs cmake/CheckLayer.cmake.
+function(quvenda_add_layer_check test)
+  cmake_parse_arguments(ARG "" "BELOW;FOLDER" "LIBRARIES" ${ARGN})
+  set(text "set(BELOW \"${ARG_BELOW}\")\nset(FOLDER \"${ARG_FOLDER}\")\nset(LIBRARIES \"${ARG_LIBRARIES}\")\n")
+  foreach(library IN LISTS ARG_LIBRARIES)
+    set(closure "")
+    _quvenda_collect_links(${library} closure)
+    list(REMOVE_ITEM closure ${library})
+    get_target_property(sources ${library} QUVENDA_SOURCES)
+    list(FILTER sources EXCLUDE REGEX "_empty\\.cpp$")
+    string(APPEND text "set(LINKS_${library} \"${closure}\")\nset(FILES_${library} \"${sources}\")\n")
+  endforeach()
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${test}_lists.cmake")
+  file(WRITE "${list_file}" "${text}")
+  add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -DLISTS=${list_file} -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayer.cmake")
+endfunction()

@@ -1,7 +1,7 @@
 #include "app/admin/CompanySettingsForm.h"
 
 #include "app/shell/StoreRights.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/SettingStore.h"
 
 void CompanySettingsForm::load(const SettingStore &settings)

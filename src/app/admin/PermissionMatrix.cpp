@@ -1,6 +1,6 @@
 #include "app/admin/PermissionMatrix.h"
 
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "app/admin/SystemSettingsCatalog.h"
 #include "app/backups/AutoBackupService.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 #include "app/shell/MapDrawState.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/FieldError.h"
+#include "app/rules/FieldError.h"
 #include "host/sql/CheckedMap.h"
 
 #include <QVariantMap>

@@ -6,9 +6,9 @@
 #include "app/data/FileStore.h"
 #include "app/data/SaleStatus.h"
 #include "app/data/UniqueText.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/PasswordHasher.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
 
 #include <QFileInfo>
 #include <QSet>

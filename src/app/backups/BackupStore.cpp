@@ -1,8 +1,8 @@
 #include "app/backups/BackupStore.h"
 
 #include "app/core/AppError.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 
 #include <QFutureWatcher>

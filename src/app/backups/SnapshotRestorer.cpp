@@ -13,9 +13,9 @@
 #include "app/data/ProductDaySummary.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
-#include "app/shell/SettingBounds.h"
-#include "app/shell/StoredFigures.h"
+#include "app/rules/FailureText.h"
+#include "app/rules/SettingBounds.h"
+#include "app/rules/StoredFigures.h"
 #include "host/sql/SqlError.h"
 
 #include <QHash>

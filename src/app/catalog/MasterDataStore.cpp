@@ -6,8 +6,8 @@
 #include "app/i18n/Translator.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/StoredFigures.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredFigures.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/StoreRights.h"
 
 #include <QSet>

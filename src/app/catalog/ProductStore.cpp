@@ -11,12 +11,12 @@
 #include "app/i18n/Translator.h"
 #include "app/offers/OfferSql.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/FailureText.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/FailureText.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/StoredFigures.h"
+#include "app/rules/StoredFigures.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

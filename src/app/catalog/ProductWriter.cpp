@@ -5,9 +5,9 @@
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
+#include "app/rules/StoredFigures.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/StoredFigures.h"
-#include "app/shell/StoredText.h"
 
 #include <QSet>
 

@@ -4,7 +4,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ContactOptions.h"
+#include "app/rules/ContactOptions.h"
 
 // The contact picker's rows from the contact searches.
 class ContactSearchOptions : public ContactOptions

@@ -1,5 +1,5 @@
 #include "app/contacts/ContactStore.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 
 #include "app/contacts/CommissionLedger.h"
 #include "app/contacts/ContactRules.h"
@@ -12,10 +12,10 @@
 #include "app/data/SqlNames.h"
 #include "app/payments/ContactBalance.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/FailureText.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/FailureText.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/StoredFigures.h"
+#include "app/rules/StoredFigures.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 

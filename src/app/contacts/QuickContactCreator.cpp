@@ -9,8 +9,8 @@
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/StoredFigures.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredFigures.h"
+#include "app/rules/StoredText.h"
 
 SqlRow QuickContactCreator::create(const QuickContact &contact) const
 {

@@ -2,7 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/data/FileStore.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "host/HostBridge.h"
 #include "host/dispatch/CommandError.h"
 #include "host/services/OpenerService.h"

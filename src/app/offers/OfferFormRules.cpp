@@ -3,10 +3,10 @@
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/offers/OfferKinds.h"
-#include "app/shell/DateRule.h"
-#include "app/shell/FigureRule.h"
-#include "app/shell/Formatting.h"
-#include "app/shell/StoredFigures.h"
+#include "app/rules/DateRule.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/Formatting.h"
+#include "app/rules/StoredFigures.h"
 
 #include <algorithm>
 

@@ -11,12 +11,12 @@
 #include "app/offers/OfferKinds.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 
 #include <QDebug>
 

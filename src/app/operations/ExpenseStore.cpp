@@ -7,14 +7,14 @@
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
+#include "app/rules/DateRule.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/PaymentMethods.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/DateRule.h"
-#include "app/shell/FigureRule.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
 
 #include <cmath>
 

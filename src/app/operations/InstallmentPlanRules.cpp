@@ -1,7 +1,7 @@
 #include "app/operations/InstallmentPlanRules.h"
 
-#include "app/shell/FigureRule.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/StoredText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,15 +8,15 @@
 #include "app/data/ShiftStatus.h"
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftLedger.h"
+#include "app/rules/DateRule.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/Formatting.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/DateRule.h"
-#include "app/shell/FigureRule.h"
-#include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "app/data/TableStatus.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
 
 #include <QJsonObject>
 

@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/payments/CreditLimitError.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 QString creditLimitText(const CreditLimitError &error, CreditHolder holder)
 {

@@ -8,13 +8,13 @@
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/StoreRights.h"
 
 #include <QJsonObject>

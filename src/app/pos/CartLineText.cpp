@@ -4,7 +4,7 @@
 #include "app/offers/OfferKinds.h"
 #include "app/pos/Cart.h"
 #include "app/pos/TillHintText.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "app/pos/AfterSaleSequence.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleRecords.h"
-#include "app/shell/FailureText.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/FailureText.h"
+#include "app/rules/Formatting.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 
 SalePayment::SalePayment(PageSession &session, Cart &cart)

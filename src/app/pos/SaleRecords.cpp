@@ -1,9 +1,9 @@
 #include "app/pos/SaleRecords.h"
 
 #include "app/data/QueryBuilder.h"
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/MatchedIds.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/StoreRights.h"

@@ -5,7 +5,7 @@
 #include "app/i18n/Translator.h"
 #include "app/pos/SaleLookup.h"
 #include "app/pos/ScaleBarcodeParser.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/CatalogColumns.h"
 #include "app/printing/PrintFormat.h"
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 #include "app/shell/SettingStore.h"
 
 #include <QBuffer>

@@ -6,10 +6,10 @@
 #include "app/data/QueuedConnection.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/StoredText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 #include "app/printing/LogoRaster.h"
 #include "app/printing/PrintFormat.h"
 #include "app/printing/ShiftReportLines.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <cmath>
 

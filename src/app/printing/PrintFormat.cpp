@@ -1,7 +1,7 @@
 #include "app/printing/PrintFormat.h"
 
 #include "app/core/Numbers.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -20,12 +20,12 @@
 #include "app/purchases/PurchaseTotals.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/DateRule.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/DateRule.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/PageSession.h"
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 
 #include <QHash>
 

@@ -4,7 +4,7 @@
 #include "app/reports/ReportCatalog.h"
 #include "app/reports/ReportRunner.h"
 #include "app/reports/SqlReports.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/MenuModel.h"
 #include "app/shell/PageSession.h"

@@ -11,7 +11,7 @@
 #include "app/offers/OfferKinds.h"
 #include "app/payments/ContactBalance.h"
 #include "app/reports/ReportQueries.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 namespace {
 

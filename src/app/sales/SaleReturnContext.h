@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 
 #include <QStringList>
 #include <QVariant>

@@ -5,8 +5,8 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/PrintNotice.h"
+#include "app/rules/FailureText.h"
 #include "app/sales/SaleReturnStore.h"
-#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 

@@ -16,9 +16,9 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ShiftStore.h"
 #include "app/payments/ContactBalance.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/StoredText.h"
 #include "app/sales/SaleReturnFigures.h"
-#include "app/shell/FigureRule.h"
-#include "app/shell/StoredText.h"
 
 #include <QHash>
 

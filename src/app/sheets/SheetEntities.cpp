@@ -2,7 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/StoredFigures.h"
+#include "app/rules/StoredFigures.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "app/catalog/StockQuantities.h"
 #include "app/data/QueryBuilder.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include "app/data/QueryBuilder.h"
 #include "app/data/SchemaReader.h"
 #include "app/i18n/Translator.h"
+#include "app/rules/Formatting.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/Formatting.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
-#include "app/shell/StoredText.h"
 
 #include <QJsonObject>
 #include <QSet>

@@ -1,8 +1,8 @@
 #include "app/shell/ListStore.h"
 
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/StoreRights.h"
-#include "app/shell/StoredText.h"
 
 #include "app/core/Clock.h"
 

@@ -3,6 +3,7 @@
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/QtTranslations.h"
 #include "app/i18n/Translator.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
 #include "app/shell/LocalStorage.h"
@@ -19,6 +20,15 @@
 
 namespace {
 std::atomic<PageSession *> currentSession{nullptr};
+
+// Money is formatted with the running session's settings.
+std::optional<ShopMoney> currentShopMoney()
+{
+    PageSession *session = PageSession::current();
+    if (!session)
+        return std::nullopt;
+    return ShopMoney{session->settings().roundingDigits(), session->settings().currency()};
+}
 }
 
 PageSession::PageSession(QObject *parent)
@@ -32,6 +42,7 @@ PageSession::PageSession(QObject *parent)
     m_auth->setBranchStore(m_branches);
     m_router = new Router(*m_auth, *m_settings, *m_tool, m_sessionStorage, this);
     connect(m_router, &Router::reloadRequested, this, &PageSession::reload);
+    setShopMoneySource(&currentShopMoney);
 
     const QString locale = m_tool->effectiveLocale();
     Translator::instance().setLocale(locale);

@@ -1,7 +1,7 @@
 #include "app/shell/Permissions.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 const QList<PermissionGroup> &Permissions::groups()
 {

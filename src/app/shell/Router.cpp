@@ -1,8 +1,8 @@
 #include "app/shell/Router.h"
 
 #include "app/core/AppError.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/FailureText.h"
 #include "app/shell/SessionStorage.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ToolStore.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 
 ScanVerdict ScanReply::resultFor(const QString &code) const
 {

@@ -1,8 +1,8 @@
 #include "app/shell/SettingStore.h"
-#include "app/shell/SettingBounds.h"
+#include "app/rules/SettingBounds.h"
 
-#include "app/shell/CatalogDesign.h"
-#include "app/shell/SettingKeys.h"
+#include "app/rules/CatalogDesign.h"
+#include "app/rules/SettingKeys.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"

@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "app/rules/PaymentSwitches.h"
+#include "app/rules/SettingKeys.h"
 #include "app/shell/KeyboardShortcuts.h"
-#include "app/shell/SettingKeys.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ class SettingNumberSettings;
 //
 // Values in memory are cast by key: numbers as double, booleans as bool, anything else as
 // the stored QString; a key whose default is "none" holds an invalid QVariant.
-class SettingStore : public QObject
+class SettingStore : public QObject, public PaymentSwitches
 {
     Q_OBJECT
 public:
@@ -103,10 +104,10 @@ public:
     bool allowBarcodeScan() const;
     bool allowStock() const;
     bool allowExpiry() const;
-    bool allowPaymentCash() const;
-    bool allowPaymentCard() const;
-    bool allowPaymentTransfer() const;
-    bool allowPaymentDeferred() const;
+    bool allowPaymentCash() const override;
+    bool allowPaymentCard() const override;
+    bool allowPaymentTransfer() const override;
+    bool allowPaymentDeferred() const override;
     bool allowTax() const;
     std::optional<double> defaultTaxRateId() const;
     int priceIncludesTax() const;

@@ -3,8 +3,8 @@
 #include "app/core/AppError.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/Formatting.h"
 #include "app/shell/PageSession.h"
 
 #include <QJsonObject>

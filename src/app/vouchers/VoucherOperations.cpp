@@ -11,9 +11,9 @@
 #include "app/i18n/Translator.h"
 #include "app/payments/ContactBalance.h"
 #include "app/payments/PayableType.h"
-#include "app/shell/DateRule.h"
-#include "app/shell/FigureRule.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/DateRule.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/StoredText.h"
 #include "app/vouchers/VoucherFlow.h"
 
 #include <QDate>

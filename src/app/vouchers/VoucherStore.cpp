@@ -8,10 +8,10 @@
 #include "app/shell/StoreRights.h"
 #include "app/operations/ShiftLedger.h"
 #include "app/operations/ShiftStore.h"
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 

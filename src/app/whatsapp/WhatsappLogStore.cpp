@@ -1,7 +1,7 @@
 #include "app/whatsapp/WhatsappLogStore.h"
 
+#include "app/rules/Formatting.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/Formatting.h"
 #include "app/shell/SettingStore.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/exports/ExportFiles.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <QRegularExpression>
 

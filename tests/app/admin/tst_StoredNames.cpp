@@ -8,8 +8,8 @@
 #include "app/offers/OfferFormRules.h"
 #include "app/offers/OfferStore.h"
 #include "app/printing/CategoryPrinterStore.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/BranchStore.h"
-#include "app/shell/FailureText.h"
 
 #include <QtTest>
 

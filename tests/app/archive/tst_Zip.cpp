@@ -6,7 +6,7 @@
 #include "app/archive/ZipWriter.h"
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 
 #include <QBuffer>
 #include <QJsonArray>

@@ -5,7 +5,7 @@
 #include "app/core/AppError.h"
 #include "app/data/DbConfig.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 
 #include <QtTest>
 

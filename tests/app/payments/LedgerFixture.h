@@ -3,7 +3,7 @@
 #include "app/core/AppError.h"
 #include "app/data/QueryBuilder.h"
 #include "app/payments/PayableType.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "support/ShellFixture.h"
 
 #include <QVariant>

@@ -1,7 +1,7 @@
 #include "LedgerFixture.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/shell/SettingStore.h"
 
 #include <QtTest>

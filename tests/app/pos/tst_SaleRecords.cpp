@@ -3,7 +3,7 @@
 #include "app/pos/CustomerPriceLoader.h"
 #include "app/pos/HeldSales.h"
 #include "app/pos/SaleCheckout.h"
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 #include "app/pos/SaleRecords.h"
 #include "app/shell/LocalStorage.h"
 

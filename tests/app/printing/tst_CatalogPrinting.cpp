@@ -4,7 +4,7 @@
 #include "app/printing/CatalogColumns.h"
 #include "app/printing/CatalogDocument.h"
 #include "app/printing/CatalogStore.h"
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 #include "host/print/engine/DocumentRenderer.h"
 #include "support/PdfPages.h"
 

@@ -9,7 +9,7 @@
 #include "app/payments/PaymentStore.h"
 #include "app/purchases/PurchaseReturnTotals.h"
 #include "app/purchases/PurchaseTotals.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "support/LedgerInvariants.h"
 
 #include <QRandomGenerator>

@@ -7,7 +7,7 @@
 #include "app/reports/ui/DashboardPage.h"
 #include "app/reports/ui/DashboardRepresentatives.h"
 #include "app/reports/ui/ReportsRoutes.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"

@@ -9,9 +9,9 @@
 #include "app/pos/Cart.h"
 #include "app/pos/SaleCheckout.h"
 #include "app/pos/SaleLookup.h"
+#include "app/rules/FailureText.h"
 #include "app/sales/SaleReturnPrint.h"
 #include "app/sales/SaleReturnWriter.h"
-#include "app/shell/FailureText.h"
 
 #include <QtTest>
 

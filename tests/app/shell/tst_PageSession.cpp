@@ -1,6 +1,7 @@
 #include "support/ShellFixture.h"
 
 #include "app/i18n/Translator.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSessionHost.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"
@@ -33,6 +34,7 @@ private slots:
     void ownsStoresAndTimers();
     void languageComesFromTheDevice();
     void qtsOwnTextsFollowTheLanguage();
+    void moneyFollowsTheSessionsSettings();
     void reloadBootsANewSessionOnTheKeptRoute();
 };
 
@@ -66,6 +68,22 @@ void TestPageSession::languageComesFromTheDevice()
     LocalStorage::shared().setItem(ToolStore::LocaleKey, "fr");
     PageSession session;
     QCOMPARE(Translator::instance().locale(), QString("ar"));
+}
+
+// Money anywhere takes the running session's digits and currency; between sessions the
+// defaults.
+void TestPageSession::moneyFollowsTheSessionsSettings()
+{
+    {
+        ShellFixture fixture;
+        QueryBuilder::table("settings").upsert({{"key", "rounding_digits"}, {"value", "3"}}, {"key"});
+        QueryBuilder::table("settings").upsert({{"key", "currency"}, {"value", "USD"}}, {"key"});
+        fixture.session->settings().load();
+        QCOMPARE(formatMoney(12.5), QString("12.500 USD"));
+        QCOMPARE(formatSignedMoney(-3), QString("- 3.000 USD"));
+    }
+    QVERIFY(!PageSession::current());
+    QCOMPARE(formatMoney(12.5), QString("12.50 ج.م"));
 }
 
 // Qt's own dialogs (print, file) speak the page's language too.

@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/CanGuard.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/Permissions.h"
 #include "support/WidgetTestCase.h"
 

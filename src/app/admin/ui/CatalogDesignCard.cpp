@@ -1,7 +1,7 @@
 #include "app/admin/ui/CatalogDesignCard.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 #include "app/shell/ui/layout/MenuIcons.h"
 #include "app/shell/ui/layout/ShellStyle.h"
 

@@ -4,7 +4,7 @@
 #include "app/admin/ui/PermissionMatrixModel.h"
 #include "app/admin/ui/PermissionMatrixView.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/ToastService.h"
 

@@ -3,7 +3,7 @@
 #include "app/catalog/FormValue.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/UiTheme.h"
 
 QString MasterDataCells::durationTypeLabel(const QString &type)

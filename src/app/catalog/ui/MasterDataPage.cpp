@@ -15,7 +15,7 @@
 #include "app/shell/ui/DialogShow.h"
 #include "app/shell/ui/FormDateRange.h"
 #include "app/shell/ui/FormSelect.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 

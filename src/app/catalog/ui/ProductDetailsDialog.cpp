@@ -6,7 +6,7 @@
 #include "app/catalog/ui/ProductListTexts.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/ActiveState.h"

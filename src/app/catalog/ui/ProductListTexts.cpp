@@ -3,7 +3,7 @@
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/offers/PriceOffer.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/UiTheme.h"
 
 QString ProductListTexts::orDash(const QString &text)

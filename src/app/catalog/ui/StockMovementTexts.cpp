@@ -2,7 +2,7 @@
 
 #include "app/data/StoredEnums.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/UiTheme.h"
 
 QString StockMovementTexts::typeLabel(const QString &type)

@@ -8,7 +8,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/CanGuard.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Route.h"
 #include "app/shell/ui/ErrorToast.h"

@@ -9,8 +9,8 @@
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/FailureText.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/KitIcons.h"
 

@@ -3,7 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/xlsx/XlsxFile.h"
 #include "app/xlsx/XlsxWriter.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/xlsx/XlsxFile.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"

@@ -7,7 +7,7 @@
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/PrintFormat.h"
 #include "app/printing/PrintLayout.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 namespace {
 

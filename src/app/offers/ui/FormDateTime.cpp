@@ -2,7 +2,7 @@
 
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/FieldButton.h"
 #include "app/shell/ui/PickerFooter.h"
 

@@ -7,8 +7,8 @@
 #include "app/offers/OfferStore.h"
 #include "app/offers/ui/OfferStyle.h"
 #include "app/offers/ui/OfferProductLookup.h"
-#include "app/shell/FailureText.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/FailureText.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/DialogFrame.h"
 

@@ -13,7 +13,7 @@
 #include "app/offers/ui/OfferIcons.h"
 #include "app/shell/ui/OfferTagDelegate.h"
 #include "app/shell/ui/CanGuard.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/ErrorToast.h"

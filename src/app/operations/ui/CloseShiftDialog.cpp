@@ -9,7 +9,7 @@
 #include "app/operations/ui/ShiftReportPrint.h"
 #include "app/shell/ui/StatusTag.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/ErrorToast.h"

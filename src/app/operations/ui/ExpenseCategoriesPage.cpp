@@ -3,7 +3,7 @@
 #include "app/i18n/Translator.h"
 #include "app/operations/ExpenseCategoryStore.h"
 #include "app/shell/ui/ListFilters.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"

@@ -10,7 +10,7 @@
 #include "app/shell/ui/ListFilters.h"
 #include "app/operations/ui/ScheduleBuilder.h"
 #include "app/shell/ui/StatusTag.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/ActiveState.h"

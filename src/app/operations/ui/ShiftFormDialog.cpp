@@ -4,7 +4,7 @@
 #include "app/i18n/Translator.h"
 #include "app/offers/ui/FormDateTime.h"
 #include "app/operations/ShiftStore.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/FormNumber.h"

@@ -11,7 +11,7 @@
 #include "app/operations/ui/ShiftFormDialog.h"
 #include "app/operations/ui/ShiftReportPrint.h"
 #include "app/shell/ui/StatusTag.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/CanGuard.h"

@@ -6,7 +6,7 @@
 #include "app/operations/TableStore.h"
 #include "app/shell/ui/ListFilters.h"
 #include "app/shell/ui/StatusTag.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/CanGuard.h"

@@ -1,6 +1,7 @@
 #include "app/payments/ui/PaymentMethodOptions.h"
 
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
+#include "app/shell/SettingStore.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "app/pos/HeldSale.h"
 #include "app/pos/TillSession.h"
 #include "app/pos/ui/TillStyle.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/ConfirmDialog.h"
 #include "app/shell/ui/DialogFrame.h"
 #include "app/shell/ui/KitIcons.h"

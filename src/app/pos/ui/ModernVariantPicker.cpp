@@ -6,7 +6,7 @@
 #include "app/pos/TillSession.h"
 #include "app/pos/ui/PickerCard.h"
 #include "app/pos/ui/TillStyle.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"

@@ -1,6 +1,6 @@
 #include "app/pos/ui/PickerCard.h"
 
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QHBoxLayout>

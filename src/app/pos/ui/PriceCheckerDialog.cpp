@@ -4,7 +4,7 @@
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/pos/ui/TillStyle.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/KitIcons.h"

@@ -6,7 +6,7 @@
 #include "app/pos/ui/ProductTileModel.h"
 #include "app/pos/ui/TilePrice.h"
 #include "app/pos/ui/TillStyle.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/KitIcons.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/layout/MenuIcons.h"

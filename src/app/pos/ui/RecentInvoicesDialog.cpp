@@ -9,7 +9,7 @@
 #include "app/pos/ui/TillRefundOpener.h"
 #include "app/pos/ui/TillStyle.h"
 #include "app/printing/PrintSettings.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/AuthStore.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"

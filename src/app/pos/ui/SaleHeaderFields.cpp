@@ -8,7 +8,7 @@
 #include "app/pos/TillProductStore.h"
 #include "app/pos/TillSession.h"
 #include "app/payments/ContactBalance.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/FieldButton.h"

@@ -3,7 +3,7 @@
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/pos/TillProduct.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <cmath>
 

@@ -37,7 +37,7 @@
 #include "app/pos/ui/TillGridPanel.h"
 #include "app/pos/ui/TillGridSkeleton.h"
 #include "app/pos/ui/TillStyle.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/KeyboardShortcuts.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/PageSession.h"

@@ -6,7 +6,7 @@
 #include "app/printing/PrintSettings.h"
 #include "app/printing/ui/CatalogMeasure.h"
 #include "app/printing/ui/HtmlPreview.h"
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/SettingStore.h"

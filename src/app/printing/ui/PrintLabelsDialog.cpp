@@ -7,7 +7,7 @@
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/PrintSettings.h"
 #include "app/printing/ui/PurchaseLabelsOpener.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/DialogFrame.h"

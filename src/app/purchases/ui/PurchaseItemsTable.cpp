@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintFormat.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
 #include "app/purchases/ui/PurchaseLinesModel.h"
-#include "app/shell/FigureRule.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/FigureRule.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/SearchInput.h"
 
 #include <QComboBox>

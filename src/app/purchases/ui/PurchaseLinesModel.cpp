@@ -3,7 +3,7 @@
 #include "app/catalog/ExpiryDates.h"
 #include "app/core/Clock.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <QDate>
 

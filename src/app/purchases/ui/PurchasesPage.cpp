@@ -14,7 +14,7 @@
 #include "app/purchases/ui/PurchaseItemsTable.h"
 #include "app/purchases/ui/PurchasePrint.h"
 #include "app/purchases/ui/PurchaseRefundDialog.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/SettingStore.h"
 #include "app/shell/ui/CanGuard.h"

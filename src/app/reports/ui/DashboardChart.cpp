@@ -1,7 +1,7 @@
 #include "app/reports/ui/DashboardChart.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QEvent>

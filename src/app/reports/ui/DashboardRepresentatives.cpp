@@ -5,7 +5,7 @@
 #include "app/contacts/MapColors.h"
 #include "app/contacts/ui/representatives/LocationMap.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/ToolStore.h"
 #include "app/shell/ui/UiTheme.h"

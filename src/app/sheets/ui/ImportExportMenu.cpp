@@ -4,7 +4,7 @@
 #include "app/i18n/Translator.h"
 #include "app/xlsx/XlsxFile.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/sheets/ListSheets.h"
 #include "app/sheets/SheetEntities.h"

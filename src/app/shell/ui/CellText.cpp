@@ -1,6 +1,6 @@
 #include "app/shell/ui/CellText.h"
 
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 QString CellText::relative(const QVariant &value)
 {

@@ -8,7 +8,7 @@
 #include "app/shell/ui/DataTableModel.h"
 #include "app/shell/ui/ErrorToast.h"
 #include "app/shell/ui/KitIcons.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/Paginator.h"
 #include "app/shell/ui/ToastService.h"

@@ -3,9 +3,9 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/DialogFrame.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/ListStore.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 #include "app/shell/ui/SmallViewport.h"
 #include "app/shell/ui/ToastService.h"
 

@@ -1,7 +1,7 @@
 #include "app/shell/ui/ErrorToast.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/ui/ToastService.h"
 
 ToastWindow *ErrorToast::show(const std::exception &error, const QString &summary)

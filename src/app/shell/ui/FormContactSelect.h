@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/ContactOptions.h"
+#include "app/rules/ContactOptions.h"
 #include "app/shell/ui/FormSelect.h"
 #include "host/sql/SqlRow.h"
 

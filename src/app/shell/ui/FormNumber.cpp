@@ -1,7 +1,7 @@
 #include "app/shell/ui/FormNumber.h"
 
 #include "app/core/Numbers.h"
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/ui/FigureValidator.h"
 #include "app/shell/ui/UiTheme.h"
 

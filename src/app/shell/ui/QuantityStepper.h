@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/StepperRules.h"
+#include "app/rules/StepperRules.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "app/shell/ui/SmallViewport.h"
 
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "app/data/DocumentNumbers.h"
 #include "app/data/WhatsappMessageStatus.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/FormDateRange.h"

@@ -11,7 +11,7 @@
 #include "app/reports/xlsx/XlsxPython.h"
 #include "app/xlsx/XlsxWriter.h"
 #include "app/printing/HostPrinting.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ListStore.h"
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/DataTableModel.h"

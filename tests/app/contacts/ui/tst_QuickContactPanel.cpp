@@ -4,7 +4,7 @@
 #include "app/contacts/ui/QuickContactPanel.h"
 #include "app/data/QueryBuilder.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/ContactOptions.h"
+#include "app/rules/ContactOptions.h"
 #include "app/shell/ui/FormInput.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/FormSelect.h"

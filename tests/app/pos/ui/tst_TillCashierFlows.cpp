@@ -7,7 +7,7 @@
 #include "app/pos/ui/SaleHeaderFields.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/ui/FormContactSelect.h"
 #include "support/Screenshots.h"

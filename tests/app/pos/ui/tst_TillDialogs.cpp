@@ -18,7 +18,7 @@
 #include "app/shell/AuthStore.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/ConfirmDialog.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/pos/ui/SaleNoteDialog.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"

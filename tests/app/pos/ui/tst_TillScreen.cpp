@@ -18,7 +18,7 @@
 #include "app/pos/ui/ModernVariantPicker.h"
 #include "app/pos/ui/ProductGrid.h"
 #include "app/pos/ui/ProductTileModel.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/LocalStorage.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/shell/ui/ConfirmDialog.h"

@@ -2,7 +2,7 @@
 
 #include "app/shell/AdminRecovery.h"
 #include "app/shell/ui/layout/Avatar.h"
-#include "app/shell/FieldRules.h"
+#include "app/rules/FieldRules.h"
 #include "app/shell/ui/pages/ForgotPassword.h"
 #include "app/shell/ui/pages/Login.h"
 #include "app/shell/ui/pages/Profile.h"

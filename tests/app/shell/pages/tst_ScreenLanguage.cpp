@@ -1,6 +1,6 @@
 #include "support/ScreenFixture.h"
 
-#include "app/shell/SettingKeys.h"
+#include "app/rules/SettingKeys.h"
 #include "app/shell/ui/root/SubsystemPages.h"
 
 #include "app/shell/ui/layout/UserMenuButton.h"

@@ -1,4 +1,4 @@
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 #include "app/shell/ui/FormNumber.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "ItemsTable.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/ActiveState.h"
 #include "app/shell/ui/DateRangeField.h"
 #include "app/shell/ui/DialogForm.h"
@@ -21,7 +21,7 @@
 #include "app/shell/ui/SelectPopup.h"
 #include "app/shell/ui/UiTheme.h"
 #include "app/shell/ui/theme/ThemeManager.h"
-#include "app/shell/StepperRules.h"
+#include "app/rules/StepperRules.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"
 #include "support/Screenshots.h"

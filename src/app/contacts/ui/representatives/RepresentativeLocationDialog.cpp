@@ -3,7 +3,7 @@
 #include "app/contacts/LocationRules.h"
 #include "app/contacts/ui/representatives/LocationMap.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/DialogFrame.h"
 
 #include <QPushButton>

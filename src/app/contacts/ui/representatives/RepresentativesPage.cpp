@@ -9,7 +9,7 @@
 #include "app/contacts/ui/representatives/LocationCellDelegate.h"
 #include "app/contacts/ui/representatives/RepresentativeLocationDialog.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/ui/CanGuard.h"
 #include "app/shell/ui/CellText.h"

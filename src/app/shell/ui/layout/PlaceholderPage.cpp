@@ -1,7 +1,7 @@
 #include "app/shell/ui/layout/PlaceholderPage.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/MenuModel.h"
 #include "app/shell/ui/layout/MenuIcons.h"

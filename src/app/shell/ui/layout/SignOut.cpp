@@ -1,8 +1,8 @@
 #include "app/shell/ui/layout/SignOut.h"
 
 #include "app/core/AppError.h"
+#include "app/rules/FailureText.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/FailureText.h"
 #include "app/shell/PageSession.h"
 #include "app/shell/Router.h"
 #include "app/shell/ui/layout/PlainAlert.h"

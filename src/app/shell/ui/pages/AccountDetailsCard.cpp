@@ -1,8 +1,8 @@
 #include "app/shell/ui/pages/AccountDetailsCard.h"
 
 #include "app/i18n/Translator.h"
+#include "app/rules/Formatting.h"
 #include "app/shell/AuthStore.h"
-#include "app/shell/Formatting.h"
 
 #include <QGridLayout>
 #include <QLabel>

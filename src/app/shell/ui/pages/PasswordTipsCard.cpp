@@ -2,7 +2,7 @@
 
 #include "app/i18n/Translator.h"
 #include "app/shell/ui/layout/ShellStyle.h"
-#include "app/shell/FieldRules.h"
+#include "app/rules/FieldRules.h"
 
 #include <QLabel>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "app/shell/StepperRules.h"
+#include "app/rules/StepperRules.h"
 
 #include "app/core/Numbers.h"
 

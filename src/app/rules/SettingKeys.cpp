@@ -1,8 +1,8 @@
-#include "app/shell/SettingKeys.h"
+#include "app/rules/SettingKeys.h"
 
 #include "app/core/Numbers.h"
 #include "app/data/DocumentNumbers.h"
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "app/shell/SettingBounds.h"
+#include "app/rules/SettingBounds.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 
 #include <QHash>
 #include <QLocale>

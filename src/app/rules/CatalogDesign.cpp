@@ -1,4 +1,4 @@
-#include "app/shell/CatalogDesign.h"
+#include "app/rules/CatalogDesign.h"
 
 const QList<CatalogDesign> &CatalogDesign::CATALOG_DESIGNS()
 {

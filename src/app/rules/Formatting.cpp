@@ -1,17 +1,17 @@
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Clock.h"
 #include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/PageSession.h"
-#include "app/shell/SettingStore.h"
+#include "app/rules/SettingKeys.h"
 #include "host/HostBridge.h"
 #include "host/sql/SqlRow.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -19,16 +19,25 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// A plain function pointer, so that a page load installing it races no formatting thread.
+std::atomic<ShopMoneySource> shopMoneySource{nullptr};
+
+std::optional<ShopMoney> shopMoney()
+{
+    const ShopMoneySource source = shopMoneySource.load();
+    return source ? source() : std::nullopt;
+}
+
 int sessionDigits()
 {
-    PageSession *session = PageSession::current();
-    return session ? session->settings().roundingDigits() : 2;
+    const std::optional<ShopMoney> money = shopMoney();
+    return money ? money->digits : 2;
 }
 
 QString sessionCurrency()
 {
-    PageSession *session = PageSession::current();
-    return session ? session->settings().currency() : SettingKeys::defaultValue(QStringLiteral("currency")).toString();
+    const std::optional<ShopMoney> money = shopMoney();
+    return money ? money->currency : SettingKeys::defaultValue(QStringLiteral("currency")).toString();
 }
 
 bool isEmptyValue(const QVariant &value)
@@ -112,6 +121,11 @@ QString formatMoney(const QVariant &value, int digits, const QString &currency)
         number = 0;
     const QString amount = num::toFixed(number, digits);
     return currency.isEmpty() ? amount : amount + QLatin1Char(' ') + currency;
+}
+
+void setShopMoneySource(ShopMoneySource source)
+{
+    shopMoneySource.store(source);
 }
 
 QString formatMoney(const QVariant &value)

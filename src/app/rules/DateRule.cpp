@@ -1,4 +1,4 @@
-#include "app/shell/DateRule.h"
+#include "app/rules/DateRule.h"
 
 #include "app/core/AppError.h"
 #include "app/i18n/ErrorWithValues.h"

@@ -13,8 +13,20 @@
 class SqlRow;
 
 // Shared display helpers. Those that depend on the shop's settings or the language read
-// the current page session and the current language; the overloads with explicit
-// arguments are pure.
+// the running session's money style (ShopMoney) and the current language; the overloads
+// with explicit arguments are pure.
+
+// The shop's rounding digits and currency, as the running session's settings hold them.
+struct ShopMoney
+{
+    int digits = 2;
+    QString currency;
+};
+// Reads the running session's money style; none between sessions. The shell installs it
+// (PageSession); until then, and while it answers none, money takes 2 digits and the
+// default currency.
+using ShopMoneySource = std::optional<ShopMoney> (*)();
+void setShopMoneySource(ShopMoneySource source);
 
 // Quantities: at most 4 decimals, trailing zeros dropped ("2.5", "3", "1.2346").
 QString formatQuantity(const QVariant &value);

@@ -1,5 +1,5 @@
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 #include "host/sql/SqlRow.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 
 #include <QString>
 #include <QVariant>

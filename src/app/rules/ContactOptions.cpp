@@ -1,4 +1,4 @@
-#include "app/shell/ContactOptions.h"
+#include "app/rules/ContactOptions.h"
 
 namespace {
 

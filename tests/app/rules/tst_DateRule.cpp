@@ -1,6 +1,6 @@
 #include "app/core/AppError.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/DateRule.h"
+#include "app/rules/DateRule.h"
 
 #include <QtTest>
 

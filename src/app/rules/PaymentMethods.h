@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
-class SettingStore;
+class PaymentSwitches;
 
 // The payment methods a document can name, known in this one place: "cash", "card" and
 // "transfer" are stored as written; "deferred" (nothing is paid now, the amount stays on the
@@ -25,10 +25,10 @@ public:
     static QStringList paying();
     static bool isKnown(const QString &selection);
     // Whether the settings switch `selection` on; false for an unknown one.
-    static bool isEnabled(const SettingStore &settings, const QString &selection);
+    static bool isEnabled(const PaymentSwitches &settings, const QString &selection);
     // all() (or paying()) as far as the settings allow.
-    static QStringList enabled(const SettingStore &settings);
-    static QStringList enabledPaying(const SettingStore &settings);
+    static QStringList enabled(const PaymentSwitches &settings);
+    static QStringList enabledPaying(const PaymentSwitches &settings);
 
     // "Cash", "Card", "Transfer", "Deferred", translated; "-" for an empty stored method.
     static QString label(const QString &selectionOrStored);

@@ -1,7 +1,7 @@
-#include "app/shell/FieldRules.h"
+#include "app/rules/FieldRules.h"
 
 #include "app/i18n/Translator.h"
-#include "app/shell/Formatting.h"
+#include "app/rules/Formatting.h"
 
 #include <QRegularExpression>
 

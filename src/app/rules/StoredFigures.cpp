@@ -1,4 +1,4 @@
-#include "app/shell/StoredFigures.h"
+#include "app/rules/StoredFigures.h"
 
 #include "app/i18n/Translator.h"
 

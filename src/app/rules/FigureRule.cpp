@@ -1,4 +1,4 @@
-#include "app/shell/FigureRule.h"
+#include "app/rules/FigureRule.h"
 
 #include "app/core/AppError.h"
 #include "app/core/Numbers.h"

@@ -1,9 +1,9 @@
-#include "app/shell/PaymentMethods.h"
+#include "app/rules/PaymentMethods.h"
 
 #include "app/core/AppError.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/SettingStore.h"
+#include "app/rules/PaymentSwitches.h"
 
 #include <QJsonObject>
 
@@ -22,7 +22,7 @@ bool PaymentMethods::isKnown(const QString &selection)
     return all().contains(selection);
 }
 
-bool PaymentMethods::isEnabled(const SettingStore &settings, const QString &selection)
+bool PaymentMethods::isEnabled(const PaymentSwitches &settings, const QString &selection)
 {
     if (selection == Cash)
         return settings.allowPaymentCash();
@@ -35,7 +35,7 @@ bool PaymentMethods::isEnabled(const SettingStore &settings, const QString &sele
     return false;
 }
 
-QStringList PaymentMethods::enabled(const SettingStore &settings)
+QStringList PaymentMethods::enabled(const PaymentSwitches &settings)
 {
     QStringList methods;
     for (const QString &method : all())
@@ -44,7 +44,7 @@ QStringList PaymentMethods::enabled(const SettingStore &settings)
     return methods;
 }
 
-QStringList PaymentMethods::enabledPaying(const SettingStore &settings)
+QStringList PaymentMethods::enabledPaying(const PaymentSwitches &settings)
 {
     QStringList methods = enabled(settings);
     methods.removeAll(QString(Deferred));

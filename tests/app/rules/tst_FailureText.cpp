@@ -1,7 +1,7 @@
 #include "app/core/AppError.h"
 #include "app/i18n/ErrorWithValues.h"
 #include "app/i18n/Translator.h"
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 #include "host/sql/SqlError.h"
 
 #include <QtTest>

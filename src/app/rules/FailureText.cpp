@@ -1,4 +1,4 @@
-#include "app/shell/FailureText.h"
+#include "app/rules/FailureText.h"
 
 #include "app/core/AppError.h"
 #include "app/data/KnownDbFailure.h"

@@ -1,4 +1,4 @@
-#include "app/shell/StoredText.h"
+#include "app/rules/StoredText.h"
 
 #include "app/core/AppError.h"
 #include "app/data/TakenNumber.h"

@@ -1,0 +1,31 @@
+# Fails when one of LIBRARIES links BELOW (directly or through its dependencies) or one of its
+# files includes a header under FOLDER. Run by CTest:
+# cmake -DLISTS=<file setting BELOW, FOLDER, LIBRARIES, LINKS_<library>, FILES_<library>> -P ...
+cmake_minimum_required(VERSION 3.25)
+include("${LISTS}")
+
+set(failures 0)
+set(count 0)
+foreach(library IN LISTS LIBRARIES)
+  if(BELOW IN_LIST LINKS_${library})
+    message("${library} links ${BELOW}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+  foreach(file IN LISTS FILES_${library})
+    math(EXPR count "${count} + 1")
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+      string(FIND "${header}" "${FOLDER}/" at)
+      if(at EQUAL 0)
+        message("${file}: includes ${header} of ${BELOW}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} tie(s) to ${BELOW} from the libraries below it (${LIBRARIES}).")
+endif()
+message("layer below ${BELOW}: ${LIBRARIES} link none of it; ${count} files checked, none includes ${FOLDER}/")
