@@ -27,6 +27,8 @@ const QString Queue = QStringLiteral("Quvenda_Arabic");
 const QString WithFigures = QString::fromUtf8("كريستال 80 جم");
 const QString WithFigure = QString::fromUtf8("الوادي 1 لتر");
 const QString Latin = QStringLiteral("Nestlé 600 ml");
+// An Arabic name with a Latin brand in it: the blank between the two scripts stays.
+const QString Mixed = QString::fromUtf8("تونة Lipton 2kg");
 const QString Party = QString::fromUtf8("شركة الوادي 1 للتجارة");
 const QString Cashier = QStringLiteral("Owner Admin");
 // A Latin name that starts with figures: kept in its own order only when isolated from the
@@ -71,7 +73,8 @@ ReceiptDocument::Input receipt(const QString &design, DocumentKind kind)
     input.kind = kind;
     input.sale.customerName = Party;
     input.sale.cashierName = Cashier;
-    input.items = {samples::line(WithFigures, 1, 12.5), samples::line(WithFigure, 2, 4.25), samples::line(Latin, 3, 6)};
+    input.items = {samples::line(WithFigures, 1, 12.5), samples::line(WithFigure, 2, 4.25), samples::line(Latin, 3, 6),
+                   samples::line(Mixed, 1, 38.05)};
     if (kind == DocumentKind::SaleReturn) {
         input.numberLabel = QStringLiteral("SRT-00003");
         input.heading = t("Sales Return");
@@ -82,7 +85,7 @@ ReceiptDocument::Input receipt(const QString &design, DocumentKind kind)
 SqlRows purchaseItems()
 {
     SqlRows items;
-    for (const QString &name : {WithFigures, WithFigure, Latin})
+    for (const QString &name : {WithFigures, WithFigure, Latin, Mixed})
         items << row({{"product_name", name}, {"unit_short_name", QString::fromUtf8("قطعة")}, {"unit_name", ""}, {"unit_factor", 1},
                       {"quantity", 2}, {"unit_cost", 10}, {"discount", 0}, {"tax_rate", 0}, {"line_total", 20}});
     return items;
@@ -142,7 +145,7 @@ void tst_ArabicOnPaper::linesAgreeWithFribidi()
     PrintLayout a4;
     a4.page = PageSetup{210, 297};
     a4.marginMm = 14;
-    const QStringList names = {WithFigures, WithFigure, Latin};
+    const QStringList names = {WithFigures, WithFigure, Latin, Mixed};
     QStringList expected;
     if ((kind.contains("receipt") && kind != "receipt voucher") || kind == "A4 invoice") {
         const QString design = kind.contains("58") ? "thermal_58" : kind == "A4 invoice" ? "a4" : "thermal_80";
