@@ -23,6 +23,7 @@
 #include "app/data/SharedConnection.h"
 #include "host/sql/SqlService.h"
 #include "support/Median.h"
+#include "support/MigratedYearCopy.h"
 #include "support/ReportBenchRuns.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -81,25 +82,6 @@ int pairs()
     return ok ? std::max(1, asked) : 3;
 }
 
-// The shared year file copied into `work` and brought to this build's schema on SQLite.
-QString preparedCopy(const QString &source, const QTemporaryDir &work)
-{
-    if (!QFileInfo::exists(source))
-        throw std::runtime_error("no year file at " + source.toStdString() + " (bench/year_dataset builds it)");
-    const QString copy = work.filePath(QStringLiteral("shop.db"));
-    if (!QFile::copy(source, copy))
-        throw std::runtime_error("cannot copy " + source.toStdString());
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    SqlService &service = SqlService::instance();
-    const QString key = service.load(QStringLiteral("sqlite:") + copy);
-    {
-        AccessQueue queue;
-        QueuedConnection lite(key, service.hold(key), queue);
-        MigrationRunner::runMigrations(lite, SqlDialect::Sqlite);
-    }
-    service.close(key);
-    return copy;
-}
 
 // One table of the bulk load: its file and the columns in the file's order.
 struct LoadFile
@@ -289,7 +271,7 @@ int main(int argc, char **argv)
         QTemporaryDir work;
         QElapsedTimer timer;
         timer.start();
-        const QString copy = preparedCopy(source, work);
+        const QString copy = migratedYearCopy(source, work);
         const QString snapshot = work.filePath(QStringLiteral("snapshot.json"));
         writeSnapshot(copy, snapshot);
         std::vector<LoadFile> files;
@@ -310,29 +292,25 @@ int main(int argc, char **argv)
         std::vector<double> restored, loaded;
         QString restoredCounts, loadedCounts;
         for (int pair = 0; pair < pairs(); ++pair) {
-            const auto restore = [&] {
+            // One side in a fresh server database: its time, load and processor times.
+            const auto side = [&](const char *label, std::vector<double> &times, QString &sideCounts, auto &&body) {
                 TestDataDir dir;
                 MigrationRunner::migrate();
                 const double before = load(), server = serverCpu(), own = ownCpu();
-                restored.push_back(restoreSide(snapshot));
+                times.push_back(body(dir));
                 const double serverSpent = serverCpu() - server, ownSpent = ownCpu() - own;
-                restoredCounts = counts();
-                std::printf("pair %d: restore   %7.1f s (load %.1f-%.1f; processor: this program %.1f s, server %.1f s)\n",
-                            pair + 1, restored.back() / 1000, before, load(), ownSpent, serverSpent);
+                sideCounts = counts();
+                std::printf("pair %d: %-9s %7.1f s (load %.1f-%.1f; processor: this program %.1f s, server %.1f s)\n",
+                            pair + 1, label, times.back() / 1000, before, load(), ownSpent, serverSpent);
                 std::fflush(stdout);
                 SharedConnection::close();
             };
+            const auto restore = [&] {
+                side("restore", restored, restoredCounts, [&](const TestDataDir &) { return restoreSide(snapshot); });
+            };
             const auto bulk = [&] {
-                TestDataDir dir;
-                MigrationRunner::migrate();
-                const double before = load(), server = serverCpu(), own = ownCpu();
-                loaded.push_back(bulkSide(files, dir.serverDatabase()));
-                const double serverSpent = serverCpu() - server, ownSpent = ownCpu() - own;
-                loadedCounts = counts();
-                std::printf("pair %d: bulk load %7.1f s (load %.1f-%.1f; processor: this program %.1f s, server %.1f s)\n",
-                            pair + 1, loaded.back() / 1000, before, load(), ownSpent, serverSpent);
-                std::fflush(stdout);
-                SharedConnection::close();
+                side("bulk load", loaded, loadedCounts,
+                     [&](const TestDataDir &dir) { return bulkSide(files, dir.serverDatabase()); });
             };
             reportbench::inTurn(pair, restore, bulk);
         }
