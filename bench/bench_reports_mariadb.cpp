@@ -33,6 +33,7 @@
 #include "support/HandWrittenReports.h"
 #include "support/ReportBenchRuns.h"
 #include "support/Median.h"
+#include "support/MigratedYearCopy.h"
 #include "support/ReportTotals.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -191,25 +192,6 @@ struct Figure
     qint64 rows = 0;
 };
 
-// The shared year file copied into `work` and brought to this build's schema on SQLite.
-QString preparedCopy(const QString &source, const QTemporaryDir &work)
-{
-    if (!QFileInfo::exists(source))
-        throw std::runtime_error("no year file at " + source.toStdString() + " (bench/year_dataset builds it)");
-    const QString copy = work.filePath(QStringLiteral("shop.db"));
-    if (!QFile::copy(source, copy))
-        throw std::runtime_error("cannot copy " + source.toStdString());
-    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    SqlService &service = SqlService::instance();
-    const QString key = service.load(QStringLiteral("sqlite:") + copy);
-    {
-        AccessQueue queue;
-        QueuedConnection lite(key, service.hold(key), queue);
-        MigrationRunner::runMigrations(lite, SqlDialect::Sqlite);
-    }
-    service.close(key);
-    return copy;
-}
 
 // The SQLite copy moved into the fixture's server database through a snapshot, as a move
 // between engines does.
@@ -428,7 +410,7 @@ int main(int argc, char **argv)
         QTemporaryDir work;
         QElapsedTimer timer;
         timer.start();
-        const QString copy = preparedCopy(source, work);
+        const QString copy = migratedYearCopy(source, work);
         std::printf("%s copied and brought to this schema in %.1f s\n", qPrintable(source), msSince(timer) / 1000);
         std::vector<Figure> figures;
         {

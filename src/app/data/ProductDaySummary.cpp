@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 const QStringList &sumColumns()
@@ -54,6 +57,46 @@ QString returnedSelect(SqlDialect dialect, bool oneReturn)
              oneReturn ? QStringLiteral(" AND sr.id = ?") : QString());
 }
 
+// The server groups every sale line by day, branch and product in an in-memory table; past
+// the session's tmp_table_size and max_heap_table_size (16 MB by default) it moves the table
+// to disk and groups there, at about twice the time (a year of a supermarket, a million
+// product days: 21-33 s against 10-17 s). For the rebuild the session lets that table grow to
+// 256 MB (past it the server moves to disk as before), and has its own limits back afterwards,
+// however the rebuild ends.
+class LargerGroupingTables
+{
+public:
+    explicit LargerGroupingTables(QueuedConnection &connection) : m_connection(connection)
+    {
+        const SqlRows rows = connection.select(
+            QStringLiteral("SELECT @@tmp_table_size AS temporary, @@max_heap_table_size AS heap"));
+        m_temporary = rows.value(0).toInt(QStringLiteral("temporary"));
+        m_heap = rows.value(0).toInt(QStringLiteral("heap"));
+        set(std::max(m_temporary, GroupingBytes), std::max(m_heap, GroupingBytes));
+    }
+    ~LargerGroupingTables()
+    {
+        try {
+            set(m_temporary, m_heap);
+        } catch (...) {
+        }
+    }
+    LargerGroupingTables(const LargerGroupingTables &) = delete;
+    LargerGroupingTables &operator=(const LargerGroupingTables &) = delete;
+
+private:
+    static constexpr qint64 GroupingBytes = 256LL * 1024 * 1024;
+
+    void set(qint64 temporary, qint64 heap)
+    {
+        m_connection.execute(QStringLiteral("SET SESSION tmp_table_size = %1, max_heap_table_size = %2").arg(temporary).arg(heap));
+    }
+
+    QueuedConnection &m_connection;
+    qint64 m_temporary = 0;
+    qint64 m_heap = 0;
+};
+
 void requireTransaction()
 {
     if (!QueryBuilder::inTransaction())
@@ -88,6 +131,8 @@ void productdays::addReturn(qint64 returnId)
 
 void productdays::rebuild(QueuedConnection &connection, SqlDialect dialect)
 {
+    const std::optional<LargerGroupingTables> larger =
+        dialect == SqlDialect::Mysql ? std::make_optional<LargerGroupingTables>(connection) : std::nullopt;
     connection.execute(QStringLiteral("DELETE FROM ") + QLatin1String(Table));
     connection.execute(QStringLiteral("INSERT INTO ") + QLatin1String(Table) +
                        QStringLiteral(" (day, branch_id, product_id, ") + sumColumns().join(QStringLiteral(", ")) +

@@ -153,6 +153,12 @@ private slots:
             << "bogus type deep"
             << "The backup cannot be restored: column \"product_type\" of row 2200 in table \"products\" holds a value this "
                "database does not allow there";
+        // the same in a table the shop held no rows of, and for a unique key beside the
+        // primary one
+        QTest::newRow("a duplicate id deep in a table that was empty")
+            << "duplicate id empty" << "The backup cannot be restored: row 1500 of table \"products\" was refused by the database";
+        QTest::newRow("a duplicate uuid deep in a table that was empty")
+            << "duplicate uuid empty" << "The backup cannot be restored: row 2300 of table \"products\" was refused by the database";
     }
     void failedRestoreLeavesTheDatabase()
     {
@@ -173,6 +179,14 @@ private slots:
                     long_.append(QJsonObject{{"id", id}, {"name", "p"}, {"product_type", id == 2200 ? "bogus" : "single"}});
             }
             tables.insert(duplicate ? "units" : "products", long_);
+        } else if (fault == "duplicate id empty" || fault == "duplicate uuid empty") {
+            const bool ids = fault == "duplicate id empty";
+            QJsonArray long_;
+            for (int id = 1; id <= 2500; ++id)
+                long_.append(QJsonObject{{"id", ids && id == 2300 ? 1500 : id},
+                                         {"uuid", QString("u-%1").arg(!ids && id == 2300 ? 1500 : id)},
+                                         {"name", QString("p %1").arg(id)}});
+            tables.insert("products", long_);
         } else if (fault == "long name")
             tables.insert("brands", QJsonArray{QJsonObject{{"id", 1}, {"name", QString(15 << 20, 'x')}}});
         else if (fault == "bogus type")
