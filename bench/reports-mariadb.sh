@@ -12,21 +12,8 @@ cd "$(dirname "$0")/.."
 SERVER_BUILD="$(realpath "${1:-build-mysql}")"
 SQLITE_BUILD="$(realpath -m "${2:-build}")"
 
-export QUVENDA_TEST_MYSQL_BUFFER_POOL="${QUVENDA_TEST_MYSQL_BUFFER_POOL:-4G}"
-export QUVENDA_TEST_MYSQL_LOG_FILE_SIZE="${QUVENDA_TEST_MYSQL_LOG_FILE_SIZE:-1G}"
-SERVER_DIR="$SERVER_BUILD/mariadb-year"
-shm_free_kib="$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')"
-if [ -d /dev/shm ] && [ -w /dev/shm ] && [ "${shm_free_kib:-0}" -ge $((8 * 1024 * 1024)) ]; then
-  SERVER_DIR="/dev/shm/quvenda-mariadb-year-$(printf '%s' "$SERVER_BUILD" | sha256sum | cut -c1-12)"
-fi
-WORK_DIR="$SERVER_BUILD/bench-work"
-mkdir -p "$WORK_DIR"
-
-SERVER_SCRIPT="$(pwd)/scripts/mariadb-test-server.sh"
-set -a
-eval "$("$SERVER_SCRIPT" start "$SERVER_DIR")"
-set +a
-trap '"$SERVER_SCRIPT" stop "$SERVER_DIR"; rm -rf "$WORK_DIR"; case "$SERVER_DIR" in /dev/shm/*) rm -rf "$SERVER_DIR" ;; esac' EXIT
+# shellcheck source=support/year-server.sh
+source bench/support/year-server.sh mariadb-year
 
 # Looked for when the check starts, after the timings.
 export QUVENDA_SQLITE_REPORT_TOTALS="${QUVENDA_SQLITE_REPORT_TOTALS:-$SQLITE_BUILD/bench/report_totals}"
