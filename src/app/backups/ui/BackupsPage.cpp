@@ -143,7 +143,7 @@ void BackupsPage::build()
     m_table->setColumnWidth(0, 44);
     m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // Cell widgets do not size their columns: fixed widths that fit both languages.
-    for (const auto &[section, width] : {std::pair{2, 190}, std::pair{3, 110}, std::pair{4, 390}}) {
+    for (const auto &[section, width] : {std::pair{2, 190}, std::pair{3, 140}, std::pair{4, 390}}) {
         m_table->horizontalHeader()->setSectionResizeMode(section, QHeaderView::Fixed);
         m_table->setColumnWidth(section, width);
     }

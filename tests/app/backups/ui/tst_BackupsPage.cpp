@@ -90,6 +90,35 @@ private slots:
         QVERIFY(!fixture.toasts->toasts().isEmpty());
     }
 
+    // A year's backup runs to hundreds of megabytes: its size reads whole in its cell, in
+    // either language (the files are sparse: no disk is spent on them).
+    void sizesReadWhole_data() { render_data(); }
+    void sizesReadWhole()
+    {
+        QFETCH(QString, locale);
+        ScreenFixture fixture(locale);
+        signIn(fixture, true);
+        for (const auto &[name, bytes] : {std::pair{"year-end.qbk", qint64(181) << 20}, std::pair{"two-years.qbk", qint64(1023) << 20},
+                                          std::pair{"five-years.qbk", qint64(12) << 30}}) {
+            const QString path = LocalBackupStorage::folder() + "/" + name;
+            fileStore().create(path, "QBE1");
+            QVERIFY(QFile::resize(fileStore().fullPath(path), bytes));
+        }
+        fixture.session->router().push("backups.index");
+        QApplication::processEvents();
+        auto *page = fixture.page<DashboardLayout>()->findChild<BackupsPage *>();
+        QVERIFY(page);
+        QCOMPARE(page->table()->rowCount(), 3);
+        for (int row = 0; row < 3; ++row) {
+            auto *size = page->table()->cellWidget(row, 3)->findChild<QLabel *>();
+            QVERIFY(size);
+            const QWidget *cell = size->parentWidget();
+            QVERIFY2(size->width() >= size->sizeHint().width() && size->geometry().right() < cell->width(),
+                     qPrintable(QString("\"%1\" is %2 px wide and ends at %3 in a cell of %4, needs %5").arg(size->text()).arg(size->width())
+                                    .arg(size->geometry().right()).arg(cell->width()).arg(size->sizeHint().width())));
+        }
+    }
+
     // The warning about the built-in passphrase is a box of the theme's warning colour with
     // readable text in either mode, also right after a switch of mode on the open page.
     void passphraseWarningReadsInEitherMode_data()
