@@ -21,6 +21,7 @@
 #include "app/data/MigrationRunner.h"
 #include "app/data/SharedConnection.h"
 #include "host/sql/SqlService.h"
+#include "support/MachineLoad.h"
 #include "support/Median.h"
 #include "support/YearDataset.h"
 
@@ -174,9 +175,7 @@ int main(int argc, char **argv)
     std::vector<Side> sides{{QString(), "this build"}};
     if (!baseline.isEmpty())
         sides.push_back({baseline, "baseline"});
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    const double loadBefore = load[0];
+    const double loadBefore = machineLoad();
     std::vector<double> plainMs;
     for (int i = 0; i < pairs; ++i) {
         const Run plain = runChild(profile.path(), {QStringLiteral("plain"), first.name});
@@ -203,10 +202,9 @@ int main(int argc, char **argv)
             side.backupMb.push_back(made.peakMb);
         }
     }
-    getloadavg(load, 3);
     std::printf("\nyear of a supermarket, each in its own process (load %.1f before, %.1f after; medians of %d; targets: "
                 "peaks under 150 MB, a restore within 2x the plain pipeline, times no worse than the baseline):\n",
-                loadBefore, load[0], pairs);
+                loadBefore, machineLoad(), pairs);
     std::printf("  plain pipeline (decrypt, inflate, checksum) %.1f s\n", median(plainMs) / 1000);
     for (const Side &side : sides)
         std::printf("  %-10s restore %.1f s, peak %.0f MB; backup %.1f s, peak %.0f MB\n", side.label,

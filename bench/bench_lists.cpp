@@ -26,6 +26,7 @@
 #include "app/shell/SettingStore.h"
 #include "app/vouchers/VoucherStore.h"
 #include "support/InterleavedPairs.h"
+#include "support/MachineLoad.h"
 #include "support/Median.h"
 #include "support/TestDataDir.h"
 #include "support/YearDataset.h"
@@ -424,9 +425,8 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    double load[1] = {0};
-    getloadavg(load, 1);
-    std::printf("\nlist pages of ten with their count on the year of a supermarket (load %.1f; target < 20 ms):\n", load[0]);
+    const double load = machineLoad();
+    std::printf("\nlist pages of ten with their count on the year of a supermarket (load %.1f; target < 20 ms):\n", load);
     for (const Figures &f : figures())
         std::printf("  %-28s %7.2f ms, plain statements %6.2f ms (%.1fx); counts %lld / %lld\n", f.name.c_str(),
                     median(f.store), median(f.plain), median(f.plain) > 0 ? median(f.store) / median(f.plain) : 0.0,

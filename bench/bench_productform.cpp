@@ -5,6 +5,7 @@
 #include "app/catalog/ProductStore.h"
 #include "app/catalog/ui/ProductFormDialog.h"
 #include "support/InterleavedPairs.h"
+#include "support/MachineLoad.h"
 #include "support/Median.h"
 #include "support/ScreenFixture.h"
 
@@ -82,10 +83,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    double load[1] = {0};
-    getloadavg(load, 1);
+    const double load = machineLoad();
     std::printf("\nproduct form on %d products (load %.1f; target < 50 ms): a product's %.1f ms, a combo's (every "
                 "product a candidate) %.1f ms, its estimated cost %.2f\n",
-                kProducts, load[0], median(singleTimes), median(comboTimes), comboCost);
+                kProducts, load, median(singleTimes), median(comboTimes), comboCost);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MachineLoad.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -8,12 +10,7 @@
 // What the report benchmarks print beside each figure and how often they run it.
 namespace reportbench {
 
-// The load average of the last minute, or -1 where the system gives none.
-inline double load()
-{
-    double figures[1] = {0};
-    return getloadavg(figures, 1) == 1 ? figures[0] : -1;
-}
+inline double load() { return machineLoad(); }
 
 // Runs a side for each figure: QUVENDA_BENCH_RUNS, at least 5.
 inline int runs()
