@@ -104,16 +104,15 @@ void StockMovementStore::loadPage()
         m_matchedProducts = MatchedIds::upTo(products, MatchedProductsLimit);
     }
     const qint64 first = (page() - 1) * perPage();
-    // Only the ledger's own columns decide which movements match: the page's joins find each
-    // row's product and unit by id, so they never change which or how many rows there are.
-    QueryBuilder ledger = QueryBuilder::table(QStringLiteral("stock_movements as s"));
-    if (!keyword.isEmpty() && !m_matchedProducts)
-        ledger.leftJoin(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("s.product_id"));
-    applyScope(ledger);
-    applyFilters(ledger);
     SqlRows fresh;
     qint64 total = 0;
     if (!keyword.isEmpty()) {
+        // Only the ledger's own columns decide which movements match: the page's joins find
+        // each row's product and unit by id, so they never change which or how many rows
+        // there are.
+        QueryBuilder ledger = ledgerOf(filter(QStringLiteral("type")));
+        if (!m_matchedProducts)
+            ledger.leftJoin(QStringLiteral("products as p"), QStringLiteral("p.id"), QStringLiteral("="), QStringLiteral("s.product_id"));
         // A keyword is matched by reading the ledger once in the list's order (the order
         // indexes hold the searched columns): the ids of the page and the count in one
         // pass, where a page and a count statement would each read it all.
