@@ -58,9 +58,12 @@ if ! answering; then
       --skip-test-db >"$ROOT/install.log" 2>&1
   fi
   # Small buffers, no binary log and no syncing to disk: the server only lives for one test
-  # run, and schema changes are slow when every file is synced.
+  # run, and schema changes are slow when every file is synced. Its temporary tables go to a
+  # folder of its own: a clean-up of the shared /tmp by anything else running on the machine
+  # deleted them under a running statement ("Error on delete of '/tmp/#sql-temptable...'").
+  mkdir -p "$ROOT/tmp"
   mariadbd --no-defaults --user="$(id -un)" --datadir="$DATA" --socket="$SOCKET" --port="$PORT" \
-    --bind-address=127.0.0.1 --pid-file="$PID_FILE" --log-error="$ROOT/error.log" \
+    --bind-address=127.0.0.1 --pid-file="$PID_FILE" --log-error="$ROOT/error.log" --tmpdir="$ROOT/tmp" \
     --innodb-buffer-pool-size="$BUFFER_POOL" --innodb-log-file-size="$LOG_FILE_SIZE" --innodb-flush-log-at-trx-commit=0 \
     --innodb-flush-method=nosync --innodb-doublewrite=0 --innodb-file-per-table=0 --skip-log-bin \
     --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
