@@ -1,6 +1,7 @@
 #include "host/print/engine/LongTablePages.h"
 
 #include "host/print/engine/DocumentRenderer.h"
+#include "host/print/engine/RecordedText.h"
 #include "host/print/engine/TextLayoutSteps.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -466,7 +467,7 @@ private:
             for (int i = 0; i < layout.lineCount(); ++i) {
                 const QTextLine line = layout.lineAt(i);
                 if (pageOf(row.contentTops[c] + line.y(), m_pages.m_pageHeight) == page)
-                    line.draw(&m_painter, QPointF(cells[c].x, row.contentTops[c]));
+                    recordedtext::draw(line, m_painter, QPointF(cells[c].x, row.contentTops[c]));
             }
         }
         // The collapsed edges: a bar centred on each line of the grid, each drawn once (the
