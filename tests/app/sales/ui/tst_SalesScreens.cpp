@@ -282,6 +282,30 @@ private slots:
         QTest::newRow("ar") << "ar";
         QTest::newRow("en") << "en";
     }
+    // "Print Invoice" of the sales list reads the sale as its receipt: a clerk who holds the
+    // list's right alone reprints it.
+    void clerkReprintsFromTheSalesList()
+    {
+        SalesScreens f;
+        f.session->auth().logout();
+        f.addUser("clerk", "secret1", false, f.addRole("Sales clerk", {"sales.list"}));
+        f.session->auth().login("clerk", "secret1");
+        QVERIFY(f.session->auth().isLoggedIn());
+        f.show(QSize(1366, 768));
+        QVERIFY(f.session->router().push(QStringLiteral("sales.index")));
+        QApplication::processEvents();
+        auto *sales = f.page<SalesPage>();
+        QVERIFY(sales);
+        QTRY_COMPARE(sales->store()->data().size(), 2);
+        QSignalSpy preview(&f.session->store<PrintDispatch>(), &PrintDispatch::dialogRequested);
+        // The offscreen platform has no screen for the print dialog itself.
+        QTest::ignoreMessage(QtWarningMsg, "print dialog unavailable: no screen to show it on");
+        sales->printInvoice(sales->store()->data().at(1)); // newest first: invoice 7 is the second row
+        QTRY_COMPARE(preview.size(), 1);
+        QVERIFY(preview.first().first().toString().contains("Green tea"));
+        QVERIFY(!f.toasted("Rejected Proccess"));
+    }
+
     void pagesFromTheMenu()
     {
         QFETCH(QString, locale);
