@@ -129,7 +129,7 @@ void paintBand(QPainter &painter, QTextDocument &document, double top, double bo
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     context.clip = band;
-    document.documentLayout()->draw(&painter, context);
+    recordedtext::draw(document, painter, context);
     painter.restore();
 }
 

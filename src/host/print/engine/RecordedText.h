@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QAbstractTextDocumentLayout>
+
 class QPainter;
 class QPointF;
+class QTextDocument;
 class QTextLayout;
 class QTextLine;
 
@@ -19,5 +22,9 @@ bool recordsPicture(const QPainter &painter);
 // `layout` (or one line of it) at `position`, in the painter's pen.
 void draw(const QTextLayout &layout, QPainter &painter, const QPointF &position);
 void draw(const QTextLine &line, QPainter &painter, const QPointF &position);
+// The laid-out `document` as its layout draws it with `context`. Onto a recording, the layout
+// draws everything but the text (its text selected in a clear colour), and each fragment's
+// glyphs follow in the fragment's colour.
+void draw(QTextDocument &document, QPainter &painter, const QAbstractTextDocumentLayout::PaintContext &context);
 
 } // namespace recordedtext

@@ -14,10 +14,11 @@
 #include <QPrinter>
 #include <QtTest>
 
-// The print preview shows a receipt as its paper has it: the words of each line stand apart
-// as they do on paper, an Arabic name with a Latin brand in it and each label with its colon
-// too. The preview's page is rendered offscreen at a known width, the paper's picture at the
-// same width, and each line's blanks are measured on both.
+// The print preview shows a receipt as its paper has it: the words of an Arabic name with a
+// Latin brand in it stand apart on the preview as they do on paper, on the narrow rolls (the
+// receipt's own layout), where the name wraps, and on an A4 invoice (laid out as a rich-text
+// document). The preview's page is rendered offscreen, the paper's picture at the same scale,
+// and the blanks between the first words of the item's line are measured on both.
 namespace {
 
 // What the dialog route is handed for a receipt printed in preview mode.
@@ -56,7 +57,7 @@ QImage previewPage(const Previewed &document, int width)
         return {};
     QGraphicsScene &scene = *view->scene();
     const QRectF all = scene.itemsBoundingRect();
-    const double scale = 3 * width / all.width(); // drawn large, then cut to the page
+    const double scale = 1.02 * width / all.width(); // the page, a little past the width asked for
     QImage drawn(int(all.width() * scale), int(all.height() * scale), QImage::Format_RGB32);
     drawn.fill(Qt::gray);
     {
@@ -79,30 +80,34 @@ bool ink(QRgb pixel)
     return qGray(pixel) < 110;
 }
 
-// The blanks between the first words of the first item's line (the first line of text
-// under the rule below the column heads), read from the line's start side: runs of columns
-// without ink wider than `blank` pixels, the first `count` of them.
-QList<int> firstItemBlanks(const QImage &image, bool rightToLeft, int blank, int count)
+bool rowInked(const QImage &image, int y)
 {
-    const auto inkedIn = [&image](int y) {
-        int inked = 0;
-        for (int x = 0; x < image.width(); ++x)
-            inked += ink(image.pixel(x, y)) ? 1 : 0;
-        return inked;
-    };
-    int y = 0;
-    while (y < image.height() && inkedIn(y) < image.width() * 9 / 10)
-        ++y; // down to the rule
-    while (y < image.height() && inkedIn(y) > 0)
-        ++y;
-    while (y < image.height() && inkedIn(y) == 0)
-        ++y;
-    const int top = y;
-    while (y < image.height() && inkedIn(y) > 0)
-        ++y;
+    for (int x = 0; x < image.width(); ++x)
+        if (ink(image.pixel(x, y)))
+            return true;
+    return false;
+}
+
+// The inked rows [top, bottom) around row `y`: the line of text that passes there.
+std::pair<int, int> lineAround(const QImage &image, int y)
+{
+    int top = y;
+    int bottom = y;
+    while (top > 0 && rowInked(image, top - 1))
+        --top;
+    while (bottom < image.height() && rowInked(image, bottom))
+        ++bottom;
+    return {top, bottom};
+}
+
+// The blanks between the first words of the line in rows [top, bottom), read from the
+// line's start side: runs of columns without ink wider than `blank` pixels, the first
+// `count` of them.
+QList<int> wordBlanks(const QImage &image, std::pair<int, int> rows, bool rightToLeft, int blank, int count)
+{
     QList<bool> column(image.width(), false);
     for (int x = 0; x < image.width(); ++x)
-        for (int row = top; row < y && !column[x]; ++row)
+        for (int row = rows.first; row < rows.second && !column[x]; ++row)
             column[x] = ink(image.pixel(x, row));
     if (rightToLeft)
         std::reverse(column.begin(), column.end());
@@ -119,6 +124,23 @@ QList<int> firstItemBlanks(const QImage &image, bool rightToLeft, int blank, int
             blanks << x - start;
     }
     return blanks;
+}
+
+// The paper of `html`: its printable area drawn `pxPerMm` pixels a millimetre, on a white
+// page of `size` at the area's place.
+QImage paperPage(const QString &html, const PrintLayout &layout, double pxPerMm, QSize size)
+{
+    QPrinter paper(QPrinter::HighResolution);
+    PrintDialogRoute::applyLayout(paper, html, layout);
+    const QRectF printable = paper.pageLayout().paintRect(QPageLayout::Millimeter);
+    const double contentPx = printable.width() * pxPerMm;
+    QImage page(size, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(QPointF(printable.left() * pxPerMm, printable.top() * pxPerMm),
+                      DocumentRenderer::renderImage(html, int(std::round(contentPx)),
+                                                    contentPx / DocumentRenderer::mmToCssPx(printable.width())));
+    return page;
 }
 
 } // namespace
@@ -140,6 +162,7 @@ void tst_ReceiptPreview::previewKeepsThePapersBlanks_data()
     QTest::newRow("arabic 80 mm") << "ar" << "thermal_80";
     QTest::newRow("arabic 58 mm, the name wrapped") << "ar" << "thermal_58";
     QTest::newRow("english 58 mm") << "en" << "thermal_58";
+    QTest::newRow("arabic a4") << "ar" << "a4";
 }
 
 void tst_ReceiptPreview::previewKeepsThePapersBlanks()
@@ -154,27 +177,32 @@ void tst_ReceiptPreview::previewKeepsThePapersBlanks()
     const Previewed document = previewed(input);
     QVERIFY(!document.html.isEmpty());
 
-    constexpr int Width = 900;
-    const QImage preview = previewPage(document, Width);
+    // Some 2.5 pixels a CSS pixel on the roll and on the sheet alike.
+    const int width = design == "a4" ? 2000 : 900;
+    const QImage preview = previewPage(document, width);
     QVERIFY(!preview.isNull());
-    // The paper: the document drawn on its printable area, placed on the page at the preview's scale.
-    QPrinter paper(QPrinter::HighResolution);
-    PrintDialogRoute::applyLayout(paper, document.html, document.layout);
-    const QPageLayout page = paper.pageLayout();
-    const double pxPerMm = Width / page.fullRect(QPageLayout::Millimeter).width();
-    const QRectF printable = page.paintRect(QPageLayout::Millimeter);
-    const double contentPx = printable.width() * pxPerMm;
-    QImage printed(preview.size(), QImage::Format_RGB32);
-    printed.fill(Qt::white);
-    {
-        QPainter painter(&printed);
-        painter.drawImage(QPointF(printable.left() * pxPerMm, printable.top() * pxPerMm),
-                          DocumentRenderer::renderImage(document.html, int(std::round(contentPx)),
-                                                        contentPx / DocumentRenderer::mmToCssPx(printable.width())));
-    }
+    QPrinter printer(QPrinter::HighResolution);
+    PrintDialogRoute::applyLayout(printer, document.html, document.layout);
+    const double pxPerMm = width / printer.pageLayout().fullRect(QPageLayout::Millimeter).width();
+    const QImage printed = paperPage(document.html, document.layout, pxPerMm, preview.size());
     const QString name = QStringLiteral("receipt-preview-%1-%2").arg(locale, design);
     Screenshots::save(preview, name);
     Screenshots::save(printed, name + QStringLiteral("-paper"));
+
+    // The item's line: the first row where the paper changes when the name does.
+    ReceiptDocument::Input renamed = input;
+    renamed.items.first().productName = QStringLiteral("x");
+    const QImage other = paperPage(previewed(renamed).html, document.layout, pxPerMm, preview.size());
+    int changed = 0;
+    while (changed < printed.height() && printed.copy(0, changed, printed.width(), 1) == other.copy(0, changed, other.width(), 1))
+        ++changed;
+    while (changed < printed.height() && !rowInked(printed, changed))
+        ++changed; // the light edge of the letters above their ink
+    QVERIFY(changed < printed.height());
+    const std::pair<int, int> paperLine = lineAround(printed, changed);
+    const int middle = (paperLine.first + paperLine.second) / 2;
+    QVERIFY2(rowInked(preview, middle), "the preview has no line where the paper has the item's");
+    const std::pair<int, int> previewLine = lineAround(preview, middle);
 
     // The blank between two words of the 11 or 12 px print font leaves some 4 CSS pixels
     // without ink; the gaps inside a word (after an Arabic letter that does not join the
@@ -182,17 +210,17 @@ void tst_ReceiptPreview::previewKeepsThePapersBlanks()
     const double cssPx = pxPerMm * 25.4 / DocumentRenderer::CssDpi;
     const int blank = int(std::ceil(3 * cssPx));
     const bool rightToLeft = locale == "ar";
-    const QList<int> onPaper = firstItemBlanks(printed, rightToLeft, blank, 3);
-    const QList<int> shown = firstItemBlanks(preview, rightToLeft, blank, 3);
+    const QList<int> onPaper = wordBlanks(printed, paperLine, rightToLeft, blank, 3);
+    const QList<int> shown = wordBlanks(preview, previewLine, rightToLeft, blank, 3);
     const auto text = [](const QList<int> &widths) {
         QStringList out;
-        for (int width : widths)
-            out << QString::number(width);
+        for (int blankWidth : widths)
+            out << QString::number(blankWidth);
         return out.join(QLatin1Char(' '));
     };
     const QString told = QStringLiteral("the blanks after the first words of the item's name: %1 px on the preview, %2 px on paper")
                              .arg(text(shown), text(onPaper));
-    QCOMPARE(onPaper.size(), 3);
+    QVERIFY2(onPaper.size() == 3, qPrintable(told));
     QVERIFY2(shown.size() == onPaper.size(), qPrintable(told));
     for (qsizetype i = 0; i < onPaper.size(); ++i)
         QVERIFY2(qAbs(shown.at(i) - onPaper.at(i)) <= cssPx, qPrintable(told));
