@@ -77,6 +77,16 @@ public:
         return false;
     }
 
+    // The sales list on a laptop's screen; none when the route gave no list.
+    SalesPage *openSalesList()
+    {
+        show(QSize(1366, 768));
+        if (!session->router().push(QStringLiteral("sales.index")))
+            return nullptr;
+        QApplication::processEvents();
+        return page<SalesPage>();
+    }
+
     template <class Dialog>
     static Dialog *openDialog()
     {
@@ -291,10 +301,7 @@ private slots:
         f.addUser("clerk", "secret1", false, f.addRole("Sales clerk", {"sales.list"}));
         f.session->auth().login("clerk", "secret1");
         QVERIFY(f.session->auth().isLoggedIn());
-        f.show(QSize(1366, 768));
-        QVERIFY(f.session->router().push(QStringLiteral("sales.index")));
-        QApplication::processEvents();
-        auto *sales = f.page<SalesPage>();
+        SalesPage *sales = f.openSalesList();
         QVERIFY(sales);
         QTRY_COMPARE(sales->store()->data().size(), 2);
         QSignalSpy preview(&f.session->store<PrintDispatch>(), &PrintDispatch::dialogRequested);
@@ -319,11 +326,8 @@ private slots:
         item.quantity = 1;
         input.items = {item};
         f.session->store<SaleReturnStore>().create(input);
-        f.show(QSize(1366, 768));
 
-        QVERIFY(f.session->router().push(QStringLiteral("sales.index")));
-        QApplication::processEvents();
-        auto *sales = f.page<SalesPage>();
+        SalesPage *sales = f.openSalesList();
         QVERIFY(sales);
         QTRY_COMPARE(sales->store()->data().size(), 2);
         QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "sales-list-" + locale));
