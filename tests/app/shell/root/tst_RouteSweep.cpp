@@ -175,6 +175,8 @@ private slots:
                     faults << name + QStringLiteral(": button outside the dialog: ") + button;
                 for (const QString &title : clippedHeaders(dialog))
                     faults << name + QStringLiteral(": clipped header: ") + title;
+                for (const QString &title : headertitles::repeatedIn(*dialog))
+                    faults << name + QStringLiteral(": two columns titled ") + title;
                 if (locale == QLatin1String("ar"))
                     for (const QString &text : shownTexts(dialog))
                         if (hasLatin(text))
