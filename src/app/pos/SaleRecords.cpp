@@ -124,8 +124,7 @@ SqlRows SaleRecords::findWithJoins(const QVariant &saleId)
     // One stored sale with its customer's balance and mobile: the sales list (its rows read
     // again, its refund, its invoice message), the till (the sale just written, its refund,
     // its invoice message) and the message log's resend read it, nobody else.
-    StoreRights::requireAny({QStringLiteral("sales.list"), QStringLiteral("sales.view"), QStringLiteral("pos.use"),
-                             QStringLiteral("whatsapp.create")});
+    StoreRights::requireAny(StoreRights::saleReaders());
     return salesWithJoins().where(QStringLiteral("s.id"), saleId).limit(1).get();
 }
 

@@ -2,9 +2,13 @@
 
 #include "app/data/QueryBuilder.h"
 #include "app/data/QueuedConnection.h"
+#include "app/shell/StoreRights.h"
 
 std::optional<PrintedSale> SaleDocumentLoader::sale(qint64 saleId)
 {
+    // Reprints, the receipt after a sale, kitchen tickets and invoice messages: the screens
+    // that may read a stored sale, no one else.
+    StoreRights::requireAny(StoreRights::saleReaders());
     const SqlRows rows = QueryBuilder::open()->select(
         QStringLiteral("SELECT s.*, c.name AS customer_name, c.business_name AS customer_business_name, "
                        "c.balance AS customer_balance, d.name AS delivery_name, t.name AS table_name, "
@@ -20,6 +24,7 @@ std::optional<PrintedSale> SaleDocumentLoader::sale(qint64 saleId)
 
 QHash<qint64, InstallmentContract> SaleDocumentLoader::installmentContracts(qint64 saleId)
 {
+    StoreRights::requireAny(StoreRights::saleReaders());
     QHash<qint64, InstallmentContract> contracts;
     auto connection = QueryBuilder::open();
     const SqlRows heads = connection->select(
@@ -43,6 +48,7 @@ QHash<qint64, InstallmentContract> SaleDocumentLoader::installmentContracts(qint
 
 QList<PrintedLine> SaleDocumentLoader::items(qint64 saleId)
 {
+    StoreRights::requireAny(StoreRights::saleReaders());
     const SqlRows rows = QueryBuilder::open()->select(
         QStringLiteral("SELECT si.*, p.name AS product_name, p.sku AS product_sku, p.barcode AS product_barcode, "
                        "o.name AS offer_name, tr.rate AS tax_rate, p.category_id AS category_id, cat.name AS category_name, "

@@ -10,7 +10,8 @@
 
 // Reads a stored sale as its printed documents need it: the sale with the names of its
 // customer, delivery agent, table and shift; its lines with product, unit, offer, tax rate
-// and category names and their installment contracts. Database errors propagate.
+// and category names and their installment contracts. Database errors propagate; each read
+// throws AppError FORBIDDEN unless the user may read a stored sale (StoreRights::saleReaders).
 class SaleDocumentLoader
 {
 public:

@@ -33,6 +33,13 @@ void StoreRights::requireAny(const QStringList &permissions)
     throw AppError(QStringLiteral("You do not have permission to perform this action"), QStringLiteral("FORBIDDEN"));
 }
 
+const QStringList &StoreRights::saleReaders()
+{
+    static const QStringList rights{QStringLiteral("sales.list"), QStringLiteral("sales.view"), QStringLiteral("pos.use"),
+                                    QStringLiteral("whatsapp.create")};
+    return rights;
+}
+
 QString StoreRights::text(const FieldError &error)
 {
     QVariantMap params = error.params;

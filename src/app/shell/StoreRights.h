@@ -18,6 +18,9 @@ public:
     static void require(const AuthStore &auth, const QString &permission);
     // The same for a call that serves several screens: any one of their rights will do.
     static void requireAny(const QStringList &permissions);
+    // The rights of the screens that read one stored sale whole (its names, its lines, its
+    // receipt): the sales list and its details, the till and the message log's resend.
+    static const QStringList &saleReaders();
     // Throws AppError VALIDATION with the first error's translated text.
     static void refuse(const FieldErrors &errors);
     // The translated text of one error, its field named by the translated title case.

@@ -24,6 +24,7 @@
 #include "app/pos/SaleRecords.h"
 #include "app/printing/CatalogStore.h"
 #include "app/printing/CategoryPrinterStore.h"
+#include "app/printing/SaleDocumentLoader.h"
 #include "app/purchases/PurchaseReturnStore.h"
 #include "app/purchases/PurchaseStore.h"
 #include "app/reports/DashboardStore.h"
@@ -170,6 +171,10 @@ QStringList everyRow()
 } // namespace
 
 Q_DECLARE_METATYPE(Write)
+
+// A read of one stored sale by its id.
+using SaleRead = std::function<void(qint64)>;
+Q_DECLARE_METATYPE(SaleRead)
 
 class TestStoreRights : public QObject
 {
@@ -373,6 +378,26 @@ private slots:
         row("a sale with its names for the message log's resend", {"whatsapp.create"}, sale, QString());
         row("a sale with its names with the message log's list right", {"whatsapp.list"}, sale);
 
+        // The same sale as its receipt, its kitchen tickets and its invoice message read it.
+        const QList<std::pair<const char *, Write>> documentReads{
+            {"a sale's receipt", [](LedgerFixture &, const Shop &shop) {
+                 if (!SaleDocumentLoader::sale(shop.sale))
+                     throw AppError("none", "NONE");
+             }},
+            {"a sale's printed lines", [](LedgerFixture &, const Shop &shop) { SaleDocumentLoader::items(shop.sale); }},
+            {"a sale's installment contracts",
+             [](LedgerFixture &, const Shop &shop) { SaleDocumentLoader::installmentContracts(shop.sale); }},
+        };
+        for (const auto &[name, read] : documentReads) {
+            const QString what = QString::fromLatin1(name);
+            row(qPrintable(what + " without a right to it"), {"home.view", "sales_returns.list"}, read);
+            row(qPrintable(what + " with the message log's list right"), {"whatsapp.list"}, read);
+            row(qPrintable(what + " reprinted from the sales list"), {"sales.list"}, read, QString());
+            row(qPrintable(what + " from its details"), {"sales.view"}, read, QString());
+            row(qPrintable(what + " at the till"), till, read, QString());
+            row(qPrintable(what + " for the message log's resend"), {"whatsapp.create"}, read, QString());
+        }
+
         const Write saleLines = [](LedgerFixture &, const Shop &shop) { SaleReturnStore::loadSaleItems(shop.sale); };
         const Write purchaseLines = [](LedgerFixture &, const Shop &shop) {
             PurchaseReturnStore::loadPurchaseItems(shop.documents.value("purchase"));
@@ -540,6 +565,29 @@ private slots:
         const RefusalText refusal = RefusalText::of([&] { SaleRecords::findWithJoins(shop.sale); });
         QCOMPARE(refusal.en, QStringLiteral("You do not have permission to perform this action"));
         QVERIFY(refusal.translated());
+    }
+
+    // A receipt, a reprint or a kitchen ticket refused tells the user why in their language.
+    void receiptReadRefusalIsTranslated_data()
+    {
+        QTest::addColumn<SaleRead>("read");
+        QTest::newRow("the sale") << SaleRead([](qint64 id) { SaleDocumentLoader::sale(id); });
+        QTest::newRow("its lines") << SaleRead([](qint64 id) { SaleDocumentLoader::items(id); });
+    }
+
+    void receiptReadRefusalIsTranslated()
+    {
+        QFETCH(SaleRead, read);
+        LedgerFixture fx;
+        Shop shop;
+        shop.fill();
+        fx.session->auth().logout();
+        fx.signInCashier({"home.view", "products.list"});
+        const RefusalText refusal = RefusalText::of([&] { read(shop.sale); });
+        QCOMPARE(refusal.en, QStringLiteral("You do not have permission to perform this action"));
+        QVERIFY(refusal.translated());
+        fx.session->auth().logout(); // nobody signed in: refused as well
+        QCOMPARE(RefusalText::of([&] { read(shop.sale); }).en, QStringLiteral("You do not have permission to perform this action"));
     }
 
     void guardedWrites()

@@ -57,6 +57,8 @@ void tst_KitchenTickets::initTestCase()
 void tst_KitchenTickets::init()
 {
     m_fixture = std::make_unique<ShellFixture>();
+    // Kitchen tickets are printed at the till, whose cashier may hold nothing but its right.
+    m_fixture->signInCashier({"pos.use"});
     Translator::instance().setLocale("en");
     m_branch = 1;
     m_store = std::make_unique<CategoryPrinterStore>([](const QString &) { return true; }, [this] { return m_branch; });

@@ -3,6 +3,7 @@
 #include "app/backups/BackupStore.h"
 #include "app/i18n/Translator.h"
 #include "app/backups/ui/BackupIcons.h"
+#include "app/backups/ui/BackupTableName.h"
 #include "app/shell/ui/UiTheme.h"
 
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ void BackupProgressDialog::refresh()
     m_step->setText(current.isEmpty() ? QString() : t(BackupProgressState::stepLabel(current)));
     QString detail;
     if (!p.table.isEmpty()) {
-        detail = p.table;
+        detail = backupTableName(p.table);
         if (p.total > 0)
             detail += QStringLiteral(" (%1/%2)").arg(p.done).arg(p.total);
     }

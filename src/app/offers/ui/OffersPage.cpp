@@ -131,8 +131,9 @@ void OffersPage::buildFilters()
     SmallViewport::stackOnPhone(filters, row); // one filter a line on a phone
 
     auto *active = new FormSelect(QStringLiteral("is_active"));
-    active->setLabel(t("Status"));
-    active->setPlaceholder(t("Status"));
+    // The active switch, not the computed status of the "Status" column.
+    active->setLabel(t("Is Active"));
+    active->setPlaceholder(t("Is Active"));
     active->setOptions({{1, t("Active"), {}, {}}, {0, t("Not Active"), {}, {}}});
     auto *type = new FormSelect(QStringLiteral("offer_type"));
     type->setLabel(t("Type"));

@@ -5,6 +5,7 @@
 #include "host/print/engine/PrintFonts.h"
 #include "host/print/engine/PrintTextDocument.h"
 #include "host/print/engine/ReceiptLayout.h"
+#include "host/print/engine/RecordedText.h"
 #include "host/print/engine/TableSlices.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -403,7 +404,7 @@ void DocumentRenderer::drawPage(QTextDocument &document, QPainter &painter, int 
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     context.clip = view;
-    document.documentLayout()->draw(&painter, context);
+    recordedtext::draw(document, painter, context);
     painter.restore();
 }
 

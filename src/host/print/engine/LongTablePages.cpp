@@ -1,6 +1,7 @@
 #include "host/print/engine/LongTablePages.h"
 
 #include "host/print/engine/DocumentRenderer.h"
+#include "host/print/engine/RecordedText.h"
 #include "host/print/engine/TextLayoutSteps.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -128,7 +129,7 @@ void paintBand(QPainter &painter, QTextDocument &document, double top, double bo
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, Qt::black);
     context.clip = band;
-    document.documentLayout()->draw(&painter, context);
+    recordedtext::draw(document, painter, context);
     painter.restore();
 }
 
@@ -466,7 +467,7 @@ private:
             for (int i = 0; i < layout.lineCount(); ++i) {
                 const QTextLine line = layout.lineAt(i);
                 if (pageOf(row.contentTops[c] + line.y(), m_pages.m_pageHeight) == page)
-                    line.draw(&m_painter, QPointF(cells[c].x, row.contentTops[c]));
+                    recordedtext::draw(line, m_painter, QPointF(cells[c].x, row.contentTops[c]));
             }
         }
         // The collapsed edges: a bar centred on each line of the grid, each drawn once (the

@@ -4,6 +4,7 @@
 #include "host/print/engine/MarkupReader.h"
 #include "host/print/engine/PrintStyleSheet.h"
 #include "host/print/engine/PrintTextDocument.h"
+#include "host/print/engine/RecordedText.h"
 #include "host/print/engine/TextLayoutSteps.h"
 
 #include <QGuiApplication>
@@ -812,7 +813,7 @@ void ReceiptLayout::draw(QPainter &painter) const
             return;
         }
         painter.setPen(Qt::black);
-        block.layout->draw(&painter, at);
+        recordedtext::draw(*block.layout, painter, at);
     };
     for (const Item &item : m_items) {
         if (item.block) {

@@ -4,6 +4,7 @@
 #include "app/backups/BackupStore.h"
 #include "app/backups/LocalBackupStorage.h"
 #include "app/backups/ui/BackupProgressDialog.h"
+#include "app/backups/ui/BackupTableName.h"
 #include "app/backups/ui/BackupsPage.h"
 #include "app/backups/ui/BackupsRoutes.h"
 #include "app/backups/ui/DatabaseCheck.h"
@@ -15,11 +16,13 @@
 #include "app/shell/ui/ToastWindow.h"
 #include "app/data/FileStore.h"
 #include "app/shell/ui/layout/DashboardLayout.h"
+#include "app/data/SchemaReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -242,6 +245,77 @@ private slots:
                                       5000);
         QTest::qWait(300);
         fixture.toasts->toasts().first()->grab().toImage().save(outputDir() + "/backups-refused-toast-ar.png");
+    }
+
+    // The progress line names the table being read or refilled as the user reads it, with the
+    // count of tables: "الورديات (32/52)" on an Arabic screen, "Shifts (32/52)" on an English one.
+    void progressNamesTablesInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("shifts");
+        QTest::newRow("ar") << "ar" << QString::fromUtf8("الورديات");
+        QTest::newRow("en") << "en" << "Shifts";
+    }
+    void progressNamesTablesInTheUsersLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, shifts);
+        ScreenFixture fixture(locale);
+        signIn(fixture, true);
+        const BackupRecord made = BackupOperations().createBackup();
+        fixture.session->router().push("backups.index");
+        QApplication::processEvents();
+        auto *page = fixture.page<DashboardLayout>()->findChild<BackupsPage *>();
+        QVERIFY(page);
+        auto *dialog = page->findChild<BackupProgressDialog *>();
+        QVERIFY(dialog);
+        // What the dialog's line says after each step it follows (it redraws first).
+        static const QRegularExpression counted(QStringLiteral("^(.+) \\((\\d+)/(\\d+)\\)$"));
+        QMap<QString, QStringList> shown; // mode -> table names
+        connect(&page->store(), &BackupStore::progressChanged, dialog, [&] {
+            for (const QLabel *label : dialog->findChildren<QLabel *>())
+                if (const QRegularExpressionMatch match = counted.match(label->text()); match.hasMatch() && label->isVisibleTo(dialog)) {
+                    const QString mode = page->store().progress().mode;
+                    if (mode == "restore" && match.captured(1) == shifts && !shown.value(mode).contains(shifts))
+                        dialog->grab().toImage().save(outputDir() + "/backups-restore-progress-" + locale + ".png");
+                    shown[mode].append(match.captured(1));
+                }
+        });
+        page->createBackup();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->store().busy(), 20000);
+        page->restore(made.name);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains("restore") && !page->store().busy(), 20000);
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (const QString &mode : {QStringLiteral("create"), QStringLiteral("restore")}) {
+            const QStringList names = shown.value(mode);
+            QVERIFY2(names.contains(shifts), qPrintable(mode + ": " + names.join(", ")));
+            QVERIFY2(!names.contains("shifts") && !names.contains("sale_items"), qPrintable(mode + ": " + names.join(", ")));
+            if (locale == "ar")
+                for (const QString &name : names)
+                    QVERIFY2(!latin.match(name).hasMatch(), qPrintable(mode + ": " + name));
+        }
+    }
+
+    // Every table of the schema has its name in both message tables; a table only a newer
+    // program has (read from its backup) shows the words of its own name.
+    void everyTableHasAName()
+    {
+        ScreenFixture fixture("ar");
+        static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        QStringList unnamed;
+        const QStringList tables = SchemaReader::shared().tables();
+        QVERIFY(tables.size() > 40);
+        for (const QString &table : tables)
+            if (latin.match(backupTableName(table)).hasMatch())
+                unnamed << table + " -> " + backupTableName(table);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join('\n')));
+        QCOMPARE(backupTableName("sale_return_items"), QString::fromUtf8("أصناف مرتجعات المبيعات"));
+        QCOMPARE(backupTableName("loyalty_cards"), QString("Loyalty Cards"));
+        Translator::instance().setLocale("en");
+        QCOMPARE(backupTableName("sale_return_items"), QString("Sale Return Items"));
+        QCOMPARE(backupTableName("role_has_permissions"), QString("Role Permissions"));
+        QCOMPARE(backupTableName("loyalty_cards"), QString("Loyalty Cards"));
+        QCOMPARE(backupTableName(""), QString());
     }
 
     void notAllowedGoesHome()

@@ -1,3 +1,4 @@
+#include "support/HeaderTitles.h"
 #include "support/ShellFixture.h"
 
 #include "app/i18n/Translator.h"
@@ -77,6 +78,8 @@ private slots:
     void assignKeepsChosenProductsAcrossSearches();
     void detailsShowTheKindsFields();
     void routeOpensThePageInTheFrame();
+    void columnHeadersReadApart_data();
+    void columnHeadersReadApart();
     void rendersInBothLanguages_data();
     void rendersInBothLanguages();
 };
@@ -276,6 +279,37 @@ void TestOffersPage::routeOpensThePageInTheFrame()
     QVERIFY(factory);
     std::unique_ptr<QWidget> frame(factory(*fixture.session, {QStringLiteral("offers.index"), {}, {}, {}}, nullptr));
     QVERIFY(frame->findChild<OffersPage *>());
+}
+
+void TestOffersPage::columnHeadersReadApart_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("arabic") << "ar"
+                            << QStringList{"العرض", "النوع", "القيمة", "تاريخ البداية", "تاريخ النهاية", "المنتجات", "الحالة",
+                                           "التفعيل", "تاريخ التحديث", "تاريخ الإنشاء"};
+    QTest::newRow("english") << "en"
+                             << QStringList{"Offer", "Type", "Value", "Start Date", "End Date", "Products", "Status",
+                                            "Is Active", "Updated At", "Created At"};
+}
+
+// The computed status (live, scheduled, expired) and the active switch are two columns: their
+// headers differ in either language.
+void TestOffersPage::columnHeadersReadApart()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, titles);
+    PageFixture fixture(locale);
+    OffersPage page(fixture.session->store<OfferStore>(), tableLookup());
+    page.resize(1366, 768);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QStringList shown = headertitles::shown(*page.table()->view());
+    shown.removeAll(QString());
+    for (QString &title : shown)
+        title = title.trimmed();
+    QCOMPARE(headertitles::repeated(shown), QStringList());
+    QCOMPARE(shown, titles);
 }
 
 void TestOffersPage::rendersInBothLanguages_data()

@@ -77,6 +77,16 @@ public:
         return false;
     }
 
+    // The sales list on a laptop's screen; none when the route gave no list.
+    SalesPage *openSalesList()
+    {
+        show(QSize(1366, 768));
+        if (!session->router().push(QStringLiteral("sales.index")))
+            return nullptr;
+        QApplication::processEvents();
+        return page<SalesPage>();
+    }
+
     template <class Dialog>
     static Dialog *openDialog()
     {
@@ -282,6 +292,27 @@ private slots:
         QTest::newRow("ar") << "ar";
         QTest::newRow("en") << "en";
     }
+    // "Print Invoice" of the sales list reads the sale as its receipt: a clerk who holds the
+    // list's right alone reprints it.
+    void clerkReprintsFromTheSalesList()
+    {
+        SalesScreens f;
+        f.session->auth().logout();
+        f.addUser("clerk", "secret1", false, f.addRole("Sales clerk", {"sales.list"}));
+        f.session->auth().login("clerk", "secret1");
+        QVERIFY(f.session->auth().isLoggedIn());
+        SalesPage *sales = f.openSalesList();
+        QVERIFY(sales);
+        QTRY_COMPARE(sales->store()->data().size(), 2);
+        QSignalSpy preview(&f.session->store<PrintDispatch>(), &PrintDispatch::dialogRequested);
+        // The offscreen platform has no screen for the print dialog itself.
+        QTest::ignoreMessage(QtWarningMsg, "print dialog unavailable: no screen to show it on");
+        sales->printInvoice(sales->store()->data().at(1)); // newest first: invoice 7 is the second row
+        QTRY_COMPARE(preview.size(), 1);
+        QVERIFY(preview.first().first().toString().contains("Green tea"));
+        QVERIFY(!f.toasted("Rejected Proccess"));
+    }
+
     void pagesFromTheMenu()
     {
         QFETCH(QString, locale);
@@ -295,11 +326,8 @@ private slots:
         item.quantity = 1;
         input.items = {item};
         f.session->store<SaleReturnStore>().create(input);
-        f.show(QSize(1366, 768));
 
-        QVERIFY(f.session->router().push(QStringLiteral("sales.index")));
-        QApplication::processEvents();
-        auto *sales = f.page<SalesPage>();
+        SalesPage *sales = f.openSalesList();
         QVERIFY(sales);
         QTRY_COMPARE(sales->store()->data().size(), 2);
         QVERIFY(Screenshots::save(Screenshots::grab(f.view.get()), "sales-list-" + locale));

@@ -3,6 +3,7 @@
 #include "app/shell/ui/layout/DashboardLayout.h"
 #include "app/shell/ui/root/SubsystemPages.h"
 #include "MenuRoutes.h"
+#include "support/HeaderTitles.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/WidgetTestCase.h"
@@ -94,7 +95,8 @@ QStringList clippedHeaders(const QWidget *root)
 
 // Every route of the menu on a laptop's screen, in both languages, with every feature on:
 // the page does not scroll sideways, its buttons are in the window, its table headers are
-// whole, and the Arabic screen shows no English but names, codes and the Latin it uses.
+// whole and no two read alike, and the Arabic screen shows no English but names, codes and
+// the Latin it uses.
 class RouteSweepTest : public WidgetTestCase
 {
     Q_OBJECT
@@ -146,6 +148,8 @@ private slots:
                 faults << route + QStringLiteral(": button outside the window: ") + button;
             for (const QString &title : clippedHeaders(page))
                 faults << route + QStringLiteral(": clipped header: ") + title;
+            for (const QString &title : headertitles::repeatedIn(*page))
+                faults << route + QStringLiteral(": two columns titled ") + title;
             if (locale == QLatin1String("ar"))
                 for (const QString &text : shownTexts(page))
                     if (hasLatin(text))
@@ -171,6 +175,8 @@ private slots:
                     faults << name + QStringLiteral(": button outside the dialog: ") + button;
                 for (const QString &title : clippedHeaders(dialog))
                     faults << name + QStringLiteral(": clipped header: ") + title;
+                for (const QString &title : headertitles::repeatedIn(*dialog))
+                    faults << name + QStringLiteral(": two columns titled ") + title;
                 if (locale == QLatin1String("ar"))
                     for (const QString &text : shownTexts(dialog))
                         if (hasLatin(text))
