@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -258,6 +259,8 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
                 continue; // made by its virtual table
             } else if (!m_refilled.contains(name) && name != summary) {
                 m_kept.append(name);
+            } else if (name == summary) {
+                m_summarySql = sql;
             } else if (m_refilled.contains(name)) {
                 m_parts.insert(name, partSchema(database, name, sql, indexSql, QStringList{encoding} + settings));
             }
@@ -274,10 +277,12 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
     for (const QString &table : catalog.tables())
         if (!catalog.foreignKeys(table).isEmpty())
             m_referring.append(table);
+    m_assembler = std::thread([this] { assembleFinished(); });
 }
 
 RefillScratch::~RefillScratch()
 {
+    stopAssembling();
     for (const auto &writer : m_writers)
         writer->cancel();
     m_writers.clear();
@@ -301,10 +306,17 @@ TablePartWriter &RefillScratch::writerFor(const QString &table, const QList<Sche
     const auto busy = [&] {
         return std::count_if(m_writers.cbegin(), m_writers.cend(), [](const auto &writer) { return !writer->finished(); });
     };
-    for (size_t i = m_assembled; i < m_writers.size() && busy() >= m_maxWriters; ++i)
+    for (size_t i = 0; i < m_writers.size() && busy() >= m_maxWriters; ++i)
         m_writers[i]->wait();
-    m_writers.push_back(std::make_unique<TablePartWriter>(m_dir.filePath(QStringLiteral("part-%1.db").arg(m_writers.size() + 1)),
-                                                          m_parts.value(table), columns));
+    m_writers.push_back(std::make_unique<TablePartWriter>(
+        m_dir.filePath(QStringLiteral("part-%1.db").arg(m_writers.size() + 1)), m_parts.value(table), columns,
+        [this](TablePartWriter &writer) {
+            {
+                std::lock_guard lock(m_assemblyMutex);
+                m_ready.push_back(&writer);
+            }
+            m_assemblyChanged.notify_all();
+        }));
     return *m_writers.back();
 }
 
@@ -323,6 +335,39 @@ void RefillScratch::throwFirstRefusal()
         }
     }
     waitInOrder(m_writers.size());
+}
+
+void RefillScratch::assembleFinished()
+{
+    for (;;) {
+        TablePartWriter *writer = nullptr;
+        {
+            std::unique_lock lock(m_assemblyMutex);
+            m_assemblyChanged.wait(lock, [&] { return m_stopAssembly || m_allWritten || !m_ready.empty(); });
+            if (m_stopAssembly || m_ready.empty())
+                return;
+            writer = m_ready.front();
+            m_ready.pop_front();
+        }
+        try {
+            assemble(*writer);
+        } catch (...) {
+            std::lock_guard lock(m_assemblyMutex);
+            m_assemblyFailure = std::current_exception();
+            return;
+        }
+    }
+}
+
+void RefillScratch::stopAssembling()
+{
+    {
+        std::lock_guard lock(m_assemblyMutex);
+        m_stopAssembly = true;
+    }
+    m_assemblyChanged.notify_all();
+    if (m_assembler.joinable())
+        m_assembler.join();
 }
 
 void RefillScratch::assemble(TablePartWriter &writer)
@@ -344,10 +389,17 @@ void RefillScratch::assemble(TablePartWriter &writer)
 QPair<QString, QString> RefillScratch::finish()
 {
     waitInOrder(m_writers.size());
-    for (; m_assembled < m_writers.size(); ++m_assembled)
-        assemble(*m_writers[m_assembled]);
+    // Every writer has handed its finished file over by now: the assembler ends with the last.
+    {
+        std::lock_guard lock(m_assemblyMutex);
+        m_allWritten = true;
+    }
+    m_assemblyChanged.notify_all();
+    if (m_assembler.joinable())
+        m_assembler.join();
+    if (m_assemblyFailure)
+        std::rethrow_exception(m_assemblyFailure);
     m_writers.clear();
-    m_assembled = 0;
     m_connection->execute(QStringLiteral("BEGIN"));
     // The tables the restore keeps, as they are (whole pages of rows: the tables are alike).
     const QString source = QLatin1String(Source);
@@ -355,15 +407,19 @@ QPair<QString, QString> RefillScratch::finish()
         m_connection->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted(table), source));
     for (const QString &index : std::as_const(m_searchIndexes))
         m_connection->execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(quoted(index)));
-    for (const QString &table : std::as_const(m_referring)) {
-        const SqlRows broken = m_connection->select(
-            QStringLiteral("SELECT \"table\", parent FROM pragma_foreign_key_check(?, 'main') LIMIT 1"), {table});
-        if (!broken.isEmpty())
-            return {broken.first().text(QStringLiteral("table")), broken.first().text(QStringLiteral("parent"))};
-    }
-    // The kept summaries are no part of a snapshot: made again from the restored documents.
+    m_connection->execute(QStringLiteral("COMMIT"));
+    const QPair<QString, QString> broken = checkReferencesAndMakeSummary();
+    if (!broken.first.isEmpty())
+        return broken;
+    m_connection->execute(QStringLiteral("BEGIN"));
     if (m_summary) {
-        productdays::rebuild(*m_connection, SqlDialect::Sqlite);
+        const QString part = QLatin1String(Part);
+        const QString table = quoted(QString::fromLatin1(productdays::Table));
+        m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(part), {m_dir.filePath(QStringLiteral("summary.db"))});
+        m_connection->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(table, part));
+        m_connection->execute(QStringLiteral("COMMIT"));
+        m_connection->execute(QStringLiteral("DETACH DATABASE %1").arg(part));
+        m_connection->execute(QStringLiteral("BEGIN"));
         run(m_summaryIndexes);
     }
     run(m_last);
@@ -381,6 +437,70 @@ QPair<QString, QString> RefillScratch::finish()
     run({QStringLiteral("PRAGMA main.user_version = %1").arg(pragmaNumber(m_database, "user_version")),
          QStringLiteral("PRAGMA main.application_id = %1").arg(pragmaNumber(m_database, "application_id")),
          QStringLiteral("COMMIT"), QStringLiteral("DETACH DATABASE %1").arg(source)});
+    return {};
+}
+
+QPair<QString, QString> RefillScratch::checkReferencesAndMakeSummary()
+{
+    SqlService &service = SqlService::instance();
+    std::vector<QPair<QString, QString>> broken(size_t(m_referring.size()));
+    std::atomic<int> next{0};
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    const auto failed = [&] {
+        std::lock_guard lock(failureMutex);
+        if (!failure)
+            failure = std::current_exception();
+    };
+    const auto check = [&] {
+        try {
+            AccessQueue queue;
+            QueuedConnection reader(m_key, service.hold(m_key), queue);
+            reader.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-PartCacheKiB));
+            for (int i; (i = next++) < m_referring.size();) {
+                const SqlRows found = reader.select(
+                    QStringLiteral("SELECT \"table\", parent FROM pragma_foreign_key_check(?, 'main') LIMIT 1"),
+                    {m_referring[i]});
+                if (!found.isEmpty())
+                    broken[size_t(i)] = {found.first().text(QStringLiteral("table")), found.first().text(QStringLiteral("parent"))};
+            }
+        } catch (...) {
+            failed();
+        }
+    };
+    // The kept summaries are no part of a snapshot: made again from the restored documents,
+    // read from the file, into a file of their own.
+    const auto summarize = [&] {
+        const QString key = service.load(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("summary.db")));
+        try {
+            AccessQueue queue;
+            QueuedConnection summary(key, service.hold(key), queue);
+            for (const QString &statement : {QStringLiteral("PRAGMA journal_mode = OFF"), QStringLiteral("PRAGMA synchronous = OFF"),
+                                             QStringLiteral("PRAGMA cache_size = %1").arg(-PartCacheKiB), m_summarySql})
+                summary.execute(statement);
+            summary.execute(QStringLiteral("ATTACH DATABASE ? AS restored"), {m_file});
+            summary.execute(QStringLiteral("BEGIN"));
+            productdays::rebuild(summary, SqlDialect::Sqlite);
+            summary.execute(QStringLiteral("COMMIT"));
+            summary.execute(QStringLiteral("DETACH DATABASE restored"));
+        } catch (...) {
+            failed();
+        }
+        service.close(key);
+    };
+    std::vector<std::thread> threads;
+    if (m_summary)
+        threads.emplace_back(summarize);
+    const int readers = std::clamp(int(m_referring.size()), 1, m_maxWriters);
+    for (int i = 0; i < readers; ++i)
+        threads.emplace_back(check);
+    for (std::thread &thread : threads)
+        thread.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    for (const auto &pair : broken)
+        if (!pair.first.isEmpty())
+            return pair;
     return {};
 }
 

@@ -14,7 +14,12 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 // The database an SQLite restore makes, built whole in a file of its own beside the shop's
@@ -63,7 +68,13 @@ private:
     void run(const QStringList &statements);
     // Every writer up to `last` waited for in order; the first refusal is thrown.
     void waitInOrder(size_t last);
+    // On a thread of its own while the rows are read: each finished table into the file.
+    void assembleFinished();
     void assemble(TablePartWriter &writer);
+    void stopAssembling();
+    // The first (child, parent) pair whose reference points at no row, each table read by
+    // a connection of its own; beside them the summary is made in a file of its own.
+    QPair<QString, QString> checkReferencesAndMakeSummary();
 
     QueuedConnection &m_database;
     QSet<QString> m_refilled;
@@ -79,7 +90,15 @@ private:
     QString m_key;
     AccessQueue m_queue;
     std::unique_ptr<QueuedConnection> m_connection;
+    QString m_summarySql;
     std::vector<std::unique_ptr<TablePartWriter>> m_writers;
-    size_t m_assembled = 0; // writers whose table is in the file
-    int m_maxWriters = 1;   // writers at work at once
+    int m_maxWriters = 1; // writers at work at once
+
+    std::mutex m_assemblyMutex;
+    std::condition_variable m_assemblyChanged;
+    std::deque<TablePartWriter *> m_ready; // finished, not yet in the file
+    bool m_allWritten = false;
+    bool m_stopAssembly = false;
+    std::exception_ptr m_assemblyFailure;
+    std::thread m_assembler;
 };

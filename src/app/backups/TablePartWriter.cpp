@@ -39,8 +39,9 @@ qsizetype sizeOf(const std::vector<JsonScalar> &values, const QByteArray &bytes)
 
 } // namespace
 
-TablePartWriter::TablePartWriter(const QString &file, Schema schema, QList<SchemaColumn> columns)
-    : m_file(file), m_schema(std::move(schema)), m_columns(std::move(columns))
+TablePartWriter::TablePartWriter(const QString &file, Schema schema, QList<SchemaColumn> columns,
+                                 std::function<void(TablePartWriter &)> finished)
+    : m_file(file), m_schema(std::move(schema)), m_columns(std::move(columns)), m_onFinished(std::move(finished))
 {
     SqlService &service = SqlService::instance();
     m_key = service.load(QStringLiteral("sqlite:") + m_file);
@@ -236,6 +237,13 @@ void TablePartWriter::work()
     }
     m_connection.reset();
     SqlService::instance().close(m_key);
+    bool whole = false;
+    {
+        std::lock_guard lock(m_mutex);
+        whole = !m_failed.load() && !m_cancelled;
+    }
+    if (whole && m_onFinished)
+        m_onFinished(*this);
     m_finished = true;
     m_changed.notify_all();
 }

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -50,7 +51,9 @@ public:
         QStringList pragmas;      // the file's header and settings
     };
 
-    TablePartWriter(const QString &file, Schema schema, QList<SchemaColumn> columns);
+    // `finished` is called on the writer's thread once the file is finished whole.
+    TablePartWriter(const QString &file, Schema schema, QList<SchemaColumn> columns,
+                    std::function<void(TablePartWriter &)> finished = {});
     ~TablePartWriter();
     TablePartWriter(const TablePartWriter &) = delete;
     TablePartWriter &operator=(const TablePartWriter &) = delete;
@@ -105,6 +108,7 @@ private:
     QString m_file;
     Schema m_schema;
     QList<SchemaColumn> m_columns;
+    std::function<void(TablePartWriter &)> m_onFinished;
     QString m_key;
     AccessQueue m_queue;
     std::unique_ptr<QueuedConnection> m_connection;
