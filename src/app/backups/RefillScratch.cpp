@@ -239,7 +239,8 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
     run(QStringList{QStringLiteral("PRAGMA page_size = %1").arg(pragmaNumber(database, "page_size")),
                     QStringLiteral("PRAGMA auto_vacuum = %1").arg(pragmaNumber(database, "auto_vacuum")), encoding}
         + settings);
-    m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(Source)), {fileOf(database)});
+    m_sourceFile = fileOf(database);
+    m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(Source)), {m_sourceFile});
 
     // Every object in the database's order, each by its own statement: the tables and their
     // indexes now (a refilled table's records and index entries come whole from its own
@@ -277,12 +278,18 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
     for (const QString &table : catalog.tables())
         if (!catalog.foreignKeys(table).isEmpty())
             m_referring.append(table);
+    if (m_summary)
+        for (const char *table : {"sales", "sale_items", "sale_returns", "sale_return_items"})
+            if (m_refilled.contains(QLatin1String(table)))
+                m_summarySources.append(QLatin1String(table));
     m_assembler = std::thread([this] { assembleFinished(); });
 }
 
 RefillScratch::~RefillScratch()
 {
     stopAssembling();
+    if (m_summarizer.joinable())
+        m_summarizer.join();
     for (const auto &writer : m_writers)
         writer->cancel();
     m_writers.clear();
@@ -311,11 +318,18 @@ TablePartWriter &RefillScratch::writerFor(const QString &table, const QList<Sche
     m_writers.push_back(std::make_unique<TablePartWriter>(
         m_dir.filePath(QStringLiteral("part-%1.db").arg(m_writers.size() + 1)), m_parts.value(table), columns,
         [this](TablePartWriter &writer) {
+            bool summarize = false;
             {
                 std::lock_guard lock(m_assemblyMutex);
                 m_ready.push_back(&writer);
+                if (m_summarySources.removeOne(writer.table())) {
+                    m_summaryFiles.append(writer.file());
+                    summarize = m_summarySources.isEmpty();
+                }
             }
             m_assemblyChanged.notify_all();
+            if (summarize)
+                startSummary();
         }));
     return *m_writers.back();
 }
@@ -383,7 +397,10 @@ void RefillScratch::assemble(TablePartWriter &writer)
         throw;
     }
     m_connection->execute(QStringLiteral("DETACH DATABASE %1").arg(part));
-    QFile::remove(writer.file());
+    // The summary's tables are read from their files once all are finished; the rest go.
+    std::lock_guard lock(m_assemblyMutex);
+    if (!m_summaryFiles.contains(writer.file()))
+        QFile::remove(writer.file());
 }
 
 QPair<QString, QString> RefillScratch::finish()
@@ -408,20 +425,31 @@ QPair<QString, QString> RefillScratch::finish()
     for (const QString &index : std::as_const(m_searchIndexes))
         m_connection->execute(QStringLiteral("INSERT INTO main.%1 (%1) VALUES ('rebuild')").arg(quoted(index)));
     m_connection->execute(QStringLiteral("COMMIT"));
-    const QPair<QString, QString> broken = checkReferencesAndMakeSummary();
+    const QPair<QString, QString> broken = checkReferences();
     if (!broken.first.isEmpty())
         return broken;
-    m_connection->execute(QStringLiteral("BEGIN"));
     if (m_summary) {
-        const QString part = QLatin1String(Part);
-        const QString table = quoted(QString::fromLatin1(productdays::Table));
-        m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(part), {m_dir.filePath(QStringLiteral("summary.db"))});
-        m_connection->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(table, part));
-        m_connection->execute(QStringLiteral("COMMIT"));
-        m_connection->execute(QStringLiteral("DETACH DATABASE %1").arg(part));
-        m_connection->execute(QStringLiteral("BEGIN"));
+        // Without refilled sales the summary has waited for nothing to start.
+        bool waiting = false;
+        {
+            std::lock_guard lock(m_assemblyMutex);
+            waiting = !m_summarizer.joinable();
+            m_summarySources.clear();
+        }
+        if (waiting)
+            startSummary();
+        m_summarizer.join();
+        if (m_summaryFailure)
+            std::rethrow_exception(m_summaryFailure);
+        // Its indexes first: they are copied with the rows as they are.
         run(m_summaryIndexes);
+        const QString part = QLatin1String(Part);
+        m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(part), {m_dir.filePath(QStringLiteral("summary.db"))});
+        m_connection->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1")
+                                  .arg(quoted(QString::fromLatin1(productdays::Table)), part));
+        m_connection->execute(QStringLiteral("DETACH DATABASE %1").arg(part));
     }
+    m_connection->execute(QStringLiteral("BEGIN"));
     run(m_last);
     // A restored row's id is never handed out again, nor one the database had handed out.
     if (!m_database.select(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_sequence'")).isEmpty()) {
@@ -440,18 +468,13 @@ QPair<QString, QString> RefillScratch::finish()
     return {};
 }
 
-QPair<QString, QString> RefillScratch::checkReferencesAndMakeSummary()
+QPair<QString, QString> RefillScratch::checkReferences()
 {
     SqlService &service = SqlService::instance();
     std::vector<QPair<QString, QString>> broken(size_t(m_referring.size()));
     std::atomic<int> next{0};
     std::mutex failureMutex;
     std::exception_ptr failure;
-    const auto failed = [&] {
-        std::lock_guard lock(failureMutex);
-        if (!failure)
-            failure = std::current_exception();
-    };
     const auto check = [&] {
         try {
             AccessQueue queue;
@@ -465,43 +488,64 @@ QPair<QString, QString> RefillScratch::checkReferencesAndMakeSummary()
                     broken[size_t(i)] = {found.first().text(QStringLiteral("table")), found.first().text(QStringLiteral("parent"))};
             }
         } catch (...) {
-            failed();
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
         }
     };
-    // The kept summaries are no part of a snapshot: made again from the restored documents,
-    // read from the file, into a file of their own.
-    const auto summarize = [&] {
-        const QString key = service.load(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("summary.db")));
-        try {
-            AccessQueue queue;
-            QueuedConnection summary(key, service.hold(key), queue);
-            for (const QString &statement : {QStringLiteral("PRAGMA journal_mode = OFF"), QStringLiteral("PRAGMA synchronous = OFF"),
-                                             QStringLiteral("PRAGMA cache_size = %1").arg(-PartCacheKiB), m_summarySql})
-                summary.execute(statement);
-            summary.execute(QStringLiteral("ATTACH DATABASE ? AS restored"), {m_file});
-            summary.execute(QStringLiteral("BEGIN"));
-            productdays::rebuild(summary, SqlDialect::Sqlite);
-            summary.execute(QStringLiteral("COMMIT"));
-            summary.execute(QStringLiteral("DETACH DATABASE restored"));
-        } catch (...) {
-            failed();
-        }
-        service.close(key);
-    };
-    std::vector<std::thread> threads;
-    if (m_summary)
-        threads.emplace_back(summarize);
-    const int readers = std::clamp(int(m_referring.size()), 1, m_maxWriters);
-    for (int i = 0; i < readers; ++i)
-        threads.emplace_back(check);
-    for (std::thread &thread : threads)
-        thread.join();
+    std::vector<std::thread> readers;
+    for (int i = 0; i < std::clamp(int(m_referring.size()), 1, m_maxWriters); ++i)
+        readers.emplace_back(check);
+    for (std::thread &reader : readers)
+        reader.join();
     if (failure)
         std::rethrow_exception(failure);
     for (const auto &pair : broken)
         if (!pair.first.isEmpty())
             return pair;
     return {};
+}
+
+void RefillScratch::startSummary()
+{
+    QStringList files;
+    {
+        std::lock_guard lock(m_assemblyMutex);
+        files = m_summaryFiles;
+    }
+    m_summarizer = std::thread([this, files] {
+        try {
+            makeSummary(files);
+        } catch (...) {
+            m_summaryFailure = std::current_exception();
+        }
+    });
+}
+
+void RefillScratch::makeSummary(const QStringList &sources)
+{
+    SqlService &service = SqlService::instance();
+    const QString key = service.load(QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("summary.db")));
+    struct Close
+    {
+        QString key;
+        ~Close() { SqlService::instance().close(key); }
+    } close{key};
+    AccessQueue queue;
+    QueuedConnection summary(key, service.hold(key), queue);
+    for (const QString &statement : {QStringLiteral("PRAGMA journal_mode = OFF"), QStringLiteral("PRAGMA synchronous = OFF"),
+                                     QStringLiteral("PRAGMA cache_size = %1").arg(-PartCacheKiB), m_summarySql})
+        summary.execute(statement);
+    // The documents' tables by their own names: the finished files first, then the database
+    // for those the restore keeps as they are.
+    for (int i = 0; i < sources.size(); ++i)
+        summary.execute(QStringLiteral("ATTACH DATABASE ? AS restored_%1").arg(i + 1), {sources[i]});
+    summary.execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(Source)), {m_sourceFile});
+    summary.execute(QStringLiteral("BEGIN"));
+    productdays::rebuild(summary, SqlDialect::Sqlite);
+    for (const QString &index : std::as_const(m_summaryIndexes))
+        summary.execute(index);
+    summary.execute(QStringLiteral("COMMIT"));
 }
 
 void RefillScratch::replace()

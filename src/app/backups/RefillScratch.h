@@ -73,8 +73,13 @@ private:
     void assemble(TablePartWriter &writer);
     void stopAssembling();
     // The first (child, parent) pair whose reference points at no row, each table read by
-    // a connection of its own; beside them the summary is made in a file of its own.
-    QPair<QString, QString> checkReferencesAndMakeSummary();
+    // a connection of its own.
+    QPair<QString, QString> checkReferences();
+    // The kept summary made again from the restored documents, read from their tables' own
+    // files as soon as those are finished (the other tables from the database as it is),
+    // into a file of its own, on a thread of its own.
+    void startSummary();
+    void makeSummary(const QStringList &sources);
 
     QueuedConnection &m_database;
     QSet<QString> m_refilled;
@@ -87,10 +92,15 @@ private:
     bool m_summary = false;
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_sourceFile; // the database's
     QString m_key;
     AccessQueue m_queue;
     std::unique_ptr<QueuedConnection> m_connection;
     QString m_summarySql;
+    QStringList m_summarySources;      // refilled tables the summary reads, not yet finished
+    QStringList m_summaryFiles;        // the files of those finished
+    std::thread m_summarizer;
+    std::exception_ptr m_summaryFailure;
     std::vector<std::unique_ptr<TablePartWriter>> m_writers;
     int m_maxWriters = 1; // writers at work at once
 

@@ -6,6 +6,7 @@
 #include "app/backups/TableOrder.h"
 #include "app/core/AppError.h"
 #include "app/data/MigrationRunner.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/i18n/Translator.h"
 
 #include <QJsonArray>
@@ -579,6 +580,55 @@ private slots:
         QCOMPARE(dump(), before);
         const QFileInfo file(BackupOperations::databasePath());
         QCOMPARE(file.dir().entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    // The sales summary is made again from the documents the restore leaves: those of the
+    // snapshot, or the database's own where the snapshot holds none.
+    void summaryMadeFromTheDocuments_data()
+    {
+        QTest::addColumn<bool>("salesInSnapshot");
+        QTest::newRow("documents restored") << true;
+        QTest::newRow("documents kept") << false;
+    }
+
+    void summaryMadeFromTheDocuments()
+    {
+        QFETCH(bool, salesInSnapshot);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        auto db = QueryBuilder::open();
+        QJsonObject snapshot = parsed(snapshotText());
+        if (!salesInSnapshot) {
+            QJsonObject tables = snapshot.value("tables").toObject();
+            QJsonObject meta = snapshot.value("meta").toObject();
+            QJsonObject counts = meta.value("counts").toObject();
+            QJsonArray order;
+            const QStringList documents{"sales", "sale_items", "sale_returns", "sale_return_items"};
+            for (const QString &table : documents) {
+                tables.remove(table);
+                counts.remove(table);
+            }
+            for (const QJsonValue &table : meta.value("tableOrder").toArray())
+                if (!documents.contains(table.toString()))
+                    order.append(table);
+            meta.insert("counts", counts);
+            meta.insert("tableOrder", order);
+            snapshot.insert("meta", meta);
+            snapshot.insert("tables", tables);
+        }
+        db->execute("DELETE FROM summary_product_days");
+        db->execute("UPDATE sale_items SET quantity = quantity + 1");
+        QCOMPARE(restoreError(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)), QString("(no error)"));
+        const QString summary = "SELECT * FROM summary_product_days ORDER BY day, branch_id, product_id";
+        const QList<QStringList> restored = texts(summary);
+        QVERIFY(!restored.isEmpty());
+        productdays::rebuild(*db, SqlDialect::Sqlite);
+        QCOMPARE(texts(summary), restored);
+        QCOMPARE(texts("SELECT count(*) FROM summary_product_days INDEXED BY idx_summary_product_days_product "
+                       "WHERE product_id > 0"),
+                 QList<QStringList>{{QString::number(restored.size())}});
+        QCOMPARE(texts("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
     }
 
     // The tables are written at once, each by a writer of its own: when several are refused,
