@@ -287,11 +287,12 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
 
 RefillScratch::~RefillScratch()
 {
+    // The writers stop first: the last of the summary's tables to finish starts the summary.
     stopAssembling();
-    if (m_summarizer.joinable())
-        m_summarizer.join();
     for (const auto &writer : m_writers)
         writer->cancel();
+    if (m_summarizer.joinable())
+        m_summarizer.join();
     m_writers.clear();
     m_connection.reset();
     if (!m_key.isEmpty())
