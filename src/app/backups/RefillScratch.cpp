@@ -392,7 +392,10 @@ void RefillScratch::assemble(TablePartWriter &writer)
     const QString part = QLatin1String(Part);
     m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(part), {writer.file()});
     try {
-        m_connection->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted(writer.table()), part));
+        // An empty table is left alone: copying nothing would still give it a counter.
+        const QString table = quoted(writer.table());
+        if (!m_connection->select(QStringLiteral("SELECT 1 FROM %2.%1 LIMIT 1").arg(table, part)).isEmpty())
+            m_connection->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(table, part));
     } catch (...) {
         m_connection->execute(QStringLiteral("DETACH DATABASE %1").arg(part));
         throw;

@@ -631,6 +631,18 @@ private slots:
         QCOMPARE(texts("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
     }
 
+    // A restore of a fresh shop's own snapshot leaves its counters as they were: the empty
+    // tables take none.
+    void countersOfEmptyTablesStayAbsent()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        const QString sequences = "SELECT name || ':' || seq FROM sqlite_sequence ORDER BY name";
+        const QList<QStringList> before = texts(sequences);
+        QCOMPARE(restoreError(snapshotText()), QString("(no error)"));
+        QCOMPARE(texts(sequences), before);
+    }
+
     // The tables are written at once, each by a writer of its own: when several are refused,
     // the one named is the first in the file's order, as a restore of one row after the
     // other would name it, whichever writer met its refusal first.
