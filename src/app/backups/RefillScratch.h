@@ -1,7 +1,12 @@
 #pragma once
 
+#include "app/backups/SchemaColumn.h"
+#include "app/backups/TablePartWriter.h"
 #include "app/data/AccessQueue.h"
 #include "app/data/QueuedConnection.h"
+
+#include <QHash>
+#include <QList>
 
 #include <QPair>
 #include <QSet>
@@ -9,16 +14,24 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 // The database an SQLite restore makes, built whole in a file of its own beside the shop's
 // and then put in its place in one transaction. The file takes every object of the database
-// from the database's own statements (every CHECK, NOT NULL and UNIQUE constraint and unique
-// index there while the rows go in, so a row is refused where it stands), the refilled
-// tables' rows from the snapshot and every other table's rows from the database as it is.
-// It keeps no journal and waits for no disk, and goes with the object: nothing of it
-// outlives a failure. The plain indexes are sorted from the whole tables once the rows are
-// in, the full-text index is built from its table, the references are checked, the kept
+// from the database's own statements, the refilled tables' rows from the snapshot and every
+// other table's rows from the database as it is. Each refilled table is first written by a
+// TablePartWriter into a file of its own, several at once while the snapshot is read (every
+// CHECK and NOT NULL there as the rows go in, so a row is refused where it stands; the
+// unique keys and plain indexes sorted from the whole table), and then copied into the
+// database's file whole, its records and index entries as they are. The files keep no
+// journal and wait for no disk, and go with the object: nothing of them outlives a failure.
+// The full-text index is then built from its table, the references are checked, the kept
 // sales summary is made from the restored documents, the autoincrement counters keep the
 // larger of both. The database then takes the file's pages through SQLite's online backup,
 // one transaction in its own log: other connections see the old database or the new one,
@@ -31,14 +44,18 @@ public:
     // index over them, and full-text indexes only over refilled tables.
     static bool suits(QueuedConnection &database, const QStringList &tables);
 
-    // The file and the schema, outside any transaction of `database`; the rows go in
-    // through connection(), in one transaction begun here.
+    // The file and the schema, outside any transaction of `database`.
     RefillScratch(QueuedConnection &database, const QStringList &tables);
     ~RefillScratch();
     RefillScratch(const RefillScratch &) = delete;
     RefillScratch &operator=(const RefillScratch &) = delete;
 
-    QueuedConnection &connection() { return *m_connection; }
+    // The writer of a refilled table's rows, from the thread that reads the snapshot, one
+    // table after the other. Throws the first refusal a writer of an earlier table met.
+    TablePartWriter &writerFor(const QString &table, const QList<SchemaColumn> &columns);
+    // After a failure while the rows were read: the rows handed over so far are written to
+    // the end, and the first refusal among them (in the file's order) is thrown, if any.
+    void throwFirstRefusal();
 
     // Once every row is in: everything else the file needs. Returns the first (child,
     // parent) pair whose reference points at no row, and then leaves the file unfinished;
@@ -49,10 +66,24 @@ public:
 
 private:
     void run(const QStringList &statements);
+    // Every writer up to `last` waited for in order; the first refusal is thrown.
+    void waitInOrder(size_t last);
+    // On a thread of its own while the rows are read: each finished table into the file.
+    void assembleFinished();
+    void assemble(TablePartWriter &writer);
+    void stopAssembling();
+    // The first (child, parent) pair whose reference points at no row, each table read by
+    // a connection of its own.
+    QPair<QString, QString> checkReferences();
+    // The kept summary made again from the restored documents, read from their tables' own
+    // files as soon as those are finished (the other tables from the database as it is),
+    // into a file of its own, on a thread of its own.
+    void startSummary();
+    void makeSummary(const QStringList &sources);
 
     QueuedConnection &m_database;
     QSet<QString> m_refilled;
-    QStringList m_laterIndexes;   // plain indexes of the refilled tables
+    QHash<QString, TablePartWriter::Schema> m_parts; // each refilled table's file
     QStringList m_summaryIndexes; // plain indexes of the summary, made after it
     QStringList m_last;           // triggers and views
     QStringList m_kept;           // tables whose rows come from the database
@@ -61,7 +92,23 @@ private:
     bool m_summary = false;
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_sourceFile; // the database's
     QString m_key;
     AccessQueue m_queue;
     std::unique_ptr<QueuedConnection> m_connection;
+    QString m_summarySql;
+    QStringList m_summarySources;      // refilled tables the summary reads, not yet finished
+    QStringList m_summaryFiles;        // the files of those finished
+    std::thread m_summarizer;
+    std::exception_ptr m_summaryFailure;
+    std::vector<std::unique_ptr<TablePartWriter>> m_writers;
+    int m_maxWriters = 1; // writers at work at once
+
+    std::mutex m_assemblyMutex;
+    std::condition_variable m_assemblyChanged;
+    std::deque<TablePartWriter *> m_ready; // finished, not yet in the file
+    bool m_allWritten = false;
+    bool m_stopAssembly = false;
+    std::exception_ptr m_assemblyFailure;
+    std::thread m_assembler;
 };

@@ -2,6 +2,7 @@
 
 #include "app/backups/DerivedIndexPause.h"
 #include "app/backups/RefillScratch.h"
+#include "app/backups/RowRefusal.h"
 #include "app/backups/SchemaCatalog.h"
 #include "app/backups/ScratchDatabase.h"
 #include "app/backups/SnapshotTextCaps.h"
@@ -77,7 +78,7 @@ public:
     // multi-row INSERTs; 0 writes one row a statement.
     TableRows(QueuedConnection *connection, SqlDialect dialect, QString table, const QList<SchemaColumn> &schemaColumns,
               qint64 packetBytes = 0)
-        : m_connection(connection), m_dialect(dialect), m_table(std::move(table)),
+        : m_connection(connection), m_dialect(dialect), m_table(std::move(table)), m_schemaColumns(schemaColumns),
           m_batching(connection && packetBytes > 0), m_batchBudget(qsizetype(packetBytes / 2))
     {
         for (const SchemaColumn &column : schemaColumns) {
@@ -86,6 +87,13 @@ public:
             m_figures = m_figures || StoredFigures::of(m_table, column.name, [](const char *) { return QString(); });
         }
         m_settings = m_table == QLatin1String("settings") || m_table == QLatin1String("branch_settings");
+    }
+
+    // The rows handed to a writer of their own (an SQLite restore's table file).
+    TableRows(TablePartWriter &writer, QString table, const QList<SchemaColumn> &schemaColumns)
+        : TableRows(nullptr, SqlDialect::Sqlite, std::move(table), schemaColumns)
+    {
+        m_writer = &writer;
     }
 
     // Parses one row object, checks it and writes it.
@@ -185,6 +193,8 @@ public:
                 names, QStringLiteral("BACKUP_TYPE"));
         }
         requireKeptFigures(count);
+        if (m_writer)
+            m_writer->add(m_values.data(), count, m_bytes, m_rowNumber);
         if (!m_connection)
             return;
         if (m_batching && count > 0) {
@@ -195,7 +205,12 @@ public:
     }
 
     // Writes the rows still held for a multi-row INSERT; called at the end of the table.
-    void finish() { flush(); }
+    void finish()
+    {
+        flush();
+        if (m_writer)
+            m_writer->end();
+    }
 
 private:
     // The server takes many rows a statement: one round trip each costs far more than the
@@ -313,28 +328,7 @@ private:
     // The database refused row `row`: said in the user's words.
     [[noreturn]] void refused(const SqlError &error, const QString &row) const
     {
-        // A CHECK list refused a value: said whole in the user's words, naming the column
-        // when the engine's text does.
-        if (isCheckRefusal(error)) {
-            const QString column = checkedColumn(error);
-            if (!column.isEmpty())
-                throw errorWithValues(
-                    tr_key("The backup cannot be restored: column \"{column}\" of row {row} in table \"{table}\" "
-                           "holds a value this database does not allow there"),
-                    {{QStringLiteral("column"), column}, {QStringLiteral("row"), row}, {QStringLiteral("table"), m_table}},
-                    QStringLiteral("BACKUP_ROW_REFUSED"));
-            throw errorWithValues(
-                tr_key("The backup cannot be restored: row {row} of table \"{table}\" holds a value this database "
-                       "does not allow"),
-                {{QStringLiteral("row"), row}, {QStringLiteral("table"), m_table}}, QStringLiteral("BACKUP_ROW_REFUSED"));
-        }
-        // Another constraint of the schema (a unique key) refused the row.
-        throw errorWithValues(tr_key("The backup cannot be restored: row {row} of table \"{table}\" was refused by "
-                                     "the database: {reason}"),
-                              {{QStringLiteral("row"), row},
-                               {QStringLiteral("table"), m_table},
-                               {QStringLiteral("reason"), FailureText::asValue(error)}},
-                              QStringLiteral("BACKUP_ROW_REFUSED"));
+        RowRefusal::raise(m_table, m_schemaColumns, error, row);
     }
 
     // The row's id for messages, else its place in the table ("#3").
@@ -413,30 +407,6 @@ private:
         }
     }
 
-    static bool isCheckRefusal(const SqlError &error)
-    {
-        // SQLite's SQLITE_CONSTRAINT_CHECK; the server's ER_CONSTRAINT_FAILED.
-        return error.code() == SQLITE_CONSTRAINT_CHECK || error.serverCode() == 4025;
-    }
-
-    // The column a CHECK refusal names: SQLite gives the expression ("CHECK constraint failed:
-    // product_type IN (...)"), the server the constraint, named after its column
-    // ("CONSTRAINT `product_type` failed for ..."). Empty when it names none of the table's.
-    QString checkedColumn(const SqlError &error) const
-    {
-        static const QRegularExpression sqlite(QStringLiteral("CHECK constraint failed: *\\(* *[\"`]?([A-Za-z_][A-Za-z0-9_]*)"));
-        static const QRegularExpression server(QStringLiteral("CONSTRAINT `(?:[^`]*\\.)?([A-Za-z_][A-Za-z0-9_]*)`"));
-        for (const QRegularExpression *pattern : {&sqlite, &server}) {
-            const QRegularExpressionMatch match = pattern->match(error.message());
-            if (!match.hasMatch())
-                continue;
-            const auto it = m_columns.constFind(match.captured(1).toLower());
-            if (it != m_columns.constEnd())
-                return it->name;
-        }
-        return {};
-    }
-
     void requireColumn(const QByteArray &key) const
     {
         const QString column = QString::fromUtf8(key);
@@ -473,6 +443,11 @@ private:
             m_shape.push_back(&*it);
             m_caps.push_back(SnapshotTextCaps::of(m_table, it->name));
             quoted.append(SchemaCatalog::quoted(it->name, m_dialect));
+        }
+        if (m_writer) {
+            const auto id = std::find_if(m_keys.cbegin(), m_keys.cend(),
+                                         [](const QByteArray &key) { return key.compare("id", Qt::CaseInsensitive) == 0; });
+            m_writer->shape(quoted, id == m_keys.cend() ? -1 : int(id - m_keys.cbegin()));
         }
         if (m_connection) {
             const QString table = SchemaCatalog::quoted(m_table, m_dialect);
@@ -532,6 +507,8 @@ private:
     QueuedConnection *m_connection;
     SqlDialect m_dialect;
     QString m_table;
+    QList<SchemaColumn> m_schemaColumns;
+    TablePartWriter *m_writer = nullptr;
     QHash<QString, SchemaColumn> m_columns;   // lower-case name to the schema's column
     std::vector<QByteArray> m_keys;           // the prepared shape's keys
     std::vector<const SchemaColumn *> m_shape; // and their columns
@@ -861,15 +838,21 @@ bool SnapshotRestorer::refillThroughScratch(QueuedConnection &connection, const 
             return false;
         RefillScratch scratch(connection, order);
         const QSet<QString> refilling(order.cbegin(), order.cend());
-        result.tables = readTables(
-            parser, plan.parserAfterMeta, refilling, QSet<QString>(current.cbegin(), current.cend()),
-            [&](const QString &table) {
-                return std::make_unique<TableRows>(&scratch.connection(), SqlDialect::Sqlite, table,
-                                                   catalog.typedColumns(table));
-            },
-            [&](const QString &table, int done) {
-                reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});
-            });
+        try {
+            result.tables = readTables(
+                parser, plan.parserAfterMeta, refilling, QSet<QString>(current.cbegin(), current.cend()),
+                [&](const QString &table) {
+                    const QList<SchemaColumn> columns = catalog.typedColumns(table);
+                    return std::make_unique<TableRows>(scratch.writerFor(table, columns), table, columns);
+                },
+                [&](const QString &table, int done) {
+                    reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});
+                });
+        } catch (...) {
+            // A row written before the one that stopped the reading may have been refused.
+            scratch.throwFirstRefusal();
+            throw;
+        }
         inconsistent(scratch.finish());
         scratch.replace();
     } catch (const SqlError &error) {

@@ -6,6 +6,7 @@
 #include "app/backups/TableOrder.h"
 #include "app/core/AppError.h"
 #include "app/data/MigrationRunner.h"
+#include "app/data/ProductDaySummary.h"
 #include "app/i18n/Translator.h"
 
 #include <QJsonArray>
@@ -64,6 +65,20 @@ QByteArray withRows(const QString &table, const QByteArray &rows)
 }
 
 QByteArray withBrandRows(const QByteArray &rows) { return withRows("brands", rows); }
+
+// The same with several tables' rows given.
+QByteArray withTablesRows(const QList<QPair<QString, QByteArray>> &given)
+{
+    QJsonObject snapshot = parsed(snapshotText());
+    QJsonObject tables = snapshot.value("tables").toObject();
+    for (int i = 0; i < given.size(); ++i)
+        tables.insert(given[i].first, QStringLiteral("@rows%1@").arg(i));
+    snapshot.insert("tables", tables);
+    QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+    for (int i = 0; i < given.size(); ++i)
+        text.replace("\"@rows" + QByteArray::number(i) + "@\"", given[i].second);
+    return text;
+}
 
 // The text `prefix`, then `unit` `times` over, then `suffix`, made as it is read: a value of
 // any size without holding it.
@@ -510,6 +525,154 @@ private slots:
                  QString("The backup cannot be restored: row 1 of table \"brands\" was refused by the database: UNIQUE "
                          "constraint failed: brands.id"));
         QCOMPARE(dump(), before);
+    }
+
+    // A restored table's unique keys are made once its rows are in; a duplicate is still
+    // named by the row a row-by-row restore refuses first (the first, in the file's order,
+    // whose key an earlier row holds), in the database's words, and nothing is changed.
+    void duplicateKeysNamedByRow_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QString>("error");
+        const QString refused("The backup cannot be restored: row %1 of table \"%2\" was refused by the database: "
+                              "UNIQUE constraint failed: %3");
+        QTest::newRow("a uuid twice")
+            << "brands" << QByteArray(R"([{"id":1,"uuid":"u1","name":"a"},{"id":2,"uuid":"u2","name":"b"},)"
+                                      R"({"id":3,"uuid":"u1","name":"c"}])")
+            << refused.arg("3", "brands", "brands.uuid");
+        QTest::newRow("a name again in other letters")
+            << "brands" << QByteArray(R"([{"id":1,"name":"Sumac"},{"id":2,"name":"SUMAC"}])")
+            << refused.arg("2", "brands", "brands.name");
+        QTest::newRow("the first of two keys' duplicates")
+            << "brands" << QByteArray(R"([{"id":1,"uuid":"u1","name":"a"},{"id":2,"uuid":"u2","name":"A"},)"
+                                      R"({"id":3,"uuid":"u1","name":"c"}])")
+            << refused.arg("2", "brands", "brands.name");
+        QTest::newRow("rows out of id order")
+            << "brands" << QByteArray(R"([{"id":5,"uuid":"u1","name":"a"},{"id":3,"uuid":"u1","name":"b"}])")
+            << refused.arg("3", "brands", "brands.uuid");
+        QTest::newRow("rows without ids")
+            << "brands" << QByteArray(R"([{"name":"a"},{"name":"b"},{"name":"A"}])")
+            << refused.arg("#3", "brands", "brands.name");
+        QTest::newRow("a row the database refuses after the duplicate")
+            << "brands" << QByteArray(R"([{"id":1,"name":"a"},{"id":2,"name":"A"},{"id":3,"name":null,"uuid":"x"}])")
+            << refused.arg("2", "brands", "brands.name");
+        QTest::newRow("a value the reader refuses after the duplicate")
+            << "brands" << QByteArray(R"([{"id":1,"name":"a"},{"id":2,"name":"A"},{"id":3,"name":"c","is_active":"yes"}])")
+            << refused.arg("2", "brands", "brands.name");
+        QTest::newRow("a pair of columns")
+            << "product_branches"
+            << QByteArray(R"([{"id":1,"product_id":9001,"branch_id":9001},{"id":2,"product_id":9002,"branch_id":9001},)"
+                          R"({"id":3,"product_id":9001,"branch_id":9001}])")
+            << refused.arg("3", "product_branches", "product_branches.product_id, product_branches.branch_id");
+    }
+
+    void duplicateKeysNamedByRow()
+    {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, rows);
+        QFETCH(QString, error);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const QStringList before = dump();
+        QCOMPARE(restoreError(withRows(table, rows)), error);
+        QCOMPARE(dump(), before);
+        const QFileInfo file(BackupOperations::databasePath());
+        QCOMPARE(file.dir().entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    }
+
+    // The sales summary is made again from the documents the restore leaves: those of the
+    // snapshot, or the database's own where the snapshot holds none.
+    void summaryMadeFromTheDocuments_data()
+    {
+        QTest::addColumn<bool>("salesInSnapshot");
+        QTest::newRow("documents restored") << true;
+        QTest::newRow("documents kept") << false;
+    }
+
+    void summaryMadeFromTheDocuments()
+    {
+        QFETCH(bool, salesInSnapshot);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        auto db = QueryBuilder::open();
+        QJsonObject snapshot = parsed(snapshotText());
+        if (!salesInSnapshot) {
+            QJsonObject tables = snapshot.value("tables").toObject();
+            QJsonObject meta = snapshot.value("meta").toObject();
+            QJsonObject counts = meta.value("counts").toObject();
+            QJsonArray order;
+            const QStringList documents{"sales", "sale_items", "sale_returns", "sale_return_items"};
+            for (const QString &table : documents) {
+                tables.remove(table);
+                counts.remove(table);
+            }
+            for (const QJsonValue &table : meta.value("tableOrder").toArray())
+                if (!documents.contains(table.toString()))
+                    order.append(table);
+            meta.insert("counts", counts);
+            meta.insert("tableOrder", order);
+            snapshot.insert("meta", meta);
+            snapshot.insert("tables", tables);
+        }
+        db->execute("DELETE FROM summary_product_days");
+        db->execute("UPDATE sale_items SET quantity = quantity + 1");
+        QCOMPARE(restoreError(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)), QString("(no error)"));
+        const QString summary = "SELECT * FROM summary_product_days ORDER BY day, branch_id, product_id";
+        const QList<QStringList> restored = texts(summary);
+        QVERIFY(!restored.isEmpty());
+        productdays::rebuild(*db, SqlDialect::Sqlite);
+        QCOMPARE(texts(summary), restored);
+        QCOMPARE(texts("SELECT count(*) FROM summary_product_days INDEXED BY idx_summary_product_days_product "
+                       "WHERE product_id > 0"),
+                 QList<QStringList>{{QString::number(restored.size())}});
+        QCOMPARE(texts("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+    }
+
+    // A restore of a fresh shop's own snapshot leaves its counters as they were: the empty
+    // tables take none.
+    void countersOfEmptyTablesStayAbsent()
+    {
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        const QString sequences = "SELECT name || ':' || seq FROM sqlite_sequence ORDER BY name";
+        const QList<QStringList> before = texts(sequences);
+        QCOMPARE(restoreError(snapshotText()), QString("(no error)"));
+        QCOMPARE(texts(sequences), before);
+    }
+
+    // The tables are written at once, each by a writer of its own: when several are refused,
+    // the one named is the first in the file's order, as a restore of one row after the
+    // other would name it, whichever writer met its refusal first.
+    void refusalsNamedInTheFilesOrder_data()
+    {
+        QTest::addColumn<int>("brands");
+        QTest::newRow("a small first table") << 3;
+        QTest::newRow("a first table still written while the last is refused") << 20000;
+    }
+
+    void refusalsNamedInTheFilesOrder()
+    {
+        QFETCH(int, brands);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        const QStringList before = dump();
+        QByteArray rows = "[";
+        for (int id = 1; id <= brands; ++id)
+            rows += "{\"id\":" + QByteArray::number(id) + ",\"name\":\"b" + QByteArray::number(id) + "\"},";
+        rows += "{\"id\":" + QByteArray::number(brands + 1) + ",\"name\":\"B1\"}]";
+        const QByteArray text =
+            withTablesRows({{"brands", rows}, {"installment_contract_items", "[{\"id\":1},{\"id\":1}]"}});
+        QCOMPARE(restoreError(text),
+                 QString("The backup cannot be restored: row %1 of table \"brands\" was refused by the database: UNIQUE "
+                         "constraint failed: brands.name")
+                     .arg(brands + 1));
+        QCOMPARE(dump(), before);
+        const QFileInfo file(BackupOperations::databasePath());
+        QCOMPARE(file.dir().entryList({".restore-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 
     // The restore sets indexes and full-text triggers aside while rows go in: whether it
