@@ -1,5 +1,6 @@
 #include "app/backups/ServerRowBatches.h"
 
+#include "app/backups/ScalarBinding.h"
 #include "app/data/QueuedConnection.h"
 #include "host/sql/SqlError.h"
 #include "host/sql/SqlRepeatedStatement.h"
@@ -89,31 +90,6 @@ void ServerRowBatches::flush()
     m_writer.post([this, batch] { write(*batch); });
 }
 
-namespace {
-
-void bind(SqlRepeatedStatement &statement, int position, const JsonScalar &value, const QByteArray &bytes)
-{
-    switch (value.kind) {
-    case JsonScalar::Kind::Null:
-        statement.bindNull(position);
-        break;
-    case JsonScalar::Kind::Integer:
-        statement.bindInteger(position, value.integer);
-        break;
-    case JsonScalar::Kind::Real:
-        statement.bindReal(position, value.real);
-        break;
-    case JsonScalar::Kind::Text:
-        statement.bindText(position, QByteArrayView(bytes.constData() + value.offset, value.size));
-        break;
-    case JsonScalar::Kind::Bytes:
-        statement.bindBlob(position, QByteArrayView(bytes.constData() + value.offset, value.size));
-        break;
-    }
-}
-
-} // namespace
-
 // On the writer's thread.
 void ServerRowBatches::write(Batch &batch)
 {
@@ -135,7 +111,7 @@ void ServerRowBatches::write(Batch &batch)
         statement = partial.get();
     }
     for (size_t i = 0; i < batch.values.size(); ++i)
-        bind(*statement, int(i) + 1, batch.values[i], batch.bytes);
+        bindScalar(*statement, int(i) + 1, batch.values[i], batch.bytes);
     try {
         m_connection.runRepeatedForHolder(*statement);
     } catch (const SqlError &) {
@@ -144,7 +120,7 @@ void ServerRowBatches::write(Batch &batch)
         SqlRepeatedStatement &single = singleRow();
         for (int row = 0; row < batch.rows; ++row) {
             for (int i = 0; i < m_columns; ++i)
-                bind(single, i + 1, batch.values[size_t(row * m_columns + i)], batch.bytes);
+                bindScalar(single, i + 1, batch.values[size_t(row * m_columns + i)], batch.bytes);
             try {
                 m_connection.runRepeatedForHolder(single);
             } catch (const SqlError &error) {

@@ -3,6 +3,7 @@
 #include "app/backups/DerivedIndexPause.h"
 #include "app/backups/ReferenceTally.h"
 #include "app/backups/RefillScratch.h"
+#include "app/backups/ScalarBinding.h"
 #include "app/backups/SchemaCatalog.h"
 #include "app/backups/ServerRowBatches.h"
 #include "app/backups/ScratchDatabase.h"
@@ -214,7 +215,7 @@ private:
     void insertAlone(int count)
     {
         for (int i = 0; i < count; ++i)
-            bind(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
+            bindScalar(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
         try {
             m_connection->runRepeated(*m_statement);
         } catch (const SqlError &error) {
@@ -434,27 +435,6 @@ private:
             value.offset = m_bytes.size();
             value.size = repaired.size();
             m_bytes.append(repaired);
-        }
-    }
-
-    static void bind(SqlRepeatedStatement &statement, int position, const JsonScalar &value, const QByteArray &bytes)
-    {
-        switch (value.kind) {
-        case JsonScalar::Kind::Null:
-            statement.bindNull(position);
-            break;
-        case JsonScalar::Kind::Integer:
-            statement.bindInteger(position, value.integer);
-            break;
-        case JsonScalar::Kind::Real:
-            statement.bindReal(position, value.real);
-            break;
-        case JsonScalar::Kind::Text:
-            statement.bindText(position, QByteArrayView(bytes.constData() + value.offset, value.size));
-            break;
-        case JsonScalar::Kind::Bytes:
-            statement.bindBlob(position, QByteArrayView(bytes.constData() + value.offset, value.size));
-            break;
         }
     }
 
