@@ -114,7 +114,11 @@ void ServerRowBatches::write(Batch &batch)
         bindScalar(*statement, int(i) + 1, batch.values[i], batch.bytes);
     try {
         m_connection.runRepeatedForHolder(*statement);
-    } catch (const SqlError &) {
+    } catch (const SqlError &error) {
+        // A deadlock has undone the whole transaction, the rows before too: a row written
+        // now would be kept on its own, outside any transaction.
+        if (error.isDeadlock())
+            throw;
         // The server undid the whole statement: the rows go again one by one, so that the
         // one refused is named as a row on its own would be.
         SqlRepeatedStatement &single = singleRow();
@@ -123,8 +127,8 @@ void ServerRowBatches::write(Batch &batch)
                 bindScalar(single, i + 1, batch.values[size_t(row * m_columns + i)], batch.bytes);
             try {
                 m_connection.runRepeatedForHolder(single);
-            } catch (const SqlError &error) {
-                m_refused(error, label(batch, row));
+            } catch (const SqlError &refusal) {
+                m_refused(refusal, label(batch, row));
             }
         }
         throw;

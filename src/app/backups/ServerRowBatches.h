@@ -26,7 +26,8 @@ class SqlRepeatedStatement;
 //
 // A batch the server refuses goes again one row a statement, so that the one refused is named
 // (by `refused`, which throws) as a row on its own would be; the failure reaches the caller at
-// its next add(), flush() or wait(), and no later batch is written.
+// its next add(), finish() or wait(), and no later batch is written. A deadlock, which has
+// already undone the whole transaction, is passed on as it is: nothing is written after it.
 class ServerRowBatches
 {
 public:
