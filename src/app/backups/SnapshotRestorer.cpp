@@ -1,9 +1,12 @@
 #include "app/backups/SnapshotRestorer.h"
 
 #include "app/backups/DerivedIndexPause.h"
+#include "app/backups/ReferenceTally.h"
 #include "app/backups/RefillScratch.h"
 #include "app/backups/RowRefusal.h"
+#include "app/backups/ScalarBinding.h"
 #include "app/backups/SchemaCatalog.h"
+#include "app/backups/ServerRowBatches.h"
 #include "app/backups/ScratchDatabase.h"
 #include "app/backups/SnapshotTextCaps.h"
 #include "app/backups/SnapshotWriter.h"
@@ -75,12 +78,16 @@ class TableRows
 {
 public:
     // `packetBytes`, the server's largest statement, makes the writer hold rows for
-    // multi-row INSERTs; 0 writes one row a statement.
+    // multi-row INSERTs; 0 writes one row a statement. `references`, when given, is told
+    // every row (its begin() and end() are the caller's).
     TableRows(QueuedConnection *connection, SqlDialect dialect, QString table, const QList<SchemaColumn> &schemaColumns,
-              qint64 packetBytes = 0)
+              qint64 packetBytes = 0, ReferenceTally *references = nullptr)
         : m_connection(connection), m_dialect(dialect), m_table(std::move(table)), m_schemaColumns(schemaColumns),
-          m_batching(connection && packetBytes > 0), m_batchBudget(qsizetype(packetBytes / 2))
+          m_references(references)
     {
+        if (connection && packetBytes > 0)
+            m_batches = std::make_unique<ServerRowBatches>(*connection, packetBytes,
+                                                           [this](const SqlError &error, const QString &row) { refused(error, row); });
         for (const SchemaColumn &column : schemaColumns) {
             m_columns.insert(column.name.toLower(), column);
             m_longestKey = std::max(m_longestKey, column.name.toUtf8().size());
@@ -197,9 +204,12 @@ public:
             m_writer->add(m_values.data(), count, m_bytes, m_rowNumber);
         if (!m_connection)
             return;
-        if (m_batching && count > 0) {
-            queueRow(count);
-            return;
+        if (m_references)
+            m_references->row(m_values);
+        if (m_batches) {
+            if (count > 0 && m_batches->add(m_values, m_bytes, m_rowNumber))
+                return;
+            m_batches->wait(); // the connection is the writer's until its batches are in
         }
         insertAlone(count);
     }
@@ -207,25 +217,18 @@ public:
     // Writes the rows still held for a multi-row INSERT; called at the end of the table.
     void finish()
     {
-        flush();
+        if (m_batches)
+            m_batches->finish();
         if (m_writer)
             m_writer->end();
     }
 
 private:
-    // The server takes many rows a statement: one round trip each costs far more than the
-    // longer statement. The batch is held to a share of the server's packet limit and to its
-    // limit on placeholders a statement, and to a hundred rows: statements of a thousand rows
-    // cost the server more a row than one row a statement did.
-    static constexpr int MaxBatchRows = 100;
-    static constexpr int MaxPlaceholders = 65535;
-    static constexpr qsizetype ValueOverhead = 16; // a bound value's header in the packet, at most
-
     // The parsed row by the statement of one row.
     void insertAlone(int count)
     {
         for (int i = 0; i < count; ++i)
-            bind(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
+            bindScalar(*m_statement, i + 1, m_values[size_t(i)], m_bytes);
         try {
             m_connection->runRepeated(*m_statement);
         } catch (const SqlError &error) {
@@ -233,102 +236,19 @@ private:
         }
     }
 
-    void queueRow(int count)
-    {
-        qsizetype rowBytes = 0;
-        for (int i = 0; i < count; ++i)
-            rowBytes += m_values[size_t(i)].size + ValueOverhead;
-        const qsizetype held = m_batchBytes.size() + qsizetype(m_batchRows) * count * ValueOverhead;
-        if (m_batchRows > 0 && (m_batchRows == m_maxBatchRows || held + rowBytes > m_batchBudget))
-            flush();
-        if (rowBytes > m_batchBudget) {
-            insertAlone(count); // a row near the packet's size goes alone, as it always did
-            return;
-        }
-        for (int i = 0; i < count; ++i) {
-            JsonScalar value = m_values[size_t(i)];
-            if (value.kind == JsonScalar::Kind::Text || value.kind == JsonScalar::Kind::Bytes) {
-                const qsizetype at = m_batchBytes.size();
-                m_batchBytes.append(m_bytes.constData() + value.offset, value.size);
-                value.offset = at;
-            }
-            m_batchValues.push_back(value);
-        }
-        m_batchRowNumbers.push_back(m_rowNumber);
-        ++m_batchRows;
-    }
-
-    void flush()
-    {
-        if (m_batchRows == 0)
-            return;
-        const int columns = int(m_keys.size());
-        SqlRepeatedStatement *statement = m_statement.get();
-        std::unique_ptr<SqlRepeatedStatement> partial;
-        if (m_batchRows > 1) {
-            if (m_batchRows == m_maxBatchRows) {
-                if (!m_fullBatch)
-                    m_fullBatch = m_connection->prepareRepeated(batchSql(m_batchRows));
-                statement = m_fullBatch.get();
-            } else {
-                partial = m_connection->prepareRepeated(batchSql(m_batchRows));
-                statement = partial.get();
-            }
-        }
-        for (size_t i = 0; i < m_batchValues.size(); ++i)
-            bind(*statement, int(i) + 1, m_batchValues[i], m_batchBytes);
-        try {
-            m_connection->runRepeated(*statement);
-        } catch (const SqlError &error) {
-            // The server undid the whole statement: the rows go again one by one, so that the
-            // one refused is named as a row on its own would be.
-            for (int row = 0; row < m_batchRows; ++row) {
-                for (int i = 0; i < columns; ++i)
-                    bind(*m_statement, i + 1, m_batchValues[size_t(row * columns + i)], m_batchBytes);
-                try {
-                    m_connection->runRepeated(*m_statement);
-                } catch (const SqlError &single) {
-                    refused(single, batchLabel(row));
-                }
-            }
-            throw;
-        }
-        m_batchValues.clear();
-        m_batchBytes.resize(0);
-        m_batchRowNumbers.clear();
-        m_batchRows = 0;
-    }
-
-    QString batchSql(int rows) const
-    {
-        QStringList quoted;
-        for (const SchemaColumn *column : m_shape)
-            quoted.append(SchemaCatalog::quoted(column->name, m_dialect));
-        const QString tuple = u'(' + QStringList(quoted.size(), QStringLiteral("?")).join(u',') + u')';
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(SchemaCatalog::quoted(m_table, m_dialect), quoted.join(u','), QStringList(rows, tuple).join(u','));
-    }
-
-    // A held row's id for messages, else its place in the table.
-    QString batchLabel(int row) const
-    {
-        const int columns = int(m_keys.size());
-        for (int i = 0; i < columns; ++i) {
-            if (m_keys[size_t(i)].compare("id", Qt::CaseInsensitive) != 0)
-                continue;
-            const JsonScalar &id = m_batchValues[size_t(row * columns + i)];
-            if (id.kind == JsonScalar::Kind::Integer)
-                return QString::number(id.integer);
-            if (id.kind == JsonScalar::Kind::Text && id.size <= 64)
-                return QString::fromUtf8(m_batchBytes.constData() + id.offset, id.size);
-        }
-        return u'#' + QString::number(m_batchRowNumbers[size_t(row)]);
-    }
-
     // The database refused row `row`: said in the user's words.
     [[noreturn]] void refused(const SqlError &error, const QString &row) const
     {
         RowRefusal::raise(m_table, m_schemaColumns, error, row);
+    }
+
+    // The place of the shape's id column, or -1.
+    int idColumn() const
+    {
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i].compare("id", Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
     }
 
     // The row's id for messages, else its place in the table ("#3").
@@ -419,9 +339,8 @@ private:
 
     void prepareShape(int count)
     {
-        flush(); // the rows held are of the shape before
-        m_fullBatch.reset();
-        m_maxBatchRows = std::max(1, std::min(MaxBatchRows, MaxPlaceholders / std::max(1, count)));
+        if (m_batches)
+            m_batches->finish(); // the rows held are of the shape before, and the connection is needed
         m_statement.reset();
         m_shapeReady = false;
         m_keys.assign(m_rowKeys.begin(), m_rowKeys.begin() + count);
@@ -459,6 +378,15 @@ private:
                                     : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                           .arg(table, quoted.join(u','), QStringList(quoted.size(), QStringLiteral("?")).join(u','));
             m_statement = m_connection->prepareRepeated(sql);
+            if (m_references) {
+                QList<QString> names;
+                for (const SchemaColumn *column : m_shape)
+                    names.append(column->name);
+                m_references->shape(names);
+            }
+            if (m_batches)
+                m_batches->reshape(count, QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, quoted.join(u',')),
+                                   idColumn());
         }
         m_shapeReady = true;
     }
@@ -483,27 +411,6 @@ private:
         }
     }
 
-    static void bind(SqlRepeatedStatement &statement, int position, const JsonScalar &value, const QByteArray &bytes)
-    {
-        switch (value.kind) {
-        case JsonScalar::Kind::Null:
-            statement.bindNull(position);
-            break;
-        case JsonScalar::Kind::Integer:
-            statement.bindInteger(position, value.integer);
-            break;
-        case JsonScalar::Kind::Real:
-            statement.bindReal(position, value.real);
-            break;
-        case JsonScalar::Kind::Text:
-            statement.bindText(position, QByteArrayView(bytes.constData() + value.offset, value.size));
-            break;
-        case JsonScalar::Kind::Bytes:
-            statement.bindBlob(position, QByteArrayView(bytes.constData() + value.offset, value.size));
-            break;
-        }
-    }
-
     QueuedConnection *m_connection;
     SqlDialect m_dialect;
     QString m_table;
@@ -522,14 +429,8 @@ private:
     QByteArray m_bytes;
     qint64 m_rowNumber = 0;
     std::unique_ptr<SqlRepeatedStatement> m_statement;
-    bool m_batching = false;
-    qsizetype m_batchBudget = 0;                   // bytes of values a multi-row INSERT carries at most
-    int m_maxBatchRows = 1;
-    int m_batchRows = 0;                           // rows held, their values in row order
-    std::vector<JsonScalar> m_batchValues;         // text and bytes in m_batchBytes
-    QByteArray m_batchBytes;
-    std::vector<qint64> m_batchRowNumbers;
-    std::unique_ptr<SqlRepeatedStatement> m_fullBatch; // the INSERT of m_maxBatchRows rows
+    ReferenceTally *m_references = nullptr;
+    std::unique_ptr<ServerRowBatches> m_batches; // the server's multi-row INSERTs; last: it stops first
 };
 
 // Foreign keys off for a scope, checked to have switched (SQLite silently ignores the pragma
@@ -566,8 +467,9 @@ private:
 };
 
 // The first (child, parent) pair whose reference points at no row, or an empty pair.
+// On the server a reference the rows read settled (`tally`) is not looked up again.
 QPair<QString, QString> brokenReference(QueuedConnection &connection, SqlDialect dialect, const SchemaCatalog &catalog,
-                                        const QStringList &tables)
+                                        const QStringList &tables, const ReferenceTally *tally = nullptr)
 {
     if (dialect != SqlDialect::Mysql) {
         const SqlRows broken = connection.select(QStringLiteral("PRAGMA foreign_key_check"));
@@ -578,6 +480,12 @@ QPair<QString, QString> brokenReference(QueuedConnection &connection, SqlDialect
     const auto q = [dialect](const QString &name) { return SchemaCatalog::quoted(name, dialect); };
     for (const QString &table : tables)
         for (const ForeignKeyColumn &key : catalog.foreignKeys(table)) {
+            const ReferenceTally::Verdict verdict =
+                tally ? tally->verdict(table, key) : ReferenceTally::Verdict::Unsettled;
+            if (verdict == ReferenceTally::Verdict::Broken)
+                return {table, key.parent};
+            if (verdict == ReferenceTally::Verdict::Kept)
+                continue;
             const QString sql = QStringLiteral("SELECT 1 FROM %1 c WHERE c.%2 IS NOT NULL AND NOT EXISTS "
                                                "(SELECT 1 FROM %3 p WHERE p.%4 = c.%2) LIMIT 1")
                                     .arg(q(table), q(key.column), q(key.parent), q(key.parentColumn));
@@ -785,17 +693,25 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
                                        : 0;
         const QSet<QString> refilling(order.cbegin(), order.cend());
         std::optional<DerivedIndexPause> paused;
+        std::optional<ReferenceTally> tally;
         if (dialect != SqlDialect::Mysql)
             paused.emplace(connection, refilling);
+        else
+            tally.emplace(catalog, order);
         for (auto it = order.crbegin(); it != order.crend(); ++it)
             connection.execute(QStringLiteral("DELETE FROM %1").arg(SchemaCatalog::quoted(*it, dialect)));
 
         result.tables = readTables(
             parser, plan.parserAfterMeta, refilling, QSet<QString>(current.cbegin(), current.cend()),
             [&](const QString &table) {
-                return std::make_unique<TableRows>(&connection, dialect, table, catalog.typedColumns(table), packetBytes);
+                if (tally)
+                    tally->begin(table);
+                return std::make_unique<TableRows>(&connection, dialect, table, catalog.typedColumns(table), packetBytes,
+                                                   tally ? &*tally : nullptr);
             },
             [&](const QString &table, int done) {
+                if (tally)
+                    tally->end();
                 reportProgress(progress, {QStringLiteral("restore"), done, int(order.size()), table, {}});
             });
         if (paused) {
@@ -804,7 +720,7 @@ void SnapshotRestorer::refill(QueuedConnection &connection, SqlDialect dialect, 
             connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-IndexSortCacheKiB));
             paused->resume();
         }
-        const auto broken = brokenReference(connection, dialect, catalog, order);
+        const auto broken = brokenReference(connection, dialect, catalog, order, tally ? &*tally : nullptr);
         if (!broken.first.isEmpty())
             throw errorWithValues(tr_key("The backup is inconsistent: rows of table \"{table}\" refer to missing rows "
                                          "of table \"{parent}\""),

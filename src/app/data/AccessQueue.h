@@ -46,6 +46,13 @@ public:
         AccessQueue &m_queue;
     };
 
+    // True while a thread other than the caller holds the turn.
+    bool heldByAnotherThread() const
+    {
+        const std::thread::id owner = m_owner.load(std::memory_order_relaxed);
+        return owner != std::thread::id() && owner != std::this_thread::get_id();
+    }
+
     // Transaction nesting of the thread that holds the turn; 0 for every other thread.
     int transactionDepth() const;
     // Called with the turn held: returns the depth before entering.

@@ -126,6 +126,25 @@ void QueuedConnection::runRepeated(SqlRepeatedStatement &statement)
     m_queue.queueWrite([&] { return run([&] { statement.run(); return true; }); });
 }
 
+void QueuedConnection::requireHolderElsewhere() const
+{
+    if (!m_queue.heldByAnotherThread())
+        throw SqlError(QStringLiteral("a writer for the queue's holder runs while no other thread holds the queue"),
+                       SQLITE_MISUSE);
+}
+
+std::unique_ptr<SqlRepeatedStatement> QueuedConnection::prepareRepeatedForHolder(const QString &sql)
+{
+    requireHolderElsewhere();
+    return run([&] { return connection().prepareRepeated(sql); });
+}
+
+void QueuedConnection::runRepeatedForHolder(SqlRepeatedStatement &statement)
+{
+    requireHolderElsewhere();
+    run([&] { statement.run(); return true; });
+}
+
 void QueuedConnection::replaceWithFile(const QString &sourceFile)
 {
     m_queue.queueWrite([&] { return run([&] { connection().replaceWithFile(sourceFile); return true; }); });

@@ -39,6 +39,11 @@ public:
     // must go before the connection closes.
     std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql);
     void runRepeated(SqlRepeatedStatement &statement);
+    // The same for a thread writing on behalf of the one that holds this connection's turn
+    // of the queue (a restore's writer thread): the turn stays with its holder, which leaves
+    // the connection alone until the writer is done. Refused when no other thread holds it.
+    std::unique_ptr<SqlRepeatedStatement> prepareRepeatedForHolder(const QString &sql);
+    void runRepeatedForHolder(SqlRepeatedStatement &statement);
 
     // The whole database replaced by the SQLite file at `sourceFile` in one transaction (see
     // SqlConnection::replaceWithFile).
@@ -66,6 +71,7 @@ private:
     auto runWatched(WaitObserver &observer, Task &&task) -> decltype(task());
     // A database failure again, as AppError when it is a known one.
     [[noreturn]] static void rethrowKnown(const std::exception_ptr &failure);
+    void requireHolderElsewhere() const;
 
     QString m_path;
     SqlLease m_lease;

@@ -2,6 +2,8 @@
 
 #include "host/sql/MariaDbConnection.h"
 
+#include "host/sql/MariaDbError.h"
+#include "host/sql/MariaDbRepeatedStatement.h"
 #include "host/sql/SqlError.h"
 
 #include <QDateTime>
@@ -53,10 +55,16 @@ int nearestSqliteCode(unsigned int serverCode)
     }
 }
 
-SqlError serverError(const char *text, unsigned int serverCode)
+} // namespace
+
+SqlError mariadb::serverError(const char *text, unsigned int serverCode)
 {
     return SqlError(QString::fromUtf8(text), nearestSqliteCode(serverCode), int(serverCode));
 }
+
+namespace {
+
+using mariadb::serverError;
 
 bool isBinary(const MYSQL_FIELD &field)
 {
@@ -257,12 +265,8 @@ void MariaDbConnection::forget(MYSQL_STMT *statement)
     }
 }
 
-MYSQL_STMT *MariaDbConnection::prepare(const QString &sql)
+MYSQL_STMT *MariaDbConnection::prepareUncached(const QString &sql)
 {
-    if (auto found = m_cache.find(sql); found != m_cache.end()) {
-        m_lru.splice(m_lru.begin(), m_lru, found->second);
-        return found->second->statement;
-    }
     MYSQL_STMT *statement = mysql_stmt_init(m_db);
     if (!statement)
         failConnection();
@@ -272,6 +276,16 @@ MYSQL_STMT *MariaDbConnection::prepare(const QString &sql)
         mysql_stmt_close(statement);
         throw error;
     }
+    return statement;
+}
+
+MYSQL_STMT *MariaDbConnection::prepare(const QString &sql)
+{
+    if (auto found = m_cache.find(sql); found != m_cache.end()) {
+        m_lru.splice(m_lru.begin(), m_lru, found->second);
+        return found->second->statement;
+    }
+    MYSQL_STMT *statement = prepareUncached(sql);
     const my_bool updateMaxLength = 1;
     mysql_stmt_attr_set(statement, STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
     m_lru.push_front(Cached{sql, statement});
@@ -282,6 +296,11 @@ MYSQL_STMT *MariaDbConnection::prepare(const QString &sql)
         m_lru.pop_back();
     }
     return statement;
+}
+
+std::unique_ptr<SqlRepeatedStatement> MariaDbConnection::prepareRepeated(const QString &sql)
+{
+    return std::make_unique<MariaDbRepeatedStatement>(prepareUncached(sql));
 }
 
 void MariaDbConnection::run(MYSQL_STMT *statement, SqlValueView values)

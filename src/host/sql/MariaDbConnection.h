@@ -29,6 +29,8 @@ public:
     void selectEach(const QString &sql, SqlValueView values, const SqlRowReader &read) override;
     SqlExecResult execute(const QString &sql, SqlValueView values = {}) override;
     void executeScript(const QString &sql) override;
+    // Prepared apart from the cache, its values bound in place (MariaDbRepeatedStatement).
+    std::unique_ptr<SqlRepeatedStatement> prepareRepeated(const QString &sql) override;
 
     const QString &path() const override { return m_path; }
     qint64 openedAtMs() const override { return m_openedAtMs; }
@@ -48,6 +50,7 @@ private:
     using CacheList = std::list<Cached>;
 
     st_mysql_stmt *prepare(const QString &sql);
+    st_mysql_stmt *prepareUncached(const QString &sql);
     void run(st_mysql_stmt *statement, SqlValueView values);
     // Runs a reading statement and hands `row` each fetched row (the bound result, whether it
     // is the first, the number of rows stored) until it returns false.

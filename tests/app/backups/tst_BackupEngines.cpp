@@ -159,6 +159,22 @@ private slots:
             << "duplicate id empty" << "The backup cannot be restored: row 1500 of table \"products\" was refused by the database";
         QTest::newRow("a duplicate uuid deep in a table that was empty")
             << "duplicate uuid empty" << "The backup cannot be restored: row 2300 of table \"products\" was refused by the database";
+        // On the server a batch is written while the next ones are read: the refused row is
+        // still the one named, and no batch after it is kept.
+        QTest::newRow("refused in the second batch, the first one written")
+            << "duplicate second batch" << "The backup cannot be restored: row 120 of table \"units\" was refused by the database";
+        QTest::newRow("refused in the table's last row")
+            << "duplicate last row" << "The backup cannot be restored: row 7 of table \"units\" was refused by the database";
+        QTest::newRow("damaged text while batches are written")
+            << "damaged deep" << "Backup data is damaged (invalid JSON)";
+        // references settled as the rows are read (the parent's rows came first) and ones
+        // the database checks (its own table, a parent given later)
+        QTest::newRow("a reference to a missing row deep in a long table")
+            << "dangling deep"
+            << "The backup is inconsistent: rows of table \"products\" refer to missing rows of table \"categories\"";
+        QTest::newRow("a reference to a missing row of its own table")
+            << "dangling parent"
+            << "The backup is inconsistent: rows of table \"products\" refer to missing rows of table \"products\"";
     }
     void failedRestoreLeavesTheDatabase()
     {
@@ -187,6 +203,26 @@ private slots:
                                          {"uuid", QString("u-%1").arg(!ids && id == 2300 ? 1500 : id)},
                                          {"name", QString("p %1").arg(id)}});
             tables.insert("products", long_);
+        } else if (fault == "duplicate second batch" || fault == "duplicate last row" || fault == "damaged deep") {
+            // the 150th row takes the 120th's id, or the last one the 7th's
+            const int clash = fault == "duplicate second batch" ? 150 : fault == "duplicate last row" ? 2500 : 0;
+            QJsonArray long_;
+            for (int id = 1; id <= 2500; ++id)
+                long_.append(QJsonObject{{"id", id == clash ? (clash == 150 ? 120 : 7) : id}, {"name", QString("unit %1").arg(id)}});
+            tables.insert("units", long_);
+        } else if (fault == "dangling deep" || fault == "dangling parent") {
+            const bool parent = fault == "dangling parent";
+            tables.insert("categories", QJsonArray{QJsonObject{{"id", 1}, {"name", "c"}}});
+            QJsonArray long_;
+            for (int id = 1; id <= 2500; ++id) {
+                QJsonObject product{{"id", id}, {"name", QString("p %1").arg(id)}, {"category_id", 1}};
+                if (id == 2000)
+                    product.insert(parent ? "parent_id" : "category_id", 9999);
+                else if (parent && id > 1)
+                    product.insert("parent_id", id - 1);
+                long_.append(product);
+            }
+            tables.insert("products", long_);
         } else if (fault == "long name")
             tables.insert("brands", QJsonArray{QJsonObject{{"id", 1}, {"name", QString(15 << 20, 'x')}}});
         else if (fault == "bogus type")
@@ -196,13 +232,20 @@ private slots:
         snapshot.insert("tables", tables);
         const auto rows = [] { return QueryBuilder::table("brands").get().size() + QueryBuilder::table("units").get().size(); };
         const qsizetype before = rows();
-        const QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+        QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+        if (fault == "damaged deep")
+            text.replace("{\"id\":2000,", "{\"id\":2000,,");
         try {
             SnapshotRestorer().restore(source(text));
             QFAIL("restored");
         } catch (const AppError &error) {
             QVERIFY2(error.message().startsWith(message), qPrintable(error.message()));
             QVERIFY(!error.message().contains("quvenda-test-pw"));
+        }
+        // a refusal met by the server's writer thread reads in the user's language as any other
+        if (!message.startsWith("Backup data")) {
+            const RefusalText refusal = RefusalText::of([&] { SnapshotRestorer().restore(source(text)); });
+            QVERIFY2(refusal.en.startsWith(message) && refusal.translated(), qPrintable(refusal.ar));
         }
         // import refuses the same file in the same words
         try {
@@ -214,6 +257,29 @@ private slots:
         QCOMPARE(rows(), before);
         QCOMPARE(QueryBuilder::table("brands").get().value(0).text("name"), QString("kept"));
         QVERIFY(QueryBuilder::table("products").get().isEmpty());
+    }
+
+    // References restore whichever way they are settled: to a parent whose rows came first
+    // in the file, to one given after (the file's tables stand in name order here), and
+    // within one table, over many batches.
+    void referencesInEveryOrderRestore()
+    {
+        TestDataDir dir;
+        QJsonObject snapshot = keptShopSnapshot();
+        QJsonObject tables = snapshot.value("tables").toObject();
+        tables.insert("categories", QJsonArray{QJsonObject{{"id", 1}, {"name", "c"}}});
+        tables.insert("units", QJsonArray{QJsonObject{{"id", 1}, {"name", "u"}}});
+        QJsonArray products;
+        for (int id = 1; id <= 2500; ++id) {
+            QJsonObject product{{"id", id}, {"name", QString("p %1").arg(id)}, {"category_id", 1}, {"unit_id", 1}};
+            if (id > 1)
+                product.insert("parent_id", id - 1);
+            products.append(product);
+        }
+        tables.insert("products", products);
+        snapshot.insert("tables", tables);
+        SnapshotRestorer().restore(source(QJsonDocument(snapshot).toJson(QJsonDocument::Compact)));
+        QCOMPARE(QueryBuilder::table("products").where("unit_id", 1).where("category_id", 1).get().size(), 2500);
     }
 
     // A backup holding a figure no store writes is refused by table, row and column, as a
