@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -496,6 +497,57 @@ private slots:
         }
         QVERIFY2(clicked.size() > 15, qPrintable(clicked.join(", ")));
         QCOMPARE(lost, QStringList());
+    }
+
+    // The cashier types a discount and moves on to "Paid" (Tab or a click): the discount takes
+    // effect as the focus leaves it, and "Paid" shows the new amount due, all of it selected
+    // so that the amount tendered replaces it.
+    void paidFollowsADiscountCommittedOnTheWayToIt_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<double>("due");
+        QTest::newRow("amount, Tab") << true << "amount" << "5" << 70.0;
+        QTest::newRow("amount, click") << false << "amount" << "5" << 70.0;
+        QTest::newRow("percent, Tab") << true << "percent" << "10" << 67.5;
+    }
+
+    void paidFollowsADiscountCommittedOnTheWayToIt()
+    {
+        QFETCH(bool, byTab);
+        QFETCH(QString, kind);
+        QFETCH(QString, discount);
+        QFETCH(double, due);
+        TillScreenFixture f;
+        Shop shop(f);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(QTest::qWaitForWindowActive(till->window()));
+        QVERIFY(till->till().addProduct(shop.basket));
+        if (kind == "percent")
+            till->till().setDiscountType(kind);
+        QDoubleSpinBox *discountField = till->footer()->discountField();
+        QDoubleSpinBox *paid = till->footer()->paidField();
+        QCOMPARE(paid->value(), 75.0);
+        QTest::mouseClick(discountField, Qt::LeftButton);
+        QTRY_VERIFY(discountField->hasFocus());
+        discountField->selectAll();
+        QTest::keyClicks(discountField, discount, Qt::NoModifier, TypistMs);
+        if (byTab)
+            paid->setFocus(Qt::TabFocusReason); // as Tab hands it on: the discount commits on leaving
+        else
+            QTest::mouseClick(paid, Qt::LeftButton);
+        QTRY_VERIFY(paid->hasFocus());
+        QCOMPARE(till->till().cart().totalDue(), due);
+        QTRY_COMPARE(paid->text(), paid->textFromValue(due));
+        QLineEdit *edit = paid->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QTRY_COMPARE(edit->selectedText(), paid->text());
+        // What the cashier types now replaces it.
+        QTest::keyClicks(paid, "100", Qt::NoModifier, TypistMs);
+        QTest::keyClick(paid, Qt::Key_Return);
+        QCOMPARE(till->till().cart().pos().paidAmount.toDouble(), 100.0);
     }
 
     // "Balance" under the customer is read whenever the customer is chosen: right after a
