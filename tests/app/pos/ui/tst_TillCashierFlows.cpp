@@ -5,6 +5,8 @@
 #include "app/pos/ui/HeldSalesDialog.h"
 #include "app/pos/ui/HoldSaleDialog.h"
 #include "app/pos/ui/SaleHeaderFields.h"
+#include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/SelectPopup.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/i18n/Translator.h"
 #include "app/rules/Formatting.h"
@@ -22,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -497,6 +500,58 @@ private slots:
         }
         QVERIFY2(clicked.size() > 15, qPrintable(clicked.join(", ")));
         QCOMPARE(lost, QStringList());
+    }
+
+    // The table and the delivery agent the cashier picks from their drop-downs go with the
+    // sale: the sale names them and the table is busy afterwards.
+    void pickedTableAndDeliveryReachTheSale_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("table") << "table";
+        QTest::newRow("delivery") << "delivery";
+    }
+
+    void pickedTableAndDeliveryReachTheSale()
+    {
+        QFETCH(QString, field);
+        TillScreenFixture f;
+        f.session->settings().set("allow_delivery", true);
+        Shop shop(f);
+        const qint64 rider = QueryBuilder::table("contacts")
+                                 .insert({{"type", "delivery"}, {"name", "Samir"}, {"contact_number", 1}, {"is_active", 1}})
+                                 .lastInsertId;
+        const qint64 t1 = QueryBuilder::table("tables").where("name", "T1").first().first().value("id").toLongLong();
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(QTest::qWaitForWindowActive(till->window()));
+        QVERIFY(till->till().addProduct(shop.tea));
+        SaleHeaderFields *header = till->footer()->headerFields();
+        FormSelect *select = field == "table" ? header->tableField() : header->deliveryField();
+        QVERIFY(select);
+        const QString wanted = field == "table" ? "T1" : "Samir";
+        select->showPopup();
+        QListWidget *list = select->popup()->list();
+        QTRY_VERIFY(select->popup()->isVisible());
+        QListWidgetItem *item = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == wanted || (list->itemWidget(list->item(i)) &&
+                                                    list->itemWidget(list->item(i))->findChild<QLabel *>() &&
+                                                    list->itemWidget(list->item(i))->findChild<QLabel *>()->text() == wanted))
+                item = list->item(i);
+        QVERIFY2(item, qPrintable(wanted));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTRY_VERIFY(!select->popup()->isVisible());
+        QCOMPARE(select->currentLabel(), wanted);
+        pressPayKey(till, "cash", true);
+        QTRY_COMPARE(QueryBuilder::table("sales").count(), qint64(1));
+        QTRY_VERIFY(!till->till().busy());
+        const SqlRow sale = QueryBuilder::table("sales").first().first();
+        if (field == "table") {
+            QCOMPARE(sale.value("table_id").toLongLong(), t1);
+            QCOMPARE(QueryBuilder::table("tables").where("id", t1).first().first().text("status"), QString("busy"));
+        } else {
+            QCOMPARE(sale.value("delivery_id").toLongLong(), rider);
+        }
     }
 
     // The cashier types a discount and moves on to "Paid" (Tab or a click): the discount takes
