@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <functional>
@@ -332,6 +333,53 @@ private slots:
         QCOMPARE(till->footer()->paidField()->value(), heldPaid);
         Wedge(till).scan("6281000000116");
         QCOMPARE(till->footer()->paidField()->value(), paidAfterMilk);
+    }
+
+    // An English till of a shop whose currency is written in Arabic: a held sale's line reads
+    // its count, its total and its age in that order, the age's number not pulled into the
+    // currency's right-to-left run ("83.30 22 · ج.م minutes ago").
+    void heldSaleLineKeepsItsOrder()
+    {
+        TillScreenFixture f;
+        Shop shop(f);
+        f.session->settings().set("currency", QStringLiteral("ج.م"));
+        f.session->settings().load(true);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        Wedge(till).scan("6281000000109");
+        QVERIFY(till->till().hold());
+        WebStorage &storage = f.session->localStorage();
+        QJsonArray list = QJsonDocument::fromJson(storage.getItem("posHeldSales").toUtf8()).array();
+        QJsonObject record = list.first().toObject();
+        record.insert("created_at", QDateTime::currentDateTime().addSecs(-22 * 60).toString("yyyy-MM-dd HH:mm:ss"));
+        list[0] = record;
+        storage.setItem("posHeldSales", QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        till = f.openTill();
+        QVERIFY(till);
+        QTest::mouseClick(till->heldButton(), Qt::LeftButton);
+        HeldSalesDialog *held = nullptr;
+        QTRY_VERIFY((held = openDialog<HeldSalesDialog>()) != nullptr);
+        QLabel *meta = nullptr;
+        for (QLabel *label : held->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("ago")))
+                meta = label;
+        QVERIFY(meta);
+        const QString text = meta->text();
+        const qsizetype total = text.indexOf(QStringLiteral("75.00"));
+        const qsizetype currency = text.indexOf(QStringLiteral("ج.م"));
+        const qsizetype age = text.indexOf(QStringLiteral("22"), currency);
+        QVERIFY2(total >= 0 && currency > total && age > currency, qPrintable(text));
+        QTextLayout layout(text, meta->font());
+        QTextOption option;
+        option.setTextDirection(meta->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        // Left to right as read: the total, its currency, then the age.
+        QVERIFY2(line.cursorToX(int(total)) < line.cursorToX(int(currency)), qPrintable(text));
+        QVERIFY2(line.cursorToX(int(currency)) < line.cursorToX(int(age)), qPrintable(text));
+        closeEveryDialog();
     }
 
     // Enter in the hold dialog's reference field presses "Hold", the dialog's default button
