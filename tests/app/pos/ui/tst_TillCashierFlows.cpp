@@ -28,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <functional>
@@ -369,16 +368,9 @@ private slots:
         const qsizetype currency = text.indexOf(QStringLiteral("ج.م"));
         const qsizetype age = text.indexOf(QStringLiteral("22"), currency);
         QVERIFY2(total >= 0 && currency > total && age > currency, qPrintable(text));
-        QTextLayout layout(text, meta->font());
-        QTextOption option;
-        option.setTextDirection(meta->layoutDirection());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        layout.endLayout();
         // Left to right as read: the total, its currency, then the age.
-        QVERIFY2(line.cursorToX(int(total)) < line.cursorToX(int(currency)), qPrintable(text));
-        QVERIFY2(line.cursorToX(int(currency)) < line.cursorToX(int(age)), qPrintable(text));
+        QVERIFY2(TillScreenFixture::drawnAt(meta, total) < TillScreenFixture::drawnAt(meta, currency), qPrintable(text));
+        QVERIFY2(TillScreenFixture::drawnAt(meta, currency) < TillScreenFixture::drawnAt(meta, age), qPrintable(text));
         closeEveryDialog();
     }
 
