@@ -65,6 +65,15 @@ public:
 
     QList<ToastMessage> shown;
 
+    // The label under `parent` whose text holds `part`, or null.
+    static QLabel *labelWith(const QWidget *parent, const QString &part)
+    {
+        for (QLabel *label : parent->findChildren<QLabel *>())
+            if (label->text().contains(part))
+                return label;
+        return nullptr;
+    }
+
     // Where the label draws the character at `index` of its text, left to right: what a
     // reader sees first in a line of mixed scripts.
     static qreal drawnAt(const QLabel *label, qsizetype index)

@@ -358,10 +358,7 @@ private slots:
         QTest::mouseClick(till->heldButton(), Qt::LeftButton);
         HeldSalesDialog *held = nullptr;
         QTRY_VERIFY((held = openDialog<HeldSalesDialog>()) != nullptr);
-        QLabel *meta = nullptr;
-        for (QLabel *label : held->findChildren<QLabel *>())
-            if (label->text().contains(QStringLiteral("ago")))
-                meta = label;
+        QLabel *meta = TillScreenFixture::labelWith(held, QStringLiteral("ago"));
         QVERIFY(meta);
         const QString text = meta->text();
         const qsizetype total = text.indexOf(QStringLiteral("75.00"));

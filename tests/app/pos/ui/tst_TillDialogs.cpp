@@ -345,10 +345,7 @@ private slots:
         auto *dialog = new RecentInvoicesDialog(*f.session, till);
         dialog->show();
         QCOMPARE(dialog->rowCount(), 1);
-        QLabel *who = nullptr;
-        for (QLabel *label : dialog->findChildren<QLabel *>())
-            if (label->text().contains(QStringLiteral("ago")))
-                who = label;
+        QLabel *who = TillScreenFixture::labelWith(dialog, QStringLiteral("ago"));
         QVERIFY(who);
         const QString text = who->text();
         const qsizetype name = text.indexOf(QStringLiteral("عميل"));
