@@ -345,7 +345,9 @@ CompletedSale SaleCheckout::complete(Cart &cart, const CheckoutContext &context)
             }
         }
 
-        if (!customerId.isNull() && D > 0)
+        // As for the credit limit: the residue of an unrounded total paid its rounded due is
+        // nothing owed, and must not leave the customer a fraction of a cent in debt.
+        if (!customerId.isNull() && balance::isDue(D))
             balance::adjustContactBalance(customerId, D);
 
         return std::pair<qint64, qint64>{saleId, invoiceNumber};

@@ -399,6 +399,40 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(CreditLimitError, SaleCheckout::complete(*fx.cart, fx.context()));
     }
 
+    // The rounded due paid leaves no debt on the customer's account: the residue of an
+    // unrounded total (a percentage off, a price of three decimals) is nothing owed.
+    void customerBalanceTakesOnlyWhatIsDue_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("percentOff");
+        QTest::addColumn<double>("paid");
+        QTest::addColumn<double>("balanceAfter");
+        QTest::newRow("10 % off 136.16 paid 122.54") << 136.16 << 10.0 << 122.54 << 40.0;
+        QTest::newRow("13.504 paid 13.50") << 13.504 << 0.0 << 13.5 << 40.0;
+        QTest::newRow("13.504 paid a cent short") << 13.504 << 0.0 << 13.49 << 40.014;
+        QTest::newRow("10 % off 136.16 paid 100") << 136.16 << 10.0 << 100.0 << 62.544;
+    }
+
+    void customerBalanceTakesOnlyWhatIsDue()
+    {
+        QFETCH(double, price);
+        QFETCH(double, percentOff);
+        QFETCH(double, paid);
+        QFETCH(double, balanceAfter);
+        SaleFixture fx;
+        const qint64 a = fx.addProduct("Biscuits", price, 0, 0);
+        const qint64 customer = fx.addContact("customer", "Nour", 40);
+        QVERIFY(fx.cart->addToCart(fx.product(a)));
+        fx.cart->pos().customerId = customer;
+        if (percentOff > 0) {
+            fx.cart->pos().discountType = QStringLiteral("percent");
+            fx.cart->pos().discount = percentOff;
+        }
+        fx.cart->pos().paidAmount = paid;
+        SaleCheckout::complete(*fx.cart, fx.context());
+        QCOMPARE(fx.row("contacts", customer).toDouble("balance"), balanceAfter);
+    }
+
     // A sale that writes every table checkout touches: an offer line, an installment plan,
     // partners, a customer on account, an open shift and a table.
     void faultLeavesNoTrace_data()

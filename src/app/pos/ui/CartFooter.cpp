@@ -377,8 +377,15 @@ void CartFooter::refresh()
     m_discount->setSuffix(percent ? QStringLiteral(" %") : QString());
     m_discount->setValue(cart.pos().discount.toDouble());
     m_discountAmount->setText(percent && cart.discountAmount() > 0 ? amount(cart.discountAmount()) : QString());
-    if (!m_paid->hasFocus())
+    // A field being typed in keeps its text. One that only holds the focus still follows the
+    // due: Tab from the discount commits it while "Paid" already has the focus.
+    const bool paidBeingTyped = m_paid->hasFocus() && (m_till.paidRule().typed() ||
+                                                       m_paid->cleanText() != m_paid->textFromValue(m_paid->value()));
+    if (!paidBeingTyped && m_paid->value() != m_paid->valueFromText(m_paid->textFromValue(cart.pos().paidAmount.toDouble()))) {
         m_paid->setValue(cart.pos().paidAmount.toDouble());
+        if (m_paid->hasFocus())
+            m_paid->selectAll();
+    }
     for (QWidget *field : std::initializer_list<QWidget *>{m_discount, m_paid, m_coupon, m_applyCoupon, m_amountKind, m_percentKind})
         field->setEnabled(!empty);
     if (cart.couponCode().toString().isEmpty() && !m_coupon->hasFocus())

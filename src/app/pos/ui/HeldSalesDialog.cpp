@@ -113,8 +113,9 @@ void HeldSalesDialog::reload()
             title->setObjectName(QStringLiteral("tillFigureValue"));
             texts->addWidget(title);
         }
-        auto *meta = new QLabel(t("{n} items", {{"n", num::shortest(held.count)}}) + QStringLiteral(" · ") + formatMoney(held.total) +
-                                QStringLiteral(" · ") + formatRelativeTime(held.createdAt).value_or(QString()));
+        auto *meta = new QLabel(t("{n} items", {{"n", num::shortest(held.count)}}) + QStringLiteral(" · ") +
+                                TillStyle::isolated(formatMoney(held.total)) + QStringLiteral(" · ") +
+                                formatRelativeTime(held.createdAt).value_or(QString()));
         meta->setObjectName(QStringLiteral("tillMuted"));
         texts->addWidget(meta);
         layout->addLayout(texts, 1);

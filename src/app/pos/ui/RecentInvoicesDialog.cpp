@@ -110,7 +110,9 @@ void RecentInvoicesDialog::load()
             customer = sale.text("customer_business_name");
         if (customer.isEmpty())
             customer = t("Walk-in customer");
-        auto *who = new QLabel(customer + QStringLiteral(" · ") + formatRelativeTime(sale.value("invoice_date")).value_or(QString()));
+        // A name in another script than the page's stays one run, the line reads in the page's direction.
+        auto *who = new QLabel(TillStyle::inPageDirection(TillStyle::isolated(customer) + QStringLiteral(" · ") +
+                                                          formatRelativeTime(sale.value("invoice_date")).value_or(QString())));
         who->setObjectName(QStringLiteral("tillMuted"));
         texts->addWidget(number);
         texts->addWidget(who);

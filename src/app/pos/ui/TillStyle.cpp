@@ -83,6 +83,12 @@ QString TillStyle::inPageDirection(const QString &text)
     return directed;
 }
 
+QString TillStyle::isolated(const QString &text)
+{
+    const QChar open = QGuiApplication::layoutDirection() == Qt::RightToLeft ? QChar(0x2067) : QChar(0x2066);
+    return open + text + QChar(0x2069);
+}
+
 QColor TillStyle::stockColor(double stock, double minimum)
 {
     const UiColors &c = UiTheme::colors();

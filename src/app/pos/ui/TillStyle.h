@@ -18,4 +18,7 @@ public:
     // letters, which would otherwise turn an English label right to left (and its alignment
     // with it); each line break starts a paragraph of its own.
     static QString inPageDirection(const QString &text);
+    // `text` as one run in the page's direction inside a longer text: digits after an amount
+    // in a right-to-left currency (ج.م) are not drawn into the currency's run.
+    static QString isolated(const QString &text);
 };

@@ -83,9 +83,14 @@ void FormSelect::choose(const SelectOption &option)
 {
     m_value = option.value;
     if (m_remote)
-        m_remote->choose(option);
+        m_remote->choose(option); // announces it as "change"
     refreshButton();
     emit valueChanged(m_value);
+    // Fixed options have no search to announce a choice: the user's pick is announced here,
+    // so that a listener of `selected` hears it whichever kind of select it listens to.
+    if (!m_remote)
+        emit selected(option.value.isNull() || !option.value.isValid() ? std::nullopt : std::optional<SelectOption>(option),
+                      QStringLiteral("change"));
 }
 
 QString FormSelect::currentLabel() const

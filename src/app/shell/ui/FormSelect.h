@@ -8,7 +8,8 @@ class SelectPopup;
 
 // A drop-down with a filter box over fixed options, or a remote search when search and
 // resolve functions are given (then `selected` announces every pinned option with its
-// source, "hydrate" or "change").
+// source, "hydrate" or "change"). Over fixed options `selected` announces each choice
+// ("change"), not a value set by code.
 class FormSelect : public FormField
 {
     Q_OBJECT

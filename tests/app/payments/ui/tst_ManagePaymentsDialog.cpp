@@ -4,11 +4,14 @@
 #include "app/payments/DocumentPayments.h"
 #include "app/payments/ui/ManagePaymentsDialog.h"
 #include "app/shell/SettingStore.h"
+#include "app/shell/ToolStore.h"
 #include "app/shell/ui/FormNumber.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +94,45 @@ private slots:
         dialog.removePayment(payments::listPayments(DocumentKind::Sale, sale).first());
         QCOMPARE(dialog.paidAmount(), 20.0);
         QCOMPARE(LedgerFixture::balanceOf(customer), 100.0);
+        ToastService::setCurrent(nullptr);
+    }
+
+    // With the shop's theme, as the sales list opens it at 1366 x 768: a payment's row is tall
+    // enough for its "Edit" and "Delete" buttons and its date is not cut.
+    void paymentRowShowsItsButtonsWhole_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("ar") << "ar";
+        QTest::newRow("en") << "en";
+    }
+    void paymentRowShowsItsButtonsWhole()
+    {
+        QFETCH(QString, locale);
+        LedgerFixture fx;
+        Translator::instance().setLocale(locale);
+        QGuiApplication::setLayoutDirection(locale == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        ThemeManager::apply(fx.session->tool().effectiveTheme(), fx.session->tool().effectiveColorName(), "light");
+        ToastService toasts;
+        ToastService::setCurrent(&toasts);
+        fx.session->settings().load();
+        const qint64 customer = LedgerFixture::addContact("customer", 100, 0, "Nour Hassan");
+        const qint64 sale = LedgerFixture::addDocument("sale", customer, 122.54, 50);
+        QueryBuilder::table("payments").insert({{"payable_type", "sale"}, {"payable_id", sale}, {"direction", "in"},
+                                                {"amount", 30}, {"payment_method", "transfer"},
+                                                {"paid_at", "2026-12-18 07:22:16"}});
+        ManagePaymentsDialog dialog(*fx.session, DocumentKind::Sale, LedgerFixture::document("sale", sale), "INV-00001");
+        dialog.resize(720, 650);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTableWidget *table = dialog.table();
+        QCOMPARE(table->rowCount(), 1);
+        for (QPushButton *button : table->cellWidget(0, 4)->findChildren<QPushButton *>()) {
+            QVERIFY2(button->height() >= button->sizeHint().height(), qPrintable(button->text()));
+            const QRect inTable(button->mapTo(table->viewport(), QPoint(0, 0)), button->size());
+            QVERIFY2(table->visualRect(table->model()->index(0, 4)).contains(inTable), qPrintable(button->text()));
+        }
+        const QString date = table->item(0, 0)->text();
+        QVERIFY2(table->columnWidth(0) >= table->fontMetrics().horizontalAdvance(date), qPrintable(date));
         ToastService::setCurrent(nullptr);
     }
 

@@ -8,6 +8,8 @@
 #include "app/shell/ui/ToastService.h"
 #include "support/ScreenFixture.h"
 
+#include <QLabel>
+#include <QTextLayout>
 #include <QtTest>
 
 // A signed-in shop with the till's pages registered, products seeded by the tests, the till
@@ -62,4 +64,27 @@ public:
     }
 
     QList<ToastMessage> shown;
+
+    // The label under `parent` whose text holds `part`, or null.
+    static QLabel *labelWith(const QWidget *parent, const QString &part)
+    {
+        for (QLabel *label : parent->findChildren<QLabel *>())
+            if (label->text().contains(part))
+                return label;
+        return nullptr;
+    }
+
+    // Where the label draws the character at `index` of its text, left to right: what a
+    // reader sees first in a line of mixed scripts.
+    static qreal drawnAt(const QLabel *label, qsizetype index)
+    {
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setTextDirection(label->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.cursorToX(int(index));
+    }
 };

@@ -5,6 +5,8 @@
 #include "app/pos/ui/HeldSalesDialog.h"
 #include "app/pos/ui/HoldSaleDialog.h"
 #include "app/pos/ui/SaleHeaderFields.h"
+#include "app/shell/ui/FormSelect.h"
+#include "app/shell/ui/SelectPopup.h"
 #include "app/shell/ui/BarcodeScanButton.h"
 #include "app/i18n/Translator.h"
 #include "app/rules/Formatting.h"
@@ -21,6 +23,8 @@
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -330,6 +334,43 @@ private slots:
         QCOMPARE(till->footer()->paidField()->value(), paidAfterMilk);
     }
 
+    // An English till of a shop whose currency is written in Arabic: a held sale's line reads
+    // its count, its total and its age in that order, the age's number not pulled into the
+    // currency's right-to-left run ("83.30 22 · ج.م minutes ago").
+    void heldSaleLineKeepsItsOrder()
+    {
+        TillScreenFixture f;
+        Shop shop(f);
+        f.session->settings().set("currency", QStringLiteral("ج.م"));
+        f.session->settings().load(true);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        Wedge(till).scan("6281000000109");
+        QVERIFY(till->till().hold());
+        WebStorage &storage = f.session->localStorage();
+        QJsonArray list = QJsonDocument::fromJson(storage.getItem("posHeldSales").toUtf8()).array();
+        QJsonObject record = list.first().toObject();
+        record.insert("created_at", QDateTime::currentDateTime().addSecs(-22 * 60).toString("yyyy-MM-dd HH:mm:ss"));
+        list[0] = record;
+        storage.setItem("posHeldSales", QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+        till = f.openTill();
+        QVERIFY(till);
+        QTest::mouseClick(till->heldButton(), Qt::LeftButton);
+        HeldSalesDialog *held = nullptr;
+        QTRY_VERIFY((held = openDialog<HeldSalesDialog>()) != nullptr);
+        QLabel *meta = TillScreenFixture::labelWith(held, QStringLiteral("ago"));
+        QVERIFY(meta);
+        const QString text = meta->text();
+        const qsizetype total = text.indexOf(QStringLiteral("75.00"));
+        const qsizetype currency = text.indexOf(QStringLiteral("ج.م"));
+        const qsizetype age = text.indexOf(QStringLiteral("22"), currency);
+        QVERIFY2(total >= 0 && currency > total && age > currency, qPrintable(text));
+        // Left to right as read: the total, its currency, then the age.
+        QVERIFY2(TillScreenFixture::drawnAt(meta, total) < TillScreenFixture::drawnAt(meta, currency), qPrintable(text));
+        QVERIFY2(TillScreenFixture::drawnAt(meta, currency) < TillScreenFixture::drawnAt(meta, age), qPrintable(text));
+        closeEveryDialog();
+    }
+
     // Enter in the hold dialog's reference field presses "Hold", the dialog's default button
     // as in every till dialog (a click does the same): the sale is parked under the reference,
     // once, and the next scan reaches the empty cart.
@@ -496,6 +537,109 @@ private slots:
         }
         QVERIFY2(clicked.size() > 15, qPrintable(clicked.join(", ")));
         QCOMPARE(lost, QStringList());
+    }
+
+    // The table and the delivery agent the cashier picks from their drop-downs go with the
+    // sale: the sale names them and the table is busy afterwards.
+    void pickedTableAndDeliveryReachTheSale_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("table") << "table";
+        QTest::newRow("delivery") << "delivery";
+    }
+
+    void pickedTableAndDeliveryReachTheSale()
+    {
+        QFETCH(QString, field);
+        TillScreenFixture f;
+        f.session->settings().set("allow_delivery", true);
+        Shop shop(f);
+        const qint64 rider = QueryBuilder::table("contacts")
+                                 .insert({{"type", "delivery"}, {"name", "Samir"}, {"contact_number", 1}, {"is_active", 1}})
+                                 .lastInsertId;
+        const qint64 t1 = QueryBuilder::table("tables").where("name", "T1").first().first().value("id").toLongLong();
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(QTest::qWaitForWindowActive(till->window()));
+        QVERIFY(till->till().addProduct(shop.tea));
+        SaleHeaderFields *header = till->footer()->headerFields();
+        FormSelect *select = field == "table" ? header->tableField() : header->deliveryField();
+        QVERIFY(select);
+        const QString wanted = field == "table" ? "T1" : "Samir";
+        select->showPopup();
+        QListWidget *list = select->popup()->list();
+        QTRY_VERIFY(select->popup()->isVisible());
+        QListWidgetItem *item = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == wanted || (list->itemWidget(list->item(i)) &&
+                                                    list->itemWidget(list->item(i))->findChild<QLabel *>() &&
+                                                    list->itemWidget(list->item(i))->findChild<QLabel *>()->text() == wanted))
+                item = list->item(i);
+        QVERIFY2(item, qPrintable(wanted));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTRY_VERIFY(!select->popup()->isVisible());
+        QCOMPARE(select->currentLabel(), wanted);
+        pressPayKey(till, "cash", true);
+        QTRY_COMPARE(QueryBuilder::table("sales").count(), qint64(1));
+        QTRY_VERIFY(!till->till().busy());
+        const SqlRow sale = QueryBuilder::table("sales").first().first();
+        if (field == "table") {
+            QCOMPARE(sale.value("table_id").toLongLong(), t1);
+            QCOMPARE(QueryBuilder::table("tables").where("id", t1).first().first().text("status"), QString("busy"));
+        } else {
+            QCOMPARE(sale.value("delivery_id").toLongLong(), rider);
+        }
+    }
+
+    // The cashier types a discount and moves on to "Paid" (Tab or a click): the discount takes
+    // effect as the focus leaves it, and "Paid" shows the new amount due, all of it selected
+    // so that the amount tendered replaces it.
+    void paidFollowsADiscountCommittedOnTheWayToIt_data()
+    {
+        QTest::addColumn<bool>("byTab");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<double>("due");
+        QTest::newRow("amount, Tab") << true << "amount" << "5" << 70.0;
+        QTest::newRow("amount, click") << false << "amount" << "5" << 70.0;
+        QTest::newRow("percent, Tab") << true << "percent" << "10" << 67.5;
+    }
+
+    void paidFollowsADiscountCommittedOnTheWayToIt()
+    {
+        QFETCH(bool, byTab);
+        QFETCH(QString, kind);
+        QFETCH(QString, discount);
+        QFETCH(double, due);
+        TillScreenFixture f;
+        Shop shop(f);
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        QVERIFY(QTest::qWaitForWindowActive(till->window()));
+        QVERIFY(till->till().addProduct(shop.basket));
+        if (kind == "percent")
+            till->till().setDiscountType(kind);
+        QDoubleSpinBox *discountField = till->footer()->discountField();
+        QDoubleSpinBox *paid = till->footer()->paidField();
+        QCOMPARE(paid->value(), 75.0);
+        QTest::mouseClick(discountField, Qt::LeftButton);
+        QTRY_VERIFY(discountField->hasFocus());
+        discountField->selectAll();
+        QTest::keyClicks(discountField, discount, Qt::NoModifier, TypistMs);
+        if (byTab)
+            paid->setFocus(Qt::TabFocusReason); // as Tab hands it on: the discount commits on leaving
+        else
+            QTest::mouseClick(paid, Qt::LeftButton);
+        QTRY_VERIFY(paid->hasFocus());
+        QCOMPARE(till->till().cart().totalDue(), due);
+        QTRY_COMPARE(paid->text(), paid->textFromValue(due));
+        QLineEdit *edit = paid->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        QTRY_COMPARE(edit->selectedText(), paid->text());
+        // What the cashier types now replaces it.
+        QTest::keyClicks(paid, "100", Qt::NoModifier, TypistMs);
+        QTest::keyClick(paid, Qt::Key_Return);
+        QCOMPARE(till->till().cart().pos().paidAmount.toDouble(), 100.0);
     }
 
     // "Balance" under the customer is read whenever the customer is chosen: right after a

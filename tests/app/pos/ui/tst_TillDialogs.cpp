@@ -329,6 +329,32 @@ private slots:
         QVERIFY(!dialog->refundButtons().at(1)->isEnabled());
     }
 
+    // An English till: a sale of a customer with an Arabic name reads "name · age" from the
+    // left, not "minutes ago 20 · عميل 2" as a right-to-left line.
+    void latestInvoiceReadsNameThenAge()
+    {
+        TillScreenFixture f;
+        const qint64 customer = QueryBuilder::table("contacts")
+                                    .insert({{"type", "customer"}, {"name", "عميل 2"}, {"contact_number", 2}})
+                                    .lastInsertId;
+        QueryBuilder::table("sales").insert({{"invoice_number", 1}, {"status", "completed"}, {"grand_total", 95.6},
+                                             {"customer_id", customer},
+                                             {"invoice_date", QDateTime::currentDateTime().addSecs(-20 * 60).toString("yyyy-MM-dd HH:mm:ss")}});
+        TillPage *till = f.openTill();
+        QVERIFY(till);
+        auto *dialog = new RecentInvoicesDialog(*f.session, till);
+        dialog->show();
+        QCOMPARE(dialog->rowCount(), 1);
+        QLabel *who = TillScreenFixture::labelWith(dialog, QStringLiteral("ago"));
+        QVERIFY(who);
+        const QString text = who->text();
+        const qsizetype name = text.indexOf(QStringLiteral("عميل"));
+        const qsizetype age = text.indexOf(QStringLiteral("20"));
+        QVERIFY2(name >= 0 && age > name, qPrintable(text));
+        QVERIFY2(TillScreenFixture::drawnAt(who, name) < TillScreenFixture::drawnAt(who, age), qPrintable(text));
+        dialog->close();
+    }
+
     // A cashier who holds the till's right alone sells, and the sale is read back and
     // reprinted: the reads of a stored sale answer the till's right.
     void cashierReprintsTheLastSale()

@@ -17,6 +17,7 @@
 #include "app/shell/ui/DataTable.h"
 #include "app/shell/ui/FormSelect.h"
 #include "app/shell/ui/QuantityStepper.h"
+#include "app/shell/ui/SelectPopup.h"
 #include "support/ScreenFixture.h"
 #include "support/Screenshots.h"
 #include "support/TestPrinter.h"
@@ -26,6 +27,7 @@
 #include <QScreen>
 #include <QMenu>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -284,6 +286,31 @@ private slots:
         QCOMPARE(returns.size(), 1);
         QVERIFY(returns.first().isNull("sale_id"));
         QCOMPARE(returns.first().toDouble("grand_total"), 6.77);
+    }
+
+    // A return without invoice: the pack picked from the line's "Unit" list takes the pack's
+    // factor and price, as the cashier sees them in the line.
+    void withoutInvoiceUnitPickedFromTheList()
+    {
+        SalesScreens f;
+        QueryBuilder::table("product_units").insert({{"product_id", f.cups}, {"factor", 6}, {"sale_price", 20}});
+        RefundWithoutInvoiceDialog dialog(*f.session);
+        dialog.show();
+        QVERIFY(dialog.scan("6281000000024").isEmpty());
+        QCOMPARE(dialog.lines().first().unitPrice, 4.0);
+        FormSelect *unit = nullptr;
+        for (FormSelect *select : dialog.findChildren<FormSelect *>())
+            if (select->shownOptions().size() == 2)
+                unit = select;
+        QVERIFY(unit);
+        unit->showPopup();
+        QListWidget *list = unit->popup()->list();
+        QTRY_VERIFY(unit->popup()->isVisible());
+        QCOMPARE(list->count(), 2);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QTRY_COMPARE(dialog.lines().first().unitIndex, 1);
+        QCOMPARE(dialog.lines().first().unitPrice, 20.0);
+        QCOMPARE(dialog.refundTotal(), 20.0);
     }
 
     void pagesFromTheMenu_data()
