@@ -468,6 +468,36 @@ private slots:
         QCOMPARE(totals.at(8).toDouble(), 80.0);
     }
 
+    // A change of filter loads the report after a pause; until it has, the totals on hand are
+    // those of the filters before: neither output starts, and both buttons say so.
+    void outputWaitsForTheLoadToCome_data()
+    {
+        QTest::addColumn<bool>("printing");
+        QTest::addRow("export") << false;
+        QTest::addRow("print") << true;
+    }
+
+    void outputWaitsForTheLoadToCome()
+    {
+        QFETCH(bool, printing);
+        Shop shop("en");
+        ReportPage *page = shop.open("purchase");
+        QVERIFY(page);
+        page->loadNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("reportExport"));
+        auto *printButton = page->findChild<QPushButton *>(QStringLiteral("reportPrint"));
+        QVERIFY(exportButton && printButton);
+        QVERIFY(exportButton->isEnabled() && printButton->isEnabled());
+        page->setSearch("Supplier One");
+        QVERIFY(page->loadPending());
+        QVERIFY(!exportButton->isEnabled());
+        QVERIFY(!printButton->isEnabled());
+        QVERIFY(printing ? !page->print() : !page->exportExcel());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        QVERIFY(exportButton->isEnabled() && printButton->isEnabled());
+    }
+
     // A return whose total carries the share of its purchase's discount is stored unrounded;
     // the cells of the sheet show cents, and so does the totals row under them.
     void exportedTotalsAreRoundedLikeTheirCells_data()
