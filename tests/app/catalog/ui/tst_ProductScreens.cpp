@@ -359,6 +359,42 @@ private slots:
         QCOMPARE(water.payload().costPrice.toDouble(), 3.0);
     }
 
+    // A component's quantity takes only a count: a minus, letters or an exponent typed into
+    // it are refused, so the component is kept with what the field shows.
+    void comboQuantityTakesOnlyACount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("minus and letter") << "-2.5x" << "2.5";
+        QTest::newRow("letters only") << "abc" << "2";
+        QTest::newRow("exponent") << "1e5" << "15";
+    }
+
+    void comboQuantityTakesOnlyACount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog meal(*fixture.session, {store.findWithJoins(shop.meal).value(), {}, {}});
+        QList<QLineEdit *> quantities;
+        for (QLineEdit *edit : meal.combo()->findChildren<QLineEdit *>())
+            if (edit->placeholderText() == "Quantity")
+                quantities.append(edit);
+        QCOMPARE(quantities.size(), 2);
+        QLineEdit *tea = quantities.at(1);
+        QCOMPARE(tea->text(), QString("2"));
+        tea->setFocus();
+        tea->selectAll();
+        QTest::keyClicks(tea, typed);
+        QCOMPARE(tea->text(), shown);
+        const QList<ComboComponentRow> rows = meal.combo()->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).quantity, shown.toDouble());
+    }
+
     void comboScanRefusesWhatCannotBeAComponent()
     {
         ScreenFixture fixture("en");
