@@ -559,6 +559,37 @@ private slots:
         QCOMPARE(section->variants().first().value("label").toString(), QString("Cotton"));
     }
 
+    // A variant's prices take only figures: a minus, letters or an exponent typed into them
+    // are refused, so no variant is stored with a negative cost or a price read as 0.
+    void variantFiguresTakeOnlyFigures_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cost minus") << "variantCost" << "-5" << "5";
+        QTest::newRow("sale letters") << "variantSale" << "4x2" << "42";
+        QTest::newRow("wholesale exponent") << "variantWholesale" << "1e3" << "13";
+        QTest::newRow("apply cost minus") << "applyCost" << "-7.5" << "7.5";
+    }
+
+    void variantFiguresTakeOnlyFigures()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog form(*fixture.session, {store.findWithJoins(shop.shirt).value(), {}, {}});
+        QLineEdit *edit = form.variations()->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+    }
+
     void narrowScreensShowCardsAndKeepWhatWasTyped()
     {
         ScreenFixture fixture("ar");
