@@ -206,6 +206,13 @@ void ProductWriter::syncProductUnits(qint64 productId, const QList<ProductUnitFo
                      {QStringLiteral("sku"), FormValue::textOrNull(unit.sku)},
                      {QStringLiteral("sort"), sort++},
                      {QStringLiteral("is_active"), 1}}};
+        // The table's own key keeps codes apart among pack units; a product's code is checked
+        // here, or a pack would scan as that product and block the product's next save.
+        for (const QString &column : {QStringLiteral("barcode"), QStringLiteral("sku")}) {
+            const QVariant code = FormValue::textOrNull(column == QLatin1String("sku") ? unit.sku : unit.barcode);
+            if (!code.isNull() && QueryBuilder::table(kProducts).where(column, code).exists())
+                throw AppError(QStringLiteral("Pack unit SKU/barcode must be unique."), QStringLiteral("VALIDATION"));
+        }
         if (!entry.id.isNull())
             keptIds.insert(entry.id.toLongLong());
         wanted.append(entry);

@@ -1,6 +1,7 @@
 #include "app/reports/ReportOutput.h"
 
 #include "app/core/Clock.h"
+#include "app/core/Numbers.h"
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/PrintSettings.h"
@@ -21,6 +22,21 @@ namespace {
 QString day(const QDate &date)
 {
     return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// A sum of stored amounts carries what the rows were rounded away from (a return's share of
+// its purchase's discount, 0.1 + 0.2): the totals are rounded as the cells above them are,
+// so that a sheet's totals row reads what its column adds up to.
+double totalOf(const ReportColumn &column, double sum)
+{
+    switch (column.type) {
+    case ReportColumnType::Money:
+        return num::roundCents(sum);
+    case ReportColumnType::Qty:
+        return num::roundHalfUp(sum, 4);
+    default:
+        return sum;
+    }
 }
 
 } // namespace
@@ -77,7 +93,7 @@ ReportData ReportOutput::describe(PageSession &session, const QString &reportId,
     data.summary = ReportCatalog::summary(aggregates, definition.summary);
     for (const ReportColumn &column : definition.columns)
         if (column.isTotalled())
-            data.totals.insert(column.field, aggregates.sums.value(column.field));
+            data.totals.insert(column.field, totalOf(column, aggregates.sums.value(column.field)));
     data.totalsLabel = t(QStringLiteral("Total"));
     data.fileName = fileName(data.title, definition, filters, now.date());
     const SettingStore &settings = session.settings();

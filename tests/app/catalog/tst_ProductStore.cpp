@@ -263,6 +263,42 @@ private slots:
         QVERIFY(store.isUnique("barcode", "222", "id", seven));
     }
 
+    // A pack unit's code that another product already carries would scan to that product and
+    // block its next save: the save is refused and nothing of it is kept.
+    void packUnitCodesAreRefusedWhenAnotherProductHasThem_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("code");
+        QTest::addRow("barcode") << "barcode" << "6290000000002";
+        QTest::addRow("sku") << "sku" << "SKU0000002";
+        QTest::addRow("sku in another case") << "sku" << "sku0000002";
+    }
+
+    void packUnitCodesAreRefusedWhenAnotherProductHasThem()
+    {
+        QFETCH(QString, column);
+        QFETCH(QString, code);
+        CatalogFixture fixture;
+        fixture.signInAdmin();
+        addProduct("Napkins", "single", {}, "SKU0000002", "6290000000002");
+        const qint64 box = CatalogFixture::addUnit("Box");
+        auto &store = fixture.session->store<ProductStore>();
+        const qint64 sugar = store.save(ProductForm::fromValues(single("Sugar")));
+        const QVariantList units{QVariantMap{{"unit_id", box}, {"factor", 12}, {"sale_price", 110}, {column, code}}};
+        try {
+            store.save(ProductForm::fromValues(single("Sugar 1L", {{"units", units}})), sugar);
+            QFAIL("a code of another product must be refused");
+        } catch (const AppError &error) {
+            QVERIFY2(error.message().contains(QLatin1String("unique"), Qt::CaseInsensitive), qPrintable(error.message()));
+        }
+        QCOMPARE(QueryBuilder::table("products").findById(sugar).first().text("name"), QString("Sugar"));
+        QCOMPARE(rowCount("product_units"), qint64(0));
+        // A code of no other product is kept.
+        const QVariantList fresh{QVariantMap{{"unit_id", box}, {"factor", 12}, {"sale_price", 110}, {column, "BOX-12"}}};
+        store.save(ProductForm::fromValues(single("Sugar 1L", {{"units", fresh}})), sugar);
+        QCOMPARE(ProductStore::loadProductUnits(sugar).first().text(column), QString("BOX-12"));
+    }
+
     void aFailingSaveLeavesNothingBehind()
     {
         CatalogFixture fixture;

@@ -10,6 +10,7 @@
 #include "app/shell/ui/ScanInput.h"
 #include "app/shell/ui/ToastService.h"
 
+#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,6 +133,10 @@ void ComboSection::rebuild()
         auto *quantity = new QLineEdit(num::shortest(row.quantity));
         quantity->setPlaceholderText(t(QStringLiteral("Quantity")));
         quantity->setMaximumWidth(120);
+        auto *count = new QDoubleValidator(0, 1e12, 4, quantity);
+        count->setNotation(QDoubleValidator::StandardNotation);
+        count->setLocale(QLocale::c());
+        quantity->setValidator(count);
         auto *remove = new QToolButton;
         remove->setIcon(KitIcons::icon(QStringLiteral("trash")));
         remove->setToolTip(t(QStringLiteral("Delete")));

@@ -15,6 +15,7 @@
 #include "app/shell/ui/KitIcons.h"
 
 #include <QCheckBox>
+#include <QDoubleValidator>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -52,6 +53,15 @@ SelectOptions valueOptions(const QVariantList &values)
 QString priceString(const QVariant &value)
 {
     return value.isNull() || !value.isValid() ? QString() : num::shortest(FormValue::number(value));
+}
+
+// A price or a stock figure: digits and one point only, never below 0.
+void takeFiguresOnly(QLineEdit *edit)
+{
+    auto *validator = new QDoubleValidator(0, 1e12, 4, edit);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    edit->setValidator(validator);
 }
 
 } // namespace
@@ -117,7 +127,11 @@ VariationSection::VariationSection(ProductStore &store, QWidget *parent) : QWidg
     applyButton->setObjectName(QStringLiteral("applyToVariants"));
     applyButton->setProperty("variant", "outlined");
     applyButton->setEnabled(false);
+    m_applyCost->setObjectName(QStringLiteral("applyCost"));
+    m_applySale->setObjectName(QStringLiteral("applySale"));
+    m_applyWholesale->setObjectName(QStringLiteral("applyWholesale"));
     for (QLineEdit *edit : {m_applyCost, m_applySale, m_applyWholesale}) {
+        takeFiguresOnly(edit);
         apply->addWidget(edit, 1);
         connect(edit, &QLineEdit::textChanged, applyButton, [this, applyButton] {
             applyButton->setEnabled((m_applyCost->isVisible() && !m_applyCost->text().trimmed().isEmpty())
@@ -398,6 +412,13 @@ void VariationSection::rebuildRows()
                                  edit(priceString(variant.value(QStringLiteral("sale_price")))),
                                  edit(priceString(variant.value(QStringLiteral("wholesale_price")))),
                                  edit(priceString(variant.value(QStringLiteral("opening_stock"))))};
+        const QStringList figures{QStringLiteral("variantCost"), QStringLiteral("variantSale"),
+                                  QStringLiteral("variantWholesale"), QStringLiteral("variantOpeningStock")};
+        for (int c = 0; c < figures.size(); ++c) {
+            auto *figure = static_cast<QLineEdit *>(widgets.at(c + 2));
+            figure->setObjectName(figures.at(c));
+            takeFiguresOnly(figure);
+        }
         auto *active = new QCheckBox;
         active->setChecked(FormValue::truthy(variant.value(QStringLiteral("is_active"), 1)));
         widgets.append(active);

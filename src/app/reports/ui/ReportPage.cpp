@@ -709,6 +709,7 @@ void ReportPage::scheduleLoad()
     if (loadKey() == m_loadedKey && !m_loadedKey.isEmpty())
         return;
     m_loadTimer.start();
+    refreshButtons();
 }
 
 void ReportPage::loadNow()
@@ -716,8 +717,10 @@ void ReportPage::loadNow()
     m_loadTimer.stop();
     // The session has one report store: once another report page took it, this one loads
     // nothing into it.
-    if (!m_visible || !m_store->isClaimedBy(this))
+    if (!m_visible || !m_store->isClaimedBy(this)) {
+        refreshButtons();
         return;
+    }
     m_loadedKey = loadKey();
     m_store->loadInBackground(m_reportId, filters());
 }
@@ -732,8 +735,9 @@ void ReportPage::setBusy(QPushButton *running, bool busy)
 
 void ReportPage::refreshButtons()
 {
-    // The output waits for the rows it would collect as well.
-    const bool idle = !m_busy && !m_store->isLoading();
+    // The output waits for the rows it would collect as well, and for a load still to come:
+    // its totals are those of the filters shown.
+    const bool idle = !m_busy && !m_store->isLoading() && !m_loadTimer.isActive();
     for (QPushButton *button : {m_exportButton, m_printButton})
         if (button)
             button->setEnabled(idle);
@@ -832,7 +836,7 @@ bool ReportPage::print()
 
 bool ReportPage::isLoading() const
 {
-    return m_store && m_store->isLoading();
+    return (m_store && m_store->isLoading()) || m_loadTimer.isActive();
 }
 
 bool ReportPage::isBusy() const

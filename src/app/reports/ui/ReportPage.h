@@ -67,6 +67,7 @@ public:
     bool exportExcel();
     bool print();
     bool isBusy() const;
+    // The rows are being read, or a load is due after the delay.
     bool isLoading() const;
 
     // --- what is shown ------------------------------------------------------------------

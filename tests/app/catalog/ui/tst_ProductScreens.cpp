@@ -359,6 +359,42 @@ private slots:
         QCOMPARE(water.payload().costPrice.toDouble(), 3.0);
     }
 
+    // A component's quantity takes only a count: a minus, letters or an exponent typed into
+    // it are refused, so the component is kept with what the field shows.
+    void comboQuantityTakesOnlyACount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("minus and letter") << "-2.5x" << "2.5";
+        QTest::newRow("letters only") << "abc" << "2";
+        QTest::newRow("exponent") << "1e5" << "15";
+    }
+
+    void comboQuantityTakesOnlyACount()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog meal(*fixture.session, {store.findWithJoins(shop.meal).value(), {}, {}});
+        QList<QLineEdit *> quantities;
+        for (QLineEdit *edit : meal.combo()->findChildren<QLineEdit *>())
+            if (edit->placeholderText() == "Quantity")
+                quantities.append(edit);
+        QCOMPARE(quantities.size(), 2);
+        QLineEdit *tea = quantities.at(1);
+        QCOMPARE(tea->text(), QString("2"));
+        tea->setFocus();
+        tea->selectAll();
+        QTest::keyClicks(tea, typed);
+        QCOMPARE(tea->text(), shown);
+        const QList<ComboComponentRow> rows = meal.combo()->rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(1).quantity, shown.toDouble());
+    }
+
     void comboScanRefusesWhatCannotBeAComponent()
     {
         ScreenFixture fixture("en");
@@ -521,6 +557,37 @@ private slots:
         QVERIFY(section->generate({{"sale_price", 5}}));
         QCOMPARE(section->variants().size(), 1);
         QCOMPARE(section->variants().first().value("label").toString(), QString("Cotton"));
+    }
+
+    // A variant's prices take only figures: a minus, letters or an exponent typed into them
+    // are refused, so no variant is stored with a negative cost or a price read as 0.
+    void variantFiguresTakeOnlyFigures_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("cost minus") << "variantCost" << "-5" << "5";
+        QTest::newRow("sale letters") << "variantSale" << "4x2" << "42";
+        QTest::newRow("wholesale exponent") << "variantWholesale" << "1e3" << "13";
+        QTest::newRow("apply cost minus") << "applyCost" << "-7.5" << "7.5";
+    }
+
+    void variantFiguresTakeOnlyFigures()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        ScreenFixture fixture("en");
+        fixture.signInOnboardedAdmin();
+        Shop shop(*fixture.session);
+        ProductStore &store = fixture.session->store<ProductStore>();
+        ProductFormDialog form(*fixture.session, {store.findWithJoins(shop.shirt).value(), {}, {}});
+        QLineEdit *edit = form.variations()->findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
     }
 
     void narrowScreensShowCardsAndKeepWhatWasTyped()

@@ -468,6 +468,73 @@ private slots:
         QCOMPARE(totals.at(8).toDouble(), 80.0);
     }
 
+    // A change of filter loads the report after a pause; until it has, the totals on hand are
+    // those of the filters before: neither output starts, and both buttons say so.
+    void outputWaitsForTheLoadToCome_data()
+    {
+        QTest::addColumn<bool>("printing");
+        QTest::addRow("export") << false;
+        QTest::addRow("print") << true;
+    }
+
+    void outputWaitsForTheLoadToCome()
+    {
+        QFETCH(bool, printing);
+        Shop shop("en");
+        ReportPage *page = shop.open("purchase");
+        QVERIFY(page);
+        page->loadNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        auto *exportButton = page->findChild<QPushButton *>(QStringLiteral("reportExport"));
+        auto *printButton = page->findChild<QPushButton *>(QStringLiteral("reportPrint"));
+        QVERIFY(exportButton && printButton);
+        QVERIFY(exportButton->isEnabled() && printButton->isEnabled());
+        page->setSearch("Supplier One");
+        QVERIFY(page->loadPending());
+        QVERIFY(!exportButton->isEnabled());
+        QVERIFY(!printButton->isEnabled());
+        QVERIFY(printing ? !page->print() : !page->exportExcel());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        QVERIFY(exportButton->isEnabled() && printButton->isEnabled());
+    }
+
+    // A return whose total carries the share of its purchase's discount is stored unrounded;
+    // the cells of the sheet show cents, and so does the totals row under them.
+    void exportedTotalsAreRoundedLikeTheirCells_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<double>("expected");
+        // Date, Purchase Number, Supplier, Subtotal, Tax, Total, Returns, Net.
+        QTest::addRow("returns") << 6 << 21.08;
+        QTest::addRow("net") << 7 << 178.92;
+    }
+
+    void exportedTotalsAreRoundedLikeTheirCells()
+    {
+        QFETCH(int, column);
+        QFETCH(double, expected);
+        QString why;
+        if (!XlsxPython::available(&why))
+            QSKIP(qPrintable(why));
+        Shop shop("en");
+        ReportShop::insert("purchase_returns", {{"purchase_id", shop.shop.pu1}, {"return_date", "2026-12-15 09:00:00"},
+                                                {"grand_total", 10.079977061125}, {"paid_amount", 10.079977061125},
+                                                {"branch_id", 1}});
+        ReportPage *page = shop.open("purchase");
+        QVERIFY(page);
+        page->loadNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), kLoadedMachineMs);
+        QVERIFY(page->exportExcel());
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isBusy(), kLoadedMachineMs);
+        const QByteArray bytes = fileStore().read(QStringLiteral("exports/Purchase Report - All Dates.xlsx"));
+        QVERIFY(!bytes.isEmpty());
+        const QJsonArray rows = XlsxPython::read(bytes).value("rows").toArray();
+        const QJsonArray totals = rows.last().toArray();
+        QCOMPARE(totals.at(0).toString(), QStringLiteral("Total"));
+        QCOMPARE(rows.at(rows.size() - 2).toArray().at(column).toDouble(), expected); // the one purchase
+        QCOMPARE(totals.at(column).toDouble(), expected);
+    }
+
     // The rows are read and the workbook written on a worker: the call returns at once with
     // the export button busy and the print refused until the file is saved.
     void exportRunsOnAWorker()
