@@ -51,6 +51,7 @@ void PrintDialogRoute::show(const QString &html, const PrintSettings &, const Pr
         applyLayout(printer, html, layout);
         QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
         dialog.setWindowTitle(t(QStringLiteral("Print")));
+        fitTools(dialog);
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                          [html, layout](QPrinter *target) { paint(*target, html, layout); });
         dialog.exec();
@@ -63,6 +64,11 @@ void PrintDialogRoute::paint(QPrinter &printer, const QString &html, const Print
     // driver, whatever the document): the document's own paper is set again before painting.
     applyLayout(printer, html, layout);
     DocumentRenderer::renderPages(html, printer);
+}
+
+void PrintDialogRoute::fitTools(QPrintPreviewDialog &dialog)
+{
+    dialog.setStyleSheet(QStringLiteral("QComboBox QLineEdit { padding: 0; border: none; background: transparent; }"));
 }
 
 void PrintDialogRoute::showNotice(const PrintNotice &notice)

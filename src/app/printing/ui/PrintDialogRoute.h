@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QPrintPreviewDialog;
 class QPrinter;
 struct PrintNotice;
 
@@ -24,5 +25,8 @@ public:
     // Paints the document on `printer` (the preview's pages, then the printed job) on its own
     // paper, whatever the system dialog chose meanwhile.
     static void paint(QPrinter &printer, const QString &html, const PrintLayout &layout);
+    // Qt's preview toolbar under the shop's sheet: its zoom box's editor drops the field
+    // frame and padding every line edit takes, which left "37.3%" cut in the box.
+    static void fitTools(QPrintPreviewDialog &dialog);
     static void showNotice(const PrintNotice &notice);
 };

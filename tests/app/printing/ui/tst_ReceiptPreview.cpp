@@ -4,9 +4,14 @@
 #include "app/i18n/Translator.h"
 #include "app/printing/PrintDispatch.h"
 #include "app/printing/ui/PrintDialogRoute.h"
+#include "app/shell/ui/theme/ThemeManager.h"
 #include "host/print/engine/DocumentRenderer.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintPreviewDialog>
+#include <QStyleOptionFrame>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
@@ -153,6 +158,8 @@ private slots:
     void cleanup() { Translator::instance().setLocale("en"); }
     void previewKeepsThePapersBlanks_data();
     void previewKeepsThePapersBlanks();
+    void zoomBoxReadsWhole_data();
+    void zoomBoxReadsWhole();
 };
 
 void tst_ReceiptPreview::previewKeepsThePapersBlanks_data()
@@ -224,6 +231,48 @@ void tst_ReceiptPreview::previewKeepsThePapersBlanks()
     QVERIFY2(shown.size() == onPaper.size(), qPrintable(told));
     for (qsizetype i = 0; i < onPaper.size(); ++i)
         QVERIFY2(qAbs(shown.at(i) - onPaper.at(i)) <= cssPx, qPrintable(told));
+}
+
+void tst_ReceiptPreview::zoomBoxReadsWhole_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("zoom");
+    QTest::newRow("ar, a receipt fitted") << "ar" << "37.3%";
+    QTest::newRow("en, a page at its widest") << "en" << "1000%";
+}
+
+// The preview's zoom box under the shop's sheet shows its whole figure: the width left for
+// the text inside the editor's frame and padding holds it.
+void tst_ReceiptPreview::zoomBoxReadsWhole()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, zoom);
+    Translator::instance().setLocale(locale);
+    ThemeManager::apply("aura", "blue", "light");
+    QPrinter printer;
+    QPrintPreviewDialog dialog(&printer);
+    PrintDialogRoute::fitTools(dialog);
+    dialog.resize(900, 600);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit *editor = nullptr;
+    for (QComboBox *box : dialog.findChildren<QComboBox *>())
+        if (box->isEditable() && box->isVisible())
+            editor = box->lineEdit();
+    QVERIFY(editor);
+    editor->setText(zoom);
+    QStyleOptionFrame option;
+    option.initFrom(editor);
+    option.rect = editor->rect();
+    option.lineWidth = editor->hasFrame() ? editor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, editor) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = editor->style()->subElementRect(QStyle::SE_LineEditContents, &option, editor);
+    const QMargins margins = editor->textMargins();
+    const int room = contents.width() - margins.left() - margins.right() - 2 * 2; // the editor's own margin each side
+    QVERIFY2(room >= editor->fontMetrics().horizontalAdvance(zoom),
+             qPrintable(QStringLiteral("%1 px for \"%2\", which takes %3").arg(room).arg(zoom).arg(editor->fontMetrics().horizontalAdvance(zoom))));
+    qApp->setStyleSheet(QString());
 }
 
 QTEST_MAIN(tst_ReceiptPreview)
