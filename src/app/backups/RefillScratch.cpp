@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonValue>
 #include <QThread>
 
 #include <algorithm>
@@ -24,6 +25,8 @@ constexpr char Part[] = "restore_part";
 constexpr int PartCacheKiB = 2 * 1024;
 // Tables written at once, each by a thread of its own beside the snapshot's reader.
 constexpr int MaxWriters = 8;
+// The documents the kept sales summary is made from, read from their own files.
+constexpr const char *SummarySources[] = {"sales", "sale_items", "sale_returns", "sale_return_items"};
 
 QString quoted(const QString &name) { return SchemaCatalog::quoted(name, SqlDialect::Sqlite); }
 
@@ -202,7 +205,7 @@ bool RefillScratch::suits(QueuedConnection &database, const QStringList &tables)
     return found == tables.size() && DerivedIndexPause::onlySearchTriggers(database, refilled);
 }
 
-RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tables)
+RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tables, const QJsonObject &declaredRows)
     : m_database(database), m_refilled(tables.cbegin(), tables.cend()),
       m_dir(QFileInfo(fileOf(database)).absolutePath() + QStringLiteral("/.restore-XXXXXX"))
 {
@@ -224,6 +227,16 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
             later.unite(plainIndexes(database, name));
     }
     m_maxWriters = std::clamp(QThread::idealThreadCount() - 1, 1, MaxWriters);
+    // The largest table's plain indexes are the longest work of any one file: sorted in its
+    // own file and then copied, they would hold back the end of the restore; made in this
+    // file once its rows are in, they are sorted while other tables go on being read and
+    // written, and copied never. (How many rows a table has is only what the backup says;
+    // the summary's documents keep theirs, which the summary reads them by.)
+    double most = 0;
+    for (const QString &table : tables)
+        if (const double rows = declaredRows.value(table).toDouble();
+            rows > most && std::find(std::begin(SummarySources), std::end(SummarySources), table) == std::end(SummarySources))
+            most = rows, m_largest = table;
 
     m_file = m_dir.filePath(QStringLiteral("restored.db"));
     SqlService &service = SqlService::instance();
@@ -237,7 +250,8 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
                                QStringLiteral("PRAGMA foreign_keys = OFF"),
                                QStringLiteral("PRAGMA cache_size = %1").arg(-PartCacheKiB)};
     run(QStringList{QStringLiteral("PRAGMA page_size = %1").arg(pragmaNumber(database, "page_size")),
-                    QStringLiteral("PRAGMA auto_vacuum = %1").arg(pragmaNumber(database, "auto_vacuum")), encoding}
+                    QStringLiteral("PRAGMA auto_vacuum = %1").arg(pragmaNumber(database, "auto_vacuum")), encoding,
+                    QStringLiteral("PRAGMA threads = %1").arg(TablePartWriter::SortThreads)}
         + settings);
     m_sourceFile = fileOf(database);
     m_connection->execute(QStringLiteral("ATTACH DATABASE ? AS %1").arg(QLatin1String(Source)), {m_sourceFile});
@@ -268,6 +282,10 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
             m_connection->execute(sql);
         } else if (type == QLatin1String("index") && later.contains(name)) {
             m_summaryIndexes.append(sql);
+        } else if (type == QLatin1String("index") && object.text(QStringLiteral("tbl_name")) == m_largest
+                   && m_parts.value(m_largest).after.contains(sql)) {
+            m_laterIndexes.append(sql);
+            m_parts[m_largest].after.removeOne(sql);
         } else if (type == QLatin1String("index")) {
             m_connection->execute(sql);
         } else {
@@ -279,7 +297,7 @@ RefillScratch::RefillScratch(QueuedConnection &database, const QStringList &tabl
         if (!catalog.foreignKeys(table).isEmpty())
             m_referring.append(table);
     if (m_summary)
-        for (const char *table : {"sales", "sale_items", "sale_returns", "sale_return_items"})
+        for (const char *table : SummarySources)
             if (m_refilled.contains(QLatin1String(table)))
                 m_summarySources.append(QLatin1String(table));
     m_assembler = std::thread([this] { assembleFinished(); });
@@ -356,16 +374,29 @@ void RefillScratch::assembleFinished()
 {
     for (;;) {
         TablePartWriter *writer = nullptr;
+        QString index;
         {
+            // A finished table first; the largest table's indexes while none is waiting
+            // (once all are written, also when that table never came: it stays empty).
             std::unique_lock lock(m_assemblyMutex);
-            m_assemblyChanged.wait(lock, [&] { return m_stopAssembly || m_allWritten || !m_ready.empty(); });
-            if (m_stopAssembly || m_ready.empty())
+            const auto indexDue = [&] { return !m_laterIndexes.isEmpty() && (m_largestCopied || m_allWritten); };
+            m_assemblyChanged.wait(lock, [&] { return m_stopAssembly || m_allWritten || !m_ready.empty() || indexDue(); });
+            if (m_stopAssembly)
                 return;
-            writer = m_ready.front();
-            m_ready.pop_front();
+            if (!m_ready.empty()) {
+                writer = m_ready.front();
+                m_ready.pop_front();
+            } else if (indexDue()) {
+                index = m_laterIndexes.takeFirst();
+            } else {
+                return;
+            }
         }
         try {
-            assemble(*writer);
+            if (writer)
+                assemble(*writer);
+            else
+                m_connection->execute(index);
         } catch (...) {
             std::lock_guard lock(m_assemblyMutex);
             m_assemblyFailure = std::current_exception();
@@ -403,6 +434,7 @@ void RefillScratch::assemble(TablePartWriter &writer)
     m_connection->execute(QStringLiteral("DETACH DATABASE %1").arg(part));
     // The summary's tables are read from their files once all are finished; the rest go.
     std::lock_guard lock(m_assemblyMutex);
+    m_largestCopied = m_largestCopied || writer.table() == m_largest;
     if (!m_summaryFiles.contains(writer.file()))
         QFile::remove(writer.file());
 }

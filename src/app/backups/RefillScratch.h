@@ -6,6 +6,7 @@
 #include "app/data/QueuedConnection.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 
 #include <QPair>
@@ -29,8 +30,10 @@
 // TablePartWriter into a file of its own, several at once while the snapshot is read (every
 // CHECK and NOT NULL there as the rows go in, so a row is refused where it stands; the
 // unique keys and plain indexes sorted from the whole table), and then copied into the
-// database's file whole, its records and index entries as they are. The files keep no
-// journal and wait for no disk, and go with the object: nothing of them outlives a failure.
+// database's file whole, its records and index entries as they are (the largest table's
+// plain indexes are sorted in the database's file instead, between the other copies). The
+// files keep no journal and wait for no disk, and go with the object: nothing of them
+// outlives a failure.
 // The full-text index is then built from its table, the references are checked, the kept
 // sales summary is made from the restored documents, the autoincrement counters keep the
 // larger of both. The database then takes the file's pages through SQLite's online backup,
@@ -44,8 +47,9 @@ public:
     // index over them, and full-text indexes only over refilled tables.
     static bool suits(QueuedConnection &database, const QStringList &tables);
 
-    // The file and the schema, outside any transaction of `database`.
-    RefillScratch(QueuedConnection &database, const QStringList &tables);
+    // The file and the schema, outside any transaction of `database`. `declaredRows`: the
+    // number of rows the backup gives for each table, if any.
+    RefillScratch(QueuedConnection &database, const QStringList &tables, const QJsonObject &declaredRows = {});
     ~RefillScratch();
     RefillScratch(const RefillScratch &) = delete;
     RefillScratch &operator=(const RefillScratch &) = delete;
@@ -108,6 +112,9 @@ private:
     std::condition_variable m_assemblyChanged;
     std::deque<TablePartWriter *> m_ready; // finished, not yet in the file
     bool m_allWritten = false;
+    QString m_largest;          // the table of the most rows, by the backup's count
+    QStringList m_laterIndexes; // its plain indexes not yet made, made here once its rows are in
+    bool m_largestCopied = false;
     bool m_stopAssembly = false;
     std::exception_ptr m_assemblyFailure;
     std::thread m_assembler;

@@ -752,7 +752,7 @@ bool SnapshotRestorer::refillThroughScratch(QueuedConnection &connection, const 
         const QStringList order = restoreOrder(current, held);
         if (!RefillScratch::suits(connection, order))
             return false;
-        RefillScratch scratch(connection, order);
+        RefillScratch scratch(connection, order, plan.meta.value(QStringLiteral("counts")).toObject());
         const QSet<QString> refilling(order.cbegin(), order.cend());
         try {
             result.tables = readTables(

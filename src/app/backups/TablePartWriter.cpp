@@ -15,7 +15,6 @@ namespace {
 constexpr size_t BatchRows = 256;
 constexpr qsizetype BatchBytes = 256 * 1024;
 constexpr qsizetype MaxHeldBytes = 2 * 1024 * 1024;
-constexpr int SortThreads = 3;
 
 // Thrown inside the writer once its refusal is recorded: nothing more is written.
 struct Refused

@@ -51,6 +51,9 @@ public:
         QStringList pragmas;      // the file's header and settings
     };
 
+    // Helper threads of an index's sort (each with a sort buffer of the page cache's size).
+    static constexpr int SortThreads = 3;
+
     // `finished` is called on the writer's thread once the file is finished whole.
     TablePartWriter(const QString &file, Schema schema, QList<SchemaColumn> columns,
                     std::function<void(TablePartWriter &)> finished = {});

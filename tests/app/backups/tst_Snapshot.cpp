@@ -716,6 +716,53 @@ private slots:
         QCOMPARE(texts("SELECT rowid FROM fts_products WHERE fts_products MATCH 'umac'"), QList<QStringList>{{"9002"}});
     }
 
+    // The table the backup counts the most rows of has its plain indexes made in the restored
+    // file after its rows, not copied with them: they are all there and agree with the rows,
+    // also when its rows are refused or the table is counted but carries no rows.
+    void largestTablesIndexesMadeAfterItsRows_data()
+    {
+        QTest::addColumn<QString>("rows"); // the table's rows as given; empty: the snapshot's
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("restored") << QString() << false;
+        QTest::newRow("no rows") << QString("[]") << false;
+        QTest::newRow("refused") << QString("[{\"id\":1,\"product_id\":9001},{\"id\":1,\"product_id\":9001}]") << true;
+    }
+
+    void largestTablesIndexesMadeAfterItsRows()
+    {
+        QFETCH(QString, rows);
+        QFETCH(bool, refused);
+        TestDataDir dir;
+        MigrationRunner::migrate();
+        fillEveryTable();
+        auto db = QueryBuilder::open();
+        const QString table = "stock_movements";
+        const QString schemaSql = "SELECT type || ' ' || name || ' ' || tbl_name || ' ' || sql FROM sqlite_master "
+                                  "WHERE sql IS NOT NULL ORDER BY type, name";
+        const QList<QStringList> schema = texts(schemaSql);
+        QVERIFY(texts("SELECT name FROM pragma_index_list('stock_movements') WHERE origin = 'c' AND \"unique\" = 0").size() > 1);
+        QJsonObject snapshot = parsed(snapshotText());
+        QJsonObject meta = snapshot.value("meta").toObject();
+        QJsonObject counts = meta.value("counts").toObject();
+        counts.insert(table, 5000000);
+        meta.insert("counts", counts);
+        snapshot.insert("meta", meta);
+        if (!rows.isEmpty()) {
+            QJsonObject tables = snapshot.value("tables").toObject();
+            tables.insert(table, "@rows@");
+            snapshot.insert("tables", tables);
+        }
+        const QByteArray text = QJsonDocument(snapshot).toJson(QJsonDocument::Compact).replace("\"@rows@\"", rows.toUtf8());
+        const QList<QStringList> before = texts("SELECT count(*) FROM stock_movements");
+
+        QCOMPARE(restoreError(text).startsWith("The backup cannot be restored"), refused);
+        QCOMPARE(texts(schemaSql), schema);
+        QCOMPARE(texts("PRAGMA integrity_check"), QList<QStringList>{{"ok"}});
+        const QList<QStringList> count = texts("SELECT count(*) FROM stock_movements");
+        QCOMPARE(count, rows == "[]" ? QList<QStringList>{{"0"}} : before);
+        QCOMPARE(texts("SELECT count(*) FROM stock_movements INDEXED BY idx_stock_movements_list"), count);
+    }
+
     // The restored database is made whole beside the shop's and put in its place: what no
     // snapshot carries stays as it was (the migrations done, the header's numbers, the log
     // mode, every id ever handed out), nothing of the making is left beside the file, and a
