@@ -1,6 +1,7 @@
 #include "app/backups/TablePartWriter.h"
 
 #include "app/backups/RowRefusal.h"
+#include "app/backups/ScalarBinding.h"
 #include "app/backups/SchemaCatalog.h"
 #include "host/sql/SqlService.h"
 
@@ -261,27 +262,8 @@ void TablePartWriter::write(const Batch &batch, SqlRepeatedStatement &statement)
             else
                 m_lastId = id.integer, m_anyId = true;
         }
-        for (int i = 0; i < columns; ++i) {
-            const JsonScalar &value = values[i];
-            const QByteArrayView bytes(batch.bytes.constData() + value.offset, value.size);
-            switch (value.kind) {
-            case JsonScalar::Kind::Null:
-                statement.bindNull(i + 1);
-                break;
-            case JsonScalar::Kind::Integer:
-                statement.bindInteger(i + 1, value.integer);
-                break;
-            case JsonScalar::Kind::Real:
-                statement.bindReal(i + 1, value.real);
-                break;
-            case JsonScalar::Kind::Text:
-                statement.bindText(i + 1, bytes);
-                break;
-            case JsonScalar::Kind::Bytes:
-                statement.bindBlob(i + 1, bytes);
-                break;
-            }
-        }
+        for (int i = 0; i < columns; ++i)
+            bindScalar(statement, i + 1, values[i], batch.bytes);
         try {
             m_connection->runRepeated(statement);
         } catch (const SqlError &error) {
