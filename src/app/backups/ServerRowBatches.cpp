@@ -59,15 +59,7 @@ bool ServerRowBatches::add(const std::vector<JsonScalar> &values, const QByteArr
     if (rowBytes > m_budget)
         return false; // a row near the packet's size goes alone, as it always did
     Batch &batch = *m_held;
-    for (int i = 0; i < m_columns; ++i) {
-        JsonScalar value = values[size_t(i)];
-        if (value.kind == JsonScalar::Kind::Text || value.kind == JsonScalar::Kind::Bytes) {
-            const qsizetype at = batch.bytes.size();
-            batch.bytes.append(bytes.constData() + value.offset, value.size);
-            value.offset = at;
-        }
-        batch.values.push_back(value);
-    }
+    holdScalars(batch.values, batch.bytes, values.data(), m_columns, bytes);
     batch.rowNumbers.push_back(rowNumber);
     ++batch.rows;
     return true;

@@ -121,15 +121,7 @@ void TablePartWriter::add(const JsonScalar *values, int count, const QByteArray 
     if (m_failed.load())
         wait();
     Batch &batch = m_filling;
-    for (int i = 0; i < count; ++i) {
-        JsonScalar value = values[i];
-        if (value.kind == JsonScalar::Kind::Text || value.kind == JsonScalar::Kind::Bytes) {
-            const qsizetype at = batch.bytes.size();
-            batch.bytes.append(bytes.constData() + value.offset, value.size);
-            value.offset = at;
-        }
-        batch.values.push_back(value);
-    }
+    holdScalars(batch.values, batch.bytes, values, count, bytes);
     batch.rows.push_back(rowNumber);
     if (batch.rows.size() >= BatchRows || batch.bytes.size() >= BatchBytes)
         hand();
