@@ -24,19 +24,25 @@
 #include "app/rules/StepperRules.h"
 #include "app/shell/ui/ToastService.h"
 #include "app/shell/ui/ToastWindow.h"
+#include "app/shell/ui/WheelGuard.h"
 #include "support/Screenshots.h"
 #include "support/TestDataDir.h"
 #include "support/WidgetTestCase.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 using Optional = std::optional<double>;
@@ -63,6 +69,58 @@ class TestFormKit : public WidgetTestCase
     Q_OBJECT
 
 private slots:
+    // A wheel over a choice or a spin box not clicked into scrolls the form and leaves the box
+    // as it was; one clicked into takes the wheel as Qt's own boxes do.
+    void wheelOverABoxScrollsTheForm_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("changes");
+        QTest::newRow("a choice passed over") << "combo" << false << false;
+        QTest::newRow("a spin box passed over") << "spin" << false << false;
+        QTest::newRow("a choice clicked into") << "combo" << true << true;
+        QTest::newRow("a spin box clicked into") << "spin" << true << true;
+    }
+    void wheelOverABoxScrollsTheForm()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, focused);
+        QFETCH(bool, changes);
+        WheelGuard::install();
+        QScrollArea area;
+        area.resize(300, 200);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *name = new QLineEdit; // the field the window's focus starts in
+        column->addWidget(name);
+        auto *unit = new QComboBox;
+        unit->addItems({"Days", "Weeks", "Months", "Years"});
+        unit->setCurrentIndex(2);
+        auto *every = new QSpinBox;
+        every->setValue(5);
+        column->addWidget(unit);
+        column->addWidget(every);
+        column->addSpacing(800);
+        area.setWidget(content);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        name->setFocus();
+        QWidget *target = box == "combo" ? static_cast<QWidget *>(unit) : every;
+        if (focused) {
+            area.activateWindow();
+            target->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(target->hasFocus());
+        }
+        const QPoint at = target->rect().center();
+        QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        const bool changed = box == "combo" ? unit->currentIndex() != 2 : every->value() != 5;
+        QCOMPARE(changed, changes);
+        if (!focused)
+            QVERIFY(area.verticalScrollBar()->value() > 0);
+    }
+
     void stepper_buttons_data()
     {
         QTest::addColumn<Optional>("min");

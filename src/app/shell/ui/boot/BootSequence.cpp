@@ -15,6 +15,7 @@
 #include "app/shell/ui/theme/ThemeManager.h"
 #include "app/shell/ui/theme/WindowIcon.h"
 #include "app/shell/ui/ToastService.h"
+#include "app/shell/ui/WheelGuard.h"
 #include "host/sql/SqlError.h"
 
 #include <QGuiApplication>
@@ -99,6 +100,7 @@ void BootSequence::afterMigrations(const QString &error)
         m_step = 2;
         ToolStore &tool = m_session.tool();
         ThemeManager::apply(tool.effectiveTheme(), tool.effectiveColorName(), tool.mode());
+        WheelGuard::install();
         QGuiApplication::setLayoutDirection(tool.isRtl() ? Qt::RightToLeft : Qt::LeftToRight);
 
         m_step = 3;
